@@ -1,0 +1,33 @@
+// The client end of a named pipe.
+#pragma once
+
+#include "Platform/pipes/PipeConnection.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace Platform {
+
+enum class PipeWait {
+    FailIfAbsent,  // no server: ERROR_FILE_NOT_FOUND at once
+    WaitForServer, // no server: keep trying until the time-out
+};
+
+// Connects to the pipe, trying again until `timeout` passes on the clock while
+// the server is busy (or, with WaitForServer, absent). nullptr and the last error:
+// ERROR_INVALID_NAME, ERROR_FILE_NOT_FOUND, ERROR_PIPE_BUSY (still busy at the
+// deadline), ERROR_TIMEOUT (no server appeared in time), ERROR_BAD_PIPE (the
+// server serves the other mode), ERROR_ACCESS_DENIED.
+std::unique_ptr<PipeConnection> ConnectNamedPipe(std::string_view pipeName, PipeMode mode, Milliseconds timeout,
+                                                 PipeWait wait = PipeWait::FailIfAbsent);
+
+// Connects in message mode, writes `request` as one message, reads one reply
+// into `reply`, closes. `timeout` bounds the whole call. False with the last
+// error of the step that failed; ERROR_MORE_DATA when the reply was larger than
+// `reply` (which then holds its start, `bytesRead` its size).
+bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
+                   std::size_t& bytesRead, Milliseconds timeout);
+
+} // namespace Platform

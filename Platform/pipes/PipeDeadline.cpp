@@ -1,0 +1,80 @@
+#include "Platform/pipes/PipeDeadline.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace Platform {
+
+namespace {
+// Short enough that a test advancing the clock sees the wait end at once.
+constexpr int kManualClockSliceMs = 2;
+} // namespace
+
+PipeDeadline::PipeDeadline(Milliseconds timeout) : forever_(timeout == Milliseconds::max()), end_(0)
+{
+    if (forever_) {
+        return;
+    }
+    const std::uint64_t now = GetClock().TickCount64();
+    const auto ms = static_cast<std::uint64_t>(std::max<Milliseconds::rep>(timeout.count(), 0));
+    end_ = ms > std::numeric_limits<std::uint64_t>::max() - now ? std::numeric_limits<std::uint64_t>::max() : now + ms;
+}
+
+bool PipeDeadline::Expired() const { return !forever_ && GetClock().TickCount64() >= end_; }
+
+Milliseconds PipeDeadline::Remaining() const
+{
+    if (forever_) {
+        return Milliseconds::max();
+    }
+    const std::uint64_t now = GetClock().TickCount64();
+    if (now >= end_) {
+        return Milliseconds(0);
+    }
+    const std::uint64_t left = end_ - now;
+    const auto maxRep = static_cast<std::uint64_t>(std::numeric_limits<Milliseconds::rep>::max() - 1);
+    return Milliseconds(static_cast<Milliseconds::rep>(std::min(left, maxRep)));
+}
+
+int PipeDeadline::Slice(int realMaxMs) const
+{
+    if (Expired()) {
+        return 0;
+    }
+    if (dynamic_cast<SystemClock*>(&GetClock()) == nullptr) {
+        return std::min(kManualClockSliceMs, std::max(realMaxMs, 0));
+    }
+    const Milliseconds left = Remaining();
+    return static_cast<int>(std::clamp<Milliseconds::rep>(left.count(), 1, std::max(realMaxMs, 1)));
+}
+
+PipeWaitResult WaitForPipe(int fd, short events, const PipeDeadline& deadline, int stopFd)
+{
+    pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+    const nfds_t count = stopFd >= 0 ? 2 : 1;
+    for (;;) {
+        const bool expired = deadline.Expired();
+        const int ready = poll(fds, count, expired ? 0 : deadline.Slice());
+        if (ready > 0) {
+            if (count == 2 && (fds[1].revents & POLLIN)) {
+                return PipeWaitResult::Stopped;
+            }
+            if (fds[0].revents & POLLNVAL) {
+                return PipeWaitResult::Failed;
+            }
+            if (fds[0].revents != 0) {
+                return PipeWaitResult::Ready;
+            }
+        } else if (ready < 0 && errno != EINTR) {
+            return PipeWaitResult::Failed;
+        }
+        if (expired) {
+            return PipeWaitResult::TimedOut;
+        }
+    }
+}
+
+} // namespace Platform
