@@ -1,0 +1,153 @@
+#include "Platform/async/ThreadPool.h"
+
+#include "Platform/core/DebugOutput.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+// A runaway producer must not exhaust the process; past this, work queues.
+constexpr std::size_t kMaxThreads = 1024;
+// How long exit waits for work still running before it gives up on it.
+constexpr std::chrono::seconds kExitGrace{10};
+
+} // namespace
+
+// Workers hold the shared part too, so a worker left running at exit never
+// touches freed memory.
+struct ThreadPool::Shared {
+    explicit Shared(std::size_t cap) : idleCap(cap < 1 ? 1 : cap) {}
+
+    std::mutex mutex;
+    std::condition_variable workReady;
+    std::condition_variable workerLeft;
+    std::deque<std::function<void()>> queue;
+    std::unordered_map<std::thread::id, std::thread> running;
+    std::vector<std::thread> finished;
+    std::size_t idle = 0;
+    std::size_t idleCap;
+    bool stopping = false;
+};
+
+ThreadPool& ThreadPool::Instance()
+{
+    static ThreadPool pool;
+    return pool;
+}
+
+std::size_t ThreadPool::DefaultIdleCap()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores < 4 ? 4 : cores;
+}
+
+ThreadPool::ThreadPool(std::size_t idleCap) : shared_(std::make_shared<Shared>(idleCap)) {}
+
+ThreadPool::~ThreadPool()
+{
+    std::unique_lock lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->workReady.notify_all();
+    // Exit may be reached from inside a job; that worker cannot wait for itself.
+    const std::size_t self = shared_->running.count(std::this_thread::get_id());
+    // Real time on purpose: at exit no test clock is left to advance.
+    shared_->workerLeft.wait_for(lock, kExitGrace, [&] { return shared_->running.size() <= self; });
+    std::vector<std::thread> finished = std::move(shared_->finished);
+    std::unordered_map<std::thread::id, std::thread> stuck = std::move(shared_->running);
+    lock.unlock();
+
+    for (auto& thread : finished) {
+        thread.join();
+    }
+    std::size_t detached = 0;
+    for (auto& [id, thread] : stuck) {
+        if (id != std::this_thread::get_id()) {
+            ++detached;
+        }
+        thread.detach();
+    }
+    if (detached > 0) {
+        OutputDebugText("ThreadPool: " + std::to_string(detached) + " worker(s) still busy at exit were left running");
+    }
+}
+
+void ThreadPool::Post(std::function<void()> work)
+{
+    std::vector<std::thread> finished;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->queue.push_back(std::move(work));
+        if (shared_->queue.size() > shared_->idle && shared_->running.size() < kMaxThreads) {
+            try {
+                SpawnLocked(shared_);
+            } catch (...) {
+                // With no thread left to run it, the work must not stay queued
+                // and run later behind the caller's back.
+                if (shared_->running.empty()) {
+                    shared_->queue.pop_back();
+                    throw;
+                }
+            }
+        } else {
+            shared_->workReady.notify_one();
+        }
+        finished.swap(shared_->finished);
+    }
+    // Threads that retired have left their loop; joining them is quick.
+    for (auto& thread : finished) {
+        thread.join();
+    }
+}
+
+void ThreadPool::SpawnLocked(const std::shared_ptr<Shared>& shared)
+{
+    std::thread thread([shared] { RunWorker(shared); });
+    std::thread::id id = thread.get_id();
+    shared->running.emplace(id, std::move(thread));
+}
+
+void ThreadPool::RunWorker(const std::shared_ptr<Shared>& shared)
+{
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+        while (shared->queue.empty()) {
+            if (shared->stopping || shared->idle >= shared->idleCap) {
+                auto self = shared->running.find(std::this_thread::get_id());
+                if (self != shared->running.end()) {
+                    shared->finished.push_back(std::move(self->second));
+                    shared->running.erase(self);
+                }
+                shared->workerLeft.notify_all();
+                return;
+            }
+            ++shared->idle;
+            shared->workReady.wait(lock);
+            --shared->idle;
+        }
+        std::function<void()> work = std::move(shared->queue.front());
+        shared->queue.pop_front();
+        lock.unlock();
+        try {
+            work();
+        } catch (const std::exception& e) {
+            OutputDebugText(std::string("ThreadPool: work item failed: ") + e.what());
+        } catch (...) {
+            OutputDebugText("ThreadPool: work item failed with an unknown exception");
+        }
+        // Destroy what the job captured before taking the lock again.
+        work = nullptr;
+        lock.lock();
+    }
+}
+
+} // namespace Platform
