@@ -1,0 +1,44 @@
+// File operations on host paths (map Windows texts with MapWindowsPath first),
+// and the attribute query on Windows paths.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001u;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002u;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004u;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010u;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020u;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;
+
+namespace Platform {
+
+// The whole content, or nullopt (last error ERROR_FILE_NOT_FOUND,
+// ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED) when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Replaces `path` with `content` so that a reader sees the old file or the new
+// one, never a part: a temporary file in the same folder, flushed to disk, then
+// renamed over the target. A failure leaves the old file and no temporary file.
+// The folder must exist. An existing file keeps its permission bits.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
+
+// While set, WriteFileAtomic fails just before its rename (as a crash there would).
+void SetAtomicWriteFaultForTest(bool fail);
+
+// Creates the folder and every missing parent; true when it is a folder afterwards.
+bool CreateDirectoryChain(const std::filesystem::path& path);
+
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE (plus
+// FILE_ATTRIBUTE_READONLY when not writable) for anything else;
+// INVALID_FILE_ATTRIBUTES with the last error set when it is missing or the
+// path is refused.
+DWORD GetFileAttributes(std::string_view windowsPath);
+
+} // namespace Platform

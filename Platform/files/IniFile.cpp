@@ -1,0 +1,458 @@
+#include "Platform/files/IniFile.h"
+
+#include "Platform/core/LastError.h"
+#include "Platform/core/Text.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/WindowsPath.h"
+
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// One ini file as its lines, kept as they are so a write changes only its own line.
+struct IniText {
+    std::vector<std::string> lines;
+    bool crlf = true;
+    bool bom = false;
+};
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+IniText Parse(std::string_view content)
+{
+    IniText text;
+    if (content.starts_with(kUtf8Bom)) {
+        text.bom = true;
+        content.remove_prefix(kUtf8Bom.size());
+    }
+    text.crlf = content.empty() || content.find("\r\n") != std::string_view::npos;
+    while (!content.empty()) {
+        const std::size_t end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        text.lines.emplace_back(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        content.remove_prefix(end + 1);
+    }
+    return text;
+}
+
+std::string Serialize(const IniText& text)
+{
+    std::string out;
+    if (text.bom) {
+        out.append(kUtf8Bom);
+    }
+    const std::string_view eol = text.crlf ? "\r\n" : "\n";
+    for (const auto& line : text.lines) {
+        out.append(line);
+        out.append(eol);
+    }
+    return out;
+}
+
+// The section named by a header line, or nullopt for any other line.
+std::optional<std::string_view> SectionOf(std::string_view line)
+{
+    line = Trim(line);
+    if (!line.starts_with('[')) {
+        return std::nullopt;
+    }
+    line.remove_prefix(1);
+    return Trim(line.substr(0, line.find(']')));
+}
+
+bool IsComment(std::string_view line) { return Trim(line).starts_with(';'); }
+
+std::string_view KeyOf(std::string_view line) { return Trim(line.substr(0, line.find('='))); }
+
+std::string_view ValueOf(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(eq + 1));
+}
+
+std::string_view Unquote(std::string_view value)
+{
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'')) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// Calls `visit(index)` for each key or bare line inside every section named `section`.
+template <class Visit>
+void ForEachLineOfSection(const IniText& text, std::string_view section, Visit&& visit)
+{
+    bool inside = false;
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        const std::string& line = text.lines[i];
+        if (auto name = SectionOf(line)) {
+            inside = EqualsIgnoreCase(*name, section);
+            continue;
+        }
+        if (inside && !Trim(line).empty() && !IsComment(line)) {
+            if (!visit(i)) {
+                return;
+            }
+        }
+    }
+}
+
+std::optional<IniText> Load(std::string_view windowsPath)
+{
+    const auto path = MapWindowsPath(windowsPath);
+    if (!path) {
+        return std::nullopt;
+    }
+    auto content = ReadWholeFile(*path);
+    if (!content) {
+        return std::nullopt;
+    }
+    return Parse(*content);
+}
+
+std::optional<std::string> FindValue(std::string_view section, std::string_view key, std::string_view windowsPath)
+{
+    const auto text = Load(windowsPath);
+    if (!text) {
+        return std::nullopt;
+    }
+    section = Trim(section);
+    key = Trim(key);
+    std::optional<std::string> found;
+    ForEachLineOfSection(*text, section, [&](std::size_t i) {
+        if (EqualsIgnoreCase(KeyOf(text->lines[i]), key)) {
+            found = std::string(Unquote(ValueOf(text->lines[i])));
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::size_t Utf8Boundary(std::string_view s, std::size_t cut)
+{
+    while (cut > 0 && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return cut;
+}
+
+std::string CutToBuffer(std::string_view s, std::size_t bufferSize)
+{
+    if (bufferSize == 0) {
+        return {};
+    }
+    if (s.size() <= bufferSize - 1) {
+        return std::string(s);
+    }
+    return std::string(s.substr(0, Utf8Boundary(s, bufferSize - 1)));
+}
+
+// Lays `items` out as the NUL-separated block Windows fills, cut to
+// `bufferSize - 2`, and splits it again.
+std::vector<std::string> CutBlock(const std::vector<std::string>& items, std::size_t bufferSize)
+{
+    std::vector<std::string> out;
+    if (bufferSize < 2) {
+        return out;
+    }
+    std::size_t room = bufferSize - 2;
+    for (const auto& item : items) {
+        if (room == 0) {
+            break;
+        }
+        if (item.size() + 1 <= room) {
+            out.push_back(item);
+            room -= item.size() + 1;
+            continue;
+        }
+        const std::size_t cut = Utf8Boundary(item, room);
+        if (cut > 0) {
+            out.push_back(item.substr(0, cut));
+        }
+        break;
+    }
+    return out;
+}
+
+bool HasLineBreakOrNul(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::mutex g_writeMutex;
+
+// Loads the file for a change: a missing file is an empty one.
+std::optional<IniText> LoadForWrite(const std::filesystem::path& path)
+{
+    auto content = ReadWholeFile(path);
+    if (!content) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return IniText{};
+        }
+        return std::nullopt;
+    }
+    return Parse(*content);
+}
+
+// Index of the first header of `section`, and one past the last line of its body.
+std::optional<std::pair<std::size_t, std::size_t>> FindSection(const IniText& text, std::string_view section)
+{
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        if (auto name = SectionOf(text.lines[i]); name && EqualsIgnoreCase(*name, section)) {
+            std::size_t end = i + 1;
+            while (end < text.lines.size() && !SectionOf(text.lines[end])) {
+                ++end;
+            }
+            return std::make_pair(i, end);
+        }
+    }
+    return std::nullopt;
+}
+
+// One past the last non-blank line of the section's body.
+std::size_t EndOfContent(const IniText& text, std::size_t header, std::size_t end)
+{
+    while (end > header + 1 && Trim(text.lines[end - 1]).empty()) {
+        --end;
+    }
+    return end;
+}
+
+bool Refuse(DWORD error)
+{
+    SetLastError(error);
+    return false;
+}
+
+} // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    std::string_view windowsPath, std::size_t bufferSize)
+{
+    if (auto value = FindValue(section, key, windowsPath)) {
+        return CutToBuffer(*value, bufferSize);
+    }
+    return CutToBuffer(TrimTrailingBlanks(defaultValue), bufferSize);
+}
+
+std::u16string GetPrivateProfileStringW(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue, std::string_view windowsPath,
+                                        std::size_t bufferUnits)
+{
+    auto value = FindValue(section, key, windowsPath);
+    std::u16string wide = Utf8ToUtf16(value ? std::string_view(*value) : TrimTrailingBlanks(defaultValue));
+    if (bufferUnits == 0) {
+        return {};
+    }
+    if (wide.size() > bufferUnits - 1) {
+        std::size_t cut = bufferUnits - 1;
+        // Keep a surrogate pair whole.
+        if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) {
+            --cut;
+        }
+        wide.resize(cut);
+    }
+    return wide;
+}
+
+UINT GetPrivateProfileInt(std::string_view section, std::string_view key, INT defaultValue,
+                          std::string_view windowsPath)
+{
+    const auto value = FindValue(section, key, windowsPath);
+    if (!value) {
+        return static_cast<UINT>(defaultValue);
+    }
+    std::string_view text = *value;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    UINT base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    UINT result = 0;
+    for (char c : text) {
+        UINT digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<UINT>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<UINT>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<UINT>(c - 'A' + 10);
+        } else {
+            break;
+        }
+        result = result * base + digit; // wraps as the 32-bit result does
+    }
+    return negative ? 0u - result : result;
+}
+
+std::vector<std::string> GetPrivateProfileSection(std::string_view section, std::string_view windowsPath,
+                                                  std::size_t bufferSize)
+{
+    const auto text = Load(windowsPath);
+    if (!text) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    ForEachLineOfSection(*text, Trim(section), [&](std::size_t i) {
+        lines.emplace_back(Trim(text->lines[i]));
+        return true;
+    });
+    return CutBlock(lines, bufferSize);
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(std::string_view windowsPath, std::size_t bufferSize)
+{
+    const auto text = Load(windowsPath);
+    if (!text) {
+        return {};
+    }
+    std::vector<std::string> names;
+    for (const auto& line : text->lines) {
+        if (auto name = SectionOf(line)) {
+            names.emplace_back(*name);
+        }
+    }
+    return CutBlock(names, bufferSize);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, std::string_view windowsPath)
+{
+    section = Trim(section);
+    if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos) {
+        return Refuse(ERROR_INVALID_PARAMETER);
+    }
+    if (key) {
+        key = Trim(*key);
+        if (HasLineBreakOrNul(*key) || key->find('=') != std::string_view::npos || key->starts_with('[') ||
+            key->starts_with(';')) {
+            return Refuse(ERROR_INVALID_PARAMETER);
+        }
+    }
+    if (value && HasLineBreakOrNul(*value)) {
+        return Refuse(ERROR_INVALID_PARAMETER);
+    }
+    const auto path = MapWindowsPath(windowsPath);
+    if (!path) {
+        return false;
+    }
+
+    std::lock_guard lock(g_writeMutex);
+    auto text = LoadForWrite(*path);
+    if (!text) {
+        return false;
+    }
+    const auto found = FindSection(*text, section);
+
+    if (!key) {
+        if (!found) {
+            return true;
+        }
+        for (auto range = found; range; range = FindSection(*text, section)) {
+            text->lines.erase(text->lines.begin() + static_cast<std::ptrdiff_t>(range->first),
+                              text->lines.begin() + static_cast<std::ptrdiff_t>(range->second));
+        }
+        return WriteFileAtomic(*path, Serialize(*text));
+    }
+
+    std::vector<std::size_t> matches;
+    ForEachLineOfSection(*text, section, [&](std::size_t i) {
+        if (EqualsIgnoreCase(KeyOf(text->lines[i]), *key)) {
+            matches.push_back(i);
+        }
+        return true;
+    });
+
+    if (!value) {
+        if (matches.empty()) {
+            return true;
+        }
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            text->lines.erase(text->lines.begin() + static_cast<std::ptrdiff_t>(*it));
+        }
+        return WriteFileAtomic(*path, Serialize(*text));
+    }
+
+    if (!matches.empty()) {
+        std::string& line = text->lines[matches.front()];
+        line = std::string(KeyOf(line)) + "=" + std::string(*value);
+    } else if (found) {
+        const std::size_t at = EndOfContent(*text, found->first, found->second);
+        text->lines.insert(text->lines.begin() + static_cast<std::ptrdiff_t>(at),
+                           std::string(*key) + "=" + std::string(*value));
+    } else {
+        text->lines.push_back("[" + std::string(section) + "]");
+        text->lines.push_back(std::string(*key) + "=" + std::string(*value));
+    }
+    return WriteFileAtomic(*path, Serialize(*text));
+}
+
+bool WritePrivateProfileSection(std::string_view section, std::span<const std::string> lines,
+                                std::string_view windowsPath)
+{
+    section = Trim(section);
+    if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos) {
+        return Refuse(ERROR_INVALID_PARAMETER);
+    }
+    for (const auto& line : lines) {
+        if (HasLineBreakOrNul(line) || SectionOf(line)) {
+            return Refuse(ERROR_INVALID_PARAMETER);
+        }
+    }
+    const auto path = MapWindowsPath(windowsPath);
+    if (!path) {
+        return false;
+    }
+
+    std::lock_guard lock(g_writeMutex);
+    auto text = LoadForWrite(*path);
+    if (!text) {
+        return false;
+    }
+    std::size_t at = text->lines.size();
+    if (const auto found = FindSection(*text, section)) {
+        text->lines.erase(text->lines.begin() + static_cast<std::ptrdiff_t>(found->first) + 1,
+                          text->lines.begin() + static_cast<std::ptrdiff_t>(found->second));
+        at = found->first + 1;
+    } else {
+        text->lines.push_back("[" + std::string(section) + "]");
+        at = text->lines.size();
+    }
+    text->lines.insert(text->lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
+    return WriteFileAtomic(*path, Serialize(*text));
+}
+
+} // namespace Platform

@@ -1,0 +1,303 @@
+#include "Platform/registry/HiveDocument.h"
+
+#include "Platform/core/Base64.h"
+#include "Platform/core/Text.h"
+#include "Platform/registry/Registry.h"
+#include "Platform/registry/RegistryData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <utility>
+
+namespace Platform::RegistryDetail {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kFormat = 1;
+
+constexpr std::array<std::pair<DWORD, std::string_view>, 7> kTypeNames = {{
+    {REG_NONE, "REG_NONE"},
+    {REG_SZ, "REG_SZ"},
+    {REG_EXPAND_SZ, "REG_EXPAND_SZ"},
+    {REG_BINARY, "REG_BINARY"},
+    {REG_DWORD, "REG_DWORD"},
+    {REG_MULTI_SZ, "REG_MULTI_SZ"},
+    {REG_QWORD, "REG_QWORD"},
+}};
+
+template <class Node>
+auto* FindByName(std::vector<Node>& nodes, std::string_view name)
+{
+    for (auto& node : nodes) {
+        if (EqualsIgnoreCase(node.name, name)) {
+            return &node;
+        }
+    }
+    return static_cast<Node*>(nullptr);
+}
+
+bool IsWellFormedUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
+
+// The readable form of a value's data when it gives back exactly these bytes.
+std::optional<Json> CanonicalData(const ValueNode& value)
+{
+    switch (value.type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+        std::u16string units = Utf16LeUnits(value.data);
+        if (units.empty() || units.back() != u'\0') {
+            return std::nullopt;
+        }
+        units.pop_back();
+        if (units.find(u'\0') != std::u16string::npos) {
+            return std::nullopt;
+        }
+        std::string text = Utf16ToUtf8(units);
+        if (StringData(text) != value.data) {
+            return std::nullopt;
+        }
+        return Json{{"string", text}};
+    }
+    case REG_MULTI_SZ: {
+        const std::vector<std::string> strings = MultiStringsOf(value.data);
+        if (MultiStringData(strings) != value.data) {
+            return std::nullopt;
+        }
+        return Json{{"strings", strings}};
+    }
+    case REG_DWORD:
+        if (auto dword = LittleEndianValue(value.data, 4)) {
+            return Json{{"dword", *dword}};
+        }
+        return std::nullopt;
+    case REG_QWORD:
+        if (auto qword = LittleEndianValue(value.data, 8)) {
+            return Json{{"qword", *qword}};
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+Json ValueToJson(const ValueNode& value)
+{
+    Json out = Json::object();
+    out["name"] = value.name;
+    bool named = false;
+    for (const auto& [type, name] : kTypeNames) {
+        if (type == value.type) {
+            out["type"] = name;
+            named = true;
+        }
+    }
+    if (!named) {
+        out["type"] = value.type;
+    }
+    if (auto data = CanonicalData(value)) {
+        out.update(*data);
+    } else {
+        out["base64"] = Base64Encode(value.data);
+    }
+    return out;
+}
+
+Json KeyToJson(const KeyNode& key)
+{
+    Json out = Json::object();
+    out["name"] = key.name;
+    Json values = Json::array();
+    for (const auto& value : key.values) {
+        values.push_back(ValueToJson(value));
+    }
+    Json keys = Json::array();
+    for (const auto& sub : key.subKeys) {
+        keys.push_back(KeyToJson(sub));
+    }
+    out["values"] = std::move(values);
+    out["keys"] = std::move(keys);
+    return out;
+}
+
+std::optional<DWORD> TypeFromJson(const Json& type)
+{
+    if (type.is_number_unsigned() && type.get<std::uint64_t>() <= 0xFFFFFFFFull) {
+        return static_cast<DWORD>(type.get<std::uint64_t>());
+    }
+    if (type.is_string()) {
+        for (const auto& [code, name] : kTypeNames) {
+            if (type.get<std::string>() == name) {
+                return code;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ValueNode> ValueFromJson(const Json& in)
+{
+    if (!in.is_object() || !in.contains("name") || !in["name"].is_string() || !in.contains("type")) {
+        return std::nullopt;
+    }
+    ValueNode value;
+    value.name = in["name"].get<std::string>();
+    const auto type = TypeFromJson(in["type"]);
+    if (!type || !IsValidValueName(value.name)) {
+        return std::nullopt;
+    }
+    value.type = *type;
+
+    if (auto it = in.find("base64"); it != in.end()) {
+        if (!it->is_string()) {
+            return std::nullopt;
+        }
+        auto bytes = Base64Decode(it->get<std::string>());
+        if (!bytes) {
+            return std::nullopt;
+        }
+        value.data = std::move(*bytes);
+    } else if (auto s = in.find("string"); s != in.end() && (value.type == REG_SZ || value.type == REG_EXPAND_SZ)) {
+        if (!s->is_string()) {
+            return std::nullopt;
+        }
+        value.data = StringData(s->get<std::string>());
+    } else if (auto m = in.find("strings"); m != in.end() && value.type == REG_MULTI_SZ) {
+        if (!m->is_array()) {
+            return std::nullopt;
+        }
+        std::vector<std::string> strings;
+        for (const auto& item : *m) {
+            if (!item.is_string() || item.get<std::string>().empty()) {
+                return std::nullopt;
+            }
+            strings.push_back(item.get<std::string>());
+        }
+        value.data = MultiStringData(strings);
+    } else if (auto d = in.find("dword"); d != in.end() && value.type == REG_DWORD) {
+        if (!d->is_number_unsigned() || d->get<std::uint64_t>() > 0xFFFFFFFFull) {
+            return std::nullopt;
+        }
+        value.data = LittleEndianData(d->get<std::uint64_t>(), 4);
+    } else if (auto q = in.find("qword"); q != in.end() && value.type == REG_QWORD) {
+        if (!q->is_number_unsigned()) {
+            return std::nullopt;
+        }
+        value.data = LittleEndianData(q->get<std::uint64_t>(), 8);
+    } else {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool KeyFromJson(const Json& in, KeyNode& key, std::size_t depth)
+{
+    if (!in.is_object() || depth > kMaxKeyDepth) {
+        return false;
+    }
+    if (auto values = in.find("values"); values != in.end()) {
+        if (!values->is_array()) {
+            return false;
+        }
+        for (const auto& item : *values) {
+            auto value = ValueFromJson(item);
+            if (!value) {
+                return false;
+            }
+            key.values.push_back(std::move(*value));
+        }
+    }
+    if (auto keys = in.find("keys"); keys != in.end()) {
+        if (!keys->is_array()) {
+            return false;
+        }
+        for (const auto& item : *keys) {
+            if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
+                return false;
+            }
+            KeyNode sub;
+            sub.name = item["name"].get<std::string>();
+            if (!IsValidKeyName(sub.name) || !KeyFromJson(item, sub, depth + 1)) {
+                return false;
+            }
+            key.subKeys.push_back(std::move(sub));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+KeyNode* KeyNode::FindSubKey(std::string_view subKey) { return FindByName(subKeys, subKey); }
+const KeyNode* KeyNode::FindSubKey(std::string_view subKey) const
+{
+    return const_cast<KeyNode*>(this)->FindSubKey(subKey);
+}
+ValueNode* KeyNode::FindValue(std::string_view value) { return FindByName(values, value); }
+const ValueNode* KeyNode::FindValue(std::string_view value) const
+{
+    return const_cast<KeyNode*>(this)->FindValue(value);
+}
+
+bool IsValidKeyName(std::string_view name)
+{
+    return !name.empty() && name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
+           IsWellFormedUtf8(name) && Utf8ToUtf16(name).size() <= kMaxKeyNameUnits;
+}
+
+bool IsValidValueName(std::string_view name)
+{
+    return name.find('\0') == std::string_view::npos && IsWellFormedUtf8(name) &&
+           Utf8ToUtf16(name).size() <= kMaxValueNameUnits;
+}
+
+std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
+{
+    std::vector<std::string> levels;
+    while (!path.empty()) {
+        const std::size_t end = path.find('\\');
+        const std::string_view level = path.substr(0, end);
+        path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
+        if (level.empty()) {
+            continue;
+        }
+        if (!IsValidKeyName(level) || levels.size() >= kMaxKeyDepth) {
+            return std::nullopt;
+        }
+        levels.emplace_back(level);
+    }
+    return levels;
+}
+
+std::optional<KeyNode> ParseHive(std::string_view json)
+{
+    const Json document = Json::parse(json, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return std::nullopt;
+    }
+    const auto format = document.find("format");
+    const auto root = document.find("root");
+    if (format == document.end() || !format->is_number_integer() || format->get<int>() != kFormat ||
+        root == document.end()) {
+        return std::nullopt;
+    }
+    KeyNode node;
+    if (!KeyFromJson(*root, node, 0)) {
+        return std::nullopt;
+    }
+    return node;
+}
+
+std::string SerializeHive(const KeyNode& root)
+{
+    Json document = Json::object();
+    document["format"] = kFormat;
+    Json rootJson = KeyToJson(root);
+    rootJson.erase("name");
+    document["root"] = std::move(rootJson);
+    return document.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
+}
+
+} // namespace Platform::RegistryDetail
