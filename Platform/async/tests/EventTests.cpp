@@ -129,7 +129,6 @@ TEST_F(EventTest, WaitForAllWaitsUntilTheLastIsSet)
 TEST_F(EventTest, WaitForMultipleRefusesBadLists)
 {
     Event a(true, true);
-    std::vector<Event> many;
     std::vector<Event*> tooMany;
     for (std::size_t i = 0; i <= Platform::MAXIMUM_WAIT_OBJECTS; ++i) {
         tooMany.push_back(&a);
