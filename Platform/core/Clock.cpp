@@ -9,6 +9,9 @@ namespace {
 
 std::mutex g_clockMutex;
 std::shared_ptr<Clock> g_clock;
+// Clocks that were replaced stay alive: a thread still inside SleepFor or
+// WaitFor of the old clock must not be left on freed memory.
+std::vector<std::shared_ptr<Clock>> g_retiredClocks;
 
 SystemClock& RealClock()
 {
@@ -30,6 +33,9 @@ Clock& GetClock()
 void SetClock(std::shared_ptr<Clock> clock)
 {
     std::lock_guard lock(g_clockMutex);
+    if (g_clock) {
+        g_retiredClocks.push_back(g_clock);
+    }
     g_clock = std::move(clock);
 }
 

@@ -41,6 +41,7 @@ public:
 // The process's clock: the real one unless a test installed another.
 Clock& GetClock();
 // Installs `clock` for the whole process; nullptr restores the real clock.
+// A replaced clock is kept alive until the process ends.
 void SetClock(std::shared_ptr<Clock> clock);
 
 class SystemClock final : public Clock {
