@@ -1,0 +1,44 @@
+// The description of one display, as the displays plug-in fills it. A plain
+// record, copied by value.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+namespace Lumira {
+
+struct DisplayInfo {
+    // Size in bytes of this record, stamped at construction.
+    std::uint32_t recordSize = sizeof(DisplayInfo);
+    // (monitor number on its adapter << 16) ^ adapter number, both from 1.
+    std::uint32_t displayId = 0;
+    std::string adapterDescription;
+    // The display device path used by the graphics calls.
+    std::string adapterDeviceName;
+    std::string adapterDeviceId;
+    std::string monitorDeviceId;
+    std::string manufacturer;
+    // Three letters and the EDID product code in four hexadecimal digits.
+    std::string productId;
+    // The same text, set only when an EDID was read.
+    std::string pnpId;
+    std::string monitorName;
+    std::string serial;
+    std::uint64_t userData = 0;
+    bool primary = false;
+    bool active = false;
+    // The adapter drives more than one active display.
+    bool sharesAdapter = false;
+    // Digital interface type; -1 analogue, 0 without EDID.
+    std::int32_t videoInput = 0;
+    std::int32_t outputTechnology = -1;
+    std::int32_t nativeWidth = 0;
+    std::int32_t nativeHeight = 0;
+    std::int32_t nativeRefresh = 0;
+    // Ids of all active displays on the same adapter, when it drives several.
+    std::list<std::uint32_t> siblingDisplays;
+    std::uint32_t stateFlags = 0;
+};
+
+} // namespace Lumira

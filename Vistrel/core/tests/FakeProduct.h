@@ -1,0 +1,93 @@
+// A product for the core's tests: routes events through a real aggregator and
+// finds or creates plug-ins from registered factories.
+#pragma once
+
+#include "Vistrel/core/EventAggregator.h"
+#include "Vistrel/core/IPluginFactory.h"
+#include "Vistrel/core/IProduct.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Lumira::Testing {
+
+class FakeProduct : public IProduct {
+public:
+    ~FakeProduct() override
+    {
+        for (auto& [id, plugin] : plugins_) {
+            delete plugin;
+        }
+    }
+
+    void Register(PluginID id, std::unique_ptr<IPluginFactory> factory) { factories_[id] = std::move(factory); }
+
+    EventAggregator& Aggregator() { return aggregator_; }
+    std::vector<std::pair<std::uint32_t, std::int32_t>> PluginEvents()
+    {
+        std::lock_guard lock(mutex_);
+        return pluginEvents_;
+    }
+
+    std::int32_t GetRunState() const override { return Running; }
+    std::int32_t GetProductValue() const override { return 0; }
+    IPlugin* GetPlugin(PluginID id) override
+    {
+        if (IPlugin* live = FindPlugin(id)) {
+            return live;
+        }
+        auto factory = factories_.find(id);
+        if (factory == factories_.end()) {
+            return nullptr;
+        }
+        IPlugin* created = factory->second->Create(this);
+        plugins_[id] = created;
+        created->SetReady();
+        return created;
+    }
+    IPlugin* FindPlugin(PluginID id) override
+    {
+        auto found = plugins_.find(id);
+        return found == plugins_.end() ? nullptr : found->second;
+    }
+    std::string GetName(std::int32_t) override { return {}; }
+    bool Initialize() override { return true; }
+    void Shutdown() override {}
+    void OnSystemEvent(std::uint32_t id, const SystemEventArgs* args) override { aggregator_.FireSystemEvent(id, args); }
+    void RaiseData(std::uint32_t id, const DataEventArgs* args) override { aggregator_.FireDataEvent(id, args); }
+    void RaiseData2(std::uint32_t id, const DataEventArgs* args) override { aggregator_.FireDataEvent2(id, args); }
+    void RaisePluginEvent(std::uint32_t id, std::int32_t state) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            pluginEvents_.emplace_back(id, state);
+        }
+        aggregator_.FirePluginEvent(id, state);
+    }
+    void SetActivePresenter(Object*) override {}
+    void ClearActivePresenter() override {}
+    bool RegisterHotKey(std::int32_t, UINT, UINT) override { return false; }
+    bool UnregisterHotKey(std::int32_t) override { return false; }
+    void FormatText(std::string_view) override {}
+    IApp* GetApp() override { return nullptr; }
+    void AddListener(EventType type, std::uint32_t id, IEvent* listener) override
+    {
+        aggregator_.AddListener(type, id, listener);
+    }
+    void RemoveListener(EventType type, std::uint32_t id, IEvent* listener) override
+    {
+        aggregator_.RemoveListener(type, id, listener);
+    }
+
+private:
+    EventAggregator aggregator_;
+    std::map<PluginID, std::unique_ptr<IPluginFactory>> factories_;
+    std::map<PluginID, IPlugin*> plugins_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> pluginEvents_;
+};
+
+} // namespace Lumira::Testing
