@@ -1,0 +1,456 @@
+#include "Platform/desktop/Window.h"
+
+#include "Platform/core/LastError.h"
+#include "Platform/core/Text.h"
+#include "Platform/desktop/DesktopErrors.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/OperationLog.h"
+#include "Platform/desktop/ThreadIds.h"
+#include "Platform/desktop/WindowMessages.h"
+#include "Platform/desktop/detail/DesktopState.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+using namespace DesktopDetail;
+
+namespace {
+
+bool Matches(const WindowRecord& window, const std::optional<std::string_view>& className,
+             const std::optional<std::string_view>& windowName)
+{
+    if (className && !EqualsIgnoreCase(window.className, *className)) {
+        return false;
+    }
+    return !windowName || EqualsIgnoreCase(window.title, *windowName);
+}
+
+int Coordinate(int value) { return value == CW_USEDEFAULT ? 0 : value; }
+
+// Sends one of the destruction messages; a child of another thread gets it on its thread.
+void SendLifecycleMessage(HWND hwnd, UINT message)
+{
+    LRESULT ignored = 0;
+    SendToWindow(hwnd, message, 0, 0, SMTO_NORMAL, std::nullopt, false, &ignored);
+}
+
+} // namespace
+
+HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+{
+    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+    DesktopState& state = State();
+    HWND hwnd = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    WindowRecord record;
+    {
+        std::lock_guard lock(state.mutex);
+        ClassRecord* windowClass = state.FindClass(className);
+        bool messageOnly = parent == HWND_MESSAGE;
+        if (!windowClass) {
+            error = ERROR_CANNOT_FIND_WND_CLASS;
+        } else if (parent && !messageOnly && !state.Find(parent)) {
+            error = ERROR_INVALID_WINDOW_HANDLE;
+        } else if ((style & WS_CHILD) && (!parent || messageOnly)) {
+            error = ERROR_TLW_WITH_WSCHILD;
+        } else {
+            hwnd = reinterpret_cast<HWND>(state.nextHandle);
+            state.nextHandle += 4;
+            record.handle = hwnd;
+            record.className = windowClass->data.lpszClassName;
+            record.title = std::string(windowName);
+            record.style = style & ~WS_VISIBLE;
+            record.exStyle = exStyle;
+            record.rect = RECT{Coordinate(x), Coordinate(y), Coordinate(x) + std::max(Coordinate(width), 0),
+                               Coordinate(y) + std::max(Coordinate(height), 0)};
+            record.messageOnly = messageOnly;
+            if (!messageOnly && parent) {
+                if (style & WS_CHILD) {
+                    record.parent = parent;
+                } else {
+                    record.owner = parent;
+                }
+            }
+            record.instance = instance;
+            record.menu = menu;
+            record.proc = windowClass->data.lpfnWndProc;
+            record.threadId = queue->threadId;
+            record.queue = queue;
+            state.windows.emplace(Key(hwnd), record);
+        }
+    }
+    RecordDesktopOperation({.operation = "CreateWindowEx", .hwnd = hwnd, .text = std::string(className),
+                            .succeeded = hwnd != nullptr});
+    if (!hwnd) {
+        SetLastError(error);
+        return nullptr;
+    }
+
+    CREATESTRUCT create;
+    create.lpCreateParams = param;
+    create.hInstance = instance;
+    create.hMenu = menu;
+    create.hwndParent = parent;
+    create.x = record.rect.left;
+    create.y = record.rect.top;
+    create.cx = record.rect.right - record.rect.left;
+    create.cy = record.rect.bottom - record.rect.top;
+    create.style = static_cast<LONG>(style);
+    create.lpszName = record.title.c_str();
+    create.lpszClass = record.className.c_str();
+    create.dwExStyle = exStyle;
+    LPARAM createParam = reinterpret_cast<LPARAM>(&create);
+
+    if (InvokeWindowProc(hwnd, WM_NCCREATE, 0, createParam) == FALSE) {
+        InvokeWindowProc(hwnd, WM_NCDESTROY, 0, 0);
+        std::lock_guard lock(state.mutex);
+        state.EraseLocked(hwnd);
+        return nullptr;
+    }
+    if (InvokeWindowProc(hwnd, WM_CREATE, 0, createParam) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        return nullptr; // destroyed while it was being created
+    }
+    if (style & WS_VISIBLE) {
+        window->visible = true;
+    }
+    return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    DesktopState& state = State();
+    const DWORD me = GetCurrentThreadId();
+    std::vector<HWND> owned;
+    DWORD error = ERROR_SUCCESS;
+    {
+        std::lock_guard lock(state.mutex);
+        WindowRecord* window = state.Find(hwnd);
+        if (!window) {
+            error = ERROR_INVALID_WINDOW_HANDLE;
+        } else if (window->threadId != me) {
+            error = ERROR_ACCESS_DENIED;
+        } else if (window->destroying) {
+            return TRUE; // already on its way
+        } else {
+            window->destroying = true;
+            for (auto& [key, other] : state.windows) {
+                if (other.owner == hwnd && !other.destroying) {
+                    if (other.threadId == me) {
+                        owned.push_back(other.handle);
+                    } else {
+                        other.owner = nullptr;
+                    }
+                }
+            }
+        }
+    }
+    RecordDesktopOperation({.operation = "DestroyWindow", .hwnd = hwnd, .succeeded = error == ERROR_SUCCESS});
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+
+    for (HWND ownedWindow : owned) {
+        DestroyWindow(ownedWindow);
+    }
+    std::vector<HWND> tree;
+    {
+        std::lock_guard lock(state.mutex);
+        tree = state.SubtreeLocked(hwnd);
+        for (HWND h : tree) {
+            WindowRecord* window = state.Find(h);
+            window->destroying = true;
+            window->visible = false;
+            if (state.foreground == h) {
+                state.foreground = nullptr;
+            }
+        }
+    }
+    for (HWND h : tree) {
+        SendLifecycleMessage(h, WM_DESTROY);
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        SendLifecycleMessage(*it, WM_NCDESTROY);
+        std::lock_guard lock(state.mutex);
+        state.EraseLocked(*it);
+    }
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.Find(hwnd) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    return window && window->visible ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command)
+{
+    DesktopState& state = State();
+    BOOL wasVisible = FALSE;
+    bool found = false;
+    {
+        std::lock_guard lock(state.mutex);
+        if (WindowRecord* window = state.Find(hwnd)) {
+            found = true;
+            wasVisible = window->visible ? TRUE : FALSE;
+            window->visible = command != SW_HIDE;
+        }
+    }
+    RecordDesktopOperation({.operation = "ShowWindow", .hwnd = hwnd, .message = static_cast<UINT>(command),
+                            .succeeded = found});
+    if (!found) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    return wasVisible;
+}
+
+HWND FindWindow(std::optional<std::string_view> className, std::optional<std::string_view> windowName)
+{
+    return FindWindowEx(nullptr, nullptr, className, windowName);
+}
+
+HWND FindWindowEx(HWND parent, HWND childAfter, std::optional<std::string_view> className,
+                  std::optional<std::string_view> windowName)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    const bool messageOnly = parent == HWND_MESSAGE;
+    const HWND wantedParent = messageOnly ? nullptr : parent;
+    bool started = childAfter == nullptr;
+    for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+        const WindowRecord& window = it->second;
+        if (window.messageOnly != messageOnly || window.parent != wantedParent || window.destroying) {
+            continue;
+        }
+        if (!started) {
+            started = window.handle == childAfter;
+            continue;
+        }
+        if (Matches(window, className, windowName)) {
+            return window.handle;
+        }
+    }
+    return nullptr;
+}
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
+    case GWLP_ID:
+        return reinterpret_cast<LONG_PTR>(window->menu);
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(window->style | (window->visible ? WS_VISIBLE : 0u));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(window->exStyle);
+    case GWLP_USERDATA:
+        return window->userData;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR previous = 0;
+    switch (index) {
+    case GWLP_WNDPROC:
+        if (value == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER); // a window must always have a procedure to call
+            return 0;
+        }
+        previous = reinterpret_cast<LONG_PTR>(window->proc);
+        window->proc = reinterpret_cast<WNDPROC>(value);
+        return previous;
+    case GWLP_HINSTANCE:
+        previous = reinterpret_cast<LONG_PTR>(window->instance);
+        window->instance = reinterpret_cast<HINSTANCE>(value);
+        return previous;
+    case GWLP_HWNDPARENT: {
+        if (window->parent) {
+            SetLastError(ERROR_INVALID_INDEX); // a child's parent is not changed this way
+            return 0;
+        }
+        HWND owner = reinterpret_cast<HWND>(value);
+        if (owner && (owner == hwnd || !state.Find(owner))) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        previous = reinterpret_cast<LONG_PTR>(window->owner);
+        window->owner = owner;
+        return previous;
+    }
+    case GWLP_ID:
+        previous = reinterpret_cast<LONG_PTR>(window->menu);
+        window->menu = reinterpret_cast<HMENU>(value);
+        return previous;
+    case GWL_STYLE:
+        previous = static_cast<LONG_PTR>(window->style | (window->visible ? WS_VISIBLE : 0u));
+        window->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
+        window->visible = (static_cast<DWORD>(value) & WS_VISIBLE) != 0;
+        return previous;
+    case GWL_EXSTYLE:
+        previous = static_cast<LONG_PTR>(window->exStyle);
+        window->exStyle = static_cast<DWORD>(value);
+        return previous;
+    case GWLP_USERDATA:
+        previous = window->userData;
+        window->userData = value;
+        return previous;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+LRESULT CallWindowProc(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return previous ? previous(hwnd, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL SetWindowText(HWND hwnd, std::string_view text)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    window->title = std::string(text);
+    return TRUE;
+}
+
+std::string GetWindowText(HWND hwnd)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return {};
+    }
+    return window->title;
+}
+
+std::string GetClassName(HWND hwnd)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return {};
+    }
+    return window->className;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window || !rect) {
+        SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *rect = window->rect;
+    return TRUE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (processId) {
+        *processId = GetCurrentProcessId();
+    }
+    return window->threadId;
+}
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    DesktopState& state = State();
+    bool done = false;
+    {
+        std::lock_guard lock(state.mutex);
+        WindowRecord* window = state.Find(hwnd);
+        if (window && !window->messageOnly && !window->parent && !window->destroying && !state.foregroundRefused) {
+            state.foreground = hwnd;
+            done = true;
+        }
+    }
+    RecordDesktopOperation({.operation = "SetForegroundWindow", .hwnd = hwnd, .succeeded = done});
+    return done ? TRUE : FALSE;
+}
+
+HWND GetForegroundWindow()
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.foreground;
+}
+
+void SetForegroundRefusedForTest(bool refused)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.foregroundRefused = refused;
+}
+
+} // namespace Platform
