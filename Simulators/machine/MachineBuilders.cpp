@@ -1,0 +1,79 @@
+#include "Simulators/machine/MachineBuilders.h"
+
+#include "Simulators/machine/Edid.h"
+
+#include <cstdio>
+
+namespace Simulators {
+
+MachineAdapter MakeAdapter(std::string id, std::string description, std::uint32_t vendorId, std::uint32_t deviceId,
+                           std::uint32_t subSysId, std::uint32_t revision)
+{
+    MachineAdapter adapter;
+    adapter.id = std::move(id);
+    adapter.description = std::move(description);
+    adapter.vendorId = vendorId;
+    adapter.deviceId = deviceId;
+    adapter.subSysId = subSysId;
+    adapter.revision = revision;
+    return adapter;
+}
+
+MachineMonitor MakeMonitor(std::string id, std::string pnpId, std::uint16_t productCode, std::string model, int widthPx,
+                           int heightPx)
+{
+    MachineMonitor monitor;
+    monitor.id = std::move(id);
+    monitor.pnpId = std::move(pnpId);
+    monitor.productCode = productCode;
+    monitor.model = std::move(model);
+    monitor.widthPx = widthPx;
+    monitor.heightPx = heightPx;
+    monitor.instanceId = "5&" + monitor.HardwareId() + "&0&UID" + std::to_string(productCode);
+    RebuildEdid(monitor);
+    return monitor;
+}
+
+MachineOutput MakeOutput(int displayNumber, RECT desktop, std::optional<MachineMonitor> monitor)
+{
+    MachineOutput output;
+    output.deviceName = "\\\\.\\DISPLAY" + std::to_string(displayNumber);
+    output.desktop = desktop;
+    output.attachedToDesktop = monitor.has_value();
+    if (monitor) {
+        output.monitors.push_back(std::move(*monitor));
+    }
+    return output;
+}
+
+void RebuildEdid(MachineMonitor& monitor)
+{
+    EdidFields fields;
+    fields.pnpId = monitor.pnpId;
+    fields.productCode = monitor.productCode;
+    fields.serialNumber = monitor.serialNumber;
+    fields.model = monitor.model;
+    fields.widthPx = monitor.widthPx;
+    fields.heightPx = monitor.heightPx;
+    fields.refreshHz = monitor.refreshHz;
+    fields.widthCm = monitor.widthCm;
+    fields.heightCm = monitor.heightCm;
+    monitor.edid = BuildEdid(fields);
+}
+
+MachineAdapter& AddAdapter(SimulatedMachine& machine, MachineAdapter adapter)
+{
+    const std::size_t index = machine.adapters.size();
+    if (adapter.luidLow == 0 && adapter.luidHigh == 0) {
+        adapter.luidLow = static_cast<std::uint32_t>(0xC3A1 + 0x1000 * index);
+    }
+    if (adapter.videoKey.empty()) {
+        char key[64];
+        std::snprintf(key, sizeof key, "{d3b2a1c0-7e6f-4a5b-8c9d-%012zx}", index + 1);
+        adapter.videoKey = key;
+    }
+    machine.adapters.push_back(std::move(adapter));
+    return machine.adapters.back();
+}
+
+} // namespace Simulators

@@ -1,0 +1,60 @@
+#include "Simulators/machine/RegistrySeeds.h"
+
+#include "Platform/registry/RegistryKey.h"
+
+#include <type_traits>
+
+namespace Simulators {
+
+std::vector<RegistrySeed> MachineRegistrySeeds(const SimulatedMachine& machine)
+{
+    std::vector<RegistrySeed> seeds;
+    for (const auto& adapter : machine.adapters) {
+        if (adapter.software) {
+            continue;
+        }
+        const std::string video = "SYSTEM\\CurrentControlSet\\Control\\Video\\" + adapter.videoKey + "\\0000";
+        seeds.push_back({video, "MatchingDeviceId", adapter.MatchingDeviceId()});
+        seeds.push_back({video, "DriverDesc", adapter.description});
+        for (const auto& output : adapter.outputs) {
+            for (const auto& monitor : output.monitors) {
+                const std::string instance =
+                    "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\" + monitor.HardwareId() + "\\" + monitor.instanceId;
+                seeds.push_back({instance, "Driver", monitor.DriverKey()});
+                seeds.push_back({instance + "\\Device Parameters", "EDID", monitor.edid});
+            }
+        }
+    }
+    if (machine.baseBoardProduct) {
+        seeds.push_back({"HARDWARE\\DESCRIPTION\\System\\BIOS", "BaseBoardProduct", *machine.baseBoardProduct});
+    }
+    return seeds;
+}
+
+bool SeedMachineRegistry(const SimulatedMachine& machine)
+{
+    bool ok = true;
+    for (const auto& seed : MachineRegistrySeeds(machine)) {
+        auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, seed.key);
+        if (!key) {
+            ok = false;
+            continue;
+        }
+        const bool written = std::visit(
+            [&](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    return key->SetString(seed.name, value);
+                } else if constexpr (std::is_same_v<T, DWORD>) {
+                    return key->SetDword(seed.name, value);
+                } else {
+                    return key->SetBinary(seed.name, value);
+                }
+            },
+            seed.value);
+        ok = ok && written;
+    }
+    return ok;
+}
+
+} // namespace Simulators

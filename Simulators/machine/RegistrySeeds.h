@@ -1,0 +1,34 @@
+// The local-machine registry values that the machine's hardware stands behind:
+// the video class keys with their matching ids, the monitors' device instances
+// with driver key and EDID, and the BIOS board product. Whoever starts the
+// machine writes them into the registry stand-in (SeedMachineRegistry).
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+#include "Simulators/machine/SimulatedMachine.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Simulators {
+
+struct RegistrySeed {
+    std::string key;   // under HKEY_LOCAL_MACHINE, e.g. "SYSTEM\CurrentControlSet\Control\Video\{guid}\0000"
+    std::string name;  // value name
+    std::variant<std::string, DWORD, std::vector<std::uint8_t>> value; // REG_SZ, REG_DWORD, REG_BINARY
+
+    friend bool operator==(const RegistrySeed&, const RegistrySeed&) = default;
+};
+
+// For every hardware adapter: Control\Video\<videoKey>\0000 "MatchingDeviceId",
+// "DriverDesc"; for every monitor: Enum\DISPLAY\<hardware id>\<instance>
+// "Driver" and its "Device Parameters" "EDID"; HARDWARE\DESCRIPTION\System\BIOS
+// "BaseBoardProduct" when the machine has a board product.
+std::vector<RegistrySeed> MachineRegistrySeeds(const SimulatedMachine& machine);
+
+// Writes every seed under HKEY_LOCAL_MACHINE; false when one cannot be written.
+bool SeedMachineRegistry(const SimulatedMachine& machine);
+
+} // namespace Simulators
