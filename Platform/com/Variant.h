@@ -1,0 +1,35 @@
+// VARIANT with the value types the system reads: empty, null, 32-bit integer,
+// boolean and BSTR. Not a union: the BSTR member owns its text.
+#pragma once
+
+#include "Platform/com/Bstr.h"
+#include "Platform/core/WinTypes.h"
+
+#include <cstdint>
+
+using VARTYPE = std::uint16_t;
+using VARIANT_BOOL = std::int16_t;
+
+inline constexpr VARTYPE VT_EMPTY = 0;
+inline constexpr VARTYPE VT_NULL = 1;
+inline constexpr VARTYPE VT_I4 = 3;
+inline constexpr VARTYPE VT_BSTR = 8;
+inline constexpr VARTYPE VT_BOOL = 11;
+
+inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+struct VARIANT {
+    VARTYPE vt = VT_EMPTY;
+    LONG lVal = 0;                       // VT_I4
+    VARIANT_BOOL boolVal = VARIANT_FALSE; // VT_BOOL
+    Platform::Bstr bstrVal;              // VT_BSTR
+};
+
+namespace Platform {
+
+void VariantInit(VARIANT* value);
+// Frees what the value owns and leaves it VT_EMPTY; E_POINTER for null.
+HRESULT VariantClear(VARIANT* value);
+
+} // namespace Platform

@@ -1,0 +1,194 @@
+#include "Platform/wmi/WmiRepository.h"
+
+#include "Platform/core/DebugOutput.h"
+#include "Platform/core/LastError.h"
+#include "Platform/core/StateRoot.h"
+#include "Platform/core/Text.h"
+#include "Platform/files/FileSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+namespace Platform {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<std::string_view, 3> kBuiltInNamespaces = {"root\\CIMV2", "root\\WMI", "root\\CIMV2\\power"};
+
+std::mutex g_mutex;
+std::vector<WmiNamespaceTable> g_testClasses; // guarded by g_mutex
+
+std::string WithBackslashes(std::string_view ns)
+{
+    std::string text(ns);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+bool SameNamespace(std::string_view a, std::string_view b)
+{
+    return EqualsIgnoreCase(WithBackslashes(a), WithBackslashes(b));
+}
+
+WmiValue ValueFromJson(const json& value)
+{
+    if (value.is_null()) {
+        return std::monostate{};
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>();
+    }
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= std::numeric_limits<std::uint32_t>::max()) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+        }
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max()) {
+            return static_cast<std::int32_t>(number);
+        }
+    }
+    throw std::invalid_argument("a WMI value is a text, a 32-bit integer, a boolean or null");
+}
+
+WmiNamespaceTable* FindNamespace(std::vector<WmiNamespaceTable>& tables, std::string_view ns)
+{
+    auto it = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return SameNamespace(t.name, ns); });
+    return it == tables.end() ? nullptr : &*it;
+}
+
+const WmiClassTable* FindClass(const WmiNamespaceTable& table, std::string_view className)
+{
+    auto it = std::find_if(table.classes.begin(), table.classes.end(),
+                           [&](const auto& c) { return EqualsIgnoreCase(c.name, className); });
+    return it == table.classes.end() ? nullptr : &*it;
+}
+
+// The file's classes; none when it is absent or not a WMI fixture.
+std::vector<WmiNamespaceTable> LoadFixture()
+{
+    const auto file = StateRoot() / "wmi.json";
+    const DWORD callersError = GetLastError();
+    const auto text = ReadWholeFile(file);
+    SetLastError(callersError);
+    if (!text) {
+        return {};
+    }
+    std::string error = "not JSON";
+    const json parsed = json::parse(*text, nullptr, false);
+    if (!parsed.is_discarded()) {
+        if (auto tables = ParseWmiFixture(parsed, &error)) {
+            return std::move(*tables);
+        }
+    }
+    OutputDebugText("WMI: " + file.string() + " is ignored: " + error);
+    return {};
+}
+
+} // namespace
+
+std::optional<std::vector<WmiNamespaceTable>> ParseWmiFixture(const json& j, std::string* error)
+{
+    try {
+        if (!j.is_object()) {
+            throw std::invalid_argument("the fixture is a JSON object");
+        }
+        std::vector<WmiNamespaceTable> tables;
+        const auto it = j.find("namespaces");
+        if (it == j.end()) {
+            return tables;
+        }
+        for (const auto& [nsName, classes] : it->get_ref<const json::object_t&>()) {
+            WmiNamespaceTable ns{nsName, {}};
+            for (const auto& [className, rows] : classes.get_ref<const json::object_t&>()) {
+                WmiClassTable table{className, {}};
+                for (const auto& row : rows.get_ref<const json::array_t&>()) {
+                    WmiRow instance;
+                    for (const auto& [property, value] : row.get_ref<const json::object_t&>()) {
+                        instance.emplace_back(property, ValueFromJson(value));
+                    }
+                    table.rows.push_back(std::move(instance));
+                }
+                ns.classes.push_back(std::move(table));
+            }
+            tables.push_back(std::move(ns));
+        }
+        return tables;
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return std::nullopt;
+    }
+}
+
+bool WmiNamespaceExists(std::string_view ns)
+{
+    for (std::string_view builtIn : kBuiltInNamespaces) {
+        if (SameNamespace(builtIn, ns)) {
+            return true;
+        }
+    }
+    {
+        std::lock_guard lock(g_mutex);
+        if (FindNamespace(g_testClasses, ns)) {
+            return true;
+        }
+    }
+    auto fixture = LoadFixture();
+    return FindNamespace(fixture, ns) != nullptr;
+}
+
+std::optional<std::vector<WmiRow>> WmiClassRows(std::string_view ns, std::string_view className)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (const auto* table = FindNamespace(g_testClasses, ns)) {
+            if (const auto* cls = FindClass(*table, className)) {
+                return cls->rows;
+            }
+        }
+    }
+    auto fixture = LoadFixture();
+    if (const auto* table = FindNamespace(fixture, ns)) {
+        if (const auto* cls = FindClass(*table, className)) {
+            return cls->rows;
+        }
+    }
+    return std::nullopt;
+}
+
+void SetWmiClassForTest(std::string_view ns, std::string_view className, std::vector<WmiRow> rows)
+{
+    std::lock_guard lock(g_mutex);
+    WmiNamespaceTable* table = FindNamespace(g_testClasses, ns);
+    if (!table) {
+        table = &g_testClasses.emplace_back(WmiNamespaceTable{std::string(ns), {}});
+    }
+    for (auto& cls : table->classes) {
+        if (EqualsIgnoreCase(cls.name, className)) {
+            cls.rows = std::move(rows);
+            return;
+        }
+    }
+    table->classes.push_back(WmiClassTable{std::string(className), std::move(rows)});
+}
+
+void ClearWmiClassesForTest()
+{
+    std::lock_guard lock(g_mutex);
+    g_testClasses.clear();
+}
+
+} // namespace Platform
