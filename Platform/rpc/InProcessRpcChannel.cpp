@@ -1,0 +1,39 @@
+#include "Platform/rpc/InProcessRpcChannel.h"
+
+namespace Platform::Rpc {
+
+InProcessRpcChannel::InProcessRpcChannel(std::shared_ptr<RpcServer> server, std::string endpoint,
+                                         std::string clientId)
+    : server_(std::move(server)), endpoint_(std::move(endpoint)), clientId_(std::move(clientId))
+{
+}
+
+InProcessRpcChannel::~InProcessRpcChannel()
+{
+    Close();
+}
+
+CommandReply InProcessRpcChannel::Execute(const std::string& module, std::uint32_t command,
+                                          const std::string& request, const ProgressSink& progress)
+{
+    if (closed_.load())
+        return {kStatusInvalidHandle, {}};
+    try {
+        return server_->Execute(CommandCall{endpoint_, clientId_, module, command, request}, progress);
+    } catch (...) {
+        // A failing server is a failed call, never the caller's crash.
+        return {kStatusCallFailed, {}};
+    }
+}
+
+void InProcessRpcChannel::Close()
+{
+    if (closed_.exchange(true))
+        return;
+    try {
+        server_->Close(endpoint_, clientId_);
+    } catch (...) {
+    }
+}
+
+} // namespace Platform::Rpc

@@ -1,0 +1,57 @@
+#include "Platform/rpc/RpcTransport.h"
+
+#include "Platform/rpc/InProcessRpcChannel.h"
+#include "Platform/rpc/SocketRpcChannel.h"
+
+#include <mutex>
+
+namespace Platform::Rpc {
+
+namespace {
+
+std::mutex& ServerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<RpcServer>& InstalledServer()
+{
+    static std::shared_ptr<RpcServer> server;
+    return server;
+}
+
+} // namespace
+
+void InstallInProcessServer(std::shared_ptr<RpcServer> server)
+{
+    std::lock_guard lock(ServerMutex());
+    InstalledServer() = std::move(server);
+}
+
+std::shared_ptr<RpcServer> InProcessServer()
+{
+    std::lock_guard lock(ServerMutex());
+    return InstalledServer();
+}
+
+ChannelOpenResult OpenChannel(const std::string& endpoint, const std::string& clientId)
+{
+    auto server = InProcessServer();
+    if (!server)
+        return SocketRpcChannel::Open(endpoint, clientId);
+
+    ChannelOpenResult result;
+    try {
+        auto reply = server->Open(endpoint, clientId);
+        result.status = reply.status;
+        result.serverInfo = std::move(reply.serverInfo);
+    } catch (...) {
+        result.status = kStatusCallFailed;
+    }
+    if (result.status == 0)
+        result.channel = std::make_shared<InProcessRpcChannel>(server, endpoint, clientId);
+    return result;
+}
+
+} // namespace Platform::Rpc

@@ -1,0 +1,212 @@
+#include "Platform/rpc/SocketRpcChannel.h"
+
+#include "Platform/rpc/RpcFrames.h"
+#include "Platform/rpc/RpcSocketPath.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Platform::Rpc {
+
+namespace {
+
+// Connects and runs the open exchange. Returns the socket, or -1 with `status` set.
+int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std::int32_t& status,
+                   std::string& serverInfo)
+{
+    auto path = RpcSocketPath(endpoint);
+    if (!path) {
+        status = kStatusInvalidParameter;
+        return -1;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path->string();
+    if (text.size() >= sizeof address.sun_path) {
+        status = kStatusServerUnavailable;
+        return -1;
+    }
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        status = kStatusOutOfMemory;
+        return -1;
+    }
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        status = kStatusServerUnavailable;
+        return -1;
+    }
+    // Whoever listens here reaches the firmware on our behalf: only our own user or root.
+    auto peer = PeerUid(fd);
+    if (!peer || !IsTrustedPeerUid(*peer, ::geteuid())) {
+        ::close(fd);
+        status = kStatusAccessDenied;
+        return -1;
+    }
+    if (!WriteFrame(fd, {{"op", "open"}, {"clientId", clientId}})) {
+        ::close(fd);
+        status = kStatusCallFailed;
+        return -1;
+    }
+    auto answer = ReadFrame(fd);
+    if (!answer || !answer->is_object() || !answer->contains("status") || !(*answer)["status"].is_number_integer()) {
+        ::close(fd);
+        status = kStatusCallFailed;
+        return -1;
+    }
+    status = (*answer)["status"].get<std::int32_t>();
+    auto info = answer->find("serverInfo");
+    serverInfo = (info != answer->end() && info->is_string()) ? info->get<std::string>() : std::string();
+    if (status != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+ChannelOpenResult SocketRpcChannel::Open(const std::string& endpoint, const std::string& clientId)
+{
+    ChannelOpenResult result;
+    int fd = ConnectAndOpen(endpoint, clientId, result.status, result.serverInfo);
+    if (fd < 0)
+        return result;
+    result.channel = std::make_shared<SocketRpcChannel>(endpoint, clientId, fd);
+    return result;
+}
+
+SocketRpcChannel::SocketRpcChannel(std::string endpoint, std::string clientId, int firstSocket)
+    : endpoint_(std::move(endpoint)), clientId_(std::move(clientId)), idle_{firstSocket}
+{
+}
+
+SocketRpcChannel::~SocketRpcChannel()
+{
+    Close();
+}
+
+int SocketRpcChannel::TakeSocket(std::int32_t& status)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            status = kStatusInvalidHandle;
+            return -1;
+        }
+        if (!idle_.empty()) {
+            int fd = idle_.back();
+            idle_.pop_back();
+            busy_.insert(fd);
+            return fd;
+        }
+    }
+    std::string ignored;
+    std::int32_t openStatus = 0;
+    int fd = ConnectAndOpen(endpoint_, clientId_, openStatus, ignored);
+    if (fd < 0) {
+        status = openStatus == 0 ? kStatusCallFailed : openStatus;
+        return -1;
+    }
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+        WriteFrame(fd, {{"op", "close"}});
+        ::close(fd);
+        status = kStatusInvalidHandle;
+        return -1;
+    }
+    busy_.insert(fd);
+    return fd;
+}
+
+void SocketRpcChannel::GiveBack(int fd, bool healthy)
+{
+    std::unique_lock lock(mutex_);
+    busy_.erase(fd);
+    if (healthy && !closed_) {
+        idle_.push_back(fd);
+        return;
+    }
+    lock.unlock();
+    if (healthy)
+        WriteFrame(fd, {{"op", "close"}});
+    ::close(fd);
+}
+
+CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t command, const std::string& request,
+                                       const ProgressSink& progress)
+{
+    std::int32_t status = 0;
+    int fd = TakeSocket(status);
+    if (fd < 0)
+        return {status, {}};
+
+    nlohmann::json frame = {{"op", "execute"}, {"module", module}, {"command", command}, {"request", request}};
+    bool sent = WriteFrame(fd, frame);
+    // The request may hold a password: do not keep it in the frame object.
+    frame["request"] = std::string();
+    if (!sent) {
+        GiveBack(fd, false);
+        return {kStatusCallFailed, {}};
+    }
+    for (;;) {
+        auto answer = ReadFrame(fd);
+        if (!answer || !answer->is_object()) {
+            GiveBack(fd, false);
+            return {kStatusCallFailed, {}};
+        }
+        auto progressText = answer->find("progress");
+        if (progressText != answer->end()) {
+            if (progressText->is_string() && progress) {
+                try {
+                    progress(progressText->get<std::string>());
+                } catch (...) {
+                }
+            }
+            continue;
+        }
+        auto statusValue = answer->find("status");
+        if (statusValue == answer->end() || !statusValue->is_number_integer()) {
+            GiveBack(fd, false);
+            return {kStatusCallFailed, {}};
+        }
+        CommandReply reply;
+        reply.status = statusValue->get<std::int32_t>();
+        auto replyText = answer->find("reply");
+        if (reply.status == 0 && replyText != answer->end() && replyText->is_string())
+            reply.reply = replyText->get<std::string>();
+        GiveBack(fd, true);
+        return reply;
+    }
+}
+
+void SocketRpcChannel::Close()
+{
+    std::vector<int> idle;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return;
+        closed_ = true;
+        idle.swap(idle_);
+        // Wake commands blocked on a reply; they close their own sockets.
+        for (int fd : busy_)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    for (int fd : idle) {
+        WriteFrame(fd, {{"op", "close"}});
+        ::close(fd);
+    }
+}
+
+} // namespace Platform::Rpc

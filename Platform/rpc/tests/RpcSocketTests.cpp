@@ -1,0 +1,258 @@
+#include "Platform/rpc/Orvanel.h"
+#include "Platform/rpc/RpcFrames.h"
+#include "Platform/rpc/RpcSocketPath.h"
+#include "Platform/rpc/RpcSocketServer.h"
+#include "Platform/rpc/ScriptedRpcServer.h"
+#include "Platform/testsupport/TempStateRoot.h"
+#include "OrvanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+namespace Platform::Rpc {
+namespace {
+
+using namespace Platform::Orvanel::Testing;
+using Platform::Orvanel::CloseRpcConnection;
+using Platform::Orvanel::LiveReplyBlocks;
+using Platform::Orvanel::RpcHandle;
+
+constexpr const char* kSysInfo = "NorvikSysInfoRpcEndpoint";
+
+class RpcSocketTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        scripted = std::make_shared<ScriptedRpcServer>();
+        listener = std::make_unique<RpcSocketServer>(kSysInfo, scripted);
+        ASSERT_TRUE(listener->Start());
+    }
+    void TearDown() override { listener->Stop(); }
+
+    std::shared_ptr<ScriptedRpcServer> scripted;
+    std::unique_ptr<RpcSocketServer> listener;
+};
+
+TEST_F(RpcSocketTest, CommandRunsThroughTheSocketWithProgressAndReply)
+{
+    EXPECT_EQ(listener->SocketPath(), Root() / "rpc" / kSysInfo);
+    scripted->ScriptOpen(kSysInfo, {0, R"({"Version":"2.1.0.5"})"});
+    scripted->ScriptCommand(kSysInfo, "WMIService", 256, std::nullopt,
+                            CommandScript::Reply(R"({"result":"text"})").WithProgress({"one", "two"}));
+
+    auto connection = Open(kSysInfo, "Family_socket");
+    ASSERT_EQ(connection.status, 0);
+    EXPECT_EQ(connection.serverInfo, R"({"Version":"2.1.0.5"})");
+
+    std::vector<std::u16string> progress;
+    auto result = Execute(connection.context, "WMIService", 256, R"({"wmiClass":"X"})",
+                          [&](const std::u16string& text) { progress.push_back(text); });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reply, R"({"result":"text"})");
+    EXPECT_EQ(progress, (std::vector<std::u16string>{u"one", u"two"}));
+    EXPECT_EQ(LiveReplyBlocks(), 0u);
+
+    auto failed = Execute(connection.context, "WMIService", 99, "{}");
+    EXPECT_EQ(failed.status, 0x20000001);
+    EXPECT_FALSE(failed.hadBlock);
+
+    ASSERT_EQ(CloseRpcConnection(&connection.binding, &connection.context), 0);
+    listener->Stop(); // waits for the session, so its close is recorded
+    auto calls = scripted->Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].clientId, "Family_socket");
+    EXPECT_EQ(calls[1].request, R"({"wmiClass":"X"})");
+    EXPECT_EQ(calls[1].clientId, "Family_socket");
+    EXPECT_EQ(calls[3].kind, RecordedCall::Kind::Close);
+}
+
+TEST_F(RpcSocketTest, RefusedOpenGivesTheServersStatus)
+{
+    scripted->ScriptOpen(kSysInfo, {5, ""});
+    EXPECT_EQ(Open(kSysInfo).status, 5);
+}
+
+TEST_F(RpcSocketTest, EndpointWithoutListenerIsUnavailable)
+{
+    EXPECT_EQ(Open("NorvikQuillerRpcEndpoint").status, kStatusServerUnavailable);
+}
+
+TEST_F(RpcSocketTest, ConcurrentCommandsOnOneConnectionBothFinish)
+{
+    Latch secondDone;
+    scripted->ScriptCommand(kSysInfo, "WMIService", 8, std::nullopt, CommandScript::Reply("released"));
+    auto connection = Open(kSysInfo);
+    ASSERT_EQ(connection.status, 0);
+
+    Latch firstStarted;
+    scripted->ScriptCommand(kSysInfo, "WMIService", 4, std::nullopt,
+                            CommandScript::Reply("pended").WhileRunning([&] {
+                                 firstStarted.Open();
+                                 secondDone.Wait();
+                             }));
+    ExecuteResult first;
+    std::thread pending([&] { first = Execute(connection.context, "WMIService", 4, "{}"); });
+    firstStarted.Wait();
+    auto second = Execute(connection.context, "WMIService", 8, "{}");
+    secondDone.Open();
+    pending.join();
+    EXPECT_EQ(second.reply, "released");
+    EXPECT_EQ(first.reply, "pended");
+    CloseRpcConnection(&connection.binding, &connection.context);
+}
+
+TEST_F(RpcSocketTest, ClosingDuringACommandEndsItWithAnErrorStatus)
+{
+    Latch started, release;
+    scripted->ScriptCommand(kSysInfo, "WMIService", 4, std::nullopt,
+                            CommandScript::Reply("late").WhileRunning([&] {
+                                 started.Open();
+                                 release.Wait();
+                             }));
+    auto connection = Open(kSysInfo);
+    ASSERT_EQ(connection.status, 0);
+    RpcHandle context = connection.context;
+    ExecuteResult result;
+    std::thread running([&] { result = Execute(context, "WMIService", 4, "{}"); });
+    started.Wait();
+    ASSERT_EQ(CloseRpcConnection(&connection.binding, &connection.context), 0);
+    running.join();
+    EXPECT_EQ(result.status, kStatusCallFailed);
+    EXPECT_FALSE(result.hadBlock);
+    release.Open();
+    listener->Stop(); // the session still uses the latches until it has ended
+}
+
+TEST_F(RpcSocketTest, SecondListenerOnALiveEndpointIsRefusedAndAStaleFileIsReplaced)
+{
+    RpcSocketServer second(kSysInfo, scripted);
+    EXPECT_FALSE(second.Start());
+    listener->Stop();
+    // Leave a dead socket file behind, as a killed daemon would.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, (Root() / "rpc" / kSysInfo).c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    EXPECT_TRUE(second.Start());
+    EXPECT_EQ(Open(kSysInfo).status, 0);
+    second.Stop();
+}
+
+TEST_F(RpcSocketTest, ServerOfAnotherUserIsNotTrusted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a listener as another user";
+    auto path = *RpcSocketPath("NorvikNetworkRpcEndpoint");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The listener's credentials are taken at listen(): listen as "nobody".
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(2);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1)
+            ::_exit(3);
+        // Take the connection and drop it, so a client that trusted us fails at once.
+        int peer = ::accept(fd, nullptr, nullptr);
+        if (peer >= 0)
+            ::close(peer);
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(Open("NorvikNetworkRpcEndpoint").status, kStatusAccessDenied);
+    ASSERT_EQ(::write(done[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int p : {ready[0], ready[1], done[0], done[1], fd})
+        ::close(p);
+}
+
+TEST(RpcFrames, ReadsWholeFramesAndRefusesBadOnes)
+{
+    auto frameOf = [](std::string body, std::uint32_t length) {
+        std::string out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+        return out + body;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"valid", frameOf(R"({"op":"close"})", 14), true},
+        {"cut short", frameOf(R"({"op":"cl)", 14), false},
+        {"not json", frameOf("hello", 5), false},
+        {"too long", frameOf("", kMaxFrameBytes + 1), false},
+        {"no header", std::string("\x01\x00", 2), false},
+    };
+    for (const auto& c : cases) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        ASSERT_EQ(::write(pair[0], c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        ::shutdown(pair[0], SHUT_WR);
+        auto frame = ReadFrame(pair[1]);
+        EXPECT_EQ(frame.has_value(), c.ok) << c.name;
+        if (frame && c.ok) {
+            EXPECT_EQ((*frame)["op"], "close");
+        }
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
+}
+
+TEST(RpcFrames, WriteThenReadRoundTripsUtf8)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    nlohmann::json message = {{"progress", "Grüße \xE2\x82\xAC"}};
+    ASSERT_TRUE(WriteFrame(pair[0], message));
+    auto frame = ReadFrame(pair[1]);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(*frame, message);
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST(RpcSocketPathTest, OnlyPlainEndpointNamesBecomePaths)
+{
+    Platform::Testing::TempStateRoot root;
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case cases[] = {{"NorvikSysInfoRpcEndpoint", true}, {"a.b-c_d", true}, {"", false},
+                          {".", false},  {"..", false},   {"../x", false}, {"a/b", false},
+                          {"a\\b", false}, {"sp ace", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RpcSocketPath(c.name).has_value(), c.valid) << c.name;
+    }
+    EXPECT_EQ(*RpcSocketPath("E"), root.Path() / "rpc" / "E");
+    EXPECT_TRUE(IsTrustedPeerUid(1000, 1000));
+    EXPECT_TRUE(IsTrustedPeerUid(0, 1000));
+    EXPECT_FALSE(IsTrustedPeerUid(1001, 1000));
+}
+
+} // namespace
+} // namespace Platform::Rpc

@@ -1,0 +1,61 @@
+#include "Platform/tracing/TraceRegistry.h"
+
+#include <fstream>
+
+namespace Platform::Tracing {
+
+TraceRegistry& TraceRegistry::Instance()
+{
+    // Never destroyed: providers may write from other threads while the process ends.
+    static auto* registry = new TraceRegistry();
+    return *registry;
+}
+
+std::optional<EventLevel> TraceSession::Impl::LevelFor(const std::string& name, const GUID& guid) const
+{
+    for (const auto& entry : enables) {
+        if ((entry.name && *entry.name == name) || (entry.guid && *entry.guid == guid))
+            return entry.level;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string EscapeField(const std::string& field)
+{
+    std::string out;
+    out.reserve(field.size());
+    for (char c : field) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TraceSession::Impl::Capture(const TraceEvent& event) noexcept
+{
+    try {
+        std::lock_guard lock(eventsMutex);
+        events.push_back(event);
+        if (!file)
+            return;
+        std::string line = EscapeField(event.provider) + '\t' + std::to_string(event.id) + '\t' +
+                           std::to_string(static_cast<int>(event.level));
+        for (const auto& field : event.payload)
+            line += '\t' + EscapeField(field);
+        line += '\n';
+        std::ofstream out(*file, std::ios::app | std::ios::binary);
+        out << line;
+    } catch (...) {
+    }
+}
+
+} // namespace Platform::Tracing

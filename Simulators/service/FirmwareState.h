@@ -1,0 +1,120 @@
+// The simulated machine's firmware as the WMI module sees it: BIOS WMI command
+// buffers, and the BIOS settings behind the WMI classes of "ROOT\Norvik\Kelmivo"
+// (enumerations, strings, passwords). Thread-safe.
+//
+// BIOS WMI commands: a buffer is kept per (command, command type). Command 1 reads
+// the buffer of (1, type); command 2 writes (1, type) with its input, so the next
+// read returns it; any other command reads the buffer of (command, type). The
+// answer is sized to the caller's return size (cut or zero-filled). A feature with
+// no buffer answers kReturnCodeNotSupported.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Simulators::Service {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::int32_t kBiosWmiRead = 1;
+inline constexpr std::int32_t kBiosWmiWrite = 2;
+inline constexpr std::int32_t kReturnCodeSuccess = 0;
+inline constexpr std::int32_t kReturnCodeNotSupported = 1;
+
+// Status of a BIOS setting change.
+enum class BiosSettingStatus : std::int32_t {
+    Success = 0,
+    NotSupported = 1,     // no such enumeration or string setting
+    InvalidParameter = 2, // value not among the possible values, or too long
+    AccessDenied = 3,     // a setup password is set and was not given
+};
+
+inline constexpr const char* kKelmivoNamespace = "ROOT\\Norvik\\Kelmivo";
+inline constexpr const char* kEnumerationClass = "NorvikBIOS_BIOSEnumeration";
+inline constexpr const char* kStringClass = "NorvikBIOS_BIOSString";
+inline constexpr const char* kPasswordClass = "NorvikBIOS_BIOSPassword";
+
+struct BiosWmiResult {
+    std::int32_t returnCode = kReturnCodeSuccess;
+    Bytes returnData;
+};
+
+struct BiosWmiWrite {
+    std::int32_t commandType = 0;
+    Bytes input;
+};
+
+struct BiosEnumerationSetting {
+    std::string name;
+    std::string currentValue;
+    std::vector<std::string> possibleValues;
+    std::string defaultValue;
+};
+
+struct BiosStringSetting {
+    std::string name;
+    std::string value;
+    std::string defaultValue;
+    std::size_t maxLength = 64;
+};
+
+// One instance of a WMI class: its properties by name, in declaration order.
+struct WmiObject {
+    std::string className;
+    nlohmann::ordered_json properties;
+};
+
+class FirmwareState {
+public:
+    // A small default machine: the features and settings the client reads.
+    static FirmwareState Default();
+
+    FirmwareState() = default;
+    FirmwareState(const FirmwareState& other);
+    FirmwareState& operator=(const FirmwareState& other);
+
+    // --- BIOS WMI commands ---
+    void SetBiosWmiBuffer(std::int32_t command, std::int32_t commandType, Bytes data);
+    std::optional<Bytes> BiosWmiBuffer(std::int32_t command, std::int32_t commandType) const;
+    BiosWmiResult ExecuteBiosWmiCommand(std::int32_t command, std::int32_t commandType,
+                                        std::span<const std::uint8_t> input, std::int32_t returnDataSize);
+    std::vector<BiosWmiWrite> Writes() const;
+
+    // --- BIOS settings ---
+    void AddEnumeration(BiosEnumerationSetting setting);
+    void AddString(BiosStringSetting setting);
+    // An empty password means "not set" (IsSet 0).
+    void SetPassword(const std::string& name, std::string password);
+    std::optional<std::string> SettingValue(const std::string& name) const;
+
+    // Changes one setting. The setup password ("Setup Password"), when set, must be given.
+    BiosSettingStatus SetBiosSetting(const std::string& name, const std::string& value, const std::string& password);
+    // Puts every setting back to its default value.
+    BiosSettingStatus SetBiosSystemDefaults(const std::string& password);
+
+    // --- WMI view (names compared without regard to case, as WMI does) ---
+    bool HasWmiNamespace(const std::string& wmiNamespace) const;
+    // Nullopt when the namespace or the class is unknown.
+    std::optional<std::vector<WmiObject>> QueryClass(const std::string& wmiNamespace,
+                                                     const std::string& wmiClass) const;
+
+private:
+    bool SetupPasswordAccepts(const std::string& password) const; // caller holds mutex_
+
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::int32_t, std::int32_t>, Bytes> buffers_;
+    std::vector<BiosWmiWrite> writes_;
+    std::vector<BiosEnumerationSetting> enumerations_;
+    std::vector<BiosStringSetting> strings_;
+    std::vector<std::pair<std::string, std::string>> passwords_; // name, secret
+};
+
+} // namespace Simulators::Service

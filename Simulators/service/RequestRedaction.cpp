@@ -1,0 +1,40 @@
+#include "Simulators/service/RequestRedaction.h"
+
+#include "Platform/core/Text.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Simulators::Service {
+
+namespace {
+
+void Mask(nlohmann::ordered_json& value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (Platform::EqualsIgnoreCase(it.key(), "password"))
+                it.value() = "***";
+            else
+                Mask(it.value());
+        }
+    } else if (value.is_array()) {
+        for (auto& element : value)
+            Mask(element);
+    }
+}
+
+} // namespace
+
+std::string RedactSecrets(std::string_view request)
+{
+    auto parsed = nlohmann::ordered_json::parse(request, nullptr, false);
+    if (parsed.is_discarded()) {
+        if (Platform::ToLowerAscii(request).find("password") != std::string::npos)
+            return "<request withheld>";
+        return std::string(request);
+    }
+    Mask(parsed);
+    return parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace Simulators::Service
