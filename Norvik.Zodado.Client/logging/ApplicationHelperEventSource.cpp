@@ -1,0 +1,14 @@
+#include "Norvik.Zodado.Client/logging/ApplicationHelperEventSource.h"
+
+namespace Norvik::Zodado::Logging {
+
+ApplicationHelperEventSource::ApplicationHelperEventSource() : ZirEventSource(ProviderName, ProviderGuid) {}
+
+ApplicationHelperEventSource& ApplicationHelperEventSource::Log()
+{
+    // Never destroyed: threads may still log while the process ends.
+    static auto* const log = new ApplicationHelperEventSource();
+    return *log;
+}
+
+} // namespace Norvik::Zodado::Logging

@@ -1,0 +1,43 @@
+// Requests can carry the BIOS setup password. These wipe a text buffer before
+// it is released, so no copy of a secret is left in freed memory.
+#pragma once
+
+#include <string.h>
+
+#include <optional>
+#include <string>
+
+namespace Norvik::Zodado::Client::Utils {
+
+// Zeroes the whole buffer (capacity, not just the length) and empties the text.
+template <class Char>
+void WipeText(std::basic_string<Char>& text) noexcept
+{
+    // Growing to the capacity never reallocates; it also zeroes the tail.
+    text.resize(text.capacity());
+    explicit_bzero(text.data(), text.size() * sizeof(Char));
+    text.clear();
+}
+
+template <class Char>
+void WipeText(std::optional<std::basic_string<Char>>& text) noexcept
+{
+    if (text) {
+        WipeText(*text);
+    }
+}
+
+// Wipes one text when the scope ends, on every path.
+template <class Text>
+class ScopedWipe {
+public:
+    explicit ScopedWipe(Text& text) noexcept : text_(text) {}
+    ~ScopedWipe() { WipeText(text_); }
+    ScopedWipe(const ScopedWipe&) = delete;
+    ScopedWipe& operator=(const ScopedWipe&) = delete;
+
+private:
+    Text& text_;
+};
+
+} // namespace Norvik::Zodado::Client::Utils

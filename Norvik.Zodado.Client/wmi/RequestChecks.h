@@ -1,0 +1,24 @@
+// The argument checks that the WMI module's request records make on construction.
+#pragma once
+
+#include "Norvik.Zodado.Client/rpc/UtilHelper.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects::Detail {
+
+// A UtilHelper of the record's own, on the system-information provider and the module's table.
+Utils::UtilHelper MakeRecordUtilHelper();
+
+// Throws the argument error for `paramName`, logged as a warning under the record's name.
+[[noreturn]] void ThrowArgumentError(const Utils::UtilHelper& helper, std::string_view recordName,
+                                     std::string_view paramName);
+
+inline bool IsNullOrEmpty(const std::optional<std::string>& text)
+{
+    return !text || text->empty();
+}
+
+} // namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects::Detail

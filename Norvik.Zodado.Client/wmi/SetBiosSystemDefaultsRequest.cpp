@@ -1,0 +1,26 @@
+#include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
+
+#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
+#include "Norvik.Zodado.Client/wmi/Constants.h"
+#include "Norvik.Zodado.Client/wmi/SensitiveRequestText.h"
+
+namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects {
+
+SetBiosSystemDefaultsRequest::SetBiosSystemDefaultsRequest(const std::optional<std::string>& inAC)
+{
+    if (inAC) {
+        AC.assign(*inAC);
+    }
+}
+
+SetBiosSystemDefaultsRequest::~SetBiosSystemDefaultsRequest()
+{
+    Utils::WipeText(AC);
+}
+
+std::string SetBiosSystemDefaultsRequest::ToJson() const
+{
+    return WriteSensitiveTextObject({{Constants::ACJsonName, AC}});
+}
+
+} // namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects
