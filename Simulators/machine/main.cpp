@@ -1,0 +1,58 @@
+// norvik-machine-sim: lays the simulated machine out under $NORVIK_PLATFORM_ROOT
+// for every process started there: machine.json (the default machine unless one
+// is there already), the registry values its hardware stands behind, and the
+// WMI board row. Prints "ready", then waits for SIGINT or SIGTERM.
+#include "Platform/core/StateRoot.h"
+#include "Platform/files/FileSystem.h"
+#include "Simulators/machine/CurrentMachine.h"
+#include "Simulators/machine/RegistrySeeds.h"
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+bool WriteBaseBoardRow(const Simulators::SimulatedMachine& machine)
+{
+    if (!machine.baseBoardProduct) {
+        return true;
+    }
+    nlohmann::json wmi;
+    wmi["namespaces"]["root\\CIMV2"]["Win32_BaseBoard"] =
+        nlohmann::json::array({{{"Product", *machine.baseBoardProduct}, {"Manufacturer", "Norvik"}}});
+    return Platform::WriteFileAtomic(Platform::StateRoot() / "wmi.json", wmi.dump(2));
+}
+
+} // namespace
+
+int main()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::error_code ignored;
+    std::filesystem::create_directories(Platform::StateRoot(), ignored);
+    auto machine = Simulators::CurrentMachine();
+    if (!std::filesystem::exists(Simulators::MachineFilePath()) && !Simulators::SetCurrentMachine(*machine)) {
+        std::cerr << "norvik-machine-sim: cannot write " << Simulators::MachineFilePath().string() << std::endl;
+        return 1;
+    }
+    if (!Simulators::SeedMachineRegistry(*machine) || !WriteBaseBoardRow(*machine)) {
+        std::cerr << "norvik-machine-sim: cannot seed the registry or WMI under " << Platform::StateRoot().string()
+                  << std::endl;
+        return 1;
+    }
+    std::cerr << "norvik-machine-sim: " << machine->adapters.size() << " adapters, machine at "
+              << Simulators::MachineFilePath().string() << std::endl;
+    std::cout << "ready" << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
+}
