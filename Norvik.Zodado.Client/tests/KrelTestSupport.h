@@ -1,0 +1,94 @@
+// Fixtures of the KREL command tests: a scripted "WMIService" that answers BIOS
+// WMI commands with chosen codes and bytes, and the simulated service with its
+// firmware served in process.
+#pragma once
+
+#include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
+#include "Platform/core/Base64.h"
+#include "Simulators/service/ServiceRpcServer.h"
+#include "Simulators/service/SimulatedService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Norvik::Zodado::Client::Testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The request text of one BIOS WMI command, as the WMI client writes it.
+inline std::string BiosWmiRequest(int command, int type, int inputSize, std::optional<Bytes> input, int returnSize)
+{
+    nlohmann::ordered_json json;
+    json["command"] = command;
+    json["commandType"] = type;
+    json["inputDataSize"] = inputSize;
+    json["inputData"] = input ? nlohmann::ordered_json(Platform::Base64Encode(*input)) : nlohmann::ordered_json();
+    json["returnDataSize"] = returnSize;
+    return json.dump();
+}
+
+inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
+{
+    nlohmann::ordered_json result;
+    result["returnCode"] = returnCode;
+    result["returnData"] = Platform::Base64Encode(data);
+    return nlohmann::ordered_json{{"result", result}}.dump();
+}
+
+inline std::string ResultReply(const nlohmann::json& result)
+{
+    return nlohmann::json{{"result", result}}.dump();
+}
+
+class KrelScriptedTest : public ClientTest {
+protected:
+    // Answers the exact request (or, with nullopt, any other one) of a WMIService command.
+    void Answer(std::uint32_t command, std::optional<std::string> request, std::string reply)
+    {
+        Script().ScriptCommand(std::string(kSysInfo), "WMIService", command, std::move(request),
+                               Platform::Rpc::CommandScript::Reply(std::move(reply)));
+    }
+
+    void AnswerBiosWmi(int returnCode, const Bytes& data = {})
+    {
+        Answer(2, std::nullopt, BiosWmiReply(returnCode, data));
+    }
+
+    void AnswerStatus(std::uint32_t command, std::int32_t status, std::string module = "WMIService")
+    {
+        Script().ScriptCommand(std::string(kSysInfo), module, command, std::nullopt,
+                               Platform::Rpc::CommandScript::Status(status));
+    }
+
+    // Every request sent to one command of one module, in order.
+    std::vector<std::string> Sent(std::uint32_t command, std::string_view module = "WMIService")
+    {
+        std::vector<std::string> requests;
+        for (const auto& call : Script().Executes()) {
+            if (call.module == module && call.command == command) {
+                requests.push_back(call.request);
+            }
+        }
+        return requests;
+    }
+
+    void MakeServiceUnreachable() { Script().ScriptOpen(std::string(kSysInfo), {1722, ""}); }
+};
+
+// The simulated service and its firmware, served in process.
+class KrelFirmwareTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        Simulators::Service::InstallServiceInProcess(service);
+    }
+
+    Simulators::Service::SimulatedService service;
+};
+
+} // namespace Norvik::Zodado::Client::Testing
