@@ -70,6 +70,11 @@ public:
     static std::int32_t GetBinaryBitValue(std::int32_t decimal_value, std::int32_t position);
     static std::string ConvertPrivacyPanelStateToString(std::int32_t nState);
 
+    // Asks the firmware (BIOS features, byte 1 bit 4) whether it keeps four-digit
+    // warranty years. Clears the flag first; true when the firmware answered 0.
+    // Blocks the caller while a worker runs the request; never throws.
+    static bool GetFeatureWarrantyYearDigits(bool& bIsFourDigitsYear);
+
     static bool IsValidWarrantyYear(std::int32_t nYear);
     // Parses the date by the current culture; writes YYYYMMDD or YYMMDD as ASCII digits.
     static bool ConvertWarrantyDateStringToDataArray(std::string_view szWarranty,

@@ -1,0 +1,35 @@
+// How every KREL command runs its request: on a worker of the task pool, with
+// the calling thread blocked until it has ended. The request's failure is
+// rethrown to the caller.
+#pragma once
+
+#include "Platform/async/Task.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace Norvik::Zodado::Client::SDKs::KrelSDK::Helper::Detail {
+
+template <class>
+struct TaskResult;
+template <class T>
+struct TaskResult<::Platform::Task<T>> {
+    using type = T;
+};
+
+template <class T, class Start>
+::Platform::Task<T> OnWorker(Start start)
+{
+    co_await ::Platform::resume_background();
+    co_return co_await start();
+}
+
+// `start` begins the asynchronous client call and returns its task.
+template <class Start>
+auto RunOnWorkerAndWait(Start start)
+{
+    using T = typename TaskResult<std::invoke_result_t<Start&>>::type;
+    return OnWorker<T>(std::move(start)).get();
+}
+
+} // namespace Norvik::Zodado::Client::SDKs::KrelSDK::Helper::Detail
