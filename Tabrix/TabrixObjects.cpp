@@ -1,0 +1,11 @@
+#include "Tabrix/TabrixObjects.h"
+
+namespace Tabrix {
+
+Platform::WinRT::ModuleObjectCount& LiveObjects()
+{
+    static Platform::WinRT::ModuleObjectCount count;
+    return count;
+}
+
+} // namespace Tabrix
