@@ -2,21 +2,11 @@
 
 #include "Vistrel/core/DebugPrint.h"
 #include "Vistrel/core/EmptyJob.h"
+#include "Vistrel/core/ExecuteRefused.h"
 
 #include "Platform/com/ComRuntime.h"
 
-#include <exception>
-
 namespace Lumira {
-
-namespace {
-
-class BadException : public std::bad_exception {
-public:
-    const char* what() const noexcept override { return "bad exception"; }
-};
-
-} // namespace
 
 LumiraThread::LumiraThread() : state_(std::make_shared<WorkerState>()) {}
 
@@ -55,7 +45,7 @@ JobResult LumiraThread::Execute(const Delegate& job)
     std::shared_ptr<IWorkToken> token;
     PostWithToken(job, &token);
     if (!token) {
-        throw BadException();
+        throw ExecuteRefused();
     }
     return token->Wait(-1);
 }

@@ -1,0 +1,312 @@
+#include "Vistrel/core/ActionJob.h"
+#include "Vistrel/core/IApp.h"
+#include "Vistrel/core/ISystemEvent.h"
+#include "Vistrel/core/SystemEventId.h"
+#include "Vistrel/core/tests/CoreTestWindows.h"
+#include "Vistrel/core/tests/TestProduct.h"
+
+#include "Platform/desktop/HotKeys.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Lumira {
+namespace {
+
+using Testing::LoggingPlugin;
+using Testing::MakeFactory;
+using Testing::StepLog;
+using Testing::TestProduct;
+
+// Just what the product asks of its application object: the main window.
+class MainWindowApp : public IApp {
+public:
+    explicit MainWindowApp(HWND window) : window_(window) {}
+    std::int32_t Reserved1() override { return 0; }
+    void Reserved2() override {}
+    void Exit() override {}
+    bool GetHandle(std::int32_t kind, HWND& handle) override
+    {
+        if (kind != MainWindowHandle) {
+            return false;
+        }
+        handle = window_;
+        return true;
+    }
+    bool PostTrayMenuCommand(std::int32_t) override { return true; }
+    bool ShowBalloon(std::string_view, std::string_view, std::uint32_t) override { return false; }
+    bool PostShowCommand(std::int32_t) override { return true; }
+
+private:
+    HWND window_;
+};
+
+struct RecordingListener : ISystemEvent, IDataEvent, IPluginEvent {
+    void OnSystemEvent(std::uint32_t id, const SystemEventArgs*) override { system.push_back(id); }
+    void OnDataEvent(std::uint32_t id, const DataEventArgs* args) override
+    {
+        data.push_back(std::to_string(id) + ":" + (args ? args->name : std::string()));
+    }
+    void OnPluginState(std::uint32_t id, std::int32_t state) override
+    {
+        plugin.push_back({id, state});
+    }
+    std::vector<std::uint32_t> system;
+    std::vector<std::string> data;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> plugin;
+};
+
+class ProductBaseTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        window_ = Testing::MakeTestWindow();
+        app_ = std::make_unique<MainWindowApp>(window_);
+        product_ = std::make_unique<TestProduct>(app_.get(), log_);
+    }
+    void TearDown() override
+    {
+        if (product_ && product_->GetRunState() == IProduct::Running) {
+            product_->Shutdown();
+        }
+        product_.reset();
+        Testing::PumpMessages();
+    }
+
+    std::shared_ptr<ILumiraJob> Job(std::string step)
+    {
+        return std::make_shared<ActionJob>([this, step](auto&, auto&, auto*) { log_.Add(step); });
+    }
+
+    StepLog log_;
+    HWND window_ = nullptr;
+    std::unique_ptr<MainWindowApp> app_;
+    std::unique_ptr<TestProduct> product_;
+};
+
+TEST_F(ProductBaseTest, StartRunsOncePublishesTheExecutorAndLoadsCookiesOnTheWorker)
+{
+    EXPECT_EQ(product_->GetRunState(), IProduct::Constructed);
+    EXPECT_EQ(GetExecutor(), nullptr);
+    product_->Initialize();
+    EXPECT_EQ(product_->GetRunState(), IProduct::Running);
+    EXPECT_EQ(GetExecutor(), static_cast<IExecute*>(product_.get()));
+    ASSERT_NE(product_->GetWorkerThread(), nullptr);
+    ASSERT_NE(product_->GetMainWindowThread(), nullptr);
+
+    RecordingListener listener;
+    product_->AddListener(EventType::System, 15, &listener);
+    product_->Start();
+    product_->OnSystemEvent(15, nullptr);
+    // The second start replaced nothing: the listener is still there.
+    EXPECT_EQ(listener.system, std::vector<std::uint32_t>{15});
+
+    product_->Shutdown();
+    auto steps = log_.Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "load cookies"), 1);
+    EXPECT_NE(log_.ThreadOf("load cookies"), Platform::GetCurrentThreadId());
+    EXPECT_EQ(GetExecutor(), static_cast<IExecute*>(product_.get()));
+    product_.reset();
+    EXPECT_EQ(GetExecutor(), nullptr);
+}
+
+TEST_F(ProductBaseTest, TheDisplaysFactoryIsRegisteredUnderThreeAndFindNeverCreates)
+{
+    EXPECT_EQ(product_->FindPlugin(3), nullptr);
+    product_->Initialize();
+    EXPECT_EQ(product_->FindPlugin(3), nullptr);
+    IPlugin* displays = product_->GetPlugin(3);
+    ASSERT_NE(displays, nullptr);
+    EXPECT_EQ(displays->GetState(), IPlugin::Ready);
+    EXPECT_EQ(product_->FindPlugin(3), displays);
+    EXPECT_EQ(product_->GetPlugin(3), displays);
+    EXPECT_EQ(product_->GetPlugin(77), nullptr);
+}
+
+TEST_F(ProductBaseTest, StopSilencesDataEventsKeepsPluginEventsAndDeletesPluginsInIdOrder)
+{
+    RecordingListener listener;
+    for (PluginID id : {9u, 1u}) {
+        product_->AddFactory(id, MakeFactory([this, id](IProduct* owner) -> IPlugin* {
+            auto* plugin = new LoggingPlugin(owner, id, log_);
+            plugin->onStop = [](LoggingPlugin& self) {
+                DataEventArgs during("during stop");
+                self.GetOwner()->RaiseData(self.GetId(), &during);
+            };
+            return plugin;
+        }));
+    }
+    product_->Initialize();
+    product_->GetPlugin(9);
+    product_->GetPlugin(1);
+    product_->AddListener(EventType::Data, 9, &listener);
+    product_->AddListener(EventType::Plugin, 9, &listener);
+    DataEventArgs before("before");
+    product_->RaiseData(9, &before);
+
+    product_->Shutdown();
+
+    EXPECT_EQ(product_->GetRunState(), IProduct::Stopped);
+    EXPECT_EQ(listener.data, std::vector<std::string>{"9:before"});
+    EXPECT_EQ(listener.plugin, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{9, IPlugin::Stopping},
+                                                                                     {9, IPlugin::Stopped}}));
+    auto steps = log_.Steps();
+    std::vector<std::string> plugins;
+    std::copy_if(steps.begin(), steps.end(), std::back_inserter(plugins),
+                 [](const std::string& s) { return s.rfind("stop ", 0) == 0 || s.rfind("delete ", 0) == 0; });
+    EXPECT_EQ(plugins, (std::vector<std::string>{"stop 1", "stop 9", "delete 1", "delete 9"}));
+    // The cookies were saved on the worker before it ended.
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "save cookies"), steps.end());
+    EXPECT_EQ(product_->GetWorkerThread(), nullptr);
+    EXPECT_EQ(product_->GetMainWindowThread(), nullptr);
+    EXPECT_EQ(product_->FindPlugin(9), nullptr);
+
+    // Nothing is registered or delivered any more.
+    product_->AddListener(EventType::System, 15, &listener);
+    product_->OnSystemEvent(15, nullptr);
+    EXPECT_TRUE(listener.system.empty());
+}
+
+TEST_F(ProductBaseTest, SystemEventsReachListenersExceptTimerEventsWhichRunTheTimers)
+{
+    product_->Initialize();
+    RecordingListener listener;
+    product_->AddListener(EventType::System, SystemEventId::Timer, &listener);
+    product_->AddListener(EventType::System, SystemEventId::DisplayChange, &listener);
+
+    TimerToken first;
+    TimerToken second;
+    EXPECT_TRUE(product_->SetTimer(0, 100, false, Job("timer ran"), &first));
+    EXPECT_TRUE(product_->SetTimer(0, 100, true, Job("other"), &second));
+    EXPECT_EQ(first.GetTimerId(), 0x8001u);
+    EXPECT_EQ(second.GetTimerId(), 0x8002u);
+
+    const WmNotificationArgs timer(WM_TIMER, 0x8001, 0);
+    product_->OnSystemEvent(SystemEventId::Timer, &timer);
+    product_->OnSystemEvent(SystemEventId::DisplayChange, nullptr);
+    auto steps = log_.Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "timer ran"), 1);
+    EXPECT_EQ(first.IsRunning(), 0);
+    EXPECT_EQ(listener.system, std::vector<std::uint32_t>{SystemEventId::DisplayChange});
+}
+
+TEST_F(ProductBaseTest, WithoutAPresenterExecuteOnUiPostsToTheMainWindowAndAnswersFalse)
+{
+    product_->Initialize();
+    std::shared_ptr<IWorkToken> token;
+    std::async(std::launch::async, [&] {
+        EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("on main window")), &token, ILumiraThread::PostNormal));
+    }).get();
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(log_.ThreadOf("on main window"), 0u);
+    Testing::PumpMessages();
+    EXPECT_EQ(log_.ThreadOf("on main window"), Platform::GetCurrentThreadId());
+}
+
+class TestPresenter : public IPresenter2 {
+public:
+    bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>*) override
+    {
+        handed.push_back(job.GetJob());
+        return true;
+    }
+    std::vector<std::shared_ptr<ILumiraJob>> handed;
+};
+
+TEST_F(ProductBaseTest, TheActivePresenterTakesUiJobsAndIsTheOnlyOneInvokedOn)
+{
+    product_->Initialize();
+    TestPresenter presenter;
+    TestPresenter other;
+    Object notAPresenter;
+    product_->SetActivePresenter(&presenter);
+    auto job = Job("presenter job");
+    EXPECT_TRUE(product_->ExecuteOnUi(Delegate(job), nullptr, ILumiraThread::PostNormal));
+    EXPECT_EQ(presenter.handed, std::vector<std::shared_ptr<ILumiraJob>>{job});
+
+    int calls = 0;
+    EXPECT_TRUE(product_->InvokeOnPresenter(&presenter, [&](IPresenter2&) { ++calls; }));
+    EXPECT_FALSE(product_->InvokeOnPresenter(&other, [&](IPresenter2&) { ++calls; }));
+    EXPECT_EQ(calls, 1);
+
+    product_->SetActivePresenter(&notAPresenter);
+    EXPECT_FALSE(product_->InvokeOnPresenter(&presenter, [&](IPresenter2&) { ++calls; }));
+    product_->SetActivePresenter(&presenter);
+    product_->ClearActivePresenter();
+    EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("main window")), nullptr, ILumiraThread::PostNormal));
+    EXPECT_EQ(presenter.handed.size(), 1u);
+}
+
+TEST_F(ProductBaseTest, AsyncWorkRunsOnTheWorkerOrAGivenThreadAndNeedsAStartedProduct)
+{
+    EXPECT_FALSE(product_->ExecuteAsync(Delegate(Job("refused")), nullptr, ILumiraThread::PostNormal));
+    EXPECT_FALSE(product_->ExecuteOn(nullptr, Delegate(Job("refused")), nullptr, ILumiraThread::PostNormal));
+    product_->Initialize();
+
+    std::shared_ptr<IWorkToken> token;
+    EXPECT_TRUE(product_->ExecuteOn(nullptr, Delegate(Job("worker")), &token, ILumiraThread::PostNormal));
+    token->Wait(-1);
+    LumiraThread other;
+    other.Start();
+    EXPECT_TRUE(product_->ExecuteOn(&other, Delegate(Job("other")), &token, ILumiraThread::PostNormal));
+    token->Wait(-1);
+    other.Stop(LumiraThread::StopWaitMs);
+
+    std::promise<void> ran;
+    EXPECT_TRUE(product_->RunOnNewThread(Delegate(std::make_shared<ActionJob>([&](auto&, auto&, IWorkToken* t) {
+        EXPECT_EQ(t, nullptr);
+        log_.Add("own thread");
+        ran.set_value();
+    }))));
+    ran.get_future().wait();
+
+    const DWORD worker = log_.ThreadOf("worker");
+    EXPECT_EQ(worker, log_.ThreadOf("load cookies"));
+    EXPECT_NE(log_.ThreadOf("other"), worker);
+    EXPECT_NE(log_.ThreadOf("own thread"), worker);
+    EXPECT_NE(log_.ThreadOf("own thread"), Platform::GetCurrentThreadId());
+}
+
+TEST_F(ProductBaseTest, ReRegisteringAHotKeyReplacesItAndAFailedRegistrationIsNotListed)
+{
+    product_->Initialize();
+    constexpr UINT keyA = 'A';
+    constexpr UINT keyB = 'B';
+    EXPECT_TRUE(product_->RegisterHotKey(7, MOD_CONTROL, keyA));
+    EXPECT_TRUE(product_->RegisterHotKey(7, MOD_CONTROL, keyB));
+    // The old combination is free again.
+    EXPECT_TRUE(Platform::RegisterHotKey(nullptr, 100, MOD_CONTROL, keyA));
+
+    EXPECT_FALSE(product_->RegisterHotKey(7, MOD_CONTROL, keyA));
+    EXPECT_FALSE(product_->UnregisterHotKey(7));
+    EXPECT_FALSE(Platform::PressHotKeyForTest(MOD_CONTROL, keyB));
+
+    EXPECT_TRUE(product_->RegisterHotKey(8, MOD_ALT, keyB));
+    EXPECT_TRUE(product_->UnregisterHotKey(8));
+    EXPECT_TRUE(product_->RegisterHotKey(9, MOD_ALT, keyB));
+    product_->Shutdown();
+    // The stop unregistered what was left.
+    EXPECT_FALSE(Platform::PressHotKeyForTest(MOD_ALT, keyB));
+    EXPECT_TRUE(Platform::UnregisterHotKey(nullptr, 100));
+}
+
+TEST_F(ProductBaseTest, EventsBeforeStartAndAfterStopGoNowhere)
+{
+    RecordingListener listener;
+    product_->AddListener(EventType::Data, 2, &listener);
+    DataEventArgs args("early");
+    product_->RaiseData(2, &args);
+    product_->RaisePluginEvent(2, 1);
+    product_->OnSystemEvent(1, nullptr);
+    EXPECT_TRUE(listener.data.empty());
+    EXPECT_TRUE(listener.plugin.empty());
+}
+
+} // namespace
+} // namespace Lumira
