@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test run bench clean
+.PHONY: all setup configure build build-asan test run bench clean
 
 all: build
 
@@ -17,8 +17,16 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The sanitizer tree catches reads past buffers, races on freed memory and leaks.
+build-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DNORVIK_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test: build build-asan
+	@echo "== tests (plain build) =="
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@echo "== tests (AddressSanitizer and UndefinedBehaviorSanitizer) =="
+	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 run: build
 	@./scripts/run $(BUILD)
