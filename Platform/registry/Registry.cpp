@@ -103,7 +103,10 @@ std::vector<BYTE> Narrow(const std::vector<BYTE>& bytes)
     return std::vector<BYTE>(text.begin(), text.end());
 }
 
-LSTATUS Query(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* size, bool narrow)
+// One value of the key behind `key`, read by `fetch` and handed out as every
+// value read hands it out.
+template <class Fetch>
+LSTATUS ReadValue(HKEY key, DWORD* type, BYTE* data, DWORD* size, Fetch&& fetch)
 {
     if (data && !size) {
         return Status(ERROR_INVALID_PARAMETER);
@@ -113,14 +116,23 @@ LSTATUS Query(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* s
         return Status(ERROR_INVALID_HANDLE);
     }
     RegistryValue value;
-    const LSTATUS status = RegistryStore::Current().QueryValue(opened->hive, opened->path, name, value);
+    const LSTATUS status = fetch(RegistryStore::Current(), *opened, value);
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    if (narrow && IsTextType(value.type)) {
-        value.data = Narrow(value.data);
-    }
     return Deliver(value.type, value.data, type, data, size);
+}
+
+LSTATUS Query(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* size, bool narrow)
+{
+    const auto fetch = [&](const RegistryStore& store, const OpenedKey& opened, RegistryValue& value) {
+        const LSTATUS status = store.QueryValue(opened.hive, opened.path, name, value);
+        if (status == ERROR_SUCCESS && narrow && IsTextType(value.type)) {
+            value.data = Narrow(value.data);
+        }
+        return status;
+    };
+    return ReadValue(key, type, data, size, fetch);
 }
 
 } // namespace
@@ -255,22 +267,14 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, std::string* name, DWORD nameCapacit
 
 LSTATUS RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type, BYTE* data, DWORD* size)
 {
-    if (data && !size) {
-        return Status(ERROR_INVALID_PARAMETER);
-    }
-    const auto opened = Resolve(key);
-    if (!opened) {
-        return Status(ERROR_INVALID_HANDLE);
-    }
-    RegistryValue value;
-    const LSTATUS status = RegistryStore::Current().EnumValue(opened->hive, opened->path, index, value);
-    if (status != ERROR_SUCCESS) {
+    const auto fetch = [&](const RegistryStore& store, const OpenedKey& opened, RegistryValue& value) {
+        const LSTATUS status = store.EnumValue(opened.hive, opened.path, index, value);
+        if (status == ERROR_SUCCESS && name) {
+            *name = value.name;
+        }
         return status;
-    }
-    if (name) {
-        *name = value.name;
-    }
-    return Deliver(value.type, value.data, type, data, size);
+    };
+    return ReadValue(key, type, data, size, fetch);
 }
 
 LSTATUS RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLength, DWORD* values,

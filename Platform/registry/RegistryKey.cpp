@@ -4,6 +4,7 @@
 #include "Platform/core/Text.h"
 #include "Platform/registry/RegistryData.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Platform {
@@ -105,15 +106,39 @@ std::optional<DWORD> RegistryKey::GetType(std::string_view name) const
     return type;
 }
 
-std::optional<std::string> RegistryKey::GetString(std::string_view name) const
+std::optional<std::vector<BYTE>> RegistryKey::ReadOfType(std::string_view name,
+                                                         std::initializer_list<DWORD> types) const
 {
     DWORD type = 0;
     auto data = Read(name, &type);
     if (!data) {
         return std::nullopt;
     }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    if (std::find(types.begin(), types.end(), type) == types.end()) {
         Fail(static_cast<LSTATUS>(ERROR_INVALID_DATA));
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<QWORD> RegistryKey::ReadNumber(std::string_view name, DWORD type, std::size_t width) const
+{
+    const auto data = ReadOfType(name, {type});
+    if (!data) {
+        return std::nullopt;
+    }
+    const auto value = LittleEndianValue(*data, width);
+    if (!value) {
+        Fail(static_cast<LSTATUS>(ERROR_INVALID_DATA));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> RegistryKey::GetString(std::string_view name) const
+{
+    const auto data = ReadOfType(name, {REG_SZ, REG_EXPAND_SZ});
+    if (!data) {
         return std::nullopt;
     }
     std::u16string units = Utf16LeUnits(*data);
@@ -123,57 +148,24 @@ std::optional<std::string> RegistryKey::GetString(std::string_view name) const
 
 std::optional<DWORD> RegistryKey::GetDword(std::string_view name) const
 {
-    DWORD type = 0;
-    auto data = Read(name, &type);
-    if (!data) {
-        return std::nullopt;
-    }
-    const auto value = LittleEndianValue(*data, 4);
-    if (type != REG_DWORD || !value) {
-        Fail(static_cast<LSTATUS>(ERROR_INVALID_DATA));
+    const auto value = ReadNumber(name, REG_DWORD, 4);
+    if (!value) {
         return std::nullopt;
     }
     return static_cast<DWORD>(*value);
 }
 
-std::optional<QWORD> RegistryKey::GetQword(std::string_view name) const
-{
-    DWORD type = 0;
-    auto data = Read(name, &type);
-    if (!data) {
-        return std::nullopt;
-    }
-    const auto value = LittleEndianValue(*data, 8);
-    if (type != REG_QWORD || !value) {
-        Fail(static_cast<LSTATUS>(ERROR_INVALID_DATA));
-        return std::nullopt;
-    }
-    return *value;
-}
+std::optional<QWORD> RegistryKey::GetQword(std::string_view name) const { return ReadNumber(name, REG_QWORD, 8); }
 
 std::optional<std::vector<BYTE>> RegistryKey::GetBinary(std::string_view name) const
 {
-    DWORD type = 0;
-    auto data = Read(name, &type);
-    if (!data) {
-        return std::nullopt;
-    }
-    if (type != REG_BINARY) {
-        Fail(static_cast<LSTATUS>(ERROR_INVALID_DATA));
-        return std::nullopt;
-    }
-    return data;
+    return ReadOfType(name, {REG_BINARY});
 }
 
 std::optional<std::vector<std::string>> RegistryKey::GetMultiString(std::string_view name) const
 {
-    DWORD type = 0;
-    auto data = Read(name, &type);
+    const auto data = ReadOfType(name, {REG_MULTI_SZ});
     if (!data) {
-        return std::nullopt;
-    }
-    if (type != REG_MULTI_SZ) {
-        Fail(static_cast<LSTATUS>(ERROR_INVALID_DATA));
         return std::nullopt;
     }
     return MultiStringsOf(*data);

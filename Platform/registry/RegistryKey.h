@@ -7,6 +7,8 @@
 #include "Platform/core/WinTypes.h"
 #include "Platform/registry/Registry.h"
 
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +59,10 @@ public:
 private:
     explicit RegistryKey(HKEY key) : key_(key) {}
     std::optional<std::vector<BYTE>> Read(std::string_view name, DWORD* type) const;
+    // Read, failing with ERROR_INVALID_DATA when the value has none of `types`.
+    std::optional<std::vector<BYTE>> ReadOfType(std::string_view name, std::initializer_list<DWORD> types) const;
+    // A REG_DWORD or REG_QWORD value of `width` bytes.
+    std::optional<QWORD> ReadNumber(std::string_view name, DWORD type, std::size_t width) const;
     bool Write(std::string_view name, DWORD type, std::span<const BYTE> data) const;
 
     HKEY key_ = nullptr;

@@ -175,6 +175,47 @@ LSTATUS Modify(const std::filesystem::path& stateRoot, RegistryHive hive, Change
     return ERROR_SUCCESS;
 }
 
+// Finds `key` for a read and lets `read` see its node; every read fails alike
+// on a bad path, an injected read fault, an unreadable hive or a missing key.
+template <class Read>
+LSTATUS ReadKey(const std::filesystem::path& file, RegistryHive hive, RegistryPath key, Read&& read)
+{
+    if (!IsValidPath(key)) {
+        return Status(ERROR_INVALID_PARAMETER);
+    }
+    if (auto fault = RegistryFaultFor(RegistryFault::Read, hive, key)) {
+        return *fault;
+    }
+    const LoadedHive loaded = LoadHive(file);
+    if (loaded.status != ERROR_SUCCESS) {
+        return loaded.status;
+    }
+    const KeyNode* node = Walk(loaded.root.get(), key);
+    if (!node) {
+        return Status(ERROR_KEY_DELETED);
+    }
+    return read(*node);
+}
+
+// Modify for a change of one existing key's values; `change` sees the key's node.
+template <class Change>
+LSTATUS ModifyKey(const std::filesystem::path& stateRoot, RegistryHive hive, RegistryPath key, Change&& change)
+{
+    if (!IsValidPath(key)) {
+        return Status(ERROR_INVALID_PARAMETER);
+    }
+    if (auto fault = RegistryFaultFor(RegistryFault::Write, hive, key)) {
+        return *fault;
+    }
+    return Modify(stateRoot, hive, [&](KeyNode& root, bool& changed) -> LSTATUS {
+        KeyNode* node = Walk(&root, key);
+        if (!node) {
+            return Status(ERROR_KEY_DELETED);
+        }
+        return change(*node, changed);
+    });
+}
+
 } // namespace
 
 std::string_view HiveShortName(RegistryHive hive)
@@ -286,49 +327,30 @@ LSTATUS RegistryStore::DeleteKey(RegistryHive hive, RegistryPath key) const
 LSTATUS RegistryStore::QueryValue(RegistryHive hive, RegistryPath key, std::string_view name,
                                   RegistryValue& out) const
 {
-    if (!IsValidPath(key)) {
-        return Status(ERROR_INVALID_PARAMETER);
-    }
-    if (auto fault = RegistryFaultFor(RegistryFault::Read, hive, key)) {
-        return *fault;
-    }
-    const LoadedHive loaded = LoadHive(HiveFile(hive));
-    if (loaded.status != ERROR_SUCCESS) {
-        return loaded.status;
-    }
-    const KeyNode* node = Walk(loaded.root.get(), key);
-    if (!node) {
-        return Status(ERROR_KEY_DELETED);
-    }
-    const ValueNode* value = node->FindValue(name);
-    if (!value) {
-        return Status(ERROR_FILE_NOT_FOUND);
-    }
-    out = {value->name, value->type, value->data};
-    return ERROR_SUCCESS;
+    return ReadKey(HiveFile(hive), hive, key, [&](const KeyNode& node) -> LSTATUS {
+        const ValueNode* value = node.FindValue(name);
+        if (!value) {
+            return Status(ERROR_FILE_NOT_FOUND);
+        }
+        out = {value->name, value->type, value->data};
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegistryStore::SetValue(RegistryHive hive, RegistryPath key, std::string_view name, DWORD type,
                                 std::span<const BYTE> data) const
 {
-    if (!IsValidPath(key) || !RegistryDetail::IsValidValueName(name)) {
+    if (!RegistryDetail::IsValidValueName(name)) {
         return Status(ERROR_INVALID_PARAMETER);
     }
-    if (auto fault = RegistryFaultFor(RegistryFault::Write, hive, key)) {
-        return *fault;
-    }
-    return Modify(root_, hive, [&](KeyNode& root, bool& changed) -> LSTATUS {
-        KeyNode* node = Walk(&root, key);
-        if (!node) {
-            return Status(ERROR_KEY_DELETED);
-        }
+    return ModifyKey(root_, hive, key, [&](KeyNode& node, bool& changed) -> LSTATUS {
         std::vector<BYTE> bytes(data.begin(), data.end());
-        if (ValueNode* value = node->FindValue(name)) {
+        if (ValueNode* value = node.FindValue(name)) {
             changed = value->type != type || value->data != bytes;
             value->type = type;
             value->data = std::move(bytes);
         } else {
-            node->values.push_back(ValueNode{std::string(name), type, std::move(bytes)});
+            node.values.push_back(ValueNode{std::string(name), type, std::move(bytes)});
             changed = true;
         }
         return ERROR_SUCCESS;
@@ -337,23 +359,13 @@ LSTATUS RegistryStore::SetValue(RegistryHive hive, RegistryPath key, std::string
 
 LSTATUS RegistryStore::DeleteValue(RegistryHive hive, RegistryPath key, std::string_view name) const
 {
-    if (!IsValidPath(key)) {
-        return Status(ERROR_INVALID_PARAMETER);
-    }
-    if (auto fault = RegistryFaultFor(RegistryFault::Write, hive, key)) {
-        return *fault;
-    }
-    return Modify(root_, hive, [&](KeyNode& root, bool& changed) -> LSTATUS {
-        KeyNode* node = Walk(&root, key);
-        if (!node) {
-            return Status(ERROR_KEY_DELETED);
-        }
-        auto it = std::find_if(node->values.begin(), node->values.end(),
+    return ModifyKey(root_, hive, key, [&](KeyNode& node, bool& changed) -> LSTATUS {
+        auto it = std::find_if(node.values.begin(), node.values.end(),
                                [&](const ValueNode& value) { return EqualsIgnoreCase(value.name, name); });
-        if (it == node->values.end()) {
+        if (it == node.values.end()) {
             return Status(ERROR_FILE_NOT_FOUND);
         }
-        node->values.erase(it);
+        node.values.erase(it);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -361,78 +373,42 @@ LSTATUS RegistryStore::DeleteValue(RegistryHive hive, RegistryPath key, std::str
 
 LSTATUS RegistryStore::EnumKey(RegistryHive hive, RegistryPath key, DWORD index, std::string& name) const
 {
-    if (!IsValidPath(key)) {
-        return Status(ERROR_INVALID_PARAMETER);
-    }
-    if (auto fault = RegistryFaultFor(RegistryFault::Read, hive, key)) {
-        return *fault;
-    }
-    const LoadedHive loaded = LoadHive(HiveFile(hive));
-    if (loaded.status != ERROR_SUCCESS) {
-        return loaded.status;
-    }
-    const KeyNode* node = Walk(loaded.root.get(), key);
-    if (!node) {
-        return Status(ERROR_KEY_DELETED);
-    }
-    if (index >= node->subKeys.size()) {
-        return Status(ERROR_NO_MORE_ITEMS);
-    }
-    name = node->subKeys[index].name;
-    return ERROR_SUCCESS;
+    return ReadKey(HiveFile(hive), hive, key, [&](const KeyNode& node) -> LSTATUS {
+        if (index >= node.subKeys.size()) {
+            return Status(ERROR_NO_MORE_ITEMS);
+        }
+        name = node.subKeys[index].name;
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegistryStore::EnumValue(RegistryHive hive, RegistryPath key, DWORD index, RegistryValue& out) const
 {
-    if (!IsValidPath(key)) {
-        return Status(ERROR_INVALID_PARAMETER);
-    }
-    if (auto fault = RegistryFaultFor(RegistryFault::Read, hive, key)) {
-        return *fault;
-    }
-    const LoadedHive loaded = LoadHive(HiveFile(hive));
-    if (loaded.status != ERROR_SUCCESS) {
-        return loaded.status;
-    }
-    const KeyNode* node = Walk(loaded.root.get(), key);
-    if (!node) {
-        return Status(ERROR_KEY_DELETED);
-    }
-    if (index >= node->values.size()) {
-        return Status(ERROR_NO_MORE_ITEMS);
-    }
-    const ValueNode& value = node->values[index];
-    out = {value.name, value.type, value.data};
-    return ERROR_SUCCESS;
+    return ReadKey(HiveFile(hive), hive, key, [&](const KeyNode& node) -> LSTATUS {
+        if (index >= node.values.size()) {
+            return Status(ERROR_NO_MORE_ITEMS);
+        }
+        const ValueNode& value = node.values[index];
+        out = {value.name, value.type, value.data};
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegistryStore::QueryInfo(RegistryHive hive, RegistryPath key, RegistryKeyInfo& out) const
 {
-    if (!IsValidPath(key)) {
-        return Status(ERROR_INVALID_PARAMETER);
-    }
-    if (auto fault = RegistryFaultFor(RegistryFault::Read, hive, key)) {
-        return *fault;
-    }
-    const LoadedHive loaded = LoadHive(HiveFile(hive));
-    if (loaded.status != ERROR_SUCCESS) {
-        return loaded.status;
-    }
-    const KeyNode* node = Walk(loaded.root.get(), key);
-    if (!node) {
-        return Status(ERROR_KEY_DELETED);
-    }
-    out = {};
-    out.subKeys = static_cast<DWORD>(node->subKeys.size());
-    out.values = static_cast<DWORD>(node->values.size());
-    for (const auto& sub : node->subKeys) {
-        out.maxSubKeyLength = std::max(out.maxSubKeyLength, Units(sub.name));
-    }
-    for (const auto& value : node->values) {
-        out.maxValueNameLength = std::max(out.maxValueNameLength, Units(value.name));
-        out.maxValueLength = std::max(out.maxValueLength, static_cast<DWORD>(value.data.size()));
-    }
-    return ERROR_SUCCESS;
+    return ReadKey(HiveFile(hive), hive, key, [&](const KeyNode& node) -> LSTATUS {
+        out = {};
+        out.subKeys = static_cast<DWORD>(node.subKeys.size());
+        out.values = static_cast<DWORD>(node.values.size());
+        for (const auto& sub : node.subKeys) {
+            out.maxSubKeyLength = std::max(out.maxSubKeyLength, Units(sub.name));
+        }
+        for (const auto& value : node.values) {
+            out.maxValueNameLength = std::max(out.maxValueNameLength, Units(value.name));
+            out.maxValueLength = std::max(out.maxValueLength, static_cast<DWORD>(value.data.size()));
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 } // namespace Platform
