@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Vistrel/core/DebugArgument.h"
+#include "Vistrel/core/DebugDirective.h"
 
 #include <array>
 #include <concepts>
@@ -35,28 +36,6 @@ consteval DebugArgument::Kind KindOf()
 // Not constexpr: reaching it during the compile-time check stops the build.
 void FormatDoesNotMatchArguments();
 
-consteval bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
-consteval bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-consteval bool IsLength(char c)
-{
-    return c == 'h' || c == 'l' || c == 'L' || c == 'q' || c == 'j' || c == 'z' || c == 't' || c == 'w';
-}
-
-// Length modifiers say nothing here: every argument arrives with its own type.
-consteval std::size_t SkipLength(std::string_view format, std::size_t i)
-{
-    if (format.substr(i, 3) == "I64" || format.substr(i, 3) == "I32") {
-        return i + 3;
-    }
-    if (i < format.size() && format[i] == 'I') {
-        return i + 1;
-    }
-    while (i < format.size() && IsLength(format[i])) {
-        ++i;
-    }
-    return i;
-}
-
 template <std::size_t N>
 consteval void Check(std::string_view format, const std::array<DebugArgument::Kind, N>& kinds)
 {
@@ -69,19 +48,7 @@ consteval void Check(std::string_view format, const std::array<DebugArgument::Ki
         if (i < format.size() && format[i] == '%') {
             continue;
         }
-        while (i < format.size() && IsFlag(format[i])) {
-            ++i;
-        }
-        while (i < format.size() && IsDigit(format[i])) {
-            ++i;
-        }
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            while (i < format.size() && IsDigit(format[i])) {
-                ++i;
-            }
-        }
-        i = SkipLength(format, i);
+        i = DebugDirective::SkipLength(format, DebugDirective::SkipFlagsWidthPrecision(format, i));
         if (i >= format.size() || used >= N) {
             FormatDoesNotMatchArguments();
         }

@@ -1,5 +1,7 @@
 #include "Vistrel/core/DebugPrint.h"
 
+#include "Vistrel/core/DebugDirective.h"
+
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/Environment.h"
 
@@ -13,27 +15,6 @@ namespace Lumira {
 namespace {
 
 std::atomic<std::int32_t> g_logLevel{0};
-
-bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLength(char c)
-{
-    return c == 'h' || c == 'l' || c == 'L' || c == 'q' || c == 'j' || c == 'z' || c == 't' || c == 'w';
-}
-
-std::size_t SkipLength(std::string_view format, std::size_t i)
-{
-    if (format.substr(i, 3) == "I64" || format.substr(i, 3) == "I32") {
-        return i + 3;
-    }
-    if (i < format.size() && format[i] == 'I') {
-        return i + 1;
-    }
-    while (i < format.size() && IsLength(format[i])) {
-        ++i;
-    }
-    return i;
-}
 
 template <class T>
 void AppendFormatted(std::string& out, const std::string& directive, T value)
@@ -87,21 +68,10 @@ std::string Format(std::string_view format, std::span<const DebugArgument> argum
             ++i;
             continue;
         }
-        std::size_t start = ++i;
-        while (i < format.size() && IsFlag(format[i])) {
-            ++i;
-        }
-        while (i < format.size() && IsDigit(format[i])) {
-            ++i;
-        }
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            while (i < format.size() && IsDigit(format[i])) {
-                ++i;
-            }
-        }
+        const std::size_t start = ++i;
+        i = DebugDirective::SkipFlagsWidthPrecision(format, i);
         std::string directive = "%" + std::string(format.substr(start, i - start));
-        i = SkipLength(format, i);
+        i = DebugDirective::SkipLength(format, i);
         if (i >= format.size() || next >= arguments.size()) {
             break;
         }

@@ -32,39 +32,38 @@ enum class Width { Narrow, Wide };
 // Formats and writes one line when the level is at least `minimumLevel`.
 void Write(std::int32_t minimumLevel, Width width, std::string_view format, std::span<const DebugArgument> arguments);
 
+// Write, with the arguments gathered only when the level lets the line out.
+template <class... Args>
+void Print(std::int32_t minimumLevel, Width width, std::string_view format, const Args&... args)
+{
+    if (GetDebugLogLevel() < minimumLevel) {
+        return;
+    }
+    const std::array<DebugArgument, sizeof...(Args)> arguments{DebugArgument(args)...};
+    Write(minimumLevel, width, format, arguments);
+}
+
 } // namespace DebugPrintDetail
 
 // Wide text: cut at 2047 UTF-16 units.
 template <class... Args>
 void DebugPrintW(DebugFormat<std::type_identity_t<Args>...> format, const Args&... args)
 {
-    if (GetDebugLogLevel() < DebugLogLevel) {
-        return;
-    }
-    const std::array<DebugArgument, sizeof...(Args)> arguments{DebugArgument(args)...};
-    DebugPrintDetail::Write(DebugLogLevel, DebugPrintDetail::Width::Wide, format.Text(), arguments);
+    DebugPrintDetail::Print(DebugLogLevel, DebugPrintDetail::Width::Wide, format.Text(), args...);
 }
 
 // Narrow text: cut at 2047 bytes.
 template <class... Args>
 void DebugPrintA(DebugFormat<std::type_identity_t<Args>...> format, const Args&... args)
 {
-    if (GetDebugLogLevel() < DebugLogLevel) {
-        return;
-    }
-    const std::array<DebugArgument, sizeof...(Args)> arguments{DebugArgument(args)...};
-    DebugPrintDetail::Write(DebugLogLevel, DebugPrintDetail::Width::Narrow, format.Text(), arguments);
+    DebugPrintDetail::Print(DebugLogLevel, DebugPrintDetail::Width::Narrow, format.Text(), args...);
 }
 
 // As DebugPrintW, written from level 1 up.
 template <class... Args>
 void ErrorPrintW(DebugFormat<std::type_identity_t<Args>...> format, const Args&... args)
 {
-    if (GetDebugLogLevel() < ErrorLogLevel) {
-        return;
-    }
-    const std::array<DebugArgument, sizeof...(Args)> arguments{DebugArgument(args)...};
-    DebugPrintDetail::Write(ErrorLogLevel, DebugPrintDetail::Width::Wide, format.Text(), arguments);
+    DebugPrintDetail::Print(ErrorLogLevel, DebugPrintDetail::Width::Wide, format.Text(), args...);
 }
 
 } // namespace Lumira

@@ -23,6 +23,18 @@ void EventAggregator::Erase(LockedMap<std::uint32_t, std::set<L*>>& map, std::ui
     }
 }
 
+template <class L, class Call>
+void EventAggregator::Notify(const LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, Call&& call)
+{
+    std::set<L*> listeners;
+    if (!map.Get(id, listeners)) {
+        return;
+    }
+    for (L* listener : listeners) {
+        call(listener);
+    }
+}
+
 void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* listener)
 {
     std::lock_guard lock(dispatch_);
@@ -76,37 +88,19 @@ void EventAggregator::RemoveListener(EventType type, std::uint32_t id, IEvent* l
 void EventAggregator::FireDataEvent(std::uint32_t id, const DataEventArgs* args)
 {
     std::lock_guard lock(dispatch_);
-    std::set<IDataEvent*> listeners;
-    if (!dataListeners_.Get(id, listeners)) {
-        return;
-    }
-    for (IDataEvent* listener : listeners) {
-        listener->OnDataEvent(id, args);
-    }
+    Notify(dataListeners_, id, [&](IDataEvent* listener) { listener->OnDataEvent(id, args); });
 }
 
 void EventAggregator::FireDataEvent2(std::uint32_t id, const DataEventArgs* args)
 {
     std::lock_guard lock(dispatch_);
-    std::set<IDataEvent*> listeners;
-    if (!dataListeners_.Get(id, listeners)) {
-        return;
-    }
-    for (IDataEvent* listener : listeners) {
-        listener->OnDataEvent2(id, args);
-    }
+    Notify(dataListeners_, id, [&](IDataEvent* listener) { listener->OnDataEvent2(id, args); });
 }
 
 void EventAggregator::FireSystemEvent(std::uint32_t id, const SystemEventArgs* args)
 {
     std::lock_guard lock(dispatch_);
-    std::set<ISystemEvent*> listeners;
-    if (!systemListeners_.Get(id, listeners)) {
-        return;
-    }
-    for (ISystemEvent* listener : listeners) {
-        listener->OnSystemEvent(id, args);
-    }
+    Notify(systemListeners_, id, [&](ISystemEvent* listener) { listener->OnSystemEvent(id, args); });
 }
 
 void EventAggregator::FirePluginEvent(std::uint32_t pluginId, std::int32_t state)

@@ -41,6 +41,9 @@ private:
     static void Insert(LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, L* listener);
     template <class L>
     static void Erase(LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, L* listener);
+    // Calls `call` for each listener of `id`, on a copy of the set.
+    template <class L, class Call>
+    static void Notify(const LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, Call&& call);
 
     LockedMap<std::uint32_t, std::set<IDataEvent*>> dataListeners_;
     LockedMap<std::uint32_t, std::set<IPluginEvent*>> pluginListeners_;

@@ -1,6 +1,8 @@
 // An ordered set with its own lock; iteration that calls out happens on a copy.
 #pragma once
 
+#include "Vistrel/core/LockedContainer.h"
+
 #include <mutex>
 #include <set>
 #include <utility>
@@ -8,63 +10,30 @@
 namespace Lumira {
 
 template <class T>
-class LockedSet {
+class LockedSet : public LockedContainer<std::set<T>> {
 public:
     virtual ~LockedSet() = default;
 
     // True when the value was not there yet.
     bool Insert(T value)
     {
-        std::lock_guard lock(mutex_);
-        return items_.insert(std::move(value)).second;
+        std::lock_guard lock(this->mutex_);
+        return this->items_.insert(std::move(value)).second;
     }
 
     bool Erase(const T& value)
     {
-        std::lock_guard lock(mutex_);
-        return items_.erase(value) != 0;
+        std::lock_guard lock(this->mutex_);
+        return this->items_.erase(value) != 0;
     }
 
     bool Contains(const T& value) const
     {
-        std::lock_guard lock(mutex_);
-        return items_.count(value) != 0;
+        std::lock_guard lock(this->mutex_);
+        return this->items_.count(value) != 0;
     }
 
-    std::set<T> Copy() const
-    {
-        std::lock_guard lock(mutex_);
-        return items_;
-    }
-
-    std::set<T> TakeAll()
-    {
-        std::lock_guard lock(mutex_);
-        return std::exchange(items_, {});
-    }
-
-    void Clear()
-    {
-        std::lock_guard lock(mutex_);
-        items_.clear();
-    }
-
-    std::size_t Size() const
-    {
-        std::lock_guard lock(mutex_);
-        return items_.size();
-    }
-
-    template <class F>
-    decltype(auto) Locked(F&& action)
-    {
-        std::lock_guard lock(mutex_);
-        return std::forward<F>(action)(items_);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::set<T> items_;
+    using LockedContainer<std::set<T>>::TakeAll;
 };
 
 } // namespace Lumira

@@ -2,7 +2,7 @@
 
 #include "Vistrel/core/DebugPrint.h"
 #include "Vistrel/core/EmptyJob.h"
-#include "Vistrel/core/ExecuteRefused.h"
+#include "Vistrel/core/ExecuteAndWait.h"
 
 #include "Platform/com/ComRuntime.h"
 
@@ -37,18 +37,7 @@ std::shared_ptr<WorkOperation> LumiraThread::MakeOperation(const Delegate& job, 
                                            quitMarker);
 }
 
-JobResult LumiraThread::Execute(const Delegate& job)
-{
-    if (IsInThread()) {
-        return job.Invoke(nullptr);
-    }
-    std::shared_ptr<IWorkToken> token;
-    PostWithToken(job, &token);
-    if (!token) {
-        throw ExecuteRefused();
-    }
-    return token->Wait(-1);
-}
+JobResult LumiraThread::Execute(const Delegate& job) { return ExecuteAndWait(*this, job); }
 
 void LumiraThread::Post(std::int32_t kind, const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {

@@ -1,41 +1,14 @@
 // A job that calls a member function with 2 bound arguments, kept as copies.
 #pragma once
 
-#include "Vistrel/core/LumiraJobBase.h"
-#include "Vistrel/core/WorkResultImpl.h"
-
-#include <memory>
-#include <type_traits>
-#include <utility>
+#include "Vistrel/core/MemberCallJob.h"
 
 namespace Lumira {
 
 template <class T, class R, class A1, class A2>
-class MemberFuncJob_T2 : public LumiraJobBase {
+class MemberFuncJob_T2 : public MemberCallJob<MemberCallValue::Called, T, R, A1, A2> {
 public:
-    using Function = R (T::*)(A1, A2);
-
-    MemberFuncJob_T2(T* object, Function function, std::type_identity_t<std::decay_t<A1>> a1, std::type_identity_t<std::decay_t<A2>> a2)
-        : object_(object), function_(function), a1_(std::move(a1)), a2_(std::move(a2))
-    {
-    }
-
-    JobResult Execute(IWorkToken*) override
-    {
-        JobResult result;
-        if (object_ == nullptr || function_ == nullptr) {
-            return result;
-        }
-        (object_->*function_)(a1_, a2_);
-        MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(true));
-        return result;
-    }
-
-private:
-    T* object_;
-    Function function_;
-    std::decay_t<A1> a1_;
-    std::decay_t<A2> a2_;
+    using MemberCallJob<MemberCallValue::Called, T, R, A1, A2>::MemberCallJob;
 };
 
 } // namespace Lumira

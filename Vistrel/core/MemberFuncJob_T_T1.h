@@ -2,39 +2,14 @@
 // the function's answer (bool or int in this system).
 #pragma once
 
-#include "Vistrel/core/LumiraJobBase.h"
-#include "Vistrel/core/WorkResultImpl.h"
-
-#include <memory>
-#include <type_traits>
-#include <utility>
+#include "Vistrel/core/MemberCallJob.h"
 
 namespace Lumira {
 
 template <class T, class R, class A1>
-class MemberFuncJob_T_T1 : public LumiraJobBase {
+class MemberFuncJob_T_T1 : public MemberCallJob<MemberCallValue::Answer, T, R, A1> {
 public:
-    using Function = R (T::*)(A1);
-
-    MemberFuncJob_T_T1(T* object, Function function, std::type_identity_t<std::decay_t<A1>> a1)
-        : object_(object), function_(function), a1_(std::move(a1))
-    {
-    }
-
-    JobResult Execute(IWorkToken*) override
-    {
-        JobResult result;
-        if (object_ == nullptr || function_ == nullptr) {
-            return result;
-        }
-        MakeJobResult(result, std::make_shared<WorkResultImpl<R>>((object_->*function_)(a1_)));
-        return result;
-    }
-
-private:
-    T* object_;
-    Function function_;
-    std::decay_t<A1> a1_;
+    using MemberCallJob<MemberCallValue::Answer, T, R, A1>::MemberCallJob;
 };
 
 } // namespace Lumira

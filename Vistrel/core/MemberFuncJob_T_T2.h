@@ -2,40 +2,14 @@
 // the function's answer (bool or int in this system).
 #pragma once
 
-#include "Vistrel/core/LumiraJobBase.h"
-#include "Vistrel/core/WorkResultImpl.h"
-
-#include <memory>
-#include <type_traits>
-#include <utility>
+#include "Vistrel/core/MemberCallJob.h"
 
 namespace Lumira {
 
 template <class T, class R, class A1, class A2>
-class MemberFuncJob_T_T2 : public LumiraJobBase {
+class MemberFuncJob_T_T2 : public MemberCallJob<MemberCallValue::Answer, T, R, A1, A2> {
 public:
-    using Function = R (T::*)(A1, A2);
-
-    MemberFuncJob_T_T2(T* object, Function function, std::type_identity_t<std::decay_t<A1>> a1, std::type_identity_t<std::decay_t<A2>> a2)
-        : object_(object), function_(function), a1_(std::move(a1)), a2_(std::move(a2))
-    {
-    }
-
-    JobResult Execute(IWorkToken*) override
-    {
-        JobResult result;
-        if (object_ == nullptr || function_ == nullptr) {
-            return result;
-        }
-        MakeJobResult(result, std::make_shared<WorkResultImpl<R>>((object_->*function_)(a1_, a2_)));
-        return result;
-    }
-
-private:
-    T* object_;
-    Function function_;
-    std::decay_t<A1> a1_;
-    std::decay_t<A2> a2_;
+    using MemberCallJob<MemberCallValue::Answer, T, R, A1, A2>::MemberCallJob;
 };
 
 } // namespace Lumira

@@ -17,18 +17,23 @@ ProductBase::ProductBase(IApp* app) : app_(app) {}
 
 ProductBase::~ProductBase()
 {
-    std::shared_ptr<LumiraThread> worker;
-    std::shared_ptr<WindowThread> windowThread;
+    TakenThreads threads = TakeAndStopThreads();
+    threads.windowThread.reset();
+    ClearExecutor(this);
+}
+
+ProductBase::TakenThreads ProductBase::TakeAndStopThreads()
+{
+    TakenThreads threads;
     {
         std::lock_guard lock(partsMutex_);
-        worker = std::move(worker_);
-        windowThread = std::move(mainWindowThread_);
+        threads.worker = std::move(worker_);
+        threads.windowThread = std::move(mainWindowThread_);
     }
-    if (worker) {
-        worker->Stop(LumiraThread::StopWaitMs);
+    if (threads.worker) {
+        threads.worker->Stop(LumiraThread::StopWaitMs);
     }
-    windowThread.reset();
-    ClearExecutor(this);
+    return threads;
 }
 
 std::shared_ptr<ServiceLocator> ProductBase::GetServiceLocator() const
@@ -232,19 +237,10 @@ void ProductBase::Stop()
             Platform::UnregisterHotKey(window, id);
         }
     }
-    std::shared_ptr<LumiraThread> worker;
-    std::shared_ptr<WindowThread> windowThread;
-    {
-        std::lock_guard lock(partsMutex_);
-        worker = std::move(worker_);
-        windowThread = std::move(mainWindowThread_);
-    }
     // The cookie job, queued before the stop marker, runs first.
-    if (worker) {
-        worker->Stop(LumiraThread::StopWaitMs);
-    }
-    worker.reset();
-    windowThread.reset();
+    TakenThreads threads = TakeAndStopThreads();
+    threads.worker.reset();
+    threads.windowThread.reset();
     runState_.store(Stopped);
 }
 

@@ -118,6 +118,13 @@ private:
     // The key path of the root, with the sub-key after a backslash when given.
     std::string RootKeyPath(std::string_view subKey);
     void PostCookieJob(bool save);
+    struct TakenThreads {
+        std::shared_ptr<LumiraThread> worker;
+        std::shared_ptr<WindowThread> windowThread;
+    };
+    // Takes both threads out of the product and stops the worker; the jobs
+    // queued before its stop marker run first.
+    TakenThreads TakeAndStopThreads();
 
     const std::int32_t productValue_ = 0;
     IApp* const app_;

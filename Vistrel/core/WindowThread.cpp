@@ -1,6 +1,6 @@
 #include "Vistrel/core/WindowThread.h"
 
-#include "Vistrel/core/ExecuteRefused.h"
+#include "Vistrel/core/ExecuteAndWait.h"
 #include "Vistrel/core/ThreadMessages.h"
 
 #include "Platform/desktop/MessageQueue.h"
@@ -144,18 +144,7 @@ void WindowThread::PostWithToken(const Delegate& job, std::shared_ptr<IWorkToken
     Post(PostInlineOrPriority, job, token);
 }
 
-JobResult WindowThread::Execute(const Delegate& job)
-{
-    if (IsInThread()) {
-        return job.Invoke(nullptr);
-    }
-    std::shared_ptr<IWorkToken> token;
-    PostWithToken(job, &token);
-    if (!token) {
-        throw ExecuteRefused();
-    }
-    return token->Wait(-1);
-}
+JobResult WindowThread::Execute(const Delegate& job) { return ExecuteAndWait(*this, job); }
 
 LRESULT WindowThread::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
