@@ -6,6 +6,7 @@
 #include "Simulators/machine/CurrentMachine.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -47,11 +48,26 @@ public:
     }
 
 protected:
-    HRESULT Hand(void** object, void* as)
+    struct Answer {
+        const GUID& iid;
+        void* as;
+    };
+
+    // QueryInterface over the ids the object answers to, each with its pointer.
+    HRESULT Find(const GUID& iid, void** object, std::initializer_list<Answer> answers)
     {
-        AddRef();
-        *object = as;
-        return S_OK;
+        if (!object) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        for (const Answer& answer : answers) {
+            if (iid == answer.iid) {
+                AddRef();
+                *object = answer.as;
+                return S_OK;
+            }
+        }
+        return E_NOINTERFACE;
     }
 
 private:
@@ -64,17 +80,10 @@ public:
 
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {
-        if (!object) {
-            return E_POINTER;
-        }
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDXGIOutput) {
-            return Hand(object, static_cast<IDXGIOutput*>(this));
-        }
-        if (iid == IID_IDXGIOutput6) {
-            return Hand(object, static_cast<IDXGIOutput6*>(this));
-        }
-        return E_NOINTERFACE;
+        return Find(iid, object,
+                    {{IID_IUnknown, static_cast<IDXGIOutput*>(this)},
+                     {IID_IDXGIOutput, static_cast<IDXGIOutput*>(this)},
+                     {IID_IDXGIOutput6, static_cast<IDXGIOutput6*>(this)}});
     }
 
     HRESULT GetDesc(DXGI_OUTPUT_DESC* desc) override
@@ -82,10 +91,7 @@ public:
         if (!desc) {
             return E_INVALIDARG;
         }
-        desc->DeviceName = Utf8ToUtf16(output_->deviceName);
-        desc->DesktopCoordinates = output_->desktop;
-        desc->AttachedToDesktop = output_->attachedToDesktop ? TRUE : FALSE;
-        desc->Rotation = static_cast<UINT>(output_->rotation);
+        Describe(*desc);
         return S_OK;
     }
 
@@ -94,10 +100,7 @@ public:
         if (!desc) {
             return E_INVALIDARG;
         }
-        desc->DeviceName = Utf8ToUtf16(output_->deviceName);
-        desc->DesktopCoordinates = output_->desktop;
-        desc->AttachedToDesktop = output_->attachedToDesktop ? TRUE : FALSE;
-        desc->Rotation = static_cast<UINT>(output_->rotation);
+        Describe(*desc);
         const auto& monitor = output_->monitors.front();
         desc->BitsPerColor = static_cast<UINT>(monitor.bitsPerColor);
         desc->ColorSpace = monitor.hdr ? DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020 : DXGI_COLOR_SPACE_RGB_FULL_G22_NONE_P709;
@@ -105,6 +108,16 @@ public:
     }
 
 private:
+    // The fields both descriptions have.
+    template <class Desc>
+    void Describe(Desc& desc) const
+    {
+        desc.DeviceName = Utf8ToUtf16(output_->deviceName);
+        desc.DesktopCoordinates = output_->desktop;
+        desc.AttachedToDesktop = output_->attachedToDesktop ? TRUE : FALSE;
+        desc.Rotation = static_cast<UINT>(output_->rotation);
+    }
+
     MachinePtr machine_; // keeps output_ alive
     const Simulators::MachineOutput* output_;
 };
@@ -115,14 +128,9 @@ public:
 
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {
-        if (!object) {
-            return E_POINTER;
-        }
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDXGIAdapter1) {
-            return Hand(object, static_cast<IDXGIAdapter1*>(this));
-        }
-        return E_NOINTERFACE;
+        return Find(iid, object,
+                    {{IID_IUnknown, static_cast<IDXGIAdapter1*>(this)},
+                     {IID_IDXGIAdapter1, static_cast<IDXGIAdapter1*>(this)}});
     }
 
     HRESULT EnumOutputs(UINT index, IDXGIOutput** output) override
@@ -177,17 +185,10 @@ public:
 
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {
-        if (!object) {
-            return E_POINTER;
-        }
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDXGIFactory1) {
-            return Hand(object, static_cast<IDXGIFactory1*>(this));
-        }
-        if (iid == IID_IDXGIFactory4) {
-            return Hand(object, static_cast<IDXGIFactory4*>(this));
-        }
-        return E_NOINTERFACE;
+        return Find(iid, object,
+                    {{IID_IUnknown, static_cast<IDXGIFactory1*>(this)},
+                     {IID_IDXGIFactory1, static_cast<IDXGIFactory1*>(this)},
+                     {IID_IDXGIFactory4, static_cast<IDXGIFactory4*>(this)}});
     }
 
     HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) override
