@@ -65,11 +65,7 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
     RecordDesktopOperation({.operation = "RegisterHotKey", .hwnd = hwnd, .message = static_cast<UINT>(id),
                             .wParam = modifiers, .lParam = static_cast<LPARAM>(virtualKey),
                             .succeeded = error == ERROR_SUCCESS});
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return Outcome(error);
 }
 
 BOOL UnregisterHotKey(HWND hwnd, int id)
@@ -96,11 +92,7 @@ BOOL UnregisterHotKey(HWND hwnd, int id)
     }
     RecordDesktopOperation({.operation = "UnregisterHotKey", .hwnd = hwnd, .message = static_cast<UINT>(id),
                             .succeeded = error == ERROR_SUCCESS});
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return Outcome(error);
 }
 
 bool PressHotKeyForTest(UINT modifiers, UINT virtualKey)

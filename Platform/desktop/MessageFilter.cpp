@@ -53,11 +53,7 @@ BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, CHANGEFI
     }
     RecordDesktopOperation({.operation = "ChangeWindowMessageFilterEx", .hwnd = hwnd, .message = message,
                             .wParam = action, .text = reason, .succeeded = error == ERROR_SUCCESS});
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return Outcome(error);
 }
 
 ScopedSenderIntegrity::ScopedSenderIntegrity(IntegrityLevel level) : previous_(t_senderIntegrity)

@@ -293,11 +293,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     RecordDesktopOperation({.operation = "PostMessage", .hwnd = hwnd, .message = message, .wParam = wParam,
                             .lParam = lParam, .text = ErrorText(error), .succeeded = error == ERROR_SUCCESS});
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return Outcome(error);
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
@@ -316,11 +312,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
                             .lParam = lParam, .text = "thread " + std::to_string(threadId) +
                                                       (error ? ": " + ErrorText(error) : std::string()),
                             .succeeded = error == ERROR_SUCCESS});
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return Outcome(error);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -65,11 +65,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
     }
     RecordDesktopOperation({.operation = "KillTimer", .hwnd = hwnd, .message = static_cast<UINT>(id),
                             .succeeded = error == ERROR_SUCCESS});
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return Outcome(error);
 }
 
 } // namespace Platform

@@ -35,6 +35,21 @@ void SendLifecycleMessage(HWND hwnd, UINT message)
     SendToWindow(hwnd, message, 0, 0, SMTO_NORMAL, std::nullopt, false, &ignored);
 }
 
+// Runs `use` on the window's record with the desktop locked; a handle that
+// names no window answers `failed` with ERROR_INVALID_WINDOW_HANDLE.
+template <class R, class Use>
+R WithWindow(HWND hwnd, R failed, Use&& use)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* window = state.Find(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return failed;
+    }
+    return use(state, *window);
+}
+
 } // namespace
 
 HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style, int x,
@@ -252,92 +267,82 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::optional<std::string_view> 
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    switch (index) {
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(window->proc);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(window->instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
-    case GWLP_ID:
-        return reinterpret_cast<LONG_PTR>(window->menu);
-    case GWL_STYLE:
-        return static_cast<LONG_PTR>(window->style | (window->visible ? WS_VISIBLE : 0u));
-    case GWL_EXSTYLE:
-        return static_cast<LONG_PTR>(window->exStyle);
-    case GWLP_USERDATA:
-        return window->userData;
-    default:
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
+    return WithWindow(hwnd, LONG_PTR{0}, [&](DesktopState&, WindowRecord& window) -> LONG_PTR {
+        switch (index) {
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(window.proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(window.instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(window.parent ? window.parent : window.owner);
+        case GWLP_ID:
+            return reinterpret_cast<LONG_PTR>(window.menu);
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(window.style | (window.visible ? WS_VISIBLE : 0u));
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(window.exStyle);
+        case GWLP_USERDATA:
+            return window.userData;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+    });
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    LONG_PTR previous = 0;
-    switch (index) {
-    case GWLP_WNDPROC:
-        if (value == 0) {
-            SetLastError(ERROR_INVALID_PARAMETER); // a window must always have a procedure to call
+    return WithWindow(hwnd, LONG_PTR{0}, [&](DesktopState& state, WindowRecord& window) -> LONG_PTR {
+        LONG_PTR previous = 0;
+        switch (index) {
+        case GWLP_WNDPROC:
+            if (value == 0) {
+                SetLastError(ERROR_INVALID_PARAMETER); // a window must always have a procedure to call
+                return 0;
+            }
+            previous = reinterpret_cast<LONG_PTR>(window.proc);
+            window.proc = reinterpret_cast<WNDPROC>(value);
+            return previous;
+        case GWLP_HINSTANCE:
+            previous = reinterpret_cast<LONG_PTR>(window.instance);
+            window.instance = reinterpret_cast<HINSTANCE>(value);
+            return previous;
+        case GWLP_HWNDPARENT: {
+            if (window.parent) {
+                SetLastError(ERROR_INVALID_INDEX); // a child's parent is not changed this way
+                return 0;
+            }
+            HWND owner = reinterpret_cast<HWND>(value);
+            if (owner && (owner == hwnd || !state.Find(owner))) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return 0;
+            }
+            previous = reinterpret_cast<LONG_PTR>(window.owner);
+            window.owner = owner;
+            return previous;
+        }
+        case GWLP_ID:
+            previous = reinterpret_cast<LONG_PTR>(window.menu);
+            window.menu = reinterpret_cast<HMENU>(value);
+            return previous;
+        case GWL_STYLE:
+            previous = static_cast<LONG_PTR>(window.style | (window.visible ? WS_VISIBLE : 0u));
+            window.style = static_cast<DWORD>(value) & ~WS_VISIBLE;
+            window.visible = (static_cast<DWORD>(value) & WS_VISIBLE) != 0;
+            return previous;
+        case GWL_EXSTYLE:
+            previous = static_cast<LONG_PTR>(window.exStyle);
+            window.exStyle = static_cast<DWORD>(value);
+            return previous;
+        case GWLP_USERDATA:
+            previous = window.userData;
+            window.userData = value;
+            return previous;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
-        previous = reinterpret_cast<LONG_PTR>(window->proc);
-        window->proc = reinterpret_cast<WNDPROC>(value);
-        return previous;
-    case GWLP_HINSTANCE:
-        previous = reinterpret_cast<LONG_PTR>(window->instance);
-        window->instance = reinterpret_cast<HINSTANCE>(value);
-        return previous;
-    case GWLP_HWNDPARENT: {
-        if (window->parent) {
-            SetLastError(ERROR_INVALID_INDEX); // a child's parent is not changed this way
-            return 0;
-        }
-        HWND owner = reinterpret_cast<HWND>(value);
-        if (owner && (owner == hwnd || !state.Find(owner))) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        previous = reinterpret_cast<LONG_PTR>(window->owner);
-        window->owner = owner;
-        return previous;
-    }
-    case GWLP_ID:
-        previous = reinterpret_cast<LONG_PTR>(window->menu);
-        window->menu = reinterpret_cast<HMENU>(value);
-        return previous;
-    case GWL_STYLE:
-        previous = static_cast<LONG_PTR>(window->style | (window->visible ? WS_VISIBLE : 0u));
-        window->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
-        window->visible = (static_cast<DWORD>(value) & WS_VISIBLE) != 0;
-        return previous;
-    case GWL_EXSTYLE:
-        previous = static_cast<LONG_PTR>(window->exStyle);
-        window->exStyle = static_cast<DWORD>(value);
-        return previous;
-    case GWLP_USERDATA:
-        previous = window->userData;
-        window->userData = value;
-        return previous;
-    default:
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
+    });
 }
 
 LRESULT CallWindowProc(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -360,67 +365,42 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 
 BOOL SetWindowText(HWND hwnd, std::string_view text)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    window->title = std::string(text);
-    return TRUE;
+    return WithWindow(hwnd, BOOL{FALSE}, [&](DesktopState&, WindowRecord& window) -> BOOL {
+        window.title = std::string(text);
+        return TRUE;
+    });
 }
 
 std::string GetWindowText(HWND hwnd)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return {};
-    }
-    return window->title;
+    return WithWindow(hwnd, std::string(), [](DesktopState&, WindowRecord& window) { return window.title; });
 }
 
 std::string GetClassName(HWND hwnd)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return {};
-    }
-    return window->className;
+    return WithWindow(hwnd, std::string(), [](DesktopState&, WindowRecord& window) { return window.className; });
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window || !rect) {
-        SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    *rect = window->rect;
-    return TRUE;
+    return WithWindow(hwnd, BOOL{FALSE}, [&](DesktopState&, WindowRecord& window) -> BOOL {
+        if (!rect) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *rect = window.rect;
+        return TRUE;
+    });
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (processId) {
-        *processId = GetCurrentProcessId();
-    }
-    return window->threadId;
+    return WithWindow(hwnd, DWORD{0}, [&](DesktopState&, WindowRecord& window) -> DWORD {
+        if (processId) {
+            *processId = GetCurrentProcessId();
+        }
+        return window.threadId;
+    });
 }
 
 BOOL SetForegroundWindow(HWND hwnd)

@@ -239,4 +239,13 @@ void WaitUntilTick(Clock& clock, std::unique_lock<std::mutex>& lock, std::condit
                   [&] { return changed() || clock.TickCount64() >= deadline; });
 }
 
+BOOL Outcome(DWORD error)
+{
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace Platform::DesktopDetail

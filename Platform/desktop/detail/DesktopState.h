@@ -161,5 +161,8 @@ bool SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT fl
 void WaitUntilTick(Clock& clock, std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                    std::uint64_t deadline, const std::function<bool()>& changed);
 
+// What a BOOL call answers: TRUE for ERROR_SUCCESS, else FALSE with `error` as
+// the thread's last error.
+BOOL Outcome(DWORD error);
 
 } // namespace Platform::DesktopDetail
