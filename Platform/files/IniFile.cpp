@@ -20,23 +20,20 @@ struct IniText {
     bool bom = false;
 };
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 std::string_view TrimTrailingBlanks(std::string_view s)
 {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
         s.remove_suffix(1);
     }
     return s;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    return TrimTrailingBlanks(s);
 }
 
 IniText Parse(std::string_view content)
@@ -252,6 +249,32 @@ bool Refuse(DWORD error)
     return false;
 }
 
+// A section name, trimmed, that can stand in a header line.
+bool IsWritableSection(std::string_view section)
+{
+    return !HasLineBreakOrNul(section) && section.find(']') == std::string_view::npos;
+}
+
+// Loads the file under the write lock and lets `change` edit its lines; the
+// file is written back only when `change` says it changed something.
+template <class Change>
+bool ChangeFile(std::string_view windowsPath, Change&& change)
+{
+    const auto path = MapWindowsPath(windowsPath);
+    if (!path) {
+        return false;
+    }
+    std::lock_guard lock(g_writeMutex);
+    auto text = LoadForWrite(*path);
+    if (!text) {
+        return false;
+    }
+    if (!change(*text)) {
+        return true;
+    }
+    return WriteFileAtomic(*path, Serialize(*text));
+}
+
 } // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -352,7 +375,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
                                std::optional<std::string_view> value, std::string_view windowsPath)
 {
     section = Trim(section);
-    if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos) {
+    if (!IsWritableSection(section)) {
         return Refuse(ERROR_INVALID_PARAMETER);
     }
     if (key) {
@@ -365,66 +388,56 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
     if (value && HasLineBreakOrNul(*value)) {
         return Refuse(ERROR_INVALID_PARAMETER);
     }
-    const auto path = MapWindowsPath(windowsPath);
-    if (!path) {
-        return false;
-    }
 
-    std::lock_guard lock(g_writeMutex);
-    auto text = LoadForWrite(*path);
-    if (!text) {
-        return false;
-    }
-    const auto found = FindSection(*text, section);
+    return ChangeFile(windowsPath, [&](IniText& text) {
+        const auto found = FindSection(text, section);
 
-    if (!key) {
-        if (!found) {
+        if (!key) {
+            if (!found) {
+                return false;
+            }
+            for (auto range = found; range; range = FindSection(text, section)) {
+                text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(range->first),
+                                 text.lines.begin() + static_cast<std::ptrdiff_t>(range->second));
+            }
             return true;
         }
-        for (auto range = found; range; range = FindSection(*text, section)) {
-            text->lines.erase(text->lines.begin() + static_cast<std::ptrdiff_t>(range->first),
-                              text->lines.begin() + static_cast<std::ptrdiff_t>(range->second));
-        }
-        return WriteFileAtomic(*path, Serialize(*text));
-    }
 
-    std::vector<std::size_t> matches;
-    ForEachLineOfSection(*text, section, [&](std::size_t i) {
-        if (EqualsIgnoreCase(KeyOf(text->lines[i]), *key)) {
-            matches.push_back(i);
+        std::vector<std::size_t> matches;
+        ForEachLineOfSection(text, section, [&](std::size_t i) {
+            if (EqualsIgnoreCase(KeyOf(text.lines[i]), *key)) {
+                matches.push_back(i);
+            }
+            return true;
+        });
+
+        if (!value) {
+            for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+                text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(*it));
+            }
+            return !matches.empty();
+        }
+
+        if (!matches.empty()) {
+            std::string& line = text.lines[matches.front()];
+            line = std::string(KeyOf(line)) + "=" + std::string(*value);
+        } else if (found) {
+            const std::size_t at = EndOfContent(text, found->first, found->second);
+            text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                              std::string(*key) + "=" + std::string(*value));
+        } else {
+            text.lines.push_back("[" + std::string(section) + "]");
+            text.lines.push_back(std::string(*key) + "=" + std::string(*value));
         }
         return true;
     });
-
-    if (!value) {
-        if (matches.empty()) {
-            return true;
-        }
-        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            text->lines.erase(text->lines.begin() + static_cast<std::ptrdiff_t>(*it));
-        }
-        return WriteFileAtomic(*path, Serialize(*text));
-    }
-
-    if (!matches.empty()) {
-        std::string& line = text->lines[matches.front()];
-        line = std::string(KeyOf(line)) + "=" + std::string(*value);
-    } else if (found) {
-        const std::size_t at = EndOfContent(*text, found->first, found->second);
-        text->lines.insert(text->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                           std::string(*key) + "=" + std::string(*value));
-    } else {
-        text->lines.push_back("[" + std::string(section) + "]");
-        text->lines.push_back(std::string(*key) + "=" + std::string(*value));
-    }
-    return WriteFileAtomic(*path, Serialize(*text));
 }
 
 bool WritePrivateProfileSection(std::string_view section, std::span<const std::string> lines,
                                 std::string_view windowsPath)
 {
     section = Trim(section);
-    if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos) {
+    if (!IsWritableSection(section)) {
         return Refuse(ERROR_INVALID_PARAMETER);
     }
     for (const auto& line : lines) {
@@ -432,27 +445,20 @@ bool WritePrivateProfileSection(std::string_view section, std::span<const std::s
             return Refuse(ERROR_INVALID_PARAMETER);
         }
     }
-    const auto path = MapWindowsPath(windowsPath);
-    if (!path) {
-        return false;
-    }
 
-    std::lock_guard lock(g_writeMutex);
-    auto text = LoadForWrite(*path);
-    if (!text) {
-        return false;
-    }
-    std::size_t at = text->lines.size();
-    if (const auto found = FindSection(*text, section)) {
-        text->lines.erase(text->lines.begin() + static_cast<std::ptrdiff_t>(found->first) + 1,
-                          text->lines.begin() + static_cast<std::ptrdiff_t>(found->second));
-        at = found->first + 1;
-    } else {
-        text->lines.push_back("[" + std::string(section) + "]");
-        at = text->lines.size();
-    }
-    text->lines.insert(text->lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
-    return WriteFileAtomic(*path, Serialize(*text));
+    return ChangeFile(windowsPath, [&](IniText& text) {
+        std::size_t at = text.lines.size();
+        if (const auto found = FindSection(text, section)) {
+            text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(found->first) + 1,
+                             text.lines.begin() + static_cast<std::ptrdiff_t>(found->second));
+            at = found->first + 1;
+        } else {
+            text.lines.push_back("[" + std::string(section) + "]");
+            at = text.lines.size();
+        }
+        text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
+        return true;
+    });
 }
 
 } // namespace Platform
