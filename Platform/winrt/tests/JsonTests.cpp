@@ -1,5 +1,5 @@
 #include "Platform/winrt/Json.h"
-#include "Platform/winrt/HResultError.h"
+#include "Platform/winrt/tests/ThrownCode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,7 @@
 namespace Platform::WinRT {
 namespace {
 
-HRESULT CodeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const HResultError& error) {
-        return error.Code();
-    }
-    return S_OK;
-}
+using Testing::CodeOf;
 
 TEST(JsonTests, OnlyOneObjectParses)
 {

@@ -2,6 +2,7 @@
 #include "Platform/winrt/ErrorInfo.h"
 #include "Platform/winrt/RuntimeClass.h"
 #include "Platform/winrt/VectorView.h"
+#include "Platform/winrt/tests/ThrownCode.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,7 @@
 namespace Platform::WinRT {
 namespace {
 
-HRESULT CodeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const HResultError& error) {
-        return error.Code();
-    }
-    return S_OK;
-}
+using Testing::CodeOf;
 
 TEST(RuntimeObjectTests, ObjectsAreCountedWhileReferenced)
 {
