@@ -2,7 +2,7 @@
 // it is released, so no copy of a secret is left in freed memory.
 #pragma once
 
-#include <string.h>
+#include "Platform/core/SecureWipe.h"
 
 #include <optional>
 #include <string>
@@ -13,10 +13,7 @@ namespace Norvik::Zodado::Client::Utils {
 template <class Char>
 void WipeText(std::basic_string<Char>& text) noexcept
 {
-    // Growing to the capacity never reallocates; it also zeroes the tail.
-    text.resize(text.capacity());
-    explicit_bzero(text.data(), text.size() * sizeof(Char));
-    text.clear();
+    Platform::SecureWipe(text);
 }
 
 template <class Char>

@@ -1,5 +1,7 @@
 #include "Platform/rpc/InProcessRpcChannel.h"
 
+#include "Platform/core/SecureWipe.h"
+
 namespace Platform::Rpc {
 
 InProcessRpcChannel::InProcessRpcChannel(std::shared_ptr<RpcServer> server, std::string endpoint,
@@ -19,7 +21,10 @@ CommandReply InProcessRpcChannel::Execute(const std::string& module, std::uint32
     if (closed_.load())
         return {kStatusInvalidHandle, {}};
     try {
-        return server_->Execute(CommandCall{endpoint_, clientId_, module, command, request}, progress);
+        CommandCall call{endpoint_, clientId_, module, command, request};
+        // The request may carry a setup password: the copy made here is ours to wipe.
+        ScopedSecureWipe wipeRequest(call.request);
+        return server_->Execute(call, progress);
     } catch (...) {
         // A failing server is a failed call, never the caller's crash.
         return {kStatusCallFailed, {}};

@@ -1,5 +1,6 @@
 #include "Platform/rpc/Orvanel.h"
 
+#include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/rpc/ProgressPump.h"
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 
 namespace Platform::Orvanel {
@@ -58,12 +60,34 @@ std::uintptr_t ToToken(RpcHandle handle)
     return reinterpret_cast<std::uintptr_t>(handle);
 }
 
-void WipeText(std::string& text)
+// Code units of the code point at `i`: 2 for a surrogate pair, otherwise 1.
+std::size_t UnitsAt(std::u16string_view text, std::size_t i)
 {
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-    text.clear();
+    bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF;
+    return pair ? 2 : 1;
+}
+
+// Converts a request into `out`, reserved to the exact UTF-8 size first: a buffer
+// grown on the way would leave copies of the text (maybe a setup password) in
+// freed memory. Each code point goes through Utf16ToUtf8, which keeps its rules
+// (a lone surrogate becomes U+FFFD); the pieces fit the string's inline buffer.
+void RequestToUtf8(std::u16string_view request, std::string& out)
+{
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < request.size();) {
+        std::size_t units = UnitsAt(request, i);
+        size += units == 2 ? 4 : request[i] < 0x80 ? 1 : request[i] < 0x800 ? 2 : 3;
+        i += units;
+    }
+    out.reserve(size);
+    for (std::size_t i = 0; i < request.size();) {
+        std::size_t units = UnitsAt(request, i);
+        std::string piece = Utf16ToUtf8(request.substr(i, units));
+        out += piece;
+        SecureWipe(piece);
+        i += units;
+    }
 }
 
 // Copies up to `capacity` units and a NUL; a surrogate pair is never split.
@@ -159,7 +183,7 @@ std::int32_t RpcExecuteCommand(RpcHandle contextHandle, const std::u16string& mo
     Rpc::CommandReply reply;
     std::string requestText;
     try {
-        requestText = Utf16ToUtf8(request);
+        RequestToUtf8(request, requestText);
         ProgressPump pump(callback);
         reply = channel->Execute(Utf16ToUtf8(module), command, requestText, pump.Sink());
         pump.Finish();
@@ -169,7 +193,7 @@ std::int32_t RpcExecuteCommand(RpcHandle contextHandle, const std::u16string& mo
         reply = {Rpc::kStatusCallFailed, {}};
     }
     // Requests may carry a setup password; keep no copy of it.
-    WipeText(requestText);
+    SecureWipe(requestText);
 
     if (reply.status != 0)
         return reply.status;

@@ -1,11 +1,15 @@
 #include "Platform/rpc/RpcFrames.h"
 
+#include "Platform/core/SecureWipe.h"
+
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Platform::Rpc {
@@ -44,38 +48,62 @@ bool ReceiveAll(int fd, char* data, std::size_t size)
     return true;
 }
 
-// Frames may carry secrets (a setup password in a request); leave no copy behind.
-void Wipe(std::string& text)
-{
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-    text.clear();
-}
+// Frames may carry secrets (a setup password in a request), so the serialised
+// text goes into a string whose outgrown buffers are wiped before they are
+// freed. The caller wipes the final one.
+class WipingTextOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit WipingTextOutput(std::string& out) : out_(out) {}
+
+    void write_character(char c) override
+    {
+        MakeRoom(1);
+        out_.push_back(c);
+    }
+    void write_characters(const char* s, std::size_t length) override
+    {
+        MakeRoom(length);
+        out_.append(s, length);
+    }
+
+private:
+    void MakeRoom(std::size_t more)
+    {
+        if (out_.capacity() - out_.size() >= more)
+            return;
+        std::string bigger;
+        bigger.reserve(std::max(out_.capacity() * 2, out_.size() + more));
+        bigger.append(out_);
+        SecureWipe(out_);
+        out_.swap(bigger);
+    }
+
+    std::string& out_;
+};
 
 } // namespace
 
 bool WriteFrame(int fd, const nlohmann::json& message)
 {
-    std::string body;
+    // The length header first, then the JSON text (as dump() writes it), in one buffer.
+    std::string frame;
+    ScopedSecureWipe wipeFrame(frame);
     try {
-        body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        frame.reserve(256);
+        frame.assign(4, '\0');
+        nlohmann::detail::serializer<nlohmann::json> serializer(std::make_shared<WipingTextOutput>(frame), ' ',
+                                                                nlohmann::json::error_handler_t::replace);
+        serializer.dump(message, false, false, 0);
     } catch (...) {
         return false;
     }
-    if (body.size() > kMaxFrameBytes) {
-        Wipe(body);
+    const std::size_t bodySize = frame.size() - 4;
+    if (bodySize > kMaxFrameBytes)
         return false;
-    }
-    std::string frame(4, '\0');
-    auto length = static_cast<std::uint32_t>(body.size());
+    auto length = static_cast<std::uint32_t>(bodySize);
     for (int i = 0; i < 4; ++i)
         frame[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    frame += body;
-    Wipe(body);
-    bool ok = SendAll(fd, frame.data(), frame.size());
-    Wipe(frame);
-    return ok;
+    return SendAll(fd, frame.data(), frame.size());
 }
 
 std::optional<nlohmann::json> ReadFrame(int fd)
@@ -88,15 +116,13 @@ std::optional<nlohmann::json> ReadFrame(int fd)
     if (length > kMaxFrameBytes)
         return std::nullopt;
     std::string body(length, '\0');
-    if (!ReceiveAll(fd, body.data(), body.size())) {
-        Wipe(body);
+    ScopedSecureWipe wipeBody(body);
+    if (!ReceiveAll(fd, body.data(), body.size()))
         return std::nullopt;
-    }
     auto parsed = nlohmann::json::parse(body, nullptr, false);
-    Wipe(body);
     if (parsed.is_discarded())
         return std::nullopt;
-    return parsed;
+    return std::optional<nlohmann::json>(std::move(parsed));
 }
 
 } // namespace Platform::Rpc

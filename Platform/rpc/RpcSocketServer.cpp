@@ -1,5 +1,6 @@
 #include "Platform/rpc/RpcSocketServer.h"
 
+#include "Platform/core/SecureWipe.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -43,6 +44,19 @@ std::string TextMember(const nlohmann::json& frame, const char* key)
 {
     auto it = frame.find(key);
     return (it != frame.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// Moves a text member out of the frame and wipes what the frame kept of it
+// (a short text stays in the moved-from string's inline buffer).
+std::string TakeTextMember(nlohmann::json& frame, const char* key)
+{
+    auto it = frame.find(key);
+    if (it == frame.end() || !it->is_string())
+        return std::string();
+    auto& text = it->get_ref<std::string&>();
+    std::string taken = std::move(text);
+    SecureWipe(text);
+    return taken;
 }
 
 // Shares one socket between the command's progress texts and its final answer;
@@ -222,6 +236,9 @@ void RpcSocketServer::Serve(Session* session)
         auto frame = ReadFrame(fd);
         if (!frame || !frame->is_object())
             break;
+        // The request may carry a setup password: out of the frame at once, wiped on every path.
+        std::string request = TakeTextMember(*frame, "request");
+        ScopedSecureWipe wipeRequest(request);
         const std::string op = TextMember(*frame, "op");
         if (op == "open" && !opened) {
             clientId = TextMember(*frame, "clientId");
@@ -242,8 +259,8 @@ void RpcSocketServer::Serve(Session* session)
                 command->get<std::uint64_t>() > 0xFFFFFFFFu)
                 break;
             CommandCall call{endpoint_, clientId, TextMember(*frame, "module"),
-                             static_cast<std::uint32_t>(command->get<std::uint64_t>()), TextMember(*frame, "request")};
-            (*frame)["request"] = std::string();
+                             static_cast<std::uint32_t>(command->get<std::uint64_t>()), std::move(request)};
+            ScopedSecureWipe wipeCallRequest(call.request);
             auto writer = std::make_shared<FrameWriter>();
             writer->fd = fd;
             ProgressSink progress = [writer](const std::string& text) { writer->Write({{"progress", text}}); };
@@ -253,7 +270,6 @@ void RpcSocketServer::Serve(Session* session)
             } catch (...) {
                 reply = {kStatusCallFailed, {}};
             }
-            std::fill(call.request.begin(), call.request.end(), '\0');
             bool ok = writer->Write({{"status", reply.status}, {"reply", reply.reply}});
             writer->End();
             if (!ok)

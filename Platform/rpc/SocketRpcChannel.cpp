@@ -1,5 +1,6 @@
 #include "Platform/rpc/SocketRpcChannel.h"
 
+#include "Platform/core/SecureWipe.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -151,10 +152,13 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
     if (fd < 0)
         return {status, {}};
 
-    nlohmann::json frame = {{"op", "execute"}, {"module", module}, {"command", command}, {"request", request}};
-    bool sent = WriteFrame(fd, frame);
-    // The request may hold a password: do not keep it in the frame object.
-    frame["request"] = std::string();
+    bool sent = false;
+    {
+        nlohmann::json frame = {{"op", "execute"}, {"module", module}, {"command", command}, {"request", request}};
+        // The request may hold a password: wipe the frame's copy before the frame goes.
+        ScopedSecureWipe wipeRequest(frame["request"].get_ref<std::string&>());
+        sent = WriteFrame(fd, frame);
+    }
     if (!sent) {
         GiveBack(fd, false);
         return {kStatusCallFailed, {}};

@@ -1,5 +1,6 @@
 #include "Simulators/service/ServiceRpcServer.h"
 
+#include "Platform/core/SecureWipe.h"
 #include "Simulators/service/SimulatedService.h"
 
 namespace Simulators::Service {
@@ -14,8 +15,10 @@ Platform::Rpc::CommandReply ServiceRpcServer::Execute(const Platform::Rpc::Comma
                                                       const Platform::Rpc::ProgressSink& progress)
 {
     ServiceProgress forward = progress;
-    auto reply = core_->Execute(ServiceCall{call.endpoint, call.clientId, call.module, call.command, call.request},
-                                forward);
+    ServiceCall serviceCall{call.endpoint, call.clientId, call.module, call.command, call.request};
+    // The request may carry a setup password: the copy made here is ours to wipe.
+    Platform::ScopedSecureWipe wipeRequest(serviceCall.request);
+    auto reply = core_->Execute(serviceCall, forward);
     return {reply.status, std::move(reply.reply)};
 }
 

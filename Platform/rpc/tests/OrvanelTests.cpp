@@ -212,6 +212,40 @@ TEST_F(OrvanelTest, ServerInfoIsCutToTheBufferWithoutSplittingASurrogatePair)
     CloseRpcConnection(&binding, &context);
 }
 
+TEST_F(OrvanelTest, RequestsReachTheServerAsUtf8WhateverTheirCodePoints)
+{
+    const char16_t high = 0xD800;
+    const char16_t low = 0xDC00;
+    std::u16string euros(100, u'\u20AC');
+    std::string eurosUtf8;
+    for (int i = 0; i < 100; ++i)
+        eurosUtf8 += "\xE2\x82\xAC";
+    struct Case {
+        const char* what;
+        std::u16string request;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ascii", u"{\"password\":\"p\"}", "{\"password\":\"p\"}"},
+        {"two-byte", u"Gr\u00FC\u00DFe", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"three-byte, longer than the UTF-16 text", euros, eurosUtf8},
+        {"surrogate pair", u"\U0001F600!", "\xF0\x9F\x98\x80!"},
+        {"lone high surrogate at the end", std::u16string{u'a', high}, "a\xEF\xBF\xBD"},
+        {"lone low surrogate", std::u16string{low, u'b'}, "\xEF\xBF\xBD" "b"},
+        {"high surrogate before a plain unit", std::u16string{high, u'x'}, "\xEF\xBF\xBDx"},
+        {"empty", u"", ""},
+    };
+    auto connection = Open(kSysInfo);
+    ASSERT_EQ(connection.status, 0);
+    for (const auto& c : cases) {
+        RpcHandle block = nullptr;
+        ASSERT_EQ(RpcExecuteCommand(connection.context, u"WMIService", 2, c.request, {}, &block), 0x20000001)
+            << c.what;
+        EXPECT_EQ(server->Executes().back().request, c.expected) << c.what;
+    }
+    CloseRpcConnection(&connection.binding, &connection.context);
+}
+
 TEST_F(OrvanelTest, NullArgumentsAreRefused)
 {
     RpcHandle binding = nullptr, context = nullptr;

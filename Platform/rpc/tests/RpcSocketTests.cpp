@@ -235,6 +235,45 @@ TEST(RpcFrames, WriteThenReadRoundTripsUtf8)
     ::close(pair[1]);
 }
 
+TEST(RpcFrames, FramesOfEverySizeRoundTripBackToBack)
+{
+    std::string large;
+    for (int i = 0; i < 20000; ++i)
+        large += "p\xE2\x82\xAC\"";
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"short", "secret", "secret"},
+        {"just past a small buffer", std::string(300, 'x'), std::string(300, 'x')},
+        {"large, escaped and multi-byte", large, large},
+        {"ill-formed UTF-8 is replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        const nlohmann::json first = {{"op", "execute"}, {"command", 2}, {"request", c.request}};
+        const nlohmann::json second = {{"op", "close"}};
+        bool written = false;
+        std::thread writer([&] { written = WriteFrame(pair[0], first) && WriteFrame(pair[0], second); });
+        auto read = ReadFrame(pair[1]);
+        auto next = ReadFrame(pair[1]);
+        writer.join();
+        EXPECT_TRUE(written);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ((*read)["request"], c.expected);
+        EXPECT_EQ((*read)["command"], 2);
+        ASSERT_TRUE(next.has_value()) << "the first frame's length was wrong";
+        EXPECT_EQ(*next, second);
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
+}
+
 TEST(RpcSocketPathTest, OnlyPlainEndpointNamesBecomePaths)
 {
     Platform::Testing::TempStateRoot root;
