@@ -1,8 +1,11 @@
 #include "Simulators/service/FirmwareState.h"
 
+#include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 
 namespace Simulators::Service {
 
@@ -23,6 +26,49 @@ bool SameSecret(const std::string& a, const std::string& b)
 
 const char* kSetupPassword = "Setup Password";
 
+constexpr std::int32_t kBatteryInformation = 7;
+constexpr std::int32_t kFeatureSupport = 13;
+constexpr std::int32_t kPrivacyPanel = 62;
+constexpr std::int32_t kChargingInformation = 75;
+constexpr std::int32_t kPrivacyPanelEvent = 20;
+
+bool IsReadOnly(std::int32_t commandType)
+{
+    return commandType == kBatteryInformation || commandType == 10 || commandType == kFeatureSupport ||
+           commandType == 15;
+}
+
+void PutWord(Bytes& data, std::size_t offset, std::uint16_t value)
+{
+    data[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutText(Bytes& data, std::size_t offset, std::string_view text)
+{
+    std::copy(text.begin(), text.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// One battery: the 78-byte record, then the chemistry at 86-89.
+Bytes DefaultBatteryInformation()
+{
+    Bytes data(128, 0);
+    const std::uint16_t words[] = {5700,  5420, 4100, 1,    87,   2982, 12450,
+                                   65036, 11550, 0x00C0, 4150, 4148, 4152, 0};
+    for (std::size_t i = 0; i < std::size(words); ++i)
+        PutWord(data, 2 * i, words[i]);
+    PutText(data, 28, "SN4C7A21190034");
+    PutText(data, 44, "03K-VTR");
+    PutText(data, 62, "CT0123456789ABCD");
+    PutText(data, 86, "LION");
+    return data;
+}
+
+std::string BufferKey(std::int32_t command, std::int32_t commandType)
+{
+    return std::to_string(command) + ":" + std::to_string(commandType);
+}
+
 } // namespace
 
 FirmwareState::FirmwareState(const FirmwareState& other)
@@ -40,22 +86,40 @@ FirmwareState& FirmwareState::operator=(const FirmwareState& other)
     enumerations_ = other.enumerations_;
     strings_ = other.strings_;
     passwords_ = other.passwords_;
+    otherBatteries_ = other.otherBatteries_;
     return *this;
 }
 
 FirmwareState FirmwareState::Default()
 {
     FirmwareState state;
-    // Power-control features (reads of command 1 by type).
-    state.SetBiosWmiBuffer(kBiosWmiRead, 13, Bytes(128, 0));       // feature support
-    state.SetBiosWmiBuffer(kBiosWmiRead, 54, Bytes(128, 0xFF));    // peak shift: every window unused
-    state.SetBiosWmiBuffer(kBiosWmiRead, 56, Bytes{0x50, 0, 0, 0}); // battery switch threshold 80
-    state.SetBiosWmiBuffer(kBiosWmiRead, 90, Bytes{0});             // device mode
-    Bytes battery(128, 0);
-    const char chemistry[] = {'L', 'I', 'O', 'N'};
-    std::copy(std::begin(chemistry), std::end(chemistry), battery.begin() + 86);
-    state.SetBiosWmiBuffer(kBiosWmiRead, 7, battery);               // battery information
-    state.SetBiosWmiBuffer(0x2000B, 0, Bytes(4, 0));                // USB Type-C state
+    Bytes features(128, 0);
+    features[1] = 0x10; // warranty years kept with four digits
+    features[3] = 0x01; // power control 2
+    features[4] = 0xE0; // intelligent charging, system control (device modes), intelligent hibernate
+    state.SetBiosWmiBuffer(kBiosWmiRead, kFeatureSupport, features);
+    state.SetBiosWmiBuffer(kBiosWmiRead, kBatteryInformation, DefaultBatteryInformation());
+    state.SetBiosWmiBuffer(kBiosWmiRead, 9, Bytes{0xE0, 0, 0, 0});    // single scan code
+    state.SetBiosWmiBuffer(kBiosWmiRead, 10, Bytes{0x1E, 0, 1, 0});   // last hot key
+    state.SetBiosWmiBuffer(kBiosWmiRead, 15, Bytes{0x01, 0, 0, 0});   // smart adapter status
+    Bytes warranty(128, 0);
+    const std::string date = "20271231";
+    std::copy(date.begin(), date.end(), warranty.begin());
+    state.SetBiosWmiBuffer(kBiosWmiRead, 16, warranty);               // warranty date
+    state.SetBiosWmiBuffer(kBiosWmiRead, 31, Bytes(4, 0));            // battery charge control
+    state.SetBiosWmiBuffer(kBiosWmiRead, 43, Bytes(4, 0));            // its override word
+    state.SetBiosWmiBuffer(kBiosWmiRead, 54, Bytes(128, 0xFF));       // peak shift: every window unused
+    state.SetBiosWmiBuffer(kBiosWmiRead, 56, Bytes{0x50, 0, 0, 0});   // battery switch threshold 80
+    state.SetBiosWmiBuffer(kBiosWmiRead, kPrivacyPanel, Bytes{255, 100, 0, 0}); // off, full visibility
+    state.SetBiosWmiBuffer(kBiosWmiRead, kChargingInformation, Bytes{100, 20, 0}); // limits 100 and 20, no fast charge
+    state.SetBiosWmiBuffer(kBiosWmiRead, 88, Bytes(128, 0xFF));       // intelligent charging week
+    state.SetBiosWmiBuffer(kBiosWmiRead, 90, Bytes{0});               // device mode
+    state.SetBiosWmiBuffer(kBiosWmiRead, 91, Bytes(128, 0xFF));       // intelligent hibernate week
+    // Two USB Type-C ports of 7 bytes: capabilities, power (bytes 4 and 5), lanes.
+    Bytes usbTypeC(128, 0);
+    const Bytes ports{2, 7, 0x19, 0, 0, 0, 0x2C, 0x01, 0x02, 0x21, 0, 0, 0, 0xF4, 0x01, 0x01};
+    std::copy(ports.begin(), ports.end(), usbTypeC.begin());
+    state.SetBiosWmiBuffer(0x2000B, 0, usbTypeC);
 
     state.AddEnumeration({"Battery Health Manager",
                           "Let Norvik manage my battery charging",
@@ -63,7 +127,7 @@ FirmwareState FirmwareState::Default()
                           "Let Norvik manage my battery charging"});
     state.AddEnumeration({"Fast Charge", "Disable", {"Disable", "Enable"}, "Disable"});
     state.AddEnumeration({"Power Control", "Enable", {"Disable", "Enable"}, "Enable"});
-    state.AddString({"System Board ID", "NB-0042", "NB-0042"});
+    state.AddString({"System Board ID", "7D4B", "7D4B"});
     state.AddString({"Feature Byte", "r43J", "r43J"});
     state.SetPassword(kSetupPassword, "");
     return state;
@@ -71,8 +135,11 @@ FirmwareState FirmwareState::Default()
 
 void FirmwareState::SetBiosWmiBuffer(std::int32_t command, std::int32_t commandType, Bytes data)
 {
-    std::lock_guard lock(mutex_);
-    buffers_[{command, commandType}] = std::move(data);
+    {
+        std::lock_guard lock(mutex_);
+        buffers_[{command, commandType}] = std::move(data);
+    }
+    Changed();
 }
 
 std::optional<Bytes> FirmwareState::BiosWmiBuffer(std::int32_t command, std::int32_t commandType) const
@@ -88,21 +155,78 @@ BiosWmiResult FirmwareState::ExecuteBiosWmiCommand(std::int32_t command, std::in
                                                    std::span<const std::uint8_t> input, std::int32_t returnDataSize)
 {
     const std::size_t size = returnDataSize > 0 ? static_cast<std::size_t>(returnDataSize) : 0;
-    std::lock_guard lock(mutex_);
     if (command == kBiosWmiWrite) {
-        auto it = buffers_.find({kBiosWmiRead, commandType});
-        if (it == buffers_.end())
-            return {kReturnCodeNotSupported, Bytes(size, 0)};
-        it->second.assign(input.begin(), input.end());
-        writes_.push_back({commandType, Bytes(input.begin(), input.end())});
-        return {kReturnCodeSuccess, Bytes(size, 0)};
+        std::optional<std::uint64_t> event;
+        BiosWmiResult result;
+        {
+            std::lock_guard lock(mutex_);
+            result = WriteFeatureLocked(commandType, input, size, event);
+        }
+        if (result.returnCode == kReturnCodeSuccess)
+            Changed(event);
+        return result;
     }
-    auto it = buffers_.find({command, commandType});
-    if (it == buffers_.end())
+    std::lock_guard lock(mutex_);
+    const Bytes* data = nullptr;
+    if (command == kBiosWmiRead && commandType == kBatteryInformation && !input.empty() && input[0] != 0) {
+        auto battery = otherBatteries_.find(input[0]);
+        data = battery == otherBatteries_.end() ? nullptr : &battery->second;
+    } else {
+        auto it = buffers_.find({command, commandType});
+        data = it == buffers_.end() ? nullptr : &it->second;
+    }
+    if (!data)
         return {kReturnCodeNotSupported, Bytes(size, 0)};
-    Bytes data = it->second;
-    data.resize(size, 0);
-    return {kReturnCodeSuccess, std::move(data)};
+    Bytes answer = *data;
+    answer.resize(size, 0);
+    return {kReturnCodeSuccess, std::move(answer)};
+}
+
+BiosWmiResult FirmwareState::WriteFeatureLocked(std::int32_t commandType, std::span<const std::uint8_t> input,
+                                                std::size_t size, std::optional<std::uint64_t>& event)
+{
+    auto it = buffers_.find({kBiosWmiRead, commandType});
+    if (it == buffers_.end() || IsReadOnly(commandType))
+        return {kReturnCodeNotSupported, Bytes(size, 0)};
+    Bytes& data = it->second;
+    if (commandType == kChargingInformation) {
+        if (input.size() < 4)
+            return {kReturnCodeNotSupported, Bytes(size, 0)};
+        data.resize(std::max<std::size_t>(data.size(), 3), 0);
+        if (input[0] & 0x01)
+            data[0] = input[1];
+        if (input[0] & 0x02)
+            data[1] = input[2];
+        if (input[0] & 0x04)
+            data[2] = input[3];
+    } else if (commandType == kPrivacyPanel) {
+        if (input.size() < 2)
+            return {kReturnCodeNotSupported, Bytes(size, 0)};
+        data.resize(std::max<std::size_t>(data.size(), 4), 0);
+        if (input[0] != 0)
+            data[0] = input[0];
+        if (input[1] == 254 && data[1] > 0)
+            --data[1];
+        if (input[1] == 255 && data[1] < 255)
+            ++data[1];
+        event = static_cast<std::uint64_t>(data[0]) | (static_cast<std::uint64_t>(data[1]) << 8);
+    } else {
+        data.assign(input.begin(), input.end());
+    }
+    writes_.push_back({commandType, Bytes(input.begin(), input.end())});
+    return {kReturnCodeSuccess, Bytes(size, 0)};
+}
+
+void FirmwareState::SetBatteryInfo(std::uint8_t index, Bytes data)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (index == 0)
+            buffers_[{kBiosWmiRead, kBatteryInformation}] = std::move(data);
+        else
+            otherBatteries_[index] = std::move(data);
+    }
+    Changed();
 }
 
 std::vector<BiosWmiWrite> FirmwareState::Writes() const
@@ -161,6 +285,15 @@ bool FirmwareState::SetupPasswordAccepts(const std::string& password) const
 BiosSettingStatus FirmwareState::SetBiosSetting(const std::string& name, const std::string& value,
                                                 const std::string& password)
 {
+    const BiosSettingStatus status = ApplyBiosSetting(name, value, password);
+    if (status == BiosSettingStatus::Success)
+        Changed();
+    return status;
+}
+
+BiosSettingStatus FirmwareState::ApplyBiosSetting(const std::string& name, const std::string& value,
+                                                      const std::string& password)
+{
     std::lock_guard lock(mutex_);
     auto enumeration = std::find_if(enumerations_.begin(), enumerations_.end(),
                                     [&](const auto& e) { return Platform::EqualsIgnoreCase(e.name, name); });
@@ -185,13 +318,16 @@ BiosSettingStatus FirmwareState::SetBiosSetting(const std::string& name, const s
 
 BiosSettingStatus FirmwareState::SetBiosSystemDefaults(const std::string& password)
 {
-    std::lock_guard lock(mutex_);
-    if (!SetupPasswordAccepts(password))
-        return BiosSettingStatus::AccessDenied;
-    for (auto& e : enumerations_)
-        e.currentValue = e.defaultValue;
-    for (auto& s : strings_)
-        s.value = s.defaultValue;
+    {
+        std::lock_guard lock(mutex_);
+        if (!SetupPasswordAccepts(password))
+            return BiosSettingStatus::AccessDenied;
+        for (auto& e : enumerations_)
+            e.currentValue = e.defaultValue;
+        for (auto& s : strings_)
+            s.value = s.defaultValue;
+    }
+    Changed();
     return BiosSettingStatus::Success;
 }
 
@@ -236,6 +372,105 @@ std::optional<std::vector<WmiObject>> FirmwareState::QueryClass(const std::strin
         return objects;
     }
     return std::nullopt;
+}
+
+nlohmann::json FirmwareState::SavedState() const
+{
+    std::lock_guard lock(mutex_);
+    nlohmann::json buffers = nlohmann::json::object();
+    for (const auto& [key, data] : buffers_)
+        buffers[BufferKey(key.first, key.second)] = Platform::Base64Encode(data);
+    nlohmann::json batteries = nlohmann::json::object();
+    for (const auto& [index, data] : otherBatteries_)
+        batteries[std::to_string(index)] = Platform::Base64Encode(data);
+    nlohmann::json settings = nlohmann::json::object();
+    for (const auto& e : enumerations_)
+        settings[e.name] = e.currentValue;
+    for (const auto& t : strings_)
+        settings[t.name] = t.value;
+    return {{"version", 1}, {"buffers", buffers}, {"batteries", batteries}, {"settings", settings}};
+}
+
+bool FirmwareState::RestoreSavedState(const nlohmann::json& saved)
+{
+    if (!saved.is_object() || saved.value("version", 0) != 1)
+        return false;
+    const auto buffers = saved.find("buffers");
+    const auto batteries = saved.find("batteries");
+    const auto settings = saved.find("settings");
+    if (buffers == saved.end() || !buffers->is_object() || batteries == saved.end() || !batteries->is_object() ||
+        settings == saved.end() || !settings->is_object())
+        return false;
+
+    // Read everything first, so that a bad entry changes nothing.
+    std::map<std::pair<std::int32_t, std::int32_t>, Bytes> restoredBuffers;
+    for (const auto& [key, value] : buffers->items()) {
+        std::int32_t command = 0, commandType = 0;
+        char colon = 0;
+        std::istringstream in(key);
+        if (!(in >> command >> colon >> commandType) || colon != ':' || !in.eof() || !value.is_string())
+            return false;
+        auto data = Platform::Base64Decode(value.get<std::string>());
+        if (!data)
+            return false;
+        restoredBuffers[{command, commandType}] = std::move(*data);
+    }
+    std::map<std::uint8_t, Bytes> restoredBatteries;
+    for (const auto& [key, value] : batteries->items()) {
+        if (key.empty() || key.size() > 3 || !std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) || !value.is_string())
+            return false;
+        const int index = std::stoi(key);
+        auto data = Platform::Base64Decode(value.get<std::string>());
+        if (index < 1 || index > 255 || !data)
+            return false;
+        restoredBatteries[static_cast<std::uint8_t>(index)] = std::move(*data);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        buffers_ = std::move(restoredBuffers);
+        otherBatteries_ = std::move(restoredBatteries);
+        for (auto& e : enumerations_) {
+            const auto value = settings->find(e.name);
+            if (value == settings->end() || !value->is_string())
+                continue;
+            const auto text = value->get<std::string>();
+            if (std::find(e.possibleValues.begin(), e.possibleValues.end(), text) != e.possibleValues.end())
+                e.currentValue = text;
+        }
+        for (auto& t : strings_) {
+            const auto value = settings->find(t.name);
+            if (value != settings->end() && value->is_string() && value->get<std::string>().size() <= t.maxLength)
+                t.value = value->get<std::string>();
+        }
+    }
+    return true;
+}
+
+void FirmwareState::SetChangeObserver(std::function<void()> observer)
+{
+    std::lock_guard lock(observerMutex_);
+    observer_ = std::move(observer);
+}
+
+void FirmwareState::SetEventSink(EventSink sink)
+{
+    std::lock_guard lock(observerMutex_);
+    eventSink_ = std::move(sink);
+}
+
+void FirmwareState::Changed(std::optional<std::uint64_t> privacyEvent) const
+{
+    std::function<void()> observer;
+    EventSink sink;
+    {
+        std::lock_guard lock(observerMutex_);
+        observer = observer_;
+        sink = eventSink_;
+    }
+    if (observer)
+        observer();
+    if (privacyEvent && sink)
+        sink(kPrivacyPanelEvent, *privacyEvent);
 }
 
 } // namespace Simulators::Service

@@ -6,12 +6,23 @@
 // the buffer of (1, type); command 2 writes (1, type) with its input, so the next
 // read returns it; any other command reads the buffer of (command, type). The
 // answer is sized to the caller's return size (cut or zero-filled). A feature with
-// no buffer answers kReturnCodeNotSupported.
+// no buffer answers kReturnCodeNotSupported. Features with rules of their own:
+//   7   battery information: input byte 0 selects the battery (0 the first)
+//   7, 10, 13, 15  read only (a write answers kReturnCodeNotSupported)
+//   62  privacy panel: the write [state, adjustment] sets the state (0 keeps it) and
+//       steps the visibility down (254) or up (255); the read is [state, visibility];
+//       a change raises BIOS event 20 with state | visibility << 8
+//   75  charging information: the write [flags, upper, lower, fast charge] sets the
+//       flagged values (0x01, 0x02, 0x04) of the read [upper, lower, fast charge]
+//
+// What a machine keeps across a restart (buffers and setting values, not the
+// passwords) reads and writes as JSON; an observer hears of every change.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -87,6 +98,8 @@ public:
     BiosWmiResult ExecuteBiosWmiCommand(std::int32_t command, std::int32_t commandType,
                                         std::span<const std::uint8_t> input, std::int32_t returnDataSize);
     std::vector<BiosWmiWrite> Writes() const;
+    // Battery `index` (0 the first) answers the battery-information read; 7 is read only.
+    void SetBatteryInfo(std::uint8_t index, Bytes data);
 
     // --- BIOS settings ---
     void AddEnumeration(BiosEnumerationSetting setting);
@@ -106,8 +119,26 @@ public:
     std::optional<std::vector<WmiObject>> QueryClass(const std::string& wmiNamespace,
                                                      const std::string& wmiClass) const;
 
+    // --- Kept across a restart ---
+    nlohmann::json SavedState() const;
+    // Takes what `saved` holds of this machine: buffers, and values of the
+    // settings it knows (an enumeration only to one of its possible values).
+    // False, nothing changed, for a text of another form.
+    bool RestoreSavedState(const nlohmann::json& saved);
+
+    // Called after every change, outside the firmware's lock. Copies keep none.
+    void SetChangeObserver(std::function<void()> observer);
+    // Receives the BIOS events the firmware raises, outside its lock.
+    using EventSink = std::function<void(std::int32_t eventId, std::uint64_t eventData)>;
+    void SetEventSink(EventSink sink);
+
 private:
     bool SetupPasswordAccepts(const std::string& password) const; // caller holds mutex_
+    BiosSettingStatus ApplyBiosSetting(const std::string& name, const std::string& value,
+                                           const std::string& password);
+    BiosWmiResult WriteFeatureLocked(std::int32_t commandType, std::span<const std::uint8_t> input,
+                                     std::size_t size, std::optional<std::uint64_t>& event);
+    void Changed(std::optional<std::uint64_t> privacyEvent = std::nullopt) const;
 
     mutable std::mutex mutex_;
     std::map<std::pair<std::int32_t, std::int32_t>, Bytes> buffers_;
@@ -115,6 +146,11 @@ private:
     std::vector<BiosEnumerationSetting> enumerations_;
     std::vector<BiosStringSetting> strings_;
     std::vector<std::pair<std::string, std::string>> passwords_; // name, secret
+    std::map<std::uint8_t, Bytes> otherBatteries_;                // index 1 and above
+
+    mutable std::mutex observerMutex_;
+    std::function<void()> observer_;
+    EventSink eventSink_;
 };
 
 } // namespace Simulators::Service

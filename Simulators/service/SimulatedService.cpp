@@ -9,13 +9,29 @@ namespace Simulators::Service {
 SimulatedService::SimulatedService(FirmwareState firmware, SmbiosTable smbios)
     : core_(std::make_shared<ServiceCore>()),
       firmware_(std::make_shared<FirmwareState>(std::move(firmware))),
-      smbios_(std::make_shared<SmbiosTable>(std::move(smbios)))
+      smbios_(std::make_shared<SmbiosTable>(std::move(smbios))),
+      events_(std::make_shared<BiosEventHub>()),
+      oled_(std::make_shared<OledState>()),
+      triggers_(CustomTriggers::Create(events_))
 {
     for (auto endpoint : kAllEndpoints)
         core_->AddEndpoint(std::string(endpoint));
     const std::string sysInfo(kSysInfoEndpoint);
-    AddWmiServiceModule(*core_, sysInfo, firmware_);
+    AddWmiServiceModule(*core_, sysInfo, firmware_, events_);
     AddSmbiosServiceModule(*core_, sysInfo, smbios_);
+    AddAmporaServiceModule(*core_, sysInfo, oled_);
+    AddCustomTriggerServiceModule(*core_, sysInfo, triggers_);
+    std::weak_ptr<BiosEventHub> events = events_;
+    firmware_->SetEventSink([events](std::int32_t eventId, std::uint64_t eventData) {
+        if (auto hub = events.lock())
+            hub->Raise(eventId, eventData);
+    });
+}
+
+SimulatedService::~SimulatedService()
+{
+    firmware_->SetEventSink(nullptr);
+    events_->Shutdown();
 }
 
 } // namespace Simulators::Service

@@ -6,6 +6,8 @@
 #include "Simulators/service/ServiceEndpoints.h"
 #include "Simulators/service/WmiFilter.h"
 
+#include <variant>
+
 namespace Simulators::Service {
 
 namespace {
@@ -225,9 +227,22 @@ ServiceReply SetBiosSystemDefaults(FirmwareState& firmware, const ServiceCall& c
     return ResultReply(static_cast<std::int32_t>(firmware.SetBiosSystemDefaults(password.value_or(""))));
 }
 
+// The event id of a listening request, or the status that refuses it.
+std::variant<std::int32_t, ServiceReply> FilterEvent(const ServiceCall& call)
+{
+    auto request = ParseRequestObject(call.request);
+    if (!request)
+        return StatusReply(S::FailedToParseJson);
+    auto id = IntegralMember(*request, "filterEvent");
+    if (!id || *id < 0)
+        return StatusReply(S::FilterEventInvalid);
+    return *id;
+}
+
 } // namespace
 
-void AddWmiServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<FirmwareState> firmware)
+void AddWmiServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<FirmwareState> firmware,
+                         std::shared_ptr<BiosEventHub> events)
 {
     namespace C = WmiServiceCommand;
     auto& module = core.AddModule(endpoint, std::string(kWmiServiceModule));
@@ -248,6 +263,21 @@ void AddWmiServiceModule(ServiceCore& core, const std::string& endpoint, std::sh
     });
     module.SetCommand(C::GetWmiClassObjectText, [firmware](const ServiceCall& call, const ServiceProgress&) {
         return GetClassObjectText(*firmware, call);
+    });
+    if (!events)
+        return;
+    module.SetCommand(C::RegisterBiosWmiEventNotification,
+                      [events](const ServiceCall& call, const ServiceProgress& progress) {
+                          auto id = FilterEvent(call);
+                          if (auto* refused = std::get_if<ServiceReply>(&id))
+                              return *refused;
+                          return ResultReply(events->Listen(call.clientId, std::get<std::int32_t>(id), progress));
+                      });
+    module.SetCommand(C::UnregisterBiosWmiEventNotification, [events](const ServiceCall& call, const ServiceProgress&) {
+        auto id = FilterEvent(call);
+        if (auto* refused = std::get_if<ServiceReply>(&id))
+            return *refused;
+        return ResultReply(events->Stop(call.clientId, std::get<std::int32_t>(id)));
     });
 }
 

@@ -2,6 +2,9 @@
 //
 //   2    ExecuteBiosWmiCommand   {"command","commandType","inputDataSize","inputData"(Base64|null),"returnDataSize"}
 //                                -> {"result":{"returnCode":N,"returnData":"<Base64>"}}
+//   4    RegisterBiosWmiEventNotification    {"filterEvent":N} -> pending, event texts as
+//                                progress, then {"result":<start result>} (BiosEventHub.h)
+//   8    UnregisterBiosWmiEventNotification  {"filterEvent":N} -> {"result":<stop result>}
 //   16   GetWmiPropertyValue     {"property","wmiClass","filter"(|null),"wmiNamespace"} -> {"result":<value>}
 //   32   GetWmiPropertyMultiValues  same request -> {"result":[<values>]}
 //   64   SetBiosSetting          {"name","value","password"} -> {"result":<BiosSettingStatus>}
@@ -11,6 +14,7 @@
 // Failures answer the module's statuses 0x20000000 + n (WmiServiceStatus below).
 #pragma once
 
+#include "Simulators/service/BiosEventHub.h"
 #include "Simulators/service/FirmwareState.h"
 #include "Simulators/service/ServiceCore.h"
 
@@ -34,6 +38,7 @@ inline constexpr std::int32_t ClassInvalid = 0x2000000F;
 inline constexpr std::int32_t FilterInvalid = 0x20000010; // also: the filter selects nothing
 inline constexpr std::int32_t NamespaceNull = 0x20000011;
 inline constexpr std::int32_t NamespaceInvalid = 0x20000012;
+inline constexpr std::int32_t FilterEventInvalid = 0x20000013;
 inline constexpr std::int32_t SettingNameNull = 0x20000014;
 inline constexpr std::int32_t SettingValueNull = 0x20000015;
 inline constexpr std::int32_t FailedToParseJson = 0x20000016;
@@ -41,6 +46,8 @@ inline constexpr std::int32_t FailedToParseJson = 0x20000016;
 
 namespace WmiServiceCommand {
 inline constexpr std::uint32_t ExecuteBiosWmiCommand = 2;
+inline constexpr std::uint32_t RegisterBiosWmiEventNotification = 4;
+inline constexpr std::uint32_t UnregisterBiosWmiEventNotification = 8;
 inline constexpr std::uint32_t GetWmiPropertyValue = 16;
 inline constexpr std::uint32_t GetWmiPropertyMultiValues = 32;
 inline constexpr std::uint32_t SetBiosSetting = 64;
@@ -48,6 +55,8 @@ inline constexpr std::uint32_t SetBiosSystemDefaults = 128;
 inline constexpr std::uint32_t GetWmiClassObjectText = 256;
 } // namespace WmiServiceCommand
 
-void AddWmiServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<FirmwareState> firmware);
+// Without `events` the module has no event listening (commands 4 and 8).
+void AddWmiServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<FirmwareState> firmware,
+                         std::shared_ptr<BiosEventHub> events = nullptr);
 
 } // namespace Simulators::Service

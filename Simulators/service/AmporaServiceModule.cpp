@@ -1,0 +1,113 @@
+#include "Simulators/service/AmporaServiceModule.h"
+
+#include "Simulators/service/ReplyEnvelope.h"
+
+namespace Simulators::Service {
+
+void OledState::SetSupport(bool oled, bool opst)
+{
+    std::lock_guard lock(mutex_);
+    oledSupported_ = oled;
+    opstSupported_ = opst;
+}
+
+bool OledState::OledSupported() const
+{
+    std::lock_guard lock(mutex_);
+    return oledSupported_;
+}
+
+bool OledState::OledOn() const
+{
+    std::lock_guard lock(mutex_);
+    return oledOn_;
+}
+
+bool OledState::OpstSupported() const
+{
+    std::lock_guard lock(mutex_);
+    return opstSupported_;
+}
+
+bool OledState::OpstOn() const
+{
+    std::lock_guard lock(mutex_);
+    return opstOn_;
+}
+
+bool OledState::Elp() const
+{
+    std::lock_guard lock(mutex_);
+    return elp_;
+}
+
+bool OledState::SetOled(bool on)
+{
+    std::lock_guard lock(mutex_);
+    if (!oledSupported_)
+        return false;
+    oledOn_ = on;
+    return true;
+}
+
+bool OledState::SetOpst(bool on)
+{
+    std::lock_guard lock(mutex_);
+    if (!opstSupported_)
+        return false;
+    opstOn_ = on;
+    return true;
+}
+
+bool OledState::SetElp(bool on)
+{
+    std::lock_guard lock(mutex_);
+    if (!opstSupported_)
+        return false;
+    elp_ = on;
+    return true;
+}
+
+namespace {
+
+// Commands 1 to 8 carry the JSON string "{}".
+bool IsEmptyRequest(const std::string& request)
+{
+    const Json parsed = Json::parse(request, nullptr, false);
+    return !parsed.is_discarded() && parsed.is_string() && parsed.get<std::string>() == "{}";
+}
+
+std::string Flag(bool value, const char* yes, const char* no)
+{
+    return value ? yes : no;
+}
+
+} // namespace
+
+void AddAmporaServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<OledState> oled)
+{
+    auto& module = core.AddModule(endpoint, std::string(kAmporaServiceModule));
+    auto text = [&module, oled](std::uint32_t command, std::string (*answer)(OledState&)) {
+        module.SetCommand(command, [oled, answer](const ServiceCall& call, const ServiceProgress&) {
+            if (!IsEmptyRequest(call.request))
+                return StatusReply(kAmporaFailedToParseJson);
+            return ResultReply(answer(*oled));
+        });
+    };
+    text(1, [](OledState& s) { return Flag(s.OpstOn(), "1", "0"); });
+    text(2, [](OledState& s) { return Flag(s.SetOpst(true), "true", "false"); });
+    text(3, [](OledState& s) { return Flag(s.SetOpst(false), "true", "false"); });
+    text(4, [](OledState& s) { return Flag(s.OledSupported(), "true", "false"); });
+    text(5, [](OledState& s) { return Flag(s.SetOled(true), "true", "false"); });
+    text(6, [](OledState& s) { return Flag(s.SetOled(false), "true", "false"); });
+    text(7, [](OledState& s) { return Flag(s.OledOn(), "1", "0"); });
+    text(8, [](OledState& s) { return Flag(s.OpstSupported(), "true", "false"); });
+    module.SetCommand(9, [oled](const ServiceCall& call, const ServiceProgress&) {
+        auto request = ParseRequestObject(call.request);
+        if (!request || !request->contains("BValue") || !(*request)["BValue"].is_boolean())
+            return StatusReply(kAmporaFailedToParseJson);
+        return ResultReply(oled->SetElp((*request)["BValue"].get<bool>()));
+    });
+}
+
+} // namespace Simulators::Service

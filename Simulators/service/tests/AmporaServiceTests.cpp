@@ -1,0 +1,68 @@
+#include "Platform/testsupport/TempStateRoot.h"
+#include "ServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Simulators::Service {
+namespace {
+
+using namespace Simulators::Service::Testing;
+
+class AmporaServiceTest : public Platform::Testing::PlatformTest {
+protected:
+    nlohmann::json Run(std::uint32_t command, const std::string& request = "\"{}\"")
+    {
+        auto reply = Call(service, kAmporaServiceModule, command, request);
+        EXPECT_EQ(reply.status, 0) << command;
+        return Result(reply);
+    }
+
+    SimulatedService service;
+};
+
+TEST_F(AmporaServiceTest, OledPowerSaverIsKept)
+{
+    EXPECT_EQ(Run(4), "true");
+    EXPECT_EQ(Run(7), "0");
+    EXPECT_EQ(Run(5), "true");
+    EXPECT_EQ(Run(7), "1");
+    EXPECT_TRUE(service.Oled().OledOn());
+    EXPECT_EQ(Run(6), "true");
+    EXPECT_EQ(Run(7), "0");
+}
+
+TEST_F(AmporaServiceTest, UnsupportedMachineRefusesTheSwitches)
+{
+    service.Oled().SetSupport(false, false);
+    EXPECT_EQ(Run(4), "false");
+    EXPECT_EQ(Run(5), "false");
+    EXPECT_EQ(Run(7), "0");
+    EXPECT_EQ(Run(8), "false");
+    EXPECT_EQ(Run(2), "false");
+    EXPECT_EQ(Run(9, R"({"BValue":true})"), false);
+}
+
+TEST_F(AmporaServiceTest, OpstAndElp)
+{
+    EXPECT_EQ(Run(8), "true");
+    EXPECT_EQ(Run(1), "0");
+    EXPECT_EQ(Run(2), "true");
+    EXPECT_EQ(Run(1), "1");
+    EXPECT_EQ(Run(3), "true");
+    EXPECT_EQ(Run(9, R"({"BValue":true})"), true);
+    EXPECT_TRUE(service.Oled().Elp());
+}
+
+TEST_F(AmporaServiceTest, RequestsOfAnotherFormAreRefused)
+{
+    for (const char* request : {"{}", "", "\"[]\"", "not json"}) {
+        EXPECT_EQ(Call(service, kAmporaServiceModule, 4, request).status, kAmporaFailedToParseJson) << request;
+    }
+    for (const char* request : {R"({"BValue":"true"})", R"({})", R"("{}")"}) {
+        EXPECT_EQ(Call(service, kAmporaServiceModule, 9, request).status, kAmporaFailedToParseJson) << request;
+    }
+    EXPECT_EQ(Call(service, kAmporaServiceModule, 10, "\"{}\"").status, kFunctionNotFound);
+}
+
+} // namespace
+} // namespace Simulators::Service
