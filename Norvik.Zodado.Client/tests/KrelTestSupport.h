@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,20 @@ inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
     result["returnCode"] = returnCode;
     result["returnData"] = Platform::Base64Encode(data);
     return nlohmann::ordered_json{{"result", result}}.dump();
+}
+
+// A peak-shift request document of the client library, every element in the KREL namespace.
+inline std::string PeakShiftInput(const std::string& days)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><SetPeakShiftTimesInput xmlns="schemas-norvik-com.krel">)"
+           "<Input><Data>" + days + "</Data></Input></SetPeakShiftTimesInput>";
+}
+
+// An intelligent charge or hibernate request document under `root`.
+inline std::string IntelligentInput(const char* root, const std::string& days)
+{
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><)") + root +
+           R"( xmlns="schemas-norvik-com.krel"><Input><Data>)" + days + "</Data></Input></" + root + ">";
 }
 
 inline std::string ResultReply(const nlohmann::json& result)
@@ -85,10 +101,25 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
+        service.Core().SetLogSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            serviceLines.push_back(line);
+        });
         Simulators::Service::InstallServiceInProcess(service);
     }
 
+    // Whether the service received exactly this request for the module's command.
+    bool Received(std::string_view module, std::uint32_t command, const std::string& request)
+    {
+        const std::string line = "execute " + std::string(kSysInfo) + " " + std::string(module) + " " +
+                                 std::to_string(command) + " " + request;
+        std::lock_guard lock(logMutex);
+        return std::find(serviceLines.begin(), serviceLines.end(), line) != serviceLines.end();
+    }
+
     Simulators::Service::SimulatedService service;
+    std::mutex logMutex;
+    std::vector<std::string> serviceLines;
 };
 
 } // namespace Norvik::Zodado::Client::Testing

@@ -13,23 +13,12 @@ namespace {
 using Exceptions::ZirClientException;
 using Testing::BiosWmiRequest;
 using Testing::Bytes;
+using Testing::IntelligentInput;
+using Testing::PeakShiftInput;
 using Testing::ResultReply;
 
 constexpr const char* kPeakShiftRead =
     R"({"command":1,"commandType":54,"inputDataSize":0,"inputData":null,"returnDataSize":128})";
-
-// A peak-shift request document of the client library, every element in the KREL namespace.
-std::string PeakShiftInput(const std::string& days)
-{
-    return R"(<?xml version="1.0" encoding="UTF-8"?><SetPeakShiftTimesInput xmlns="schemas-norvik-com.krel">)"
-           "<Input><Data>" + days + "</Data></Input></SetPeakShiftTimesInput>";
-}
-
-std::string IntelligentInput(const char* root, const std::string& days)
-{
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><)") + root +
-           R"( xmlns="schemas-norvik-com.krel"><Input><Data>)" + days + "</Data></Input></" + root + ">";
-}
 
 class PowerControlTests : public Testing::KrelScriptedTest {
 protected:
