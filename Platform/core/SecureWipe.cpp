@@ -12,6 +12,9 @@ template <class Buffer>
 void WipeToCapacity(Buffer& buffer) noexcept
 {
     buffer.resize(buffer.capacity());
+    if (buffer.empty()) {
+        return; // nothing was ever allocated (an empty vector has no storage)
+    }
     explicit_bzero(buffer.data(), buffer.size() * sizeof(typename Buffer::value_type));
     buffer.clear();
 }
