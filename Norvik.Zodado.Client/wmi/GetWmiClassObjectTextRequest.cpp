@@ -13,17 +13,8 @@ GetWmiClassObjectTextRequest::GetWmiClassObjectTextRequest(std::optional<std::st
 {
     constexpr std::string_view recordName = "GetWmiClassObjectTextRequest";
     const Utils::UtilHelper helper = Detail::MakeRecordUtilHelper();
-    if (Detail::IsNullOrEmpty(inWmiClass)) {
-        Detail::ThrowArgumentError(helper, recordName, "WmiClass");
-    }
-    WmiClass = std::move(inWmiClass);
-    if (!Detail::IsNullOrEmpty(inFilter)) {
-        Filter = std::move(inFilter);
-    }
-    if (Detail::IsNullOrEmpty(inWmiNamespace)) {
-        Detail::ThrowArgumentError(helper, recordName, "WmiNamespace");
-    }
-    WmiNamespace = std::move(inWmiNamespace);
+    Detail::TakeObjectSelection(helper, recordName, std::move(inWmiClass), std::move(inFilter),
+                                std::move(inWmiNamespace), WmiClass, Filter, WmiNamespace);
 }
 
 std::string GetWmiClassObjectTextRequest::ToJson() const

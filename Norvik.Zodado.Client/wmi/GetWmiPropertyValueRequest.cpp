@@ -27,17 +27,8 @@ GetWmiPropertyValueRequest::GetWmiPropertyValueRequest(std::optional<std::string
         Detail::ThrowArgumentError(helper, recordName, "Property");
     }
     Property = std::move(inProperty);
-    if (Detail::IsNullOrEmpty(inWmiClass)) {
-        Detail::ThrowArgumentError(helper, recordName, "WmiClass");
-    }
-    WmiClass = std::move(inWmiClass);
-    if (!Detail::IsNullOrEmpty(inFilter)) {
-        Filter = std::move(inFilter);
-    }
-    if (Detail::IsNullOrEmpty(inWmiNamespace)) {
-        Detail::ThrowArgumentError(helper, recordName, "WmiNamespace");
-    }
-    WmiNamespace = std::move(inWmiNamespace);
+    Detail::TakeObjectSelection(helper, recordName, std::move(inWmiClass), std::move(inFilter),
+                                std::move(inWmiNamespace), WmiClass, Filter, WmiNamespace);
 }
 
 std::string GetWmiPropertyValueRequest::ToJson() const

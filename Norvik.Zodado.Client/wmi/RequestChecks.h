@@ -16,6 +16,13 @@ Utils::UtilHelper MakeRecordUtilHelper();
 [[noreturn]] void ThrowArgumentError(const Utils::UtilHelper& helper, std::string_view recordName,
                                      std::string_view paramName);
 
+// Checks and takes the class, filter and namespace that select WMI objects:
+// class and namespace must hold text, an empty filter becomes absent.
+void TakeObjectSelection(const Utils::UtilHelper& helper, std::string_view recordName,
+                         std::optional<std::string> inWmiClass, std::optional<std::string> inFilter,
+                         std::optional<std::string> inWmiNamespace, std::optional<std::string>& wmiClass,
+                         std::optional<std::string>& filter, std::optional<std::string>& wmiNamespace);
+
 inline bool IsNullOrEmpty(const std::optional<std::string>& text)
 {
     return !text || text->empty();
