@@ -76,10 +76,19 @@ bool PrepareRequest(std::string_view xmlString, std::span<std::uint8_t> buffer, 
     return true;
 }
 
-// The element that holds the days: first child of the root's first child, by position.
-pugi::xml_node DayHolder(pugi::xml_node root)
+// Prepares the buffer, then finds the element that holds the days: first child of
+// the root's first child, by position. An empty node where any step fails.
+pugi::xml_node OpenScheduleDays(pugi::xml_document& doc, std::string_view xmlString, std::span<std::uint8_t> buffer,
+                                std::uint8_t length)
 {
-    pugi::xml_node input = root.first_child();
+    if (!PrepareRequest(xmlString, buffer, length)) {
+        return {};
+    }
+    const auto root = LoadRoot(doc, xmlString);
+    if (!root) {
+        return {};
+    }
+    pugi::xml_node input = root->first_child();
     return input ? input.first_child() : pugi::xml_node();
 }
 
@@ -102,15 +111,9 @@ bool WriteIntelligentSchedule(const char* rootName, std::span<const std::uint8_t
 
 bool ReadIntelligentSchedule(std::string_view xmlString, std::span<std::uint8_t> byteInputData)
 {
-    if (!PrepareRequest(xmlString, byteInputData, static_cast<std::uint8_t>(IntelligentLength))) {
-        return false;
-    }
     pugi::xml_document doc;
-    const auto root = LoadRoot(doc, xmlString);
-    if (!root) {
-        return false;
-    }
-    const pugi::xml_node holder = DayHolder(*root);
+    const pugi::xml_node holder =
+        OpenScheduleDays(doc, xmlString, byteInputData, static_cast<std::uint8_t>(IntelligentLength));
     if (!holder) {
         return false;
     }
@@ -204,15 +207,9 @@ void KrelSdkHelper::AppendTimeSpanNode(std::span<const std::uint8_t> arrayData, 
 bool KrelSdkHelper::ConvertPowerScheduleXmlToDataArray(std::string_view xmlString,
                                                        std::span<std::uint8_t> byteInputData)
 {
-    if (!PrepareRequest(xmlString, byteInputData, static_cast<std::uint8_t>(PeakShiftLength))) {
-        return false;
-    }
     pugi::xml_document doc;
-    const auto root = LoadRoot(doc, xmlString);
-    if (!root) {
-        return false;
-    }
-    const pugi::xml_node holder = DayHolder(*root);
+    const pugi::xml_node holder =
+        OpenScheduleDays(doc, xmlString, byteInputData, static_cast<std::uint8_t>(PeakShiftLength));
     if (!holder) {
         return false;
     }
