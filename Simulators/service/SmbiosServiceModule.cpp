@@ -2,6 +2,7 @@
 
 #include "Platform/core/Base64.h"
 #include "Simulators/service/ReplyEnvelope.h"
+#include "Simulators/service/RequestOutcome.h"
 #include "Simulators/service/ServiceEndpoints.h"
 
 namespace Simulators::Service {
@@ -10,17 +11,9 @@ namespace {
 
 namespace S = SmbiosServiceStatus;
 
-struct TypeRequest {
-    std::int32_t status = 0;
+struct TypeRequest : RequestOutcome<TypeRequest> {
     std::vector<SmbiosStructure> structures;
     std::size_t index = 0;
-
-    static TypeRequest Failed(std::int32_t status)
-    {
-        TypeRequest out;
-        out.status = status;
-        return out;
-    }
 };
 
 TypeRequest ReadRequest(const SmbiosTable& table, const std::string& text, bool withIndex)

@@ -3,6 +3,7 @@
 #include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
 #include "Simulators/service/ReplyEnvelope.h"
+#include "Simulators/service/RequestOutcome.h"
 #include "Simulators/service/ServiceEndpoints.h"
 #include "Simulators/service/WmiFilter.h"
 
@@ -81,17 +82,9 @@ ServiceReply ExecuteBiosWmiCommand(FirmwareState& firmware, const ServiceCall& c
     return ResultReply(reply);
 }
 
-struct Selection {
-    std::int32_t status = 0;
+struct Selection : RequestOutcome<Selection> {
     std::vector<WmiObject> objects;
     std::string property;
-
-    static Selection Failed(std::int32_t status)
-    {
-        Selection out;
-        out.status = status;
-        return out;
-    }
 };
 
 // Resolves namespace, class, filter and (when asked) property of a query request.
