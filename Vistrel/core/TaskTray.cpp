@@ -34,6 +34,8 @@ bool TaskTray::ShowBalloonAsync(std::string_view title, std::string_view text, s
     }
     auto job = std::make_shared<MemberFuncJob_T_T3<TaskTray, bool, std::string, std::string, std::uint32_t>>(
         this, &TaskTray::DoShowBalloon, std::string(title), std::string(text), displayMs);
+    // A newer balloon replaces one still waiting for the worker.
+    job->SetJobId(LumiraJobBase::LatestWinsId);
     std::lock_guard lock(mutex_);
     if (!thread_) {
         return false;
