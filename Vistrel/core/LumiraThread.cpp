@@ -125,6 +125,9 @@ void LumiraThread::FinishStop(std::thread worker, const std::shared_ptr<WorkOper
         worker.join();
     } else {
         ErrorPrintW("[LumiraThread::Stop] the worker did not stop within %u ms; left to end on its own.\n", waitMs);
+        // Its owner goes once the stop returns: work still queued would run
+        // against it. With the queues empty the worker ends after its job.
+        state_->Clear();
         worker.detach();
     }
     state_->ClearThreadId(id);

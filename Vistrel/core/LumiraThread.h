@@ -32,8 +32,9 @@ public:
     void Start() override;
     // The worker ends at a marker queued behind the priority work. When it has
     // not got there within the wait (a wait of 0 does not wait), the thread is
-    // left to end on its own: it takes no more posts, counts as stopped and the
-    // stop is logged. A thread cannot be ended safely from outside.
+    // left to end on its own: it takes no more posts, its queued work is
+    // cancelled, it counts as stopped and the stop is logged. A thread cannot
+    // be ended safely from outside.
     void Stop(std::uint32_t waitMs) override;
     void ClearJobs() override;
 

@@ -135,6 +135,8 @@ void LumiraUiThread::Stop(std::uint32_t waitMs)
     } else {
         ErrorPrintW("[LumiraUiThread::Stop] the thread did not stop within %u ms; left to end on its own.\n",
                     waitMs == 0 ? 0u : StopGiveUpMs);
+        // Its owner goes once the stop returns: work still queued would run against it.
+        State()->Clear();
         worker.detach();
     }
     State()->ClearThreadId(id);

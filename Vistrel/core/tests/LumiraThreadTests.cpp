@@ -288,6 +288,24 @@ TEST_F(LumiraThreadTest, StopThatTimesOutRefusesPostsAndLogs)
     EXPECT_TRUE(Ran().empty());
 }
 
+TEST_F(LumiraThreadTest, StopThatTimesOutCancelsTheWorkStillQueued)
+{
+    std::shared_ptr<IWorkToken> blocker;
+    auto gate = Block(&blocker);
+    std::shared_ptr<IWorkToken> queued;
+    thread_.Post(ILumiraThread::PostPriority, Delegate(Record("queued")), &queued);
+    TestClock().SetAutoAdvance(true);
+    thread_.Stop(2000);
+    TestClock().SetAutoAdvance(false);
+
+    // The owner may be gone by now: nothing it queued runs on the left worker.
+    EXPECT_EQ(queued->GetState(), WorkOperation::Cancelled);
+    Open(*gate);
+    EXPECT_EQ(blocker->Wait(-1).status, JobResult::Done);
+    EXPECT_EQ(queued->Wait(-1).status, JobResult::None);
+    EXPECT_TRUE(Ran().empty());
+}
+
 TEST_F(LumiraThreadTest, StopWithoutWaitReturnsAtOnce)
 {
     std::shared_ptr<IWorkToken> blocker;

@@ -171,6 +171,23 @@ TEST_F(LumiraUiThreadTest, AThreadThatDoesNotEndInTimeIsLeftStoppedAndLogged)
     Release();
 }
 
+TEST_F(LumiraUiThreadTest, AStopThatTimesOutCancelsTheWorkStillQueued)
+{
+    thread_.Execute(Delegate(Record("window made")));
+    Block();
+    std::shared_ptr<IWorkToken> queued;
+    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("queued")), &queued);
+    TestClock().SetAutoAdvance(true);
+    thread_.Stop(LumiraThread::StopWaitMs);
+    TestClock().SetAutoAdvance(false);
+
+    EXPECT_EQ(queued->GetState(), WorkOperation::Cancelled);
+    Release();
+    EXPECT_EQ(queued->Wait(-1).status, JobResult::None);
+    std::lock_guard lock(mutex_);
+    EXPECT_EQ(ran_.size(), 1u);
+}
+
 TEST_F(LumiraUiThreadTest, StopWithoutWaitDoesNotWait)
 {
     thread_.Execute(Delegate(Record("window made")));
