@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace Platform {
 
@@ -40,41 +42,77 @@ std::unique_ptr<PipeConnection> ConnectNamedPipe(std::string_view pipeName, Pipe
     const int type = mode == PipeMode::Message ? SOCK_SEQPACKET : SOCK_STREAM;
 
     const PipeDeadline deadline(timeout);
-    for (;;) {
+    std::unique_ptr<PipeConnection> connection;
+    DWORD failure = ERROR_PIPE_BUSY;
+    // One try; true once it connected or failed for good (`failure` says why).
+    auto attempt = [&]() -> bool {
         const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) {
-            return Failed(ERROR_NOT_ENOUGH_MEMORY);
+            failure = ERROR_NOT_ENOUGH_MEMORY;
+            return true;
         }
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            return PipeConnection::Adopt(fd, mode);
+            connection = PipeConnection::Adopt(fd, mode);
+            failure = ERROR_SUCCESS;
+            return true;
         }
         const int error = errno;
         close(fd);
-        DWORD failure = ERROR_PIPE_BUSY;
         switch (error) {
         case ENOENT:
         case ECONNREFUSED: // a socket file nobody listens on
             if (wait == PipeWait::FailIfAbsent) {
-                return Failed(ERROR_FILE_NOT_FOUND);
+                failure = ERROR_FILE_NOT_FOUND;
+                return true;
             }
             failure = ERROR_TIMEOUT;
-            break;
+            return false;
         case EAGAIN:
         case EINTR:
             failure = ERROR_PIPE_BUSY;
-            break;
+            return false;
         case EPROTOTYPE:
-            return Failed(ERROR_BAD_PIPE);
+            failure = ERROR_BAD_PIPE;
+            return true;
         case EACCES:
         case EPERM:
-            return Failed(ERROR_ACCESS_DENIED);
+            failure = ERROR_ACCESS_DENIED;
+            return true;
         default:
-            return Failed(ERROR_PIPE_NOT_CONNECTED);
+            failure = ERROR_PIPE_NOT_CONNECTED;
+            return true;
         }
+    };
+    auto finish = [&]() -> std::unique_ptr<PipeConnection> {
+        if (failure != ERROR_SUCCESS) {
+            return Failed(failure);
+        }
+        return std::move(connection); // Adopt set the last error if it failed
+    };
+
+    if (attempt()) {
+        return finish();
+    }
+    Clock& clock = GetClock();
+    if (deadline.Remaining() != Milliseconds::max() && dynamic_cast<SystemClock*>(&clock) == nullptr) {
+        // A test clock tries again as it waits, and one that advances by
+        // itself jumps to the deadline instead of retrying for ever.
+        std::mutex mutex;
+        std::condition_variable never;
+        std::unique_lock lock(mutex);
+        if (clock.WaitFor(lock, never, deadline.Remaining(), attempt)) {
+            return finish();
+        }
+        return Failed(failure);
+    }
+    for (;;) {
         if (deadline.Expired()) {
             return Failed(failure);
         }
         poll(nullptr, 0, deadline.Slice(kRetryIntervalMs));
+        if (attempt()) {
+            return finish();
+        }
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 namespace Platform {
 
@@ -55,9 +58,9 @@ PipeWaitResult WaitForPipe(int fd, short events, const PipeDeadline& deadline, i
 {
     pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
     const nfds_t count = stopFd >= 0 ? 2 : 1;
-    for (;;) {
-        const bool expired = deadline.Expired();
-        const int ready = poll(fds, count, expired ? 0 : deadline.Slice());
+    // One poll(); nullopt while nothing has happened.
+    auto look = [&](int waitMs) -> std::optional<PipeWaitResult> {
+        const int ready = poll(fds, count, waitMs);
         if (ready > 0) {
             if (count == 2 && (fds[1].revents & POLLIN)) {
                 return PipeWaitResult::Stopped;
@@ -70,6 +73,27 @@ PipeWaitResult WaitForPipe(int fd, short events, const PipeDeadline& deadline, i
             }
         } else if (ready < 0 && errno != EINTR) {
             return PipeWaitResult::Failed;
+        }
+        return std::nullopt;
+    };
+    Clock& clock = GetClock();
+    if (deadline.Remaining() != Milliseconds::max() && dynamic_cast<SystemClock*>(&clock) == nullptr) {
+        // A test clock looks at the socket while it waits, and one that
+        // advances by itself jumps to the deadline instead of waiting for ever.
+        std::mutex mutex;
+        std::condition_variable never;
+        std::unique_lock lock(mutex);
+        std::optional<PipeWaitResult> outcome;
+        clock.WaitFor(lock, never, deadline.Remaining(), [&] {
+            outcome = look(0);
+            return outcome.has_value();
+        });
+        return outcome.value_or(PipeWaitResult::TimedOut);
+    }
+    for (;;) {
+        const bool expired = deadline.Expired();
+        if (auto outcome = look(expired ? 0 : deadline.Slice())) {
+            return *outcome;
         }
         if (expired) {
             return PipeWaitResult::TimedOut;

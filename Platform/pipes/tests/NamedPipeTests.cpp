@@ -335,6 +335,37 @@ TEST_F(NamedPipeTest, AcceptTimesOutOnTheClock)
     EXPECT_EQ(Platform::GetLastError(), ERROR_TIMEOUT);
 }
 
+// A clock that advances by itself jumps every timed wait to its deadline; a
+// pipe wait that only watched the clock tick would never end.
+TEST_F(NamedPipeTest, TimeOutsEndAtOnceOnAnAutoAdvancingClock)
+{
+    TestClock().SetAutoAdvance(true);
+    const auto before = TestClock().TickCount64();
+    EXPECT_EQ(Platform::ConnectNamedPipe("ICS_Communicator", PipeMode::Byte, 3000ms, Platform::PipeWait::WaitForServer),
+              nullptr);
+    EXPECT_EQ(Platform::GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(TestClock().TickCount64() - before, 3000u);
+
+    auto server = Serve(PipeMode::Message);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->Accept(500ms), nullptr);
+    EXPECT_EQ(Platform::GetLastError(), ERROR_TIMEOUT);
+
+    std::string text;
+    auto [client, served] = Connect(*server, PipeMode::Message);
+    ASSERT_TRUE(client && served);
+    ASSERT_TRUE(served->Write("status 0"));
+    EXPECT_FALSE(client->ReadToEnd(text, 3000ms));
+    EXPECT_EQ(Platform::GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(text, "status 0");
+
+    // Never accepted: the request waits in the backlog for an answer that never comes.
+    std::vector<std::uint8_t> reply(16);
+    std::size_t read = 0;
+    EXPECT_FALSE(Platform::CallNamedPipe(kPipe, Bytes("request"), reply, read, 15000ms));
+    EXPECT_EQ(Platform::GetLastError(), ERROR_TIMEOUT);
+}
+
 TEST_F(NamedPipeTest, StopEndsAWaitingAcceptAndEveryLaterOne)
 {
     auto server = Serve(PipeMode::Message);
