@@ -85,7 +85,7 @@ TEST_F(SMBiosHelperServiceTests, StructuresAndRawDataComeBackAsBytes)
     const Bytes raw = SMBiosHelper::ReadRawData().get();
     ASSERT_FALSE(raw.empty());
     EXPECT_EQ(raw[0], 0); // the BIOS structure comes first
-    EXPECT_EQ(SMBiosHelper::ReadWord(2, 0x0B).get(), (std::vector<std::uint16_t>{5, 5}));
+    EXPECT_EQ(SMBiosHelper::ReadWord(2, 0x0B).get(), (std::vector<std::uint16_t>{4, 4})); // both boards sit in the chassis
 }
 
 TEST_F(SMBiosHelperServiceTests, ServiceStatusCarriesTheModuleText)

@@ -151,12 +151,12 @@ SmbiosTable SmbiosTable::Default()
     // Type 2, baseboard: manufacturer, product, version, serial, asset tag, flags,
     // location, chassis handle, board type, no contained handles.
     std::vector<std::uint8_t> board = {1, 2, 3, 4, 5, 0x09, 6};
-    PutWord(board, 0x0005);
+    PutWord(board, 0x0004); // the chassis below
     board.insert(board.end(), {0x0A, 0});
     table.Add(2, board, {"Norvik", "K14 Main Board", "Rev 1.0", "MB0000456", "Not Available", "Not Available"});
     // A second board whose manufacturer string is absent.
     std::vector<std::uint8_t> daughter = {0, 1, 0, 2, 0, 0x00, 0};
-    PutWord(daughter, 0x0005);
+    PutWord(daughter, 0x0004);
     daughter.insert(daughter.end(), {0x02, 0});
     table.Add(2, daughter, {"K14 IO Board", "IO0000789"});
 

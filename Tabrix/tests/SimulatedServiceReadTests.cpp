@@ -35,7 +35,7 @@ TEST_F(SimulatedServiceReadTest, FieldsOfEveryStructureOfAType)
     EXPECT_EQ(Items(Statics()->ReadString(2, 5)), (std::vector<std::u16string>{u"K14 Main Board", u"K14 IO Board"}));
     EXPECT_EQ(Items(Statics()->ReadString(1, 4)), std::vector<std::u16string>{u"Norvik"});
     EXPECT_EQ(Items(Statics()->ReadByte(0, 20)), std::vector<std::uint8_t>{1});
-    EXPECT_EQ(Items(Statics()->ReadWord(2, 11)), (std::vector<std::uint16_t>{5, 5}));
+    EXPECT_EQ(Items(Statics()->ReadWord(2, 11)), (std::vector<std::uint16_t>{4, 4}));
     EXPECT_EQ(Items(Statics()->ReadDWord(0, 10)), std::vector<std::uint32_t>{0x0B7E9890u});
     EXPECT_EQ(Items(Statics()->ReadQWord(0, 10)), std::vector<std::uint64_t>{0x0B7E9890u});
 }
