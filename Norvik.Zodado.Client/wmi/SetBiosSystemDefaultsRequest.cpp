@@ -1,6 +1,6 @@
 #include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
 
-#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
+#include "Platform/core/SecureWipe.h"
 #include "Norvik.Zodado.Client/wmi/Constants.h"
 #include "Norvik.Zodado.Client/wmi/SensitiveRequestText.h"
 
@@ -15,7 +15,7 @@ SetBiosSystemDefaultsRequest::SetBiosSystemDefaultsRequest(const std::optional<s
 
 SetBiosSystemDefaultsRequest::~SetBiosSystemDefaultsRequest()
 {
-    Utils::WipeText(AC);
+    Platform::SecureWipe(AC);
 }
 
 std::string SetBiosSystemDefaultsRequest::ToJson() const
