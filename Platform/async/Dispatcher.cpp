@@ -107,7 +107,8 @@ Task<void> Dispatcher::RunAsync(std::function<void()> work)
         completion.SetResult();
     });
     if (!queued) {
-        return Task<void>::FromException(std::make_exception_ptr(std::runtime_error("the dispatcher has stopped")));
+        // Fails the task already taken, so no abandoned one is left behind unread.
+        completion.SetException(std::make_exception_ptr(std::runtime_error("the dispatcher has stopped")));
     }
     return task;
 }
