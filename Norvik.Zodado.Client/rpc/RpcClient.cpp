@@ -7,8 +7,9 @@
 #include "Norvik.Zodado.Client/logging/QuorvexEventSource.h"
 #include "Norvik.Zodado.Client/logging/SystemInformationEventSource.h"
 #include "Norvik.Zodado.Client/rpc/ClientErrors.h"
-#include "Platform/core/SecureWipe.h"
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
+#include "Platform/core/FailureText.h"
+#include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -122,7 +123,9 @@ RpcClient::~RpcClient()
     try {
         CloseConnection();
     } catch (...) {
+        ::Platform::LogCaughtException("RPC client: closing the connection to ", endpoint);
     }
+
 }
 
 std::int32_t RpcClient::OpenConnection()

@@ -8,9 +8,9 @@
 #include "Norvik.Zodado.Client/rpc/JsonUtils.h"
 #include "Norvik.Zodado.Client/rpc/RpcClient.h"
 #include "Norvik.Zodado.Client/rpc/RpcClientConstants.h"
-#include "Platform/core/SecureWipe.h"
 #include "Norvik.Zodado.Client/rpc/UtilHelper.h"
 #include "Platform/async/Task.h"
+#include "Platform/core/SecureWipe.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "Norvik.Zodado.Client/wmi/SetBiosSettingRequest.h"
 
-#include "Platform/core/SecureWipe.h"
 #include "Norvik.Zodado.Client/wmi/Constants.h"
 #include "Norvik.Zodado.Client/wmi/RequestChecks.h"
 #include "Norvik.Zodado.Client/wmi/SensitiveRequestText.h"
+#include "Platform/core/SecureWipe.h"
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects {
 

@@ -1,8 +1,8 @@
 #include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
 
-#include "Platform/core/SecureWipe.h"
 #include "Norvik.Zodado.Client/wmi/Constants.h"
 #include "Norvik.Zodado.Client/wmi/SensitiveRequestText.h"
+#include "Platform/core/SecureWipe.h"
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects {
 

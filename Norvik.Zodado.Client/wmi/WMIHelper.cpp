@@ -3,12 +3,12 @@
 #include "Norvik.Zodado.Client/logging/SystemInformationEventSource.h"
 #include "Norvik.Zodado.Client/rpc/ArgumentNullError.h"
 #include "Norvik.Zodado.Client/rpc/JsonUtils.h"
-#include "Platform/core/SecureWipe.h"
 #include "Norvik.Zodado.Client/wmi/ExecuteBiosWmiCommandRequest.h"
 #include "Norvik.Zodado.Client/wmi/GetWmiClassObjectTextRequest.h"
 #include "Norvik.Zodado.Client/wmi/SetBiosSettingRequest.h"
 #include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
 #include "Norvik.Zodado.Client/wmi/WMIServiceErrors.h"
+#include "Platform/core/SecureWipe.h"
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK {
 

@@ -21,13 +21,15 @@ std::string FailureText(std::string_view what, const std::exception_ptr& error)
     return text;
 }
 
-void LogCaughtException(std::string_view what) noexcept
+namespace Detail {
+
+void WriteFailure(std::string_view what, const std::exception_ptr& error)
 {
-    try {
-        OutputDebugText(FailureText(what, std::current_exception()));
-    } catch (...) {
-        // Out of memory while logging: there is nowhere left to say it.
-    }
+    OutputDebugText(error ? FailureText(what, error) : std::string(what) + " failed (message withheld)");
 }
+
+
+} // namespace Detail
+
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "Platform/rpc/Orvanel.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/rpc/ProgressPump.h"
@@ -126,6 +127,7 @@ std::int32_t OpenRpcConnection(const std::u16string& endpoint, const std::u16str
     } catch (const std::bad_alloc&) {
         return Rpc::kStatusOutOfMemory;
     } catch (...) {
+        LogCaughtException("Orvanel: opening a connection");
         return Rpc::kStatusCallFailed;
     }
     if (opened.status != 0)
@@ -177,6 +179,7 @@ std::int32_t RpcExecuteCommand(RpcHandle contextHandle, const std::u16string& mo
     } catch (const std::bad_alloc&) {
         reply = {Rpc::kStatusOutOfMemory, {}};
     } catch (...) {
+        LogCaughtExceptionWithoutMessage("Orvanel: command ", command);
         reply = {Rpc::kStatusCallFailed, {}};
     }
     // Requests may carry a setup password; keep no copy of it.
@@ -215,8 +218,10 @@ std::int32_t CloseRpcConnection(RpcHandle* bindingHandleSlot, RpcHandle* context
     try {
         channel->Close();
     } catch (...) {
+        LogCaughtException("Orvanel: closing a connection");
     }
     return 0;
+
 }
 
 void RpcUserFreeMem(void* block)

@@ -43,10 +43,18 @@ TEST_F(FailureTextTest, ACaughtExceptionIsWrittenToTheDebugOutput)
     try {
         throw 7;
     } catch (...) {
-        Platform::LogCaughtException("Polling");
+        Platform::LogCaughtException("Polling ", std::string("port "), 3);
+    }
+    try {
+        throw std::runtime_error("parse error near 'secret'");
+    } catch (...) {
+        Platform::LogCaughtExceptionWithoutMessage("Sending command ", 7);
     }
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"Refreshing failed: bad state",
-                                                         "Polling failed with an unknown exception"}));
+                                                         "Polling port 3 failed with an unknown exception",
+                                                         "Sending command 7 failed (message withheld)"}));
+
+
 }
 
 } // namespace
