@@ -1,6 +1,7 @@
 #include "Platform/rpc/RpcSocketServer.h"
 
 #include "Platform/core/SecureWipe.h"
+#include "Platform/json/JsonInteger.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -254,12 +255,10 @@ void RpcSocketServer::Serve(Session* session)
             if (!opened)
                 break;
         } else if (op == "execute" && opened) {
-            auto command = frame->find("command");
-            if (command == frame->end() || !command->is_number_unsigned() ||
-                command->get<std::uint64_t>() > 0xFFFFFFFFu)
+            const auto command = Json::JsonIntegerMember<std::uint32_t>(*frame, "command");
+            if (!command)
                 break;
-            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"),
-                             static_cast<std::uint32_t>(command->get<std::uint64_t>()), std::move(request)};
+            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};
             ScopedSecureWipe wipeCallRequest(call.request);
             auto writer = std::make_shared<FrameWriter>();
             writer->fd = fd;
@@ -286,6 +285,8 @@ void RpcSocketServer::Serve(Session* session)
         } catch (...) {
         }
     }
+    // The peer sees the end now, not when a later connection reaps the session.
+    ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);
     session->done = true;
 }
