@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace Platform::Json {
+namespace Platform {
 
 // The value as T when it is a JSON integer within T's range; none for anything
 // else (a fraction, a text, a boolean, a number out of range).
@@ -49,4 +49,4 @@ std::optional<T> JsonIntegerMember(const BasicJson& object, const char* name)
     return JsonIntegerAs<T>(*member);
 }
 
-} // namespace Platform::Json
+} // namespace Platform

@@ -7,14 +7,14 @@
 
 #include <utility>
 
-namespace Platform::Json {
+namespace Platform {
 
 // Far more than any real document nests; far less than a thread's stack takes.
 inline constexpr int MaxJsonNesting = 256;
 
 enum class JsonComments { Refused, Ignored };
 
-namespace Detail {
+namespace JsonDetail {
 
 struct TooDeep {};
 
@@ -46,7 +46,7 @@ BasicJson Parse(Input&& input, bool allowExceptions, JsonComments comments, int 
     }
 }
 
-} // namespace Detail
+} // namespace JsonDetail
 
 // As BasicJson::parse(input, nullptr, false): a discarded value for a text
 // that is not JSON or nests arrays and objects deeper than `maxNesting`.
@@ -55,7 +55,7 @@ template <class BasicJson = nlohmann::json, class Input>
 BasicJson ParseJsonOrDiscarded(Input&& input, JsonComments comments = JsonComments::Refused,
                                int maxNesting = MaxJsonNesting)
 {
-    return Detail::Parse<BasicJson>(std::forward<Input>(input), false, comments, maxNesting);
+    return JsonDetail::Parse<BasicJson>(std::forward<Input>(input), false, comments, maxNesting);
 }
 
 // As BasicJson::parse(input): throws BasicJson::parse_error for a text that
@@ -63,7 +63,7 @@ BasicJson ParseJsonOrDiscarded(Input&& input, JsonComments comments = JsonCommen
 template <class BasicJson = nlohmann::json, class Input>
 BasicJson ParseJsonOrThrow(Input&& input, JsonComments comments = JsonComments::Refused)
 {
-    return Detail::Parse<BasicJson>(std::forward<Input>(input), true, comments, MaxJsonNesting);
+    return JsonDetail::Parse<BasicJson>(std::forward<Input>(input), true, comments, MaxJsonNesting);
 }
 
-} // namespace Platform::Json
+} // namespace Platform

@@ -120,7 +120,7 @@ std::optional<nlohmann::json> ReadFrame(int fd)
     ScopedSecureWipe wipeBody(body);
     if (!ReceiveAll(fd, body.data(), body.size()))
         return std::nullopt;
-    auto parsed = Json::ParseJsonOrDiscarded(body);
+    auto parsed = ParseJsonOrDiscarded(body);
     if (parsed.is_discarded())
         return std::nullopt;
     return std::optional<nlohmann::json>(std::move(parsed));

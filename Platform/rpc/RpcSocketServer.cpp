@@ -255,7 +255,7 @@ void RpcSocketServer::Serve(Session* session)
             if (!opened)
                 break;
         } else if (op == "execute" && opened) {
-            const auto command = Json::JsonIntegerMember<std::uint32_t>(*frame, "command");
+            const auto command = JsonIntegerMember<std::uint32_t>(*frame, "command");
             if (!command)
                 break;
             CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};

@@ -61,7 +61,7 @@ int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std
         return -1;
     }
     auto answer = ReadFrame(fd);
-    const auto openStatus = answer ? Json::JsonIntegerMember<std::int32_t>(*answer, "status") : std::nullopt;
+    const auto openStatus = answer ? JsonIntegerMember<std::int32_t>(*answer, "status") : std::nullopt;
     if (!openStatus) {
         ::close(fd);
         status = kStatusCallFailed;
@@ -181,7 +181,7 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
             }
             continue;
         }
-        const auto replyStatus = Json::JsonIntegerMember<std::int32_t>(*answer, "status");
+        const auto replyStatus = JsonIntegerMember<std::int32_t>(*answer, "status");
         if (!replyStatus) {
             GiveBack(fd, false);
             return {kStatusCallFailed, {}};

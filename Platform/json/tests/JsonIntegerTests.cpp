@@ -7,8 +7,8 @@
 
 namespace {
 
-using Platform::Json::JsonIntegerAs;
-using Platform::Json::JsonIntegerMember;
+using Platform::JsonIntegerAs;
+using Platform::JsonIntegerMember;
 
 struct IntegerCase {
     const char* text;

@@ -8,10 +8,10 @@
 
 namespace {
 
-using Platform::Json::JsonComments;
-using Platform::Json::MaxJsonNesting;
-using Platform::Json::ParseJsonOrDiscarded;
-using Platform::Json::ParseJsonOrThrow;
+using Platform::JsonComments;
+using Platform::MaxJsonNesting;
+using Platform::ParseJsonOrDiscarded;
+using Platform::ParseJsonOrThrow;
 using Platform::Testing::NestedJsonArrays;
 using Platform::Testing::NestedJsonObjects;
 
