@@ -248,7 +248,7 @@ TEST_F(SMBiosReadTest, StructuresAndTextsComeInTheServicesOrder)
 TEST_F(SMBiosReadTest, DamagedBase64FailsTheWholeRead)
 {
     const std::string good = Platform::Base64Encode(std::vector<std::uint8_t>{1, 2, 3});
-    for (const char* damaged : {"AQI", "AQ=I", "A@==", "AQI=\\n", " AQI="}) {
+    for (const char* damaged : {"AQI", "AQ=I", "A@==", "AQI=\\n", " AQI=", "AQJ="}) {
         SCOPED_TRACE(damaged);
         Answer(2, R"({"result":{"instance":3,"1":")" + good + R"(","2":")" + damaged + R"(","3":")" + good + "\"}}");
         auto failure = FailureOf([] { Statics()->ReadType(2); });
