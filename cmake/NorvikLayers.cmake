@@ -14,7 +14,7 @@ function(_norvik_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# One line per fact: "target NAME", then "type", "dir", "test", "src" and "link" lines for it.
+# One line per fact: "target NAME", then "type", "dir", "test", "src", "load" and "link" lines for it.
 function(norvik_check_layers)
   _norvik_collect_targets(${CMAKE_SOURCE_DIR} targets)
   set(lines "")
@@ -38,6 +38,13 @@ function(norvik_check_layers)
     else()
       set(links "")
     endif()
+    # A library loaded at run time is a build dependency, not a link: its users may include its interface.
+    get_target_property(loads ${target} MANUALLY_ADDED_DEPENDENCIES)
+    foreach(load IN LISTS loads)
+      if(load AND NOT load MATCHES "-NOTFOUND$")
+        string(APPEND lines "load ${load}\n")
+      endif()
+    endforeach()
     get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
     foreach(link IN LISTS links interface_links)
       # A private dependency of a static library reaches its users as $<LINK_ONLY:name>.

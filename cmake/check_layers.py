@@ -12,10 +12,10 @@ Each target is of one kind:
 Rules:
   1. No system target links a simulator library, directly or through others.
   2. No system or simulator target links a test-only library (test doubles, the test fixture).
-  3. A file that includes "A/B.h" belongs to a target that is, or links, the target owning A/B.h;
+  3. A file that includes "A/B.h" belongs to a target that is, links or loads the target owning A/B.h;
      headers under Simulators/ are included only by tests, simulators and tools.
-A header is owned by the targets with sources in its folder, else by the targets defined in the
-nearest folder above it.  Exit code 1 and one line per fault when a rule is broken.
+A header is owned by the target that compiles the source of its name beside it, else by the
+targets with sources in its folder, else by the targets defined in the nearest folder above it.  Exit code 1 and one line per fault when a rule is broken.
 """
 
 import os
@@ -36,6 +36,7 @@ class Target:
         self.test = False
         self.sources = []
         self.links = []
+        self.loads = []  # built first and loaded at run time, never linked
         self.kind = "system"
 
 
@@ -57,6 +58,8 @@ def read_targets(list_file):
                 current.sources.append(os.path.normpath(value))
             elif key == "link" and value not in current.links:
                 current.links.append(value)
+            elif key == "load":
+                current.loads.append(value)
     return targets
 
 
@@ -100,15 +103,19 @@ def closure(name, targets, cache):
 
 
 def header_owners(targets, root):
+    by_stem = defaultdict(set)
     by_source_dir = defaultdict(set)
     by_target_dir = defaultdict(set)
     for t in targets.values():
         by_target_dir[t.dir].add(t.name)
         for s in t.sources:
+            by_stem[os.path.splitext(s)[0]].add(t.name)
             by_source_dir[os.path.dirname(s)].add(t.name)
 
     def owners(header):
         folder = os.path.dirname(header)
+        if os.path.splitext(header)[0] in by_stem:
+            return by_stem[os.path.splitext(header)[0]]
         if folder in by_source_dir:
             return by_source_dir[folder]
         # Header-only folders belong to the nearest folder that defines targets;
@@ -196,7 +203,7 @@ def main():
             # The file passes when any target it is built for may include the header.
             allowed = [u for u in users
                        if (not simulator_header or targets[u].kind != "system")
-                       and header_owner & set(closure(u, targets, cache))]
+                       and header_owner & (set(closure(u, targets, cache)) | set(targets[u].loads))]
             if allowed:
                 continue
             user_list = ", ".join(sorted(users))

@@ -9,7 +9,7 @@ import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_layers.py")
 
-# name: (dir, sources, links, test); files: path -> text.
+# name: (dir, sources, links, test), a link "load:X" being a library loaded at run time; files: path -> text.
 BASE_TARGETS = {
     "platform_core": ("Platform/core", ["Clock.cpp"], [], False),
     "platform_files": ("Platform/files", ["FileSystem.cpp"], ["platform_core"], False),
@@ -54,6 +54,20 @@ CASES = [
     ("system code includes a simulator header",
      {}, {"Platform/files/FileSystem.cpp": '#include "Simulators/machine/Builders.h"\n'},
      ['Platform/files/FileSystem.cpp includes "Simulators/machine/Builders.h": system code (platform_files)']),
+    ("a test double's header is its own library's, though it sits beside the library it doubles",
+     {"platform_rpc": ("Platform/rpc", ["Orvanel.cpp"], ["platform_core"], False),
+      "platform_rpc_testing": ("Platform/rpc", ["Scripted.cpp"], ["platform_rpc"], False),
+      "platform_rpc_tests": ("Platform/rpc", ["tests/OrvanelTests.cpp"], ["platform_rpc"], True)},
+     {"Platform/rpc/Orvanel.h": "", "Platform/rpc/Orvanel.cpp": "", "Platform/rpc/Scripted.h": "",
+      "Platform/rpc/Scripted.cpp": "",
+      "Platform/rpc/tests/OrvanelTests.cpp": '#include "Platform/rpc/Orvanel.h"\n#include "Platform/rpc/Scripted.h"\n'},
+     ['includes "Platform/rpc/Scripted.h" of platform_rpc_testing, which platform_rpc_tests does not link']),
+    ("a host includes the interface of a library it loads at run time",
+     {"platform_winrt_test_component": ("Platform/winrt", ["tests/Widget.cpp"], ["platform_core"], False),
+      "platform_winrt_tests": ("Platform/winrt", ["tests/LoadTests.cpp"], ["platform_core", "load:platform_winrt_test_component"], True)},
+     {"Platform/winrt/tests/Widget.h": "", "Platform/winrt/tests/Widget.cpp": '#include "Widget.h"\n',
+      "Platform/winrt/tests/LoadTests.cpp": '#include "Platform/winrt/tests/Widget.h"\n'},
+     []),
     ("a test includes the test header of another test program",
      {"platform_files_tests": ("Platform/files", ["tests/FileTests.cpp"], ["platform_files"], True)},
      {"Platform/core/tests/ChildProcess.h": "",
@@ -73,7 +87,7 @@ def write_tree(root, targets, files):
         lines += [f"target {name}", "type EXECUTABLE" if test else "type STATIC_LIBRARY",
                   f"dir {os.path.join(root, folder)}", f"test {'ON' if test else 'test-NOTFOUND'}"]
         lines += [f"src {os.path.join(root, folder, s)}" for s in sources]
-        lines += [f"link {link}" for link in links]
+        lines += [f"load {link[5:]}" if link.startswith("load:") else f"link {link}" for link in links]
     list_file = os.path.join(root, "targets.txt")
     with open(list_file, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
