@@ -1,4 +1,10 @@
 # Build helpers shared by every component.
+#
+# A simulator that stands in for a library the system loads (a vendor's display
+# library, say) is a SHARED library of Simulators/ that tests and `make run` lay
+# into the program's folder; the system loads it by full path through
+# Platform/modules and never links it. A test that needs it built first names it
+# with add_dependencies, which also lets the test include its interface header.
 
 # Adds each listed folder that has a CMakeLists.txt; folders still to come are skipped.
 function(norvik_add_component_dirs)
