@@ -10,6 +10,7 @@ Each target is of one kind:
   system     everything else: Platform/, the system's components and programs
 
 Rules:
+  0. Every link item names a target (a missing dependency fails here, not at link time).
   1. No system target links a simulator library, directly or through others.
   2. No system or simulator target links a test-only library (test doubles, the test fixture).
   3. A file that includes "A/B.h" belongs to a target that is, links or loads the target owning A/B.h;
@@ -37,6 +38,7 @@ class Target:
         self.sources = []
         self.links = []
         self.loads = []  # built first and loaded at run time, never linked
+        self.unknown = []  # link items that name no target
         self.kind = "system"
 
 
@@ -60,6 +62,8 @@ def read_targets(list_file):
                 current.links.append(value)
             elif key == "load":
                 current.loads.append(value)
+            elif key == "unknown" and value not in current.unknown:
+                current.unknown.append(value)
     return targets
 
 
@@ -162,6 +166,8 @@ def main():
         return os.path.relpath(path, root)
 
     for t in sorted(targets.values(), key=lambda t: t.name):
+        for link in t.unknown:
+            faults.append(f"{t.name} links {link}, which is no target: a misspelt or missing dependency")
         reached = closure(t.name, targets, cache)
         for link, chain in sorted(reached.items()):
             kind = targets[link].kind

@@ -9,7 +9,8 @@ import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_layers.py")
 
-# name: (dir, sources, links, test), a link "load:X" being a library loaded at run time; files: path -> text.
+# name: (dir, sources, links, test), a link "load:X" being a library loaded at run time and
+# "unknown:X" a link item that names no target; files: path -> text.
 BASE_TARGETS = {
     "platform_core": ("Platform/core", ["Clock.cpp"], [], False),
     "platform_files": ("Platform/files", ["FileSystem.cpp"], ["platform_core"], False),
@@ -44,6 +45,10 @@ CASES = [
       "sim_service": ("Simulators/service", ["Core.cpp"], ["platform_rpc_testing"], False)},
      {"Platform/rpc/Scripted.cpp": "", "Simulators/service/Core.cpp": ""},
      ["sim_service links the test-only library platform_rpc_testing"]),
+    ("a dependency that is no target",
+     {"platform_com": ("Platform/com", ["Bstr.cpp"], ["unknown:platform_cor"], False)},
+     {"Platform/com/Bstr.cpp": ""},
+     ["platform_com links platform_cor, which is no target"]),
     ("a header included without a link edge",
      {}, {"Platform/core/Clock.cpp": '#include "Platform/files/FileSystem.h"\n'},
      ['Platform/core/Clock.cpp includes "Platform/files/FileSystem.h" of platform_files, '
@@ -87,7 +92,8 @@ def write_tree(root, targets, files):
         lines += [f"target {name}", "type EXECUTABLE" if test else "type STATIC_LIBRARY",
                   f"dir {os.path.join(root, folder)}", f"test {'ON' if test else 'test-NOTFOUND'}"]
         lines += [f"src {os.path.join(root, folder, s)}" for s in sources]
-        lines += [f"load {link[5:]}" if link.startswith("load:") else f"link {link}" for link in links]
+        lines += [f"{link.partition(':')[0]} {link.partition(':')[2]}" if ":" in link else f"link {link}"
+                  for link in links]
     list_file = os.path.join(root, "targets.txt")
     with open(list_file, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
