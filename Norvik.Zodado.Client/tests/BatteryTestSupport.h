@@ -129,6 +129,7 @@ protected:
     // Makes every later log append fail: the log file's place is taken by a folder.
     static void MakeLogUnwritable()
     {
+        std::filesystem::remove(LogPath());
         std::filesystem::create_directories(LogPath());
     }
 };
