@@ -1,5 +1,6 @@
 #include "Platform/rpc/RpcSocketServer.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
@@ -246,6 +247,7 @@ void RpcSocketServer::Serve(Session* session)
             try {
                 reply = server_->Open(endpoint_, clientId);
             } catch (...) {
+                LogCaughtException("RPC: the server opening ", endpoint_);
                 reply = {kStatusCallFailed, {}};
             }
             if (!WriteFrame(fd, {{"status", reply.status}, {"serverInfo", reply.serverInfo}}))
@@ -268,6 +270,7 @@ void RpcSocketServer::Serve(Session* session)
             try {
                 reply = server_->Execute(call, progress);
             } catch (...) {
+                LogCaughtExceptionWithoutMessage("RPC: the server running ", call.module, " command ", call.command);
                 reply = {kStatusCallFailed, {}};
             }
             bool ok = writer->Write({{"status", reply.status}, {"reply", reply.reply}});
@@ -284,7 +287,9 @@ void RpcSocketServer::Serve(Session* session)
         try {
             server_->Close(endpoint_, clientId);
         } catch (...) {
+            LogCaughtException("RPC: the server closing ", endpoint_);
         }
+
     }
     std::lock_guard lock(mutex_);
     session->done = true;
