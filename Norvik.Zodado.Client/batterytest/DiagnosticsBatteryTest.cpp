@@ -10,6 +10,7 @@
 #include "Norvik.Zodado.Client/krel/PowerControl.h"
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Platform/core/Clock.h"
+#include "Platform/core/FailureText.h"
 
 #include <pugixml.hpp>
 
@@ -97,6 +98,7 @@ public:
                 std::uint64_t word = 0;
                 chargeControl_ = helper_.GetChargeControlStatus(word);
             } catch (...) {
+                Platform::LogCaughtException("Battery test: the charge-control status");
                 Log("GetChargeControlStatus(out ulBatteryChargeControl) threw an exception\n");
                 chargeControl_ = NotSupported;
             }
@@ -153,6 +155,7 @@ private:
         try {
             detectedCount_ = Helper::Detail::RunOnWorkerAndWait([this] { return d_.GetBatteriesDetectedAsync(); });
         } catch (...) {
+            Platform::LogCaughtException("Battery test: the detected battery count");
             Log("GetBatteriesDetectedAsync() threw an exception\n");
             detectedCount_ = 0;
         }
@@ -482,10 +485,11 @@ bool Diagnostics::GetBatteryTest(std::uint8_t byteBatteryIndex, NorvikBatteryRes
         BatteryTestRun run(*this, byteBatteryIndex, BatteryResults, BatteryProperties, BatteryVariables);
         return run.Run(shouldWait);
     } catch (...) {
+        Platform::LogCaughtException("Battery test of battery ", byteBatteryIndex);
         try {
             BatteryTestWriteLog(kFailureLine);
         } catch (...) {
-            // The log is what failed; the answer stays false.
+            Platform::LogCaughtException("Battery test: its failure line");
         }
         return false;
     }

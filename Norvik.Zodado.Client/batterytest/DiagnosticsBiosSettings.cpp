@@ -7,6 +7,7 @@
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Norvik.Zodado.Client/rpc/JsonValueConversion.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Text.h"
 #include "Platform/power/BatteryDevices.h"
 
@@ -77,6 +78,7 @@ Result FindChoice(const Diagnostics& diagnostics, const char* settingName, const
             }
         }
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the BIOS setting ", settingName);
         diagnostics.BatteryTestWriteLog(errorLine);
     }
     return notFound;
@@ -153,6 +155,7 @@ std::int32_t Diagnostics::GetBatteryCareFunction() const
             }
         }
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the battery care function");
         BatteryTestWriteLog("GetBatteryCareFunction not found. \n");
     }
     return -1;
@@ -175,6 +178,7 @@ bool Diagnostics::GetBatteryLowTemp(std::uint8_t BatteryIndex) const
             }
         }
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the low temperature flags");
         BatteryTestWriteLog("GetBatteryLowTemp not found.\n");
     }
     return lowTemperature;
@@ -210,6 +214,7 @@ NORVIK_BAT_HEALTH_MAN_OPTIONS Diagnostics::GetBatteryHealthManager(std::string& 
             }
         }
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the battery health manager");
         BatteryTestWriteLog("GetBatteryHealthManager not found. \n");
     }
     return NORVIK_BAT_HEALTH_MAN_OPTIONS_BAT_UNKNOWN;
@@ -229,6 +234,7 @@ std::uint32_t Diagnostics::GetSupportedBatteryCount() const
             }
         }
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the supported battery count");
         BatteryTestWriteLog("GetSupportedBatteryCount() threw an exception \n");
     }
     return count;

@@ -7,6 +7,7 @@
 #include "Norvik.Zodado.Client/krel/PowerControl.h"
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Norvik.Zodado.Client/smbios/SMBiosHelper.h"
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/DateTimeFormat.h"
 #include "Platform/winrt/LocalDateTime.h"
@@ -50,6 +51,7 @@ void RefreshFact(const Diagnostics& diagnostics, std::string& field,
     try {
         field = Detail::RunOnWorkerAndWait(read);
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the SMBIOS fact ", label);
         if (errorLine) {
             diagnostics.BatteryTestWriteLog(errorLine);
         }
@@ -233,6 +235,7 @@ bool Diagnostics::IfInPeakshift() const
             }
         }
     } catch (...) {
+        Platform::LogCaughtException("Battery test: the peak-shift window");
         BatteryTestWriteLog("CheckIfInPeakshift ERROR: " + MessageOf(std::current_exception()) + "\n");
     }
     BatteryTestWriteLog(std::string("InPeakshift?: ") + (inPeakShift ? "True" : "False") + "\n");
