@@ -58,8 +58,9 @@ public:
 
     // System board ids of the Wendrel platforms.
     static constexpr std::array<std::string_view, 3> WendrelSystemIds = {"8A3C", "8A3D", "8B1F"};
-    // Label texts of battery packs not made for Norvik.
-    static constexpr std::array<std::string_view, 2> NonNorvikCTLabels = {"CTNX-GENERIC-01", "CTNX-REPLACE-02"};
+    // Label texts of battery packs not made for Norvik; each fits the 14 characters a
+    // battery document carries, so a label read from the firmware can hold one.
+    static constexpr std::array<std::string_view, 2> NonNorvikCTLabels = {"CTNX-GEN-01", "CTNX-RPL-02"};
 
     // Field offsets of the string numbers read from SMBIOS types 0, 1 and 2.
     static constexpr std::int32_t TYPE_2_BIOS_VERSION_INDEX = 5;

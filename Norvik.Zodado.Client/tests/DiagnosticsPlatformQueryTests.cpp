@@ -157,7 +157,7 @@ TEST_F(DiagnosticsPlatformQueryTest, PeakShiftWindowOfToday)
 TEST_F(DiagnosticsPlatformQueryTest, LabelsAndStatusWord)
 {
     const Diagnostics d;
-    EXPECT_EQ(d.NonNorvikBatteryDetection(std::string("xxCTNX-REPLACE-02")), 1);
+    EXPECT_EQ(d.NonNorvikBatteryDetection(std::string("xxCTNX-RPL-02")), 1);
     EXPECT_EQ(d.NonNorvikBatteryDetection(std::string("CT0123456789AB")), 0);
     EXPECT_THROW(d.NonNorvikBatteryDetection(std::nullopt), std::invalid_argument);
 
