@@ -1,6 +1,7 @@
 #include "Vistrel/core/system/LanguageLibrary.h"
 
 #include "Vistrel/core/system/AppRegistryValues.h"
+#include "Vistrel/core/tables/ResourceStrings.h"
 
 #include "Platform/modules/ModuleLoader.h"
 
@@ -36,6 +37,7 @@ void Load(const std::string& code)
     const std::string folder = info->installFolder.empty() ? std::string(".") : info->installFolder;
     g_path = folder + "\\resource-" + code + ".dll";
     g_library = Platform::LoadLibrary(g_path, Platform::LoadScope::ProgramFolder);
+    SetResourceModule(g_library);
 }
 
 } // namespace
@@ -44,10 +46,10 @@ void LoadLanguageLibrary() { Load(GetLangIdOverride()); }
 
 void LoadResourceLibrary() { Load(HasLangIdOverride() ? GetLangIdOverride() : GetUILanguageCode()); }
 
-HMODULE GetResourceModule()
+HMODULE GetLanguageLibrary()
 {
     std::lock_guard lock(g_mutex);
-    return g_library != nullptr ? g_library : Platform::GetModuleHandle();
+    return g_library;
 }
 
 std::string LanguageLibraryPath()
@@ -63,6 +65,7 @@ void FreeLanguageLibrary()
         Platform::FreeLibrary(g_library);
         g_library = nullptr;
     }
+    SetResourceModule(nullptr);
 }
 
 } // namespace Lumira

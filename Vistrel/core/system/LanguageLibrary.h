@@ -14,8 +14,8 @@ void LoadLanguageLibrary();
 // When the Windows language changes: the user's language code, unless a
 // "LangIdOverride" is stored, which keeps its language.
 void LoadResourceLibrary();
-// The loaded library, or the executable's own module.
-HMODULE GetResourceModule();
+// The loaded library; null when none is (the executable's resources serve).
+HMODULE GetLanguageLibrary();
 // The path last tried ("" before the first load).
 std::string LanguageLibraryPath();
 void FreeLanguageLibrary();
