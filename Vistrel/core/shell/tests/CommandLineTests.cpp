@@ -14,6 +14,8 @@ struct LineCase {
     VistrelRequest request;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
 class CommandLineCases : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLineCases, ReadsOnlyWholeSwitchesAndExactRequests)

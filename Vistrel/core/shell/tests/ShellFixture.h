@@ -18,6 +18,7 @@
 #include "Platform/desktop/UserLanguage.h"
 #include "Platform/desktop/WinEventHooks.h"
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowMessages.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/display/GammaRamps.h"
