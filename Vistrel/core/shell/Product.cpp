@@ -6,6 +6,7 @@
 #include "Vistrel/core/plugins/PluginBuilder.h"
 #include "Vistrel/core/product/IApp.h"
 #include "Vistrel/core/system/WRTExtension.h"
+#include "Vistrel/ui/Cookies.h"
 
 #include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
 #include "Vistrel/color/ColorControlPlugin3D.h"
@@ -217,6 +218,9 @@ bool Product::GetDataFolder(std::int32_t kind, std::string& path)
     }
     return true;
 }
+
+bool Product::LoadCookies() { return Cookies::Load(this); }
+bool Product::SaveCookies() { return Cookies::Save(this); }
 
 std::string Product::GetSharedDataFolder()
 {

@@ -45,6 +45,9 @@ public:
     const WinEventHooks& Hooks() const { return hooks_; }
 
 protected:
+    // The pages' global cookies, on the product's worker.
+    bool LoadCookies() override;
+    bool SaveCookies() override;
     // Every builder goes through here; a test may wrap them.
     virtual void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory);
 
