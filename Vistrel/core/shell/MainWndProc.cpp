@@ -127,7 +127,7 @@ bool OnCommand(HWND hwnd, WPARAM command)
     case UpgradePage:
         OpenUpgradePage();
         return true;
-    case About:
+    case WindowCommands::About:
         ShowAboutDialog(hwnd);
         return true;
     case Show:
