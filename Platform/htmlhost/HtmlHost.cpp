@@ -1,4 +1,5 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/TrayStartPage.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,8 @@ struct HtmlHost::State {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> events;
+    // A page that connects starts here: what came before belongs to the page it replaced.
+    std::size_t firstForNewPages = 0;
     std::vector<std::string> functions;
     bool announced = false;
     bool stopping = false;
@@ -154,8 +157,13 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 
     state->server.Get("/events", [weak](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-cache");
+        std::size_t first = 0;
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->mutex);
+            first = self->firstForNewPages;
+        }
         response.set_chunked_content_provider(
-            "text/event-stream", [weak, sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+            "text/event-stream", [weak, sent = first](std::size_t, httplib::DataSink& sink) mutable {
                 auto self = weak.lock();
                 if (!self) {
                     return false;
@@ -180,7 +188,12 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 
     state->server.Get(R"(/(.+))", [weak](const httplib::Request& request, httplib::Response& response) {
         auto self = weak.lock();
-        const auto file = self ? PageFile(self->folder, request.matches[1].str()) : std::nullopt;
+        const std::string name = request.matches[1].str();
+        const auto file = self ? PageFile(self->folder, name) : std::nullopt;
+        if (!file && self && name == TrayStartPageName) {
+            response.set_content(TrayStartPageHtml(), "text/html; charset=utf-8");
+            return;
+        }
         if (!file) {
             response.status = 404;
             return;
@@ -250,9 +263,14 @@ void HtmlHost::SetElementText(const std::string& id, const std::string& text)
 
 void HtmlHost::Navigate(const std::string& page)
 {
-    if (state_) {
-        state_->Push({{"navigate", page}});
+    if (!state_) {
+        return;
     }
+    state_->Push({{"navigate", page}});
+    std::lock_guard lock(state_->mutex);
+    state_->firstForNewPages = state_->events.size();
+    state_->functions.clear();
+    state_->announced = false;
 }
 
 std::vector<std::string> HtmlHost::PageFunctions() const

@@ -40,6 +40,8 @@ public:
     // False when the page announced its functions and this is not one of them.
     bool RunScript(const std::string& function, const std::vector<std::string>& args);
     void SetElementText(const std::string& id, const std::string& text);
+    // Pages connected now follow it; a page that connects later gets only
+    // what comes after.
     void Navigate(const std::string& page);
     // The functions the page announced ("announce" call); empty before.
     std::vector<std::string> PageFunctions() const;

@@ -3,17 +3,23 @@
 // session, so the run shuts down as it would at sign-out.
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/product/CTintaraApp.h"
+#include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/system/RegisteredWindowMessages.h"
+#include "Vistrel/ui/Links.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/display/DxgiModule.h"
+#include "Platform/files/WindowsPath.h"
+#include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
 
 #include <csignal>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -44,7 +50,19 @@ int main(int argc, char** argv)
     bool looping = false;
     HWND loopWindow = nullptr;
     auto endSession = [](HWND window) { Platform::PostMessage(window, WM_ENDSESSION, 0, 0); };
+    // The pages' host: its start page is the notification area.
+    Platform::HtmlHost pageHost;
     theApp.SetBeforeMessageLoop([&](HWND window) {
+        const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
+        if (folder && pageHost.Start(*folder, [](const std::string& method, const std::vector<std::string>& args) {
+                if (auto answer = Platform::HandleTrayCall(method, args)) {
+                    return *answer;
+                }
+                return Lumira::About::ForwardPageCall(method, args);
+            })) {
+            Lumira::SetProgramPageHost(&pageHost);
+            std::cout << "vistrel: pages at " << pageHost.AddressOf(Platform::TrayStartPageName) << std::endl;
+        }
         std::lock_guard lock(stopMutex);
         looping = true;
         loopWindow = window;
@@ -67,6 +85,8 @@ int main(int argc, char** argv)
     });
 
     theApp.InitInstance();
+    Lumira::SetProgramPageHost(nullptr);
+    pageHost.Stop();
     theApp.ExitInstance();
     {
         std::lock_guard lock(stopMutex);

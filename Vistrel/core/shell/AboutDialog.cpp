@@ -125,6 +125,10 @@ void About::SetField(const std::string& id, const std::string& text)
 
 void About::InitDialog()
 {
+    // The page that the navigation opens reads the fields that follow it.
+    if (host_ != nullptr) {
+        host_->Navigate(StartPage);
+    }
     AppInfo& info = *AppInfo::Get();
     SetField("prod_name", "Norvik Vistrel");
     SetField("prod_version", GetVersionString(info));
@@ -140,9 +144,6 @@ void About::InitDialog()
     SetField("prod_scaler", scaler);
     // No plug-in 15 in this line: the panel id is empty.
     SetField("prod_type", PanelTypeText(""));
-    if (host_ != nullptr) {
-        host_->Navigate(StartPage);
-    }
     if (product != nullptr) {
         if (auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(4))) {
             preferences->GetAlwaysOnTop();
