@@ -55,7 +55,7 @@ auto* FindByName(std::vector<Node>& nodes, std::string_view name)
 bool IsWellFormedUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
 
 // The readable form of a value's data when it gives back exactly these bytes.
-std::optional<Json> CanonicalData(const ValueNode& value)
+std::optional<Json> CanonicalData(const RegistryValue& value)
 {
     switch (value.type) {
     case REG_SZ:
@@ -96,7 +96,7 @@ std::optional<Json> CanonicalData(const ValueNode& value)
     }
 }
 
-Json ValueToJson(const ValueNode& value)
+Json ValueToJson(const RegistryValue& value)
 {
     Json out = Json::object();
     out["name"] = value.name;
@@ -150,12 +150,12 @@ std::optional<DWORD> TypeFromJson(const Json& type)
     return std::nullopt;
 }
 
-std::optional<ValueNode> ValueFromJson(const Json& in)
+std::optional<RegistryValue> ValueFromJson(const Json& in)
 {
     if (!in.is_object() || !in.contains("name") || !in["name"].is_string() || !in.contains("type")) {
         return std::nullopt;
     }
-    ValueNode value;
+    RegistryValue value;
     value.name = in["name"].get<std::string>();
     const auto type = TypeFromJson(in["type"]);
     if (!type || !IsValidValueName(value.name)) {
@@ -251,8 +251,8 @@ const KeyNode* KeyNode::FindSubKey(std::string_view subKey) const
 {
     return const_cast<KeyNode*>(this)->FindSubKey(subKey);
 }
-ValueNode* KeyNode::FindValue(std::string_view value) { return FindByName(values, value); }
-const ValueNode* KeyNode::FindValue(std::string_view value) const
+RegistryValue* KeyNode::FindValue(std::string_view value) { return FindByName(values, value); }
+const RegistryValue* KeyNode::FindValue(std::string_view value) const
 {
     return const_cast<KeyNode*>(this)->FindValue(value);
 }

@@ -1,5 +1,6 @@
 #include "Platform/rpc/RpcSocketServer.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/json/JsonInteger.h"
 #include "Platform/rpc/RpcFrames.h"
@@ -247,6 +248,7 @@ void RpcSocketServer::Serve(Session* session)
             try {
                 reply = server_->Open(endpoint_, clientId);
             } catch (...) {
+                LogCaughtException("RPC: the server opening ", endpoint_);
                 reply = {kStatusCallFailed, {}};
             }
             if (!WriteFrame(fd, {{"status", reply.status}, {"serverInfo", reply.serverInfo}}))
@@ -267,6 +269,7 @@ void RpcSocketServer::Serve(Session* session)
             try {
                 reply = server_->Execute(call, progress);
             } catch (...) {
+                LogCaughtExceptionWithoutMessage("RPC: the server running ", call.module, " command ", call.command);
                 reply = {kStatusCallFailed, {}};
             }
             bool ok = writer->Write({{"status", reply.status}, {"reply", reply.reply}});
@@ -283,7 +286,9 @@ void RpcSocketServer::Serve(Session* session)
         try {
             server_->Close(endpoint_, clientId);
         } catch (...) {
+            LogCaughtException("RPC: the server closing ", endpoint_);
         }
+
     }
     // The peer sees the end now, not when a later connection reaps the session.
     ::shutdown(fd, SHUT_RDWR);

@@ -1,5 +1,6 @@
 #include "Platform/rpc/SocketRpcChannel.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/json/JsonInteger.h"
 #include "Platform/rpc/RpcFrames.h"
@@ -177,7 +178,10 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
                 try {
                     progress(progressText->get<std::string>());
                 } catch (...) {
+                    // The caller's failure must not end the call.
+                    LogCaughtException("RPC: the progress handler of ", module, " command ", command);
                 }
+
             }
             continue;
         }

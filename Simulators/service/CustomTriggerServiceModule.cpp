@@ -76,7 +76,7 @@ struct TriggerRequest {
 };
 
 // The request's trigger id, or the status that refuses it.
-std::variant<TriggerRequest, ServiceReply> ReadTriggerId(const ServiceCall& call)
+std::variant<TriggerRequest, CommandReply> ReadTriggerId(const CommandCall& call)
 {
     auto request = ParseRequestObject(call.request);
     if (!request)
@@ -90,9 +90,9 @@ std::variant<TriggerRequest, ServiceReply> ReadTriggerId(const ServiceCall& call
 template <class Answer>
 CommandHandler Handler(std::shared_ptr<CustomTriggers> triggers, Answer answer)
 {
-    return [triggers, answer](const ServiceCall& call, const ServiceProgress&) {
+    return [triggers, answer](const CommandCall& call, const ProgressSink&) {
         auto request = ReadTriggerId(call);
-        if (auto* refused = std::get_if<ServiceReply>(&request))
+        if (auto* refused = std::get_if<CommandReply>(&request))
             return *refused;
         return answer(*triggers, std::get<TriggerRequest>(request));
     };

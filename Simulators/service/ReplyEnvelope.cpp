@@ -7,14 +7,14 @@
 
 namespace Simulators::Service {
 
-ServiceReply ResultReply(const Json& result)
+CommandReply ResultReply(const Json& result)
 {
     Json envelope = Json::object();
     envelope["result"] = result;
     return {0, envelope.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-ServiceReply StatusReply(std::int32_t status)
+CommandReply StatusReply(std::int32_t status)
 {
     return {status, {}};
 }
