@@ -2,6 +2,7 @@
 
 #include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
+#include "Platform/json/JsonInteger.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -256,12 +257,10 @@ void RpcSocketServer::Serve(Session* session)
             if (!opened)
                 break;
         } else if (op == "execute" && opened) {
-            auto command = frame->find("command");
-            if (command == frame->end() || !command->is_number_unsigned() ||
-                command->get<std::uint64_t>() > 0xFFFFFFFFu)
+            const auto command = JsonIntegerMember<std::uint32_t>(*frame, "command");
+            if (!command)
                 break;
-            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"),
-                             static_cast<std::uint32_t>(command->get<std::uint64_t>()), std::move(request)};
+            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};
             ScopedSecureWipe wipeCallRequest(call.request);
             auto writer = std::make_shared<FrameWriter>();
             writer->fd = fd;
@@ -291,6 +290,8 @@ void RpcSocketServer::Serve(Session* session)
         }
 
     }
+    // The peer sees the end now, not when a later connection reaps the session.
+    ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);
     session->done = true;
 }

@@ -1,5 +1,6 @@
 #include "Simulators/service/AmporaServiceModule.h"
 
+#include "Platform/json/JsonParse.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 namespace Simulators::Service {
@@ -73,7 +74,7 @@ namespace {
 // Commands 1 to 8 carry the JSON string "{}".
 bool IsEmptyRequest(const std::string& request)
 {
-    const Json parsed = Json::parse(request, nullptr, false);
+    const Json parsed = Platform::ParseJsonOrDiscarded<Json>(request);
     return !parsed.is_discarded() && parsed.is_string() && parsed.get<std::string>() == "{}";
 }
 

@@ -1,5 +1,6 @@
 #include "Simulators/service/CustomTriggerServiceModule.h"
 
+#include "Platform/json/JsonInteger.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 #include <variant>
@@ -106,11 +107,10 @@ void AddCustomTriggerServiceModule(ServiceCore& core, const std::string& endpoin
     module.SetCommand(4, Handler(triggers, [](CustomTriggers& t, const TriggerRequest& r) {
         if (IsNullMember(r.body, "eventId"))
             return StatusReply(S::EventIdNull);
-        const auto& eventId = r.body["eventId"];
-        if (!eventId.is_number_integer() || eventId.get<std::int64_t>() < 0 ||
-            eventId.get<std::int64_t>() > 0xFFFFFFFFll)
+        const auto eventId = Platform::JsonIntegerAs<std::uint32_t>(r.body["eventId"]);
+        if (!eventId)
             return StatusReply(S::FailedToParseJson);
-        return ResultReply(t.Start(r.triggerId, eventId.get<std::uint32_t>()) ? 0 : 1);
+        return ResultReply(t.Start(r.triggerId, *eventId) ? 0 : 1);
     }));
     module.SetCommand(8, Handler(triggers, [](CustomTriggers& t, const TriggerRequest& r) {
         return ResultReply(t.Stop(r.triggerId) ? 0 : 2);

@@ -1,5 +1,7 @@
 #include "Simulators/service/ReplyEnvelope.h"
 
+#include "Platform/json/JsonParse.h"
+
 #include <cmath>
 #include <limits>
 
@@ -19,7 +21,7 @@ CommandReply StatusReply(std::int32_t status)
 
 std::optional<Json> ParseRequestObject(const std::string& request)
 {
-    auto parsed = Json::parse(request, nullptr, false);
+    auto parsed = Platform::ParseJsonOrDiscarded<Json>(request);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return parsed;
