@@ -9,6 +9,7 @@
 #include "Norvik.Zodado.Client/rpc/ClientErrors.h"
 #include "Norvik.Zodado.Client/rpc/SensitiveText.h"
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -95,11 +96,40 @@ private:
 
 } // namespace
 
+void RpcClient::ResetCachedClients()
+{
+    std::vector<std::shared_ptr<RpcClient>> clients;
+    {
+        ClientMap& map = Clients();
+        std::lock_guard lock(map.mutex);
+        for (const auto& [name, client] : map.clients) {
+            clients.push_back(client);
+        }
+    }
+    for (const auto& client : clients) {
+        client->ResetForNewProcess();
+    }
+}
+
+void RpcClient::ResetForNewProcess()
+{
+    CloseConnection();
+    std::lock_guard lock(lockObj);
+    serverInfo = ServerInfo();
+    try {
+        clientId = Platform::PackageIdentity::FamilyName();
+    } catch (const std::exception&) {
+        // No identity now: the id of before stays, as the constructor could not have made this client.
+    }
+}
+
 std::shared_ptr<RpcClient> RpcClient::GetClientForEndpoint(std::optional<std::string_view> rpcEndpoint)
 {
     if (!rpcEndpoint || rpcEndpoint->empty()) {
         return nullptr;
     }
+    static const bool registered = (Platform::RegisterProcessReset(&RpcClient::ResetCachedClients), true);
+    (void)registered;
     ClientMap& map = Clients();
     std::lock_guard lock(map.mutex);
     const auto found = map.clients.find(*rpcEndpoint);
