@@ -113,8 +113,16 @@ void RpcClient::ResetCachedClients()
 
 void RpcClient::ResetForNewProcess()
 {
-    CloseConnection();
+    // Nothing is logged: a line written now would cache the old client id again.
     std::lock_guard lock(lockObj);
+    if (connectionOpen) {
+        (void)Orvanel::CloseRpcConnection(pBindingHandle, ppContextHandle);
+        connectionOpen = false;
+    }
+    for (Orvanel::RpcHandle** slot : {&pBindingHandle, &ppContextHandle}) {
+        Orvanel::FreeHandleSlot(*slot);
+        *slot = nullptr;
+    }
     serverInfo = ServerInfo();
     try {
         clientId = Platform::PackageIdentity::FamilyName();

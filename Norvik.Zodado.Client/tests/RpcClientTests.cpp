@@ -3,6 +3,7 @@
 #include "Norvik.Zodado.Client/rpc/RpcClient.h"
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
 #include "Platform/rpc/Orvanel.h"
+#include "Platform/testsupport/FreshProcess.h"
 #include "Platform/winrt/HResultError.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -50,6 +51,9 @@ TEST_F(RpcClientTests, OneSharedClientPerExactEndpointName)
 
 TEST_F(RpcClientTests, EndpointTableChoosesTheProviderAndMakesAllSix)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     struct Case {
         const char* endpoint;
         Logging::IZirEventSource* provider;
@@ -68,6 +72,9 @@ TEST_F(RpcClientTests, EndpointTableChoosesTheProviderAndMakesAllSix)
 
 TEST_F(RpcClientTests, NoPackageIdentityMeansNoClient)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     Platform::RemovePackageIdentityForTest();
     EXPECT_THROW(RpcClient::GetClientForEndpoint(kSysInfo), Platform::HResultError);
 }
