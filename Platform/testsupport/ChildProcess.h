@@ -1,28 +1,54 @@
-// Runs a function in a forked child of the test; its result is the exit code.
+// Forked children of a test: one that runs a function to its end, one that runs
+// beside the test, and one held alive until the test lets it go.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace Platform::Testing {
 
-// -1 when the child could not be started or did not exit normally.
-inline int RunInChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        return -1;
+// A forked child running `body` while the test goes on; waited for on
+// destruction at the latest.
+class ForkedChild {
+public:
+    explicit ForkedChild(const std::function<int()>& body) : pid_(::fork())
+    {
+        if (pid_ == 0) {
+            ::_exit(body()); // no test teardown in the child
+        }
     }
-    if (pid == 0) {
-        ::_exit(body()); // no test teardown in the child
+    ~ForkedChild() { Wait(); }
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+
+    bool Started() const { return pid_ > 0 || exitCode_ != kRunning; }
+
+    // The body's result; -1 when the child could not be started or did not exit normally.
+    int Wait()
+    {
+        if (pid_ > 0) {
+            int status = 0;
+            pid_t reaped;
+            do {
+                reaped = ::waitpid(pid_, &status, 0);
+            } while (reaped < 0 && errno == EINTR);
+            exitCode_ = reaped == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            pid_ = -1;
+        }
+        return exitCode_ == kRunning ? -1 : exitCode_;
     }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
+
+private:
+    static constexpr int kRunning = -2;
+    pid_t pid_;
+    int exitCode_ = kRunning;
+};
+
+// Runs `body` in a forked child to its end; its result is the exit code
+// (-1 when the child could not be started or did not exit normally).
+inline int RunInChild(const std::function<int()>& body) { return ForkedChild(body).Wait(); }
 
 // A child that runs `body` and then waits until Finish(); for holders that
 // must stay alive while the parent looks.
