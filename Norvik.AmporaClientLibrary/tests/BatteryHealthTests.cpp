@@ -8,9 +8,6 @@ namespace {
 
 using KRELAccess::IAppServiceAccessHelper;
 using KRELAccess::PowerAccesser;
-using Zodado::Client::Testing::BiosWmiRequest;
-using Zodado::Client::Testing::Bytes;
-using Zodado::Client::Testing::ResultReply;
 
 class BatteryHealthTest : public ScriptedLibraryTest {
 protected:
@@ -126,9 +123,9 @@ TEST_F(ModelNameTest, TheAccessorAsksTheFirmwareOnceAndOnlyInProcess)
     PowerAccesser accessor;
     EXPECT_FALSE(accessor.ModelNameValue());
     EXPECT_EQ(AppServiceAccess::Instance().ModelNameOfDevice(), "Norvik Kelmivo 14");
-    const auto asked = serviceLines.size();
+    const auto asked = ServiceLineCount();
     EXPECT_FALSE(accessor.ModelNameValue());
-    EXPECT_EQ(serviceLines.size(), asked);
+    EXPECT_EQ(ServiceLineCount(), asked);
 }
 
 } // namespace

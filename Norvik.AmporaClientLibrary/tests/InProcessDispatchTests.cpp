@@ -5,7 +5,6 @@
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
 
-using Zodado::Client::Testing::Bytes;
 
 Platform::ValueSet Get(const char* name) { return Texts({{"request", "getKrel"}, {"value", name}}); }
 

@@ -1,12 +1,23 @@
 // Fixtures of the client library's tests: the shared client state and the
-// settings access reset around each test, a scripted desktop component on an
-// in-process app-service pair, and reply builders.
+// settings access reset around each test, the system service either scripted
+// (chosen BIOS replies) or simulated with its firmware, a scripted desktop
+// component on an in-process app-service pair, and reply builders.
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
-#include "Norvik.Zodado.Client/tests/KrelTestSupport.h"
+#include "Platform/core/Base64.h"
+#include "Platform/rpc/ScriptedRpcServer.h"
+#include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Simulators/service/ServiceRpcServer.h"
+#include "Simulators/service/SimulatedService.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
 
 #include <functional>
 #include <initializer_list>
@@ -20,6 +31,99 @@ namespace Norvik::AmporaClientLibrary::Testing {
 
 using KRELAccess::AppServiceAccess;
 using ViewModel::CommonViewModel;
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::string_view kSysInfo = "NorvikSysInfoRpcEndpoint";
+
+// The request text of one BIOS WMI command, as the WMI client writes it.
+inline std::string BiosWmiRequest(int command, int type, int inputSize, std::optional<Bytes> input, int returnSize)
+{
+    nlohmann::ordered_json json;
+    json["command"] = command;
+    json["commandType"] = type;
+    json["inputDataSize"] = inputSize;
+    json["inputData"] = input ? nlohmann::ordered_json(Platform::Base64Encode(*input)) : nlohmann::ordered_json();
+    json["returnDataSize"] = returnSize;
+    return json.dump();
+}
+
+inline std::string ResultReply(const nlohmann::json& result) { return nlohmann::json{{"result", result}}.dump(); }
+
+inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
+{
+    return ResultReply({{"returnCode", returnCode}, {"returnData", Platform::Base64Encode(data)}});
+}
+
+// A scripted "WMIService": chosen answers per command.
+class ScriptedServiceTest : public Platform::Testing::PlatformTest {
+protected:
+    void TearDown() override { Platform::Rpc::InstallInProcessServer(nullptr); }
+
+    Platform::Rpc::ScriptedRpcServer& Script()
+    {
+        if (!script_) {
+            script_ = std::make_shared<Platform::Rpc::ScriptedRpcServer>();
+            Platform::Rpc::InstallInProcessServer(script_);
+        }
+        return *script_;
+    }
+
+    void Answer(std::uint32_t command, std::optional<std::string> request, std::string reply)
+    {
+        Script().ScriptCommand(std::string(kSysInfo), "WMIService", command, std::move(request),
+                               Platform::Rpc::CommandScript::Reply(std::move(reply)));
+    }
+
+    // Every BIOS WMI command gets this answer.
+    void AnswerBiosWmi(int returnCode, const Bytes& data = {}) { Answer(2, std::nullopt, BiosWmiReply(returnCode, data)); }
+
+    void AnswerStatus(std::uint32_t command, std::int32_t status)
+    {
+        Script().ScriptCommand(std::string(kSysInfo), "WMIService", command, std::nullopt,
+                               Platform::Rpc::CommandScript::Status(status));
+    }
+
+    std::vector<std::string> Sent(std::uint32_t command)
+    {
+        std::vector<std::string> requests;
+        for (const auto& call : Script().Executes()) {
+            if (call.module == "WMIService" && call.command == command) {
+                requests.push_back(call.request);
+            }
+        }
+        return requests;
+    }
+
+    void MakeServiceUnreachable() { Script().ScriptOpen(std::string(kSysInfo), {1722, ""}); }
+
+private:
+    std::shared_ptr<Platform::Rpc::ScriptedRpcServer> script_;
+};
+
+// The simulated service and its firmware, served in process; what it received is logged.
+class SimulatedServiceTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        service.Core().SetLogSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            serviceLines.push_back(line);
+        });
+        Simulators::Service::InstallServiceInProcess(service);
+    }
+
+    void TearDown() override { Platform::Rpc::InstallInProcessServer(nullptr); }
+
+    std::size_t ServiceLineCount()
+    {
+        std::lock_guard lock(logMutex);
+        return serviceLines.size();
+    }
+
+    Simulators::Service::SimulatedService service;
+    std::mutex logMutex;
+    std::vector<std::string> serviceLines;
+};
 
 inline Platform::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entries)
 {
@@ -111,9 +215,7 @@ protected:
     }
 };
 
-// The simulated firmware served in process.
-using FirmwareLibraryTest = LibraryFixture<Zodado::Client::Testing::KrelFirmwareTest>;
-// A scripted system service (chosen BIOS replies).
-using ScriptedLibraryTest = LibraryFixture<Zodado::Client::Testing::KrelScriptedTest>;
+using FirmwareLibraryTest = LibraryFixture<SimulatedServiceTest>;
+using ScriptedLibraryTest = LibraryFixture<ScriptedServiceTest>;
 
 } // namespace Norvik::AmporaClientLibrary::Testing

@@ -11,7 +11,6 @@ namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
 
 using KRELAccess::ValidationAccesser;
-using Zodado::Client::Testing::Bytes;
 
 // Fails the n-th BIOS command with a service status; every other call reaches the simulated service.
 class FailNthBiosCommand final : public Platform::Rpc::RpcServer {
@@ -57,7 +56,7 @@ TEST_F(ValidationTest, OffTheInProcessRoadItPassesWithoutAsking)
     CommonViewModel::IsValidationFailure = 8;
     EXPECT_EQ(Validate(), 0);
     EXPECT_EQ(CommonViewModel::IsValidationFailure.load(), 0);
-    EXPECT_TRUE(serviceLines.empty());
+    EXPECT_EQ(ServiceLineCount(), 0u);
 }
 
 TEST_F(ValidationTest, TheFirstFailingCheckDecidesTheStatus)

@@ -71,11 +71,7 @@ std::string WideToMultiByte(std::u16string_view text)
     const std::size_t limit = text.size() * 2 + 1;
     std::string result;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t units = 1;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            units = 2;
-        }
+        const std::size_t units = Platform::Utf16UnitsAt(text, i);
         const std::string character = Platform::Utf16ToUtf8(text.substr(i, units));
         if (result.size() + character.size() > limit) {
             break;
