@@ -122,9 +122,15 @@ void AppServiceAccess::ResetForTest()
     BackgroundInitiated = false;
     IsBHMSupported = false;
     IsPlatformSupportedForICS = false;
-    std::lock_guard lock(textMutex_);
-    resultValue_.clear();
-    modelNameOfDevice_.clear();
+    {
+        std::lock_guard lock(textMutex_);
+        resultValue_.clear();
+        modelNameOfDevice_.clear();
+    }
+    std::lock_guard lock(batteryRecordsMutex_);
+    batteryResults_ = {};
+    batteryProperties_ = {};
+    batteryVariables_ = {};
 }
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess

@@ -38,6 +38,9 @@ public:
     using PowerControl = Zodado::Client::SDKs::KrelSDK::Commands::PowerControl;
     using KrelPlatform = Zodado::Client::SDKs::KrelSDK::Commands::Platform;
     using Diagnostics = Zodado::Client::SDKs::KrelSDK::Commands::Diagnostics;
+    using BatteryResultsRecord = Zodado::Client::SDKs::KrelSDK::Helper::NorvikBatteryResults;
+    using BatteryPropertiesRecord = Zodado::Client::SDKs::KrelSDK::Helper::NorvikBatteryProperties;
+    using BatteryVariablesRecord = Zodado::Client::SDKs::KrelSDK::Helper::NorvikBatteryVariables;
 
     static constexpr std::string_view szKelmivoNameSpace = "ROOT\\Norvik\\Kelmivo";
     static constexpr std::string_view szBIOSEnumerationWmiClass = "NorvikBIOS_BIOSEnumeration";
@@ -93,6 +96,17 @@ public:
     void ValidateAmporaBraxis(std::string& code, std::string& peakShift, std::string& chargeInfo);
     Platform::Task<std::int32_t> ValidateAmpora();
 
+    // --- Battery test (in process) ---
+    // Runs the battery test of the first battery on a worker, one run at a
+    // time, and keeps its records when it answers true. The task completes at
+    // the end of the run; the caller's thread is not held.
+    Platform::Task<bool> GetBatteryTest();
+    void GetBatteryTestValues(BatteryResultsRecord& results, BatteryPropertiesRecord& properties,
+                              BatteryVariablesRecord& variables) const;
+    BatteryResultsRecord BatteryResults() const;
+    BatteryPropertiesRecord BatteryProperties() const;
+    BatteryVariablesRecord BatteryVariables() const;
+
     // Instance members back to their initial values (test fixtures).
     void ResetForTest();
 
@@ -103,6 +117,12 @@ private:
     mutable std::mutex textMutex_;
     std::string resultValue_;
     std::string modelNameOfDevice_;
+
+    std::mutex batteryTestRun_; // held by the worker for a whole run
+    mutable std::mutex batteryRecordsMutex_;
+    BatteryResultsRecord batteryResults_;
+    BatteryPropertiesRecord batteryProperties_;
+    BatteryVariablesRecord batteryVariables_;
 };
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess

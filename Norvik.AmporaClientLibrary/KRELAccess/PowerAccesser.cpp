@@ -220,6 +220,22 @@ Platform::Task<bool> PowerAccesser::GetSystemControlFeatureByteSupport()
     co_return lower == "true";
 }
 
+Platform::Task<void> PowerAccesser::GetBatteryTestResult()
+{
+    const auto alive = KeepAlive();
+    if (!InProcess()) {
+        co_return;
+    }
+    try {
+        BatteryTestResult = co_await Access().GetBatteryTest();
+        if (BatteryTestResult) {
+            Access().GetBatteryTestValues(BatteryResults, BatteryProperties, BatteryVariables);
+            BatteryHealthStatus = BatteryResults.uiOverallTestResult;
+        }
+    } catch (...) {
+    }
+}
+
 void PowerAccesser::BiosBHMPossibleValues()
 {
     using Zodado::Client::SDKs::WMISDK::WMIHelper;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/Helpers/XmlHelper.h"
+#include "Norvik.Zodado.Client/batterytest/BatteryTestRecords.h"
 #include "Platform/async/Task.h"
 
 #include <cstdint>
@@ -70,6 +71,15 @@ public:
     Platform::Task<bool> GetSystemBoardId();
     // True for "true" in any letter case.
     Platform::Task<bool> GetSystemControlFeatureByteSupport();
+
+    // --- Battery test (in process only; every error absorbed) ---
+    bool BatteryTestResult = false;
+    std::int32_t BatteryHealthStatus = 0;
+    Zodado::Client::SDKs::KrelSDK::Helper::NorvikBatteryResults BatteryResults;
+    Zodado::Client::SDKs::KrelSDK::Helper::NorvikBatteryProperties BatteryProperties;
+    Zodado::Client::SDKs::KrelSDK::Helper::NorvikBatteryVariables BatteryVariables;
+    // Runs the test on a worker; a false run keeps the earlier records.
+    Platform::Task<void> GetBatteryTestResult();
 
     // --- Direct queries (blocking) ---
     void BiosBHMPossibleValues();
