@@ -1,4 +1,6 @@
 #include "Norvik.AmporaClientLibrary/Helpers/XmlHelper.h"
+#include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
+#include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
 #include "Platform/winrt/PackageIdentity.h"
@@ -19,6 +21,8 @@ namespace Simulators::DesktopComponent {
 namespace {
 
 using Norvik::AmporaClientLibrary::Helpers::XmlHelper;
+using Norvik::AmporaClientLibrary::KRELAccess::AppServiceAccess;
+using Norvik::AmporaClientLibrary::ViewModel::CommonViewModel;
 using Norvik::AmporaClientLibrary::Helpers::XmlHelperError;
 using Norvik::AmporaClientLibrary::Helpers::PowerControl::GetPeakShiftTimesOutput;
 using Norvik::AmporaClientLibrary::Helpers::PowerControl::GetPeakShiftTimesOutputKrel;
@@ -104,13 +108,15 @@ TEST_F(DesktopComponentProgramTest, APeakShiftGetReadsAsTheAppServiceRecord)
     EXPECT_EQ(response.Message.TryGetString("qev"), "False");
 }
 
-TEST_F(DesktopComponentProgramTest, ManagedMarksEveryReply)
+TEST_F(DesktopComponentProgramTest, ManagedGivesTheLibraryStatus6)
 {
     auto desktop = Launch({"--managed"});
     ASSERT_TRUE(desktop);
-    const auto response = desktop->SendMessageAsync(Request("getKrel", "PowerControl.DeviceMode")).get();
-    EXPECT_EQ(response.Message.TryGetString("qev"), "True");
-    EXPECT_EQ(response.Message.TryGetString("response"), "0");
+    CommonViewModel::ResetSharedStateForTest();
+    CommonViewModel::SetAppServiceConnection(desktop);
+    EXPECT_EQ(AppServiceAccess::Instance().ServiceGetKrel("PowerControl.DeviceMode").get(), "0");
+    EXPECT_EQ(CommonViewModel::IsValidationFailure.load(), 6);
+    CommonViewModel::ResetSharedStateForTest();
 }
 
 TEST_F(DesktopComponentProgramTest, APackageOfAnotherFamilyGetsNoAnswer)
