@@ -1,13 +1,10 @@
 // The battery health manager's BIOS setting, its override word, and the model name.
 #include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
 
-#include "Norvik.Zodado.Client/krel/BiosWmiReply.h"
-#include "Norvik.Zodado.Client/krel/BiosWmiRequest.h"
-#include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
+#include "Norvik.Zodado.Client/krel/WordFeature.h"
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
 
-#include <array>
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
 
@@ -49,23 +46,12 @@ bool AppServiceAccess::SetBatteryChargeControl(std::string_view value)
 
 bool AppServiceAccess::GetBatteryChargeControlOverride(std::uint64_t& word)
 {
-    using KrelHelper::CommandTypes;
-    using KrelHelper::InputOutputDataBytes;
-    const nlohmann::json reply = KrelHelper::Detail::RunBiosWmiCommand(KrelHelper::Detail::BiosWmiRequest::Read(
-        CommandTypes::BatteryChargeControlOverride, InputOutputDataBytes::Bytes4));
-    if (KrelHelper::Detail::ReturnCodeOf(reply) != 0) {
-        return false;
-    }
-    return KrelHelper::KrelSdkHelper::ConvertByteToWord(KrelHelper::Detail::ReturnDataOf(reply), word);
+    return KrelHelper::Detail::ReadWord(KrelHelper::CommandTypes::BatteryChargeControlOverride, word);
 }
 
 bool AppServiceAccess::SetBatteryChargeControlOverride(std::uint64_t word)
 {
-    std::vector<std::uint8_t> bytes(4, 0);
-    KrelHelper::KrelSdkHelper::ConvertWordToBytes(word, bytes);
-    const nlohmann::json reply = KrelHelper::Detail::RunBiosWmiCommand(
-        KrelHelper::Detail::BiosWmiRequest::Write(KrelHelper::CommandTypes::BatteryChargeControlOverride, bytes));
-    return KrelHelper::Detail::ReturnCodeOf(reply) == 0;
+    return KrelHelper::Detail::WriteWord(KrelHelper::CommandTypes::BatteryChargeControlOverride, word);
 }
 
 bool AppServiceAccess::GetModelNameOfDevice(IAppServiceAccessHelper& helper)
