@@ -1,5 +1,7 @@
 #include "Simulators/service/AnalyticsKnobs.h"
 
+#include <limits>
+
 namespace Simulators::Service {
 
 void AnalyticsKnobs::SetServiceVersion(std::string version)
@@ -50,7 +52,7 @@ std::optional<std::string> AnalyticsKnobs::Take(std::map<Key, Override>& overrid
     if (it == overrides.end())
         return std::nullopt;
     auto& entry = it->second;
-    if (entry.seen < UINT32_MAX)
+    if (entry.seen < std::numeric_limits<unsigned>::max())
         ++entry.seen;
     if (entry.onlyNth && *entry.onlyNth != entry.seen)
         return std::nullopt;

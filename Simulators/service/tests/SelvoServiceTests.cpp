@@ -2,6 +2,8 @@
 #include "ServiceTestSupport.h"
 #include "Simulators/service/AnalyticsServiceModule.h"
 #include "Simulators/service/SelvoMessage.h"
+#include "Simulators/service/ServiceRpcServer.h"
+#include "Simulators/service/tests/DaemonTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@ namespace Simulators::Service {
 namespace {
 
 using namespace Simulators::Service::Testing;
+using Testing::RunOverOrvanel;
 
 class SelvoServiceTest : public Platform::Testing::PlatformTest {
 protected:
@@ -145,11 +148,20 @@ TEST_F(SelvoServiceTest, BothRoutesShareOneConsentRecord)
     EXPECT_EQ(parsed["processing_permission_is_unknown"], true);
 }
 
-TEST_F(SelvoServiceTest, OpenStatusKnobRefusesTheAnalyticsEndpointOnly)
+TEST_F(SelvoServiceTest, InProcessClientsSeeTheKnobsOfTheAnalyticsEndpoint)
 {
+    InstallServiceInProcess(service);
+    service.Analytics().Knobs().SetSelvoReply(SelvoRequest::Connect, "App::ACK:: ");
+    const auto wrong = RunOverOrvanel(u"NorvikAnalyticsRpcEndpoint", u"Selvo", 0, u"App::CONNECT_APP::");
+    EXPECT_EQ(wrong.status, 0);
+    EXPECT_EQ(wrong.reply, "App::ACK:: ");
+
     service.Knobs().SetOpenStatus(std::string(kAnalyticsEndpoint), 5);
-    EXPECT_EQ(service.Core().Open(std::string(kAnalyticsEndpoint), "c").status, 5);
-    EXPECT_EQ(service.Core().Open(std::string(kSysInfoEndpoint), "c").status, 0);
+    EXPECT_EQ(RunOverOrvanel(u"NorvikAnalyticsRpcEndpoint", u"Selvo", 0, u"App::GET_CONSENT::").status, 5);
+    const auto probe = RunOverOrvanel(u"NorvikSysInfoRpcEndpoint", u"SystemPropertiesService", 22, u"{}");
+    EXPECT_EQ(probe.status, 0);
+    EXPECT_EQ(probe.reply, R"({"result":{"getVersion":"1.48.0.0"}})");
+    Platform::Rpc::InstallInProcessServer(nullptr);
 }
 
 } // namespace
