@@ -286,6 +286,9 @@ void RpcSocketServer::Serve(Session* session)
         } catch (...) {
         }
     }
+    // The peer learns at once that the conversation is over; the descriptor
+    // itself is closed when the session is reaped.
+    ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);
     session->done = true;
 }
