@@ -286,8 +286,7 @@ void RpcSocketServer::Serve(Session* session)
         } catch (...) {
         }
     }
-    // The peer learns at once that the conversation is over; the descriptor
-    // itself is closed when the session is reaped.
+    // The peer sees the end now, not when a later connection reaps the session.
     ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);
     session->done = true;

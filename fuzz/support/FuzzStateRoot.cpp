@@ -21,16 +21,17 @@ std::filesystem::path MakeRoot()
 
 void RemoveRoot();
 
+// Never destroyed: the removal at exit still reads it.
 const std::filesystem::path& Root()
 {
-    static const std::filesystem::path root = [] {
-        auto made = MakeRoot();
-        Platform::SetStateRootOverride(made);
-        setenv("NORVIK_PLATFORM_ROOT", made.c_str(), 1);
+    static const std::filesystem::path* root = [] {
+        auto* made = new std::filesystem::path(MakeRoot());
+        Platform::SetStateRootOverride(*made);
+        setenv("NORVIK_PLATFORM_ROOT", made->c_str(), 1);
         std::atexit(RemoveRoot);
         return made;
     }();
-    return root;
+    return *root;
 }
 
 void RemoveRoot()
