@@ -1,6 +1,7 @@
 #include "Simulators/machine/SimulatedMachine.h"
 
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
 #include "Simulators/machine/Edid.h"
 #include "Simulators/machine/MachineBuilders.h"
 
@@ -408,7 +409,7 @@ std::optional<SimulatedMachine> SimulatedMachine::Load(const std::filesystem::pa
         }
         return std::nullopt;
     }
-    json j = json::parse(*text, nullptr, false);
+    json j = Platform::ParseJsonOrDiscarded<json>(*text);
     if (j.is_discarded()) {
         if (error) {
             *error = "not JSON: " + file.string();

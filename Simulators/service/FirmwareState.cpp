@@ -26,16 +26,14 @@ bool SameSecret(const std::string& a, const std::string& b)
 
 const char* kSetupPassword = "Setup Password";
 
-constexpr std::int32_t kBatteryInformation = 7;
-constexpr std::int32_t kFeatureSupport = 13;
-constexpr std::int32_t kPrivacyPanel = 62;
-constexpr std::int32_t kChargingInformation = 75;
+namespace Type = FirmwareCommandType;
+
 constexpr std::int32_t kPrivacyPanelEvent = 20;
 
 bool IsReadOnly(std::int32_t commandType)
 {
-    return commandType == kBatteryInformation || commandType == 10 || commandType == kFeatureSupport ||
-           commandType == 15;
+    return commandType == Type::BatteryInformation || commandType == Type::LastHotKey ||
+           commandType == Type::FeatureSupport || commandType == Type::SmartAdapterStatus;
 }
 
 void PutWord(Bytes& data, std::size_t offset, std::uint16_t value)
@@ -97,29 +95,30 @@ FirmwareState FirmwareState::Default()
     features[1] = 0x10; // warranty years kept with four digits
     features[3] = 0x01; // power control 2
     features[4] = 0xE0; // intelligent charging, system control (device modes), intelligent hibernate
-    state.SetBiosWmiBuffer(kBiosWmiRead, kFeatureSupport, features);
-    state.SetBiosWmiBuffer(kBiosWmiRead, kBatteryInformation, DefaultBatteryInformation());
-    state.SetBiosWmiBuffer(kBiosWmiRead, 9, Bytes{0xE0, 0, 0, 0});    // single scan code
-    state.SetBiosWmiBuffer(kBiosWmiRead, 10, Bytes{0x1E, 0, 1, 0});   // last hot key
-    state.SetBiosWmiBuffer(kBiosWmiRead, 15, Bytes{0x01, 0, 0, 0});   // smart adapter status
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::FeatureSupport, features);
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatteryInformation, DefaultBatteryInformation());
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::SingleScanCode, Bytes{0xE0, 0, 0, 0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::LastHotKey, Bytes{0x1E, 0, 1, 0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::SmartAdapterStatus, Bytes{0x01, 0, 0, 0});
     Bytes warranty(128, 0);
     const std::string date = "20271231";
     std::copy(date.begin(), date.end(), warranty.begin());
-    state.SetBiosWmiBuffer(kBiosWmiRead, 16, warranty);               // warranty date
-    state.SetBiosWmiBuffer(kBiosWmiRead, 31, Bytes(4, 0));            // battery charge control
-    state.SetBiosWmiBuffer(kBiosWmiRead, 43, Bytes(4, 0));            // its override word
-    state.SetBiosWmiBuffer(kBiosWmiRead, 54, Bytes(128, 0xFF));       // peak shift: every window unused
-    state.SetBiosWmiBuffer(kBiosWmiRead, 56, Bytes{0x50, 0, 0, 0});   // battery switch threshold 80
-    state.SetBiosWmiBuffer(kBiosWmiRead, kPrivacyPanel, Bytes{255, 100, 0, 0}); // off, full visibility
-    state.SetBiosWmiBuffer(kBiosWmiRead, kChargingInformation, Bytes{100, 20, 0}); // limits 100 and 20, no fast charge
-    state.SetBiosWmiBuffer(kBiosWmiRead, 88, Bytes(128, 0xFF));       // intelligent charging week
-    state.SetBiosWmiBuffer(kBiosWmiRead, 90, Bytes{0});               // device mode
-    state.SetBiosWmiBuffer(kBiosWmiRead, 91, Bytes(128, 0xFF));       // intelligent hibernate week
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::WarrantyDate, warranty);
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatteryChargeControl, Bytes(4, 0));
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatteryChargeControlOverride, Bytes(4, 0));
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::PeakShift, Bytes(128, 0xFF)); // every window unused
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatterySwitchThreshold, Bytes{0x50, 0, 0, 0}); // 80
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::PrivacyPanel, Bytes{255, 100, 0, 0}); // off, full visibility
+    // Limits 100 and 20, no fast charge.
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::ChargingInformation, Bytes{100, 20, 0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::IntelligentChargingWeek, Bytes(128, 0xFF));
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::DeviceMode, Bytes{0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::IntelligentHibernateWeek, Bytes(128, 0xFF));
     // Two USB Type-C ports of 7 bytes: capabilities, power (bytes 4 and 5), lanes.
     Bytes usbTypeC(128, 0);
     const Bytes ports{2, 7, 0x19, 0, 0, 0, 0x2C, 0x01, 0x02, 0x21, 0, 0, 0, 0xF4, 0x01, 0x01};
     std::copy(ports.begin(), ports.end(), usbTypeC.begin());
-    state.SetBiosWmiBuffer(0x2000B, 0, usbTypeC);
+    state.SetBiosWmiBuffer(kBiosWmiUsbTypeC, Type::UsbTypeCPorts, usbTypeC);
 
     state.AddEnumeration({"Battery Health Manager",
                           "Let Norvik manage my battery charging",
@@ -168,7 +167,7 @@ BiosWmiResult FirmwareState::ExecuteBiosWmiCommand(std::int32_t command, std::in
     }
     std::lock_guard lock(mutex_);
     const Bytes* data = nullptr;
-    if (command == kBiosWmiRead && commandType == kBatteryInformation && !input.empty() && input[0] != 0) {
+    if (command == kBiosWmiRead && commandType == Type::BatteryInformation && !input.empty() && input[0] != 0) {
         auto battery = otherBatteries_.find(input[0]);
         data = battery == otherBatteries_.end() ? nullptr : &battery->second;
     } else {
@@ -189,7 +188,7 @@ BiosWmiResult FirmwareState::WriteFeatureLocked(std::int32_t commandType, std::s
     if (it == buffers_.end() || IsReadOnly(commandType))
         return {kReturnCodeNotSupported, Bytes(size, 0)};
     Bytes& data = it->second;
-    if (commandType == kChargingInformation) {
+    if (commandType == Type::ChargingInformation) {
         if (input.size() < 4)
             return {kReturnCodeNotSupported, Bytes(size, 0)};
         data.resize(std::max<std::size_t>(data.size(), 3), 0);
@@ -199,7 +198,7 @@ BiosWmiResult FirmwareState::WriteFeatureLocked(std::int32_t commandType, std::s
             data[1] = input[2];
         if (input[0] & 0x04)
             data[2] = input[3];
-    } else if (commandType == kPrivacyPanel) {
+    } else if (commandType == Type::PrivacyPanel) {
         if (input.size() < 2)
             return {kReturnCodeNotSupported, Bytes(size, 0)};
         data.resize(std::max<std::size_t>(data.size(), 4), 0);
@@ -222,7 +221,7 @@ void FirmwareState::SetBatteryInfo(std::uint8_t index, Bytes data)
     {
         std::lock_guard lock(mutex_);
         if (index == 0)
-            buffers_[{kBiosWmiRead, kBatteryInformation}] = std::move(data);
+            buffers_[{kBiosWmiRead, Type::BatteryInformation}] = std::move(data);
         else
             otherBatteries_[index] = std::move(data);
     }

@@ -6,13 +6,15 @@
 // the buffer of (1, type); command 2 writes (1, type) with its input, so the next
 // read returns it; any other command reads the buffer of (command, type). The
 // answer is sized to the caller's return size (cut or zero-filled). A feature with
-// no buffer answers kReturnCodeNotSupported. Features with rules of their own:
-//   7   battery information: input byte 0 selects the battery (0 the first)
-//   7, 10, 13, 15  read only (a write answers kReturnCodeNotSupported)
-//   62  privacy panel: the write [state, adjustment] sets the state (0 keeps it) and
+// no buffer answers kReturnCodeNotSupported. Features with rules of their own
+// (FirmwareCommandType below):
+//   BatteryInformation: input byte 0 selects the battery (0 the first)
+//   BatteryInformation, LastHotKey, FeatureSupport, SmartAdapterStatus: read only
+//       (a write answers kReturnCodeNotSupported)
+//   PrivacyPanel: the write [state, adjustment] sets the state (0 keeps it) and
 //       steps the visibility down (254) or up (255); the read is [state, visibility];
 //       a change raises BIOS event 20 with state | visibility << 8
-//   75  charging information: the write [flags, upper, lower, fast charge] sets the
+//   ChargingInformation: the write [flags, upper, lower, fast charge] sets the
 //       flagged values (0x01, 0x02, 0x04) of the read [upper, lower, fast charge]
 //
 // What a machine keeps across a restart (buffers and setting values, not the
@@ -37,6 +39,30 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::int32_t kBiosWmiRead = 1;
 inline constexpr std::int32_t kBiosWmiWrite = 2;
+inline constexpr std::int32_t kBiosWmiUsbTypeC = 0x2000B;
+
+// The command types (firmware features) of the default machine. Unscoped inside
+// its own namespace: requests carry any number, so the names convert to one.
+namespace FirmwareCommandType {
+enum Value : std::int32_t {
+    UsbTypeCPorts = 0, // with kBiosWmiUsbTypeC
+    BatteryInformation = 7,
+    SingleScanCode = 9,
+    LastHotKey = 10,
+    FeatureSupport = 13,
+    SmartAdapterStatus = 15,
+    WarrantyDate = 16,
+    BatteryChargeControl = 31,
+    BatteryChargeControlOverride = 43,
+    PeakShift = 54,
+    BatterySwitchThreshold = 56,
+    PrivacyPanel = 62,
+    ChargingInformation = 75,
+    IntelligentChargingWeek = 88,
+    DeviceMode = 90,
+    IntelligentHibernateWeek = 91,
+};
+} // namespace FirmwareCommandType
 inline constexpr std::int32_t kReturnCodeSuccess = 0;
 inline constexpr std::int32_t kReturnCodeNotSupported = 1;
 
@@ -98,7 +124,7 @@ public:
     BiosWmiResult ExecuteBiosWmiCommand(std::int32_t command, std::int32_t commandType,
                                         std::span<const std::uint8_t> input, std::int32_t returnDataSize);
     std::vector<BiosWmiWrite> Writes() const;
-    // Battery `index` (0 the first) answers the battery-information read; 7 is read only.
+    // Battery `index` (0 the first) answers the battery-information read, which is read only.
     void SetBatteryInfo(std::uint8_t index, Bytes data);
 
     // --- BIOS settings ---

@@ -1,4 +1,4 @@
-#include "Vistrel/core/DXGI_API.h"
+#include "Vistrel/core/system/DXGI_API.h"
 
 #include "Platform/display/DxgiModule.h"
 #include "Platform/modules/ModuleLoader.h"
