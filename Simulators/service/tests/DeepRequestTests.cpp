@@ -41,8 +41,8 @@ TEST_P(DeepRequestTest, IsAnsweredAsNoJsonAndLoggedWithheld)
     SimulatedService service;
     std::vector<std::string> lines;
     service.Core().SetLogSink([&](const std::string& line) { lines.push_back(line); });
-    const ServiceReply expected = Call(service, GetParam().module, GetParam().command, kNotJson);
-    const ServiceReply deep = Call(service, GetParam().module, GetParam().command, DeepRequest());
+    const Platform::Rpc::CommandReply expected = Call(service, GetParam().module, GetParam().command, kNotJson);
+    const Platform::Rpc::CommandReply deep = Call(service, GetParam().module, GetParam().command, DeepRequest());
     EXPECT_EQ(deep.status, expected.status);
     EXPECT_EQ(deep.reply, expected.reply);
     ASSERT_EQ(lines.size(), 2u);
