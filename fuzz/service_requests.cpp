@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::FuzzInput input(data, size);
     const std::uint8_t moduleIndex = input.Byte();
     const std::uint32_t command = input.UInt32();
-    ServiceCall call{"NorvikSysInfoRpcEndpoint", "fuzz-client", "", command, ""};
+    CommandCall call{"NorvikSysInfoRpcEndpoint", "fuzz-client", "", command, ""};
     call.module = moduleIndex < std::size(kModules) * 60 ? kModules[moduleIndex % std::size(kModules)]
                                                          : std::string(input.TextUntil('\n'));
     call.request = std::string(input.Rest());
