@@ -62,6 +62,21 @@ Bytes DefaultBatteryInformation()
     return data;
 }
 
+std::string EnumerationValueText(const BiosEnumerationSetting& setting,
+                                 const std::map<std::string, std::string>& literalTexts)
+{
+    const auto literal = literalTexts.find(setting.name);
+    if (literal != literalTexts.end())
+        return literal->second;
+    std::string text;
+    for (const auto& choice : setting.possibleValues) {
+        if (!text.empty())
+            text += ',';
+        text += (choice == setting.currentValue ? "*" : "") + choice;
+    }
+    return text;
+}
+
 std::string BufferKey(std::int32_t command, std::int32_t commandType)
 {
     return std::to_string(command) + ":" + std::to_string(commandType);
@@ -85,6 +100,8 @@ FirmwareState& FirmwareState::operator=(const FirmwareState& other)
     strings_ = other.strings_;
     passwords_ = other.passwords_;
     otherBatteries_ = other.otherBatteries_;
+    enumerationTexts_ = other.enumerationTexts_;
+    pnpDevices_ = other.pnpDevices_;
     return *this;
 }
 
@@ -126,6 +143,16 @@ FirmwareState FirmwareState::Default()
                           "Let Norvik manage my battery charging"});
     state.AddEnumeration({"Fast Charge", "Disable", {"Disable", "Enable"}, "Disable"});
     state.AddEnumeration({"Power Control", "Enable", {"Disable", "Enable"}, "Enable"});
+    state.AddEnumeration({"Adaptive Battery Optimizer", "Enable", {"Disable", "Enable"}, "Enable"});
+    state.AddEnumeration({"Adaptive Battery Optimizer Status",
+                          "Not Activated",
+                          {"Activated", "Not Activated"},
+                          "Not Activated"});
+    state.AddEnumeration({"Battery Care Function", "100", {"100", "80", "50"}, "100"});
+    state.AddEnumeration({"Batt_LTemp", "", {""}, ""});
+    state.SetEnumerationValueText("Batt_LTemp", "Battery0 00");
+    // One control-method battery among the machine's devices.
+    state.SetPnpDevices({"ACPI\\PNP0C0A\\1", "ACPI\\ACPI0003\\2", "ACPI\\PNP0C0D\\2"});
     state.AddString({"System Board ID", "7D4B", "7D4B"});
     state.AddString({"Feature Byte", "r43J", "r43J"});
     state.SetPassword(kSetupPassword, "");
@@ -272,6 +299,18 @@ std::optional<std::string> FirmwareState::SettingValue(const std::string& name) 
     return std::nullopt;
 }
 
+void FirmwareState::SetEnumerationValueText(const std::string& name, std::string text)
+{
+    std::lock_guard lock(mutex_);
+    enumerationTexts_[name] = std::move(text);
+}
+
+void FirmwareState::SetPnpDevices(std::vector<std::string> deviceIds)
+{
+    std::lock_guard lock(mutex_);
+    pnpDevices_ = std::move(deviceIds);
+}
+
 bool FirmwareState::SetupPasswordAccepts(const std::string& password) const
 {
     for (const auto& [name, secret] : passwords_) {
@@ -332,7 +371,8 @@ BiosSettingStatus FirmwareState::SetBiosSystemDefaults(const std::string& passwo
 
 bool FirmwareState::HasWmiNamespace(const std::string& wmiNamespace) const
 {
-    return Platform::EqualsIgnoreCase(wmiNamespace, kKelmivoNamespace);
+    return Platform::EqualsIgnoreCase(wmiNamespace, kKelmivoNamespace) ||
+           Platform::EqualsIgnoreCase(wmiNamespace, kCimv2Namespace);
 }
 
 std::optional<std::vector<WmiObject>> FirmwareState::QueryClass(const std::string& wmiNamespace,
@@ -342,12 +382,23 @@ std::optional<std::vector<WmiObject>> FirmwareState::QueryClass(const std::strin
         return std::nullopt;
     std::lock_guard lock(mutex_);
     std::vector<WmiObject> objects;
+    if (Platform::EqualsIgnoreCase(wmiNamespace, kCimv2Namespace)) {
+        if (!Platform::EqualsIgnoreCase(wmiClass, kPnpEntityClass))
+            return std::nullopt;
+        for (const auto& id : pnpDevices_) {
+            nlohmann::ordered_json p;
+            p["DeviceID"] = id;
+            objects.push_back({kPnpEntityClass, std::move(p)});
+        }
+        return objects;
+    }
     if (Platform::EqualsIgnoreCase(wmiClass, kEnumerationClass)) {
         for (const auto& e : enumerations_) {
             nlohmann::ordered_json p;
             p["Name"] = e.name;
             p["CurrentValue"] = e.currentValue;
             p["PossibleValues"] = e.possibleValues;
+            p["Value"] = EnumerationValueText(e, enumerationTexts_);
             objects.push_back({kEnumerationClass, std::move(p)});
         }
         return objects;

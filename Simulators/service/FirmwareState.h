@@ -1,6 +1,11 @@
 // The simulated machine's firmware as the WMI module sees it: BIOS WMI command
 // buffers, and the BIOS settings behind the WMI classes of "ROOT\Norvik\Kelmivo"
-// (enumerations, strings, passwords). Thread-safe.
+// (enumerations, strings, passwords), and the Plug and Play devices of "ROOT\CIMV2"
+// (class "Win32_PnPEntity", property "DeviceID"). Thread-safe.
+//
+// An enumeration's "Value" lists its choices joined by commas, the current one
+// marked with a leading "*" ("Disable,*Enable"), unless a literal text is set for
+// it (settings such as "Batt_LTemp" that report one flag per battery).
 //
 // BIOS WMI commands: a buffer is kept per (command, command type). Command 1 reads
 // the buffer of (1, type); command 2 writes (1, type) with its input, so the next
@@ -78,6 +83,8 @@ inline constexpr const char* kKelmivoNamespace = "ROOT\\Norvik\\Kelmivo";
 inline constexpr const char* kEnumerationClass = "NorvikBIOS_BIOSEnumeration";
 inline constexpr const char* kStringClass = "NorvikBIOS_BIOSString";
 inline constexpr const char* kPasswordClass = "NorvikBIOS_BIOSPassword";
+inline constexpr const char* kCimv2Namespace = "ROOT\\CIMV2";
+inline constexpr const char* kPnpEntityClass = "Win32_PnPEntity";
 
 struct BiosWmiResult {
     std::int32_t returnCode = kReturnCodeSuccess;
@@ -133,6 +140,11 @@ public:
     // An empty password means "not set" (IsSet 0).
     void SetPassword(const std::string& name, std::string password);
     std::optional<std::string> SettingValue(const std::string& name) const;
+    // The enumeration's "Value" becomes `text` as it stands.
+    void SetEnumerationValueText(const std::string& name, std::string text);
+
+    // --- Plug and Play devices (one "Win32_PnPEntity" per device id) ---
+    void SetPnpDevices(std::vector<std::string> deviceIds);
 
     // Changes one setting. The setup password ("Setup Password"), when set, must be given.
     BiosSettingStatus SetBiosSetting(const std::string& name, const std::string& value, const std::string& password);
@@ -173,6 +185,8 @@ private:
     std::vector<BiosStringSetting> strings_;
     std::vector<std::pair<std::string, std::string>> passwords_; // name, secret
     std::map<std::uint8_t, Bytes> otherBatteries_;                // index 1 and above
+    std::map<std::string, std::string> enumerationTexts_;         // literal "Value" texts
+    std::vector<std::string> pnpDevices_;
 
     mutable std::mutex observerMutex_;
     std::function<void()> observer_;

@@ -149,9 +149,15 @@ CommandReply GetPropertyValue(const FirmwareState& firmware, const CommandCall& 
     if (selection.status != 0)
         return StatusReply(selection.status);
     const Json& value = selection.objects.front().properties[selection.property];
-    if (!multi || value.is_array())
+    if (!multi || (value.is_array() && selection.objects.size() == 1))
         return ResultReply(value);
-    return ResultReply(Json::array({value}));
+    // One value per selected object (absent where an object lacks the property).
+    Json values = Json::array();
+    for (auto& object : selection.objects) {
+        if (object.properties.contains(selection.property))
+            values.push_back(object.properties[selection.property]);
+    }
+    return ResultReply(values);
 }
 
 std::string MofText(const Json& value)

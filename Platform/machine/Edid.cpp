@@ -1,9 +1,9 @@
-#include "Simulators/machine/Edid.h"
+#include "Platform/machine/Edid.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace Simulators {
+namespace Platform {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::optional<EdidIdentity> ReadEdidIdentity(std::span<const std::uint8_t> e)
     return id;
 }
 
-} // namespace Simulators
+} // namespace Platform

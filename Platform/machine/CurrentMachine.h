@@ -3,13 +3,13 @@
 // valid while they hold it; changes replace the whole machine.
 #pragma once
 
-#include "Simulators/machine/SimulatedMachine.h"
+#include "Platform/machine/SimulatedMachine.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-namespace Simulators {
+namespace Platform {
 
 // <StateRoot()>/machine.json
 std::filesystem::path MachineFilePath();
@@ -26,7 +26,8 @@ bool SetCurrentMachine(SimulatedMachine machine);
 // Changes a copy of the current machine and serves it (written as above).
 bool UpdateCurrentMachine(const std::function<void(SimulatedMachine&)>& change);
 
-// Forgets the machine read, so the next CurrentMachine() reads the file again.
-void ForgetCurrentMachine();
+// Forgets the machine read, so the next CurrentMachine() reads the file again;
+// the test fixture calls it between tests.
+void ResetCurrentMachine();
 
-} // namespace Simulators
+} // namespace Platform

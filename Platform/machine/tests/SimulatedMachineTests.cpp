@@ -1,11 +1,8 @@
-#include "Simulators/machine/CurrentMachine.h"
-#include "Simulators/machine/Edid.h"
-#include "Simulators/machine/MachineBuilders.h"
-#include "Simulators/machine/RegistrySeeds.h"
-#include "Simulators/machine/SimulatedMachine.h"
+#include "Platform/machine/CurrentMachine.h"
+#include "Platform/machine/Edid.h"
+#include "Platform/machine/SimulatedMachine.h"
 
 #include "Platform/core/DebugOutput.h"
-#include "Platform/registry/RegistryKey.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +10,12 @@
 
 #include <fstream>
 
-namespace Simulators {
+namespace Platform {
 namespace {
 
 using nlohmann::json;
 
-class MachineTest : public Platform::Testing::PlatformTest {
+class MachineTest : public Testing::PlatformTest {
 protected:
     void WriteFile(const std::filesystem::path& file, const std::string& text)
     {
@@ -123,16 +120,17 @@ TEST_F(MachineTest, CurrentMachineReadsTheRootsFixtureOrServesTheDefault)
     EXPECT_EQ(*CurrentMachine(), SimulatedMachine::Default());
 
     SimulatedMachine small = SimulatedMachine::Empty();
-    AddAdapter(small, MakeAdapter("only", "Only", 1, 2, 3));
+    small.baseBoardProduct = "22D8";
+    small.os.build = 19045;
     WriteFile(Root() / "machine.json", small.ToJson().dump());
-    ForgetCurrentMachine();
+    ResetCurrentMachine();
     EXPECT_EQ(*CurrentMachine(), small);
 }
 
 TEST_F(MachineTest, ABrokenFixtureIsReportedAndTheDefaultServed)
 {
     WriteFile(Root() / "machine.json", "{ not json");
-    Platform::DebugCapture capture;
+    DebugCapture capture;
     EXPECT_EQ(*CurrentMachine(), SimulatedMachine::Default());
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_NE(capture.Lines()[0].find("machine"), std::string::npos);
@@ -150,39 +148,5 @@ TEST_F(MachineTest, AChangeIsWrittenForOtherProcessesAndOldSnapshotsStayAsTheyWe
     EXPECT_FALSE(onDisk->FindMonitor("external")->active);
 }
 
-TEST_F(MachineTest, RegistrySeedsCarryTheMatchingIdsDriverKeysAndEdids)
-{
-    SimulatedMachine m = SimulatedMachine::Default();
-    m.baseBoardProduct = "22D8";
-    ASSERT_TRUE(SeedMachineRegistry(m));
-
-    const MachineMonitor& panel = *m.FindMonitor("internal");
-    auto instance = Platform::RegistryKey::Open(
-        HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\NVK4E21\\" + panel.instanceId);
-    ASSERT_TRUE(instance);
-    EXPECT_EQ(instance->GetString("Driver"), panel.DriverKey());
-    auto parameters = instance->OpenSubKey("Device Parameters");
-    ASSERT_TRUE(parameters);
-    EXPECT_EQ(parameters->GetBinary("EDID"), panel.edid);
-
-    auto video = Platform::RegistryKey::Open(
-        HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Video\\" + m.adapters[1].videoKey + "\\0000");
-    ASSERT_TRUE(video);
-    EXPECT_EQ(video->GetString("MatchingDeviceId"), "PCI\\VEN_10DE&DEV_25A2&SUBSYS_22D81E2B");
-
-    auto bios = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\BIOS");
-    ASSERT_TRUE(bios);
-    EXPECT_EQ(bios->GetString("BaseBoardProduct"), "22D8");
-}
-
-TEST_F(MachineTest, AMachineWithoutBoardProductSeedsNoBiosKey)
-{
-    const auto seeds = MachineRegistrySeeds(SimulatedMachine::Default());
-    for (const auto& seed : seeds) {
-        EXPECT_EQ(seed.key.find("BIOS"), std::string::npos);
-    }
-    EXPECT_TRUE(MachineRegistrySeeds(SimulatedMachine::Empty()).empty());
-}
-
 } // namespace
-} // namespace Simulators
+} // namespace Platform

@@ -1,8 +1,8 @@
-#include "Simulators/machine/Edid.h"
+#include "Platform/machine/Edid.h"
 
 #include <gtest/gtest.h>
 
-namespace Simulators {
+namespace Platform {
 namespace {
 
 struct EdidCase {
@@ -61,4 +61,4 @@ TEST(EdidTest, ABlockWithAWrongChecksumOrHeaderOrShortLengthIsNotValid)
 }
 
 } // namespace
-} // namespace Simulators
+} // namespace Platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Simulators {
+namespace Platform {
 
 inline constexpr std::size_t kEdidBlockSize = 128;
 
@@ -45,4 +45,4 @@ struct EdidIdentity {
 // nullopt when the block is not valid.
 std::optional<EdidIdentity> ReadEdidIdentity(std::span<const std::uint8_t> edid);
 
-} // namespace Simulators
+} // namespace Platform

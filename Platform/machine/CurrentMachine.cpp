@@ -1,4 +1,4 @@
-#include "Simulators/machine/CurrentMachine.h"
+#include "Platform/machine/CurrentMachine.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/StateRoot.h"
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-namespace Simulators {
+namespace Platform {
 
 namespace {
 
@@ -26,17 +26,17 @@ std::shared_ptr<const SimulatedMachine> ReadMachine(const std::filesystem::path&
     if (auto machine = SimulatedMachine::Load(file, &error)) {
         return std::make_shared<const SimulatedMachine>(std::move(*machine));
     }
-    Platform::OutputDebugText("machine: " + error + "; serving the default machine");
+    OutputDebugText("machine: " + error + "; serving the default machine");
     return std::make_shared<const SimulatedMachine>(SimulatedMachine::Default());
 }
 
 } // namespace
 
-std::filesystem::path MachineFilePath() { return Platform::StateRoot() / "machine.json"; }
+std::filesystem::path MachineFilePath() { return StateRoot() / "machine.json"; }
 
 std::shared_ptr<const SimulatedMachine> CurrentMachine()
 {
-    const std::filesystem::path root = Platform::StateRoot();
+    const std::filesystem::path root = StateRoot();
     std::lock_guard lock(g_snapshotMutex);
     if (!g_machine || g_machineRoot != root) {
         g_machine = ReadMachine(root / "machine.json");
@@ -47,7 +47,7 @@ std::shared_ptr<const SimulatedMachine> CurrentMachine()
 
 bool SetCurrentMachine(SimulatedMachine machine)
 {
-    const std::filesystem::path root = Platform::StateRoot();
+    const std::filesystem::path root = StateRoot();
     auto snapshot = std::make_shared<const SimulatedMachine>(std::move(machine));
     const bool saved = snapshot->Save(root / "machine.json");
     {
@@ -56,7 +56,7 @@ bool SetCurrentMachine(SimulatedMachine machine)
         g_machineRoot = root;
     }
     if (!saved) {
-        Platform::OutputDebugText("machine: cannot write " + (root / "machine.json").string());
+        OutputDebugText("machine: cannot write " + (root / "machine.json").string());
     }
     return saved;
 }
@@ -69,11 +69,11 @@ bool UpdateCurrentMachine(const std::function<void(SimulatedMachine&)>& change)
     return SetCurrentMachine(std::move(copy));
 }
 
-void ForgetCurrentMachine()
+void ResetCurrentMachine()
 {
     std::lock_guard lock(g_snapshotMutex);
     g_machine.reset();
     g_machineRoot.clear();
 }
 
-} // namespace Simulators
+} // namespace Platform

@@ -1,6 +1,8 @@
 // The one simulated machine behind every display road: graphics adapters, their
 // outputs (sources \\.\DISPLAYn) and the monitors on them, plus the few machine
-// facts other stand-ins read (OS version, board product, CPU brand).
+// facts other stand-ins read (OS version, board product, CPU brand). The
+// stand-ins serve it; Simulators/machine/ builds machines for tests and lays
+// one out for `make run`.
 // Described by <root>/machine.json; unknown keys are ignored so later fixtures
 // can grow it.
 #pragma once
@@ -15,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Simulators {
+namespace Platform {
 
 inline constexpr const char* kMonitorClassGuid = "{4d36e96e-e325-11ce-bfc1-08002be10318}";
 inline constexpr const char* kMonitorInterfaceGuid = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
@@ -49,6 +51,10 @@ struct MachineMonitor {
 
     friend bool operator==(const MachineMonitor&, const MachineMonitor&) = default;
 };
+
+// Rebuilds the monitor's EDID from its identity fields (a fixture without one,
+// or a test that changed them).
+void RebuildEdid(MachineMonitor& monitor);
 
 struct MachineOutput {
     std::string deviceName;                   // "\\.\DISPLAY1"
@@ -130,4 +136,4 @@ public:
     friend bool operator==(const SimulatedMachine&, const SimulatedMachine&) = default;
 };
 
-} // namespace Simulators
+} // namespace Platform

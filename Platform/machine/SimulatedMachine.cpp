@@ -1,16 +1,15 @@
-#include "Simulators/machine/SimulatedMachine.h"
+#include "Platform/machine/SimulatedMachine.h"
 
 #include "Platform/files/FileSystem.h"
 #include "Platform/json/JsonParse.h"
-#include "Simulators/machine/Edid.h"
-#include "Simulators/machine/MachineBuilders.h"
+#include "Platform/machine/Edid.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <stdexcept>
 
-namespace Simulators {
+namespace Platform {
 
 using nlohmann::json;
 
@@ -304,50 +303,19 @@ std::string MachineAdapter::DeviceKey(std::size_t outputIndex) const
            Format("\\%04zu", outputIndex);
 }
 
-SimulatedMachine SimulatedMachine::Empty() { return SimulatedMachine{}; }
-
-SimulatedMachine SimulatedMachine::Default()
+void RebuildEdid(MachineMonitor& monitor)
 {
-    SimulatedMachine machine;
-    machine.cpuBrand = "11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz";
-
-    MachineMonitor panel = MakeMonitor("internal", "NVK", 0x4E21, "NVK Panel 14", 1920, 1200);
-    panel.internal = true;
-    panel.serialNumber = 0;
-    panel.instanceId = "4&1a2b3c4d&0&UID8388688";
-    panel.driverIndex = "0000";
-    panel.widthCm = 30;
-    panel.heightCm = 19;
-    RebuildEdid(panel);
-
-    MachineAdapter& igpu = AddAdapter(
-        machine, MakeAdapter("igpu", "Intel(R) Iris(R) Xe Graphics", 0x8086, 0x9A49, 0x22D81E2B, 0x01));
-    igpu.dedicatedVideoMemory = 128ull << 20;
-    igpu.sharedSystemMemory = 8ull << 30;
-    igpu.driverVersion = "31.0.101.4255";
-    MachineOutput first = MakeOutput(1, RECT{0, 0, 1920, 1200}, panel);
-    first.primary = true;
-    igpu.outputs.push_back(first);
-    igpu.outputs.push_back(MakeOutput(2, RECT{}, std::nullopt));
-
-    MachineMonitor external = MakeMonitor("external", "NVK", 0x6A10, "Norvik Q27q", 2560, 1440);
-    external.serialNumber = 16843009;
-    external.instanceId = "5&2f3e4d5c&0&UID4353";
-    external.driverIndex = "0001";
-    external.widthCm = 60;
-    external.heightCm = 34;
-    RebuildEdid(external);
-
-    MachineAdapter& dgpu = AddAdapter(
-        machine, MakeAdapter("dgpu", "NVIDIA GeForce RTX 3050 Laptop GPU", 0x10DE, 0x25A2, 0x22D81E2B, 0xA1));
-    dgpu.dedicatedVideoMemory = 4ull << 30;
-    dgpu.sharedSystemMemory = 8ull << 30;
-    dgpu.driverVersion = "31.0.15.3598";
-    dgpu.outputs.push_back(MakeOutput(3, RECT{1920, 0, 4480, 1440}, external));
-
-    MachineAdapter& render = AddAdapter(machine, MakeAdapter("render", "Basic Render Driver", 0x1414, 0x008C, 0, 0));
-    render.software = true;
-    return machine;
+    EdidFields fields;
+    fields.pnpId = monitor.pnpId;
+    fields.productCode = monitor.productCode;
+    fields.serialNumber = monitor.serialNumber;
+    fields.model = monitor.model;
+    fields.widthPx = monitor.widthPx;
+    fields.heightPx = monitor.heightPx;
+    fields.refreshHz = monitor.refreshHz;
+    fields.widthCm = monitor.widthCm;
+    fields.heightCm = monitor.heightCm;
+    monitor.edid = BuildEdid(fields);
 }
 
 std::optional<SimulatedMachine> SimulatedMachine::FromJson(const json& j, std::string* error)
@@ -402,7 +370,7 @@ json SimulatedMachine::ToJson() const
 
 std::optional<SimulatedMachine> SimulatedMachine::Load(const std::filesystem::path& file, std::string* error)
 {
-    auto text = Platform::ReadWholeFile(file);
+    auto text = ReadWholeFile(file);
     if (!text) {
         if (error) {
             *error = "cannot read " + file.string();
@@ -421,10 +389,10 @@ std::optional<SimulatedMachine> SimulatedMachine::Load(const std::filesystem::pa
 
 bool SimulatedMachine::Save(const std::filesystem::path& file) const
 {
-    if (file.has_parent_path() && !Platform::CreateDirectoryChain(file.parent_path())) {
+    if (file.has_parent_path() && !CreateDirectoryChain(file.parent_path())) {
         return false;
     }
-    return Platform::WriteFileAtomic(file, ToJson().dump(2));
+    return WriteFileAtomic(file, ToJson().dump(2));
 }
 
 const MachineAdapter* SimulatedMachine::FindAdapter(std::string_view id) const
@@ -478,4 +446,4 @@ MachineMonitor* SimulatedMachine::FindMonitor(std::string_view id)
     });
 }
 
-} // namespace Simulators
+} // namespace Platform
