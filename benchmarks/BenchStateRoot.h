@@ -10,6 +10,8 @@ class BenchStateRoot {
 public:
     BenchStateRoot();
 
+    const std::filesystem::path& Path() const { return root_.Path(); }
+
 private:
     Platform::Testing::TempStateRoot root_;
 };

@@ -62,10 +62,24 @@ std::string Readable(double seconds)
 
 } // namespace
 
-int RunAndCompare(int argc, char** argv, const std::vector<Comparison>& comparisons)
+std::vector<std::string> InterleavedRepetitions()
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return {"--benchmark_repetitions=10", "--benchmark_enable_random_interleaving=true",
+            "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.3"};
+}
+
+int RunAndCompare(int argc, char** argv, const std::vector<Comparison>& comparisons,
+                  const std::vector<std::string>& defaultFlags)
+{
+    std::vector<std::string> flags = defaultFlags;
+    std::vector<char*> arguments{argv[0]};
+    for (auto& flag : flags)
+        arguments.push_back(flag.data());
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -14,6 +14,13 @@ struct Comparison {
     std::string baseline;
 };
 
-int RunAndCompare(int argc, char** argv, const std::vector<Comparison>& comparisons);
+// `defaultFlags` come before the command line's, which can override them.
+int RunAndCompare(int argc, char** argv, const std::vector<Comparison>& comparisons,
+                  const std::vector<std::string>& defaultFlags = {});
+
+// For figures taken on a busy machine: repetitions of every benchmark in a
+// random order, so a burst of load falls on both sides of a comparison, and
+// the median of each.
+std::vector<std::string> InterleavedRepetitions();
 
 } // namespace Norvik::Benchmarks

@@ -1,14 +1,14 @@
-// One KREL command against the simulated service over its socket, beside a raw
-// frame round trip with the same request on the same socket: what the client's
-// layers (worker, command runner, RPC client, library) add to the wire.
+// One KREL command against the simulated service, its daemon in a process of its
+// own as in the system, beside a raw frame round trip with the same request on
+// the same socket: what the client's layers (worker, command runner, RPC
+// client, library) add to the wire.
 #include "Norvik.Zodado.Client/krel/CommandVocabulary.h"
 #include "Norvik.Zodado.Client/krel/PowerControl.h"
 #include "Norvik.Zodado.Client/wmi/ExecuteBiosWmiCommandRequest.h"
 #include "Norvik.Zodado.Client/wmi/WMIServiceCommands.h"
 #include "Platform/rpc/SocketRpcChannel.h"
 #include "Platform/winrt/PackageIdentity.h"
-#include "Simulators/service/ServiceDaemon.h"
-#include "Simulators/service/SimulatedService.h"
+#include "Simulators/service/DaemonProcess.h"
 #include "benchmarks/BenchStateRoot.h"
 #include "benchmarks/ComparedFigures.h"
 
@@ -36,26 +36,36 @@ std::string SwitchThresholdRequest()
         .ToJson();
 }
 
-// Times a thread of the process gave up the processor to wait: each is one wake-up.
-long WaitsSoFar()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw;
-}
+// What every thread of this process used so far: the times one gave up the
+// processor to wait (each wait ends in a wake-up), and processor time in seconds.
+struct ProcessUse {
+    long waits = 0;
+    double seconds = 0;
 
-class WaitCounter {
-public:
-    explicit WaitCounter(benchmark::State& state) : state_(state), start_(WaitsSoFar()) {}
-    ~WaitCounter()
+    static ProcessUse Now()
     {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return {usage.ru_nvcsw, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    }
+};
+
+// Adds per iteration: "wakeups", and "cpu", the processor time of all the process's threads.
+class ProcessUseCounters {
+public:
+    explicit ProcessUseCounters(benchmark::State& state) : state_(state), start_(ProcessUse::Now()) {}
+    ~ProcessUseCounters()
+    {
+        const ProcessUse end = ProcessUse::Now();
         state_.counters["wakeups"] =
-            benchmark::Counter(static_cast<double>(WaitsSoFar() - start_), benchmark::Counter::kAvgIterations);
+            benchmark::Counter(static_cast<double>(end.waits - start_.waits), benchmark::Counter::kAvgIterations);
+        state_.counters["cpu"] = benchmark::Counter(end.seconds - start_.seconds, benchmark::Counter::kAvgIterations);
     }
 
 private:
     benchmark::State& state_;
-    long start_;
+    ProcessUse start_;
 };
 
 void BM_KrelCommand(benchmark::State& state)
@@ -67,7 +77,7 @@ void BM_KrelCommand(benchmark::State& state)
         state.SkipWithError("the firmware refused the command");
         return;
     }
-    WaitCounter waits(state);
+    ProcessUseCounters use(state);
     for (auto _ : state) {
         power.GetBatterySwitchThreshold(threshold);
         benchmark::DoNotOptimize(threshold);
@@ -85,7 +95,7 @@ void BM_RawRoundTrip(benchmark::State& state)
     const std::string request = SwitchThresholdRequest();
     const auto command =
         static_cast<std::uint32_t>(Norvik::Zodado::Client::SDKs::WMISDK::Enums::WMIServiceCommands::ExecuteBiosWmiCommand);
-    WaitCounter waits(state);
+    ProcessUseCounters use(state);
     for (auto _ : state) {
         auto reply = opened.channel->Execute("WMIService", command, request, {});
         benchmark::DoNotOptimize(reply);
@@ -99,12 +109,12 @@ BENCHMARK(BM_RawRoundTrip)->UseRealTime();
 int main(int argc, char** argv)
 {
     Norvik::Benchmarks::BenchStateRoot root;
-    Simulators::Service::SimulatedService service;
-    Simulators::Service::ServiceDaemon daemon(service.SharedCore());
-    if (!daemon.Start()) {
+    Simulators::Service::DaemonProcess service(NORVIK_SERVICE_SIM_PATH, root.Path());
+    if (!service.Ready()) {
         std::fprintf(stderr, "krel_command_bench: the simulated service did not start\n");
         return 1;
     }
     return Norvik::Benchmarks::RunAndCompare(
-        argc, argv, {{"KREL command / raw round trip", "BM_KrelCommand", "BM_RawRoundTrip"}});
+        argc, argv, {{"KREL command / raw round trip", "BM_KrelCommand", "BM_RawRoundTrip"}},
+        Norvik::Benchmarks::InterleavedRepetitions());
 }

@@ -1,0 +1,32 @@
+// The service's daemon binary run as a child process under a state root of its
+// own, ready once it has said so; stopped with SIGTERM. For tests and
+// benchmarks that talk to the service as the system does, across processes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+namespace Simulators::Service {
+
+class DaemonProcess {
+public:
+    // Its standard error goes to `errorLog`, or nowhere when that is empty.
+    DaemonProcess(const std::filesystem::path& binary, const std::filesystem::path& root,
+                  const std::filesystem::path& errorLog = {});
+    ~DaemonProcess(); // Stop()
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
+
+    bool Ready() const { return ready_; }
+
+    // The exit status, -1 when it did not exit normally.
+    int Stop();
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    int exitCode_ = -1;
+};
+
+} // namespace Simulators::Service
