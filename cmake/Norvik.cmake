@@ -1,4 +1,10 @@
 # Build helpers shared by every component.
+#
+# A simulator that stands in for a library the system loads (a vendor's display
+# library, say) is a SHARED library of Simulators/ that tests and `make run` lay
+# into the program's folder; the system loads it by full path through
+# Platform/modules and never links it. A test that needs it built first names it
+# with add_dependencies, which also lets the test include its interface header.
 
 # Adds each listed folder that has a CMakeLists.txt; folders still to come are skipped.
 function(norvik_add_component_dirs)
@@ -27,6 +33,9 @@ function(norvik_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testsupport GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Tests may link simulators and test doubles; the layer check knows them by this.
+  set_target_properties(${name} PROPERTIES NORVIK_TEST ON)
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "Norvik.Zodado.Client/krel/BiosEventNotification.h"
 #include "Norvik.Zodado.Client/rpc/JsonValueConversion.h"
+#include "Platform/core/FailureText.h"
 
 namespace Norvik::Zodado::Client::SDKs::KrelSDK::Events {
 
@@ -19,8 +20,10 @@ void BatteryEvent::WmiNotificationHandler(const std::string& szData)
         KrelEventArgs<std::int32_t> args(Utils::ConvertJsonValue<std::int32_t>(*data));
         Raise(subscribers, args);
     } catch (...) {
-        // An unreadable notification is dropped.
+        // An unreadable notification is dropped, and said.
+        ::Platform::LogCaughtException("Battery event: a notification");
     }
+
 }
 
 } // namespace Norvik::Zodado::Client::SDKs::KrelSDK::Events

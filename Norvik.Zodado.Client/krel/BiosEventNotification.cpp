@@ -1,6 +1,7 @@
 #include "Norvik.Zodado.Client/krel/BiosEventNotification.h"
 
 #include "Norvik.Zodado.Client/rpc/JsonValueConversion.h"
+#include "Platform/json/JsonParse.h"
 
 #include <string>
 
@@ -8,7 +9,7 @@ namespace Norvik::Zodado::Client::SDKs::KrelSDK::Detail {
 
 std::optional<nlohmann::json> NotificationFor(std::string_view text, std::int32_t eventId)
 {
-    const nlohmann::json notification = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json notification = Platform::ParseJsonOrDiscarded(text);
     if (!notification.is_object() || notification.empty()) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 // Reading one BIOS event notification text of the service: a JSON object with
-// "eventId" and "eventData". Nullopt for text that is not such an object or
-// whose id differs from the one wanted.
+// "eventId" and "eventData". Nullopt for text that is not such an object (or
+// nests deeper than Platform::MaxJsonNesting) or whose id differs from the one wanted.
 #pragma once
 
 #include <nlohmann/json.hpp>

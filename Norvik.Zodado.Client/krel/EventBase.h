@@ -25,6 +25,7 @@
 #include "Norvik.Zodado.Client/wmi/BiosWmiEventNotificationResult.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
 #include "Platform/async/Task.h"
+#include "Platform/core/FailureText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -147,6 +148,7 @@ protected:
             try {
                 (*handler)(*this, args);
             } catch (...) {
+                ::Platform::LogCaughtException("KREL event ", nEventId, ": a subscriber");
             }
         }
     }
@@ -184,7 +186,9 @@ private:
             };
             (void)co_await WMISDK::WMIHelper::StartBiosEventListeningAsync<std::int32_t>(std::move(callback), eventId);
         } catch (...) {
+            ::Platform::LogCaughtException("KREL event ", eventId, ": listening");
         }
+
     }
 
     static ::Platform::Task<StopAnswer> Stop(std::int32_t eventId)

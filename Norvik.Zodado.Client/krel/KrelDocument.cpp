@@ -1,5 +1,7 @@
 #include "Norvik.Zodado.Client/krel/KrelDocument.h"
 
+#include "Platform/xml/XmlNesting.h"
+
 #include <limits>
 
 namespace Norvik::Zodado::Client::SDKs::KrelSDK::Helper::Detail {
@@ -68,7 +70,8 @@ pugi::xml_node AppendTextElement(pugi::xml_node parent, const char* name, std::s
 
 std::optional<pugi::xml_node> LoadRoot(pugi::xml_document& doc, std::string_view text)
 {
-    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) {
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8) ||
+        !Platform::XmlNestingWithin(doc)) {
         return std::nullopt;
     }
     // The parser takes fragments; a document has one root and nothing beside it.

@@ -31,7 +31,8 @@ private:
 pugi::xml_node AppendElement(pugi::xml_node parent, const char* name);
 pugi::xml_node AppendTextElement(pugi::xml_node parent, const char* name, std::string_view text);
 
-// The root element of a well-formed document with exactly one; nullopt otherwise.
+// The root element of a well-formed document with exactly one, nested no deeper
+// than Platform::MaxXmlNesting; nullopt otherwise.
 std::optional<pugi::xml_node> LoadRoot(pugi::xml_document& doc, std::string_view text);
 
 // All text below the node, in document order.

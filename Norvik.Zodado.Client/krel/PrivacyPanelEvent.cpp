@@ -4,6 +4,7 @@
 #include "Norvik.Zodado.Client/krel/KrelDocument.h"
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
 #include "Norvik.Zodado.Client/rpc/JsonValueConversion.h"
+#include "Platform/core/FailureText.h"
 
 namespace Norvik::Zodado::Client::SDKs::KrelSDK::Events {
 
@@ -25,8 +26,10 @@ void PrivacyPanelEvent::WmiNotificationHandler(const std::string& szData)
         KrelEventArgs<std::string> args(std::move(document));
         Raise(subscribers, args);
     } catch (...) {
-        // An unreadable notification is dropped.
+        // An unreadable notification is dropped, and said.
+        ::Platform::LogCaughtException("Privacy panel event: a notification");
     }
+
 }
 
 bool PrivacyPanelEvent::ConvertEventDataToXml(std::uint64_t ulEventData, std::string& szEventData) const

@@ -1,5 +1,6 @@
 #include "Norvik.Zodado.Client/logging/ZirEventSource.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/winrt/PackageIdentity.h"
 
 namespace Norvik::Zodado::Logging {
@@ -42,7 +43,9 @@ void ZirEventSource::Write(int id, EventLevel level, std::string_view message) n
         }
         provider.WriteEvent(id, level, {message, std::string_view(client)});
     } catch (...) {
+        ::Platform::LogCaughtException("Client log: writing event ", id);
     }
+
 }
 
 } // namespace Norvik::Zodado::Logging

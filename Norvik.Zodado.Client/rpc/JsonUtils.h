@@ -60,7 +60,8 @@ public:
         return std::move(*value);
     }
 
-    // The whole text as one JSON object (comments allowed); throws otherwise.
+    // The whole text as one JSON object (comments allowed, nesting no deeper than
+    // Platform::MaxJsonNesting); throws otherwise.
     static nlohmann::json ParseReplyObject(std::string_view text);
 };
 

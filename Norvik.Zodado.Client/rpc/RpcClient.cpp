@@ -7,8 +7,9 @@
 #include "Norvik.Zodado.Client/logging/QuorvexEventSource.h"
 #include "Norvik.Zodado.Client/logging/SystemInformationEventSource.h"
 #include "Norvik.Zodado.Client/rpc/ClientErrors.h"
-#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
+#include "Platform/core/FailureText.h"
+#include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -122,7 +123,9 @@ RpcClient::~RpcClient()
     try {
         CloseConnection();
     } catch (...) {
+        ::Platform::LogCaughtException("RPC client: closing the connection to ", endpoint);
     }
+
 }
 
 std::int32_t RpcClient::OpenConnection()
@@ -253,7 +256,7 @@ std::int32_t RpcClient::ExecuteCommand(std::optional<std::string_view> servicePr
         response.reset();
         logger.Error(ClientText(ClientErrors::ExceptionMakingNativeCall) + " - " + e.what());
     }
-    Utils::WipeText(request);
+    Platform::SecureWipe(request);
     Orvanel::FreeHandleSlot(resultSlot);
     return status;
 }
@@ -264,7 +267,7 @@ Platform::Task<RpcClientResult> RpcClient::ExecuteCommandAsync(std::optional<std
                                                                RpcProgressCallback cb)
 {
     const std::shared_ptr<RpcClient> self = shared_from_this();
-    Utils::ScopedWipe wipe(message);
+    Platform::ScopedSecureWipe wipe(message);
     co_await Platform::resume_background();
     RpcClientResult result;
     result.Status = self->ExecuteCommand(serviceProvider, command, message, cb, result.Message);

@@ -8,9 +8,9 @@
 #include "Norvik.Zodado.Client/rpc/JsonUtils.h"
 #include "Norvik.Zodado.Client/rpc/RpcClient.h"
 #include "Norvik.Zodado.Client/rpc/RpcClientConstants.h"
-#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
 #include "Norvik.Zodado.Client/rpc/UtilHelper.h"
 #include "Platform/async/Task.h"
+#include "Platform/core/SecureWipe.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +29,7 @@ public:
                                                              std::string message, std::uint32_t command,
                                                              std::string resultJsonName)
     {
-        ScopedWipe wipe(message);
+        Platform::ScopedSecureWipe wipe(message);
         constexpr std::string_view methodName = "RunCustomCapabilityCommandAsync";
         if (!client) {
             throw UtilHelper::GenerateExceptionStatic(methodName, ArgumentNullError::MessageFor("client"),

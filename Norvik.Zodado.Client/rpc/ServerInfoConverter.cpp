@@ -1,5 +1,7 @@
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
 
+#include "Platform/json/JsonParse.h"
+
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -56,7 +58,7 @@ ServerInfo ServerInfoConverter::ReadJson(const nlohmann::json& token)
 
 ServerInfo ServerInfoConverter::Deserialize(std::string_view text)
 {
-    return ReadJson(nlohmann::json::parse(text));
+    return ReadJson(Platform::ParseJsonOrThrow(text));
 }
 
 } // namespace Norvik::Zodado::Client

@@ -29,7 +29,8 @@ public:
     // array, or "Version" does not hold a version.
     static ServerInfo ReadJson(const nlohmann::json& token);
 
-    // Parses the whole text as one JSON value, then ReadJson.
+    // Parses the whole text as one JSON value (throwing for nesting deeper than
+    // Platform::MaxJsonNesting), then ReadJson.
     static ServerInfo Deserialize(std::string_view text);
 };
 

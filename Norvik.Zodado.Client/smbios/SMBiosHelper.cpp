@@ -100,7 +100,9 @@ Platform::Task<std::vector<Entry>> SMBiosHelper::ReadList(std::string_view opera
         } catch (const std::exception& e) {
             text = e.what();
         } catch (...) {
+            // No text to take; the failure itself is passed on below.
         }
+
         throw state.utilHelper.GenerateException(operation, text, failure, 0, EventLevel::Warning);
     }
     co_return list;

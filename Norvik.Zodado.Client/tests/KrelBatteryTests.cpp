@@ -1,4 +1,5 @@
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
+#include "Platform/testsupport/DeepNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,12 @@ TEST(KrelBatteryTests, ChargingInformationRequestRefusals)
         {"empty text", "", 128},
         {"not well-formed", "<SetBatteryChargeInfoInput><Input>", 128},
         {"not XML", "MaxCapacity=80", 128},
+        {"nested too deeply",
+         ChargingRequest("<Data>" +
+                         Platform::Testing::NestedXmlElements(Platform::Testing::kStackBreakingXmlNesting,
+                                                              "MaxCapacity") +
+                         "</Data>"),
+         128},
     };
     for (const auto& c : cases) {
         Bytes buffer(c.size, 0xEE);

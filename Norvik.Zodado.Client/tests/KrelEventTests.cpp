@@ -1,6 +1,7 @@
 #include "Norvik.Zodado.Client/krel/BatteryEvent.h"
 #include "Norvik.Zodado.Client/krel/PrivacyPanelEvent.h"
 #include "Norvik.Zodado.Client/tests/KrelTestSupport.h"
+#include "Platform/testsupport/DeepNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,25 @@ TEST_F(KrelEventTests, NotificationsAreFilteredByEventId)
     EXPECT_EQ(documents, (std::vector<std::string>{PanelDocument("On", 1, "Invoke"), PanelDocument("On", 1, "None"),
                                                     PanelDocument("Invalid", 0, "None")}));
     EXPECT_EQ(batteryData, std::vector<std::int32_t>{3});
+}
+
+TEST_F(KrelEventTests, NotificationsNestedTooDeeplyReachNobody)
+{
+    int calls = 0;
+    auto onPanel = std::make_shared<PrivacyPanelEvent::Handler>([&](auto&, auto&) { ++calls; });
+    auto onBattery = std::make_shared<BatteryEvent::Handler>([&](auto&, auto&) { ++calls; });
+    PrivacyPanelEvent panel;
+    BatteryEvent battery;
+    ASSERT_TRUE(panel.Register(onPanel));
+    ASSERT_TRUE(battery.Register(onBattery));
+    const std::string deep = ::Platform::Testing::NestedJsonArrays(::Platform::Testing::kStackBreakingJsonNesting);
+    for (const std::string& text : {R"({"eventId":20,"eventData":)" + deep + "}",
+                                    R"({"eventId":24,"eventData":)" + deep + "}",
+                                    R"({"eventId":24,"eventData":3,"x":)" + deep + "}"}) {
+        panel.WmiNotificationHandler(text);
+        battery.WmiNotificationHandler(text);
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(KrelEventTests, FailingSubscriberDoesNotStopTheOthers)

@@ -1,4 +1,5 @@
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
+#include "Platform/testsupport/DeepNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -152,12 +153,18 @@ TEST(KrelScheduleTests, ScheduleReadersRefuseMissingTextShortBuffersAndMalformed
         EXPECT_EQ(buffer, Bytes(128, 0x11)) << reader.name;
 
         // Past the first checks the buffer is prepared, whatever follows.
-        for (const char* text : {"<Root><Input><Data>", "not xml", "<Root/><Other/>", "<Root/>", "<Root><Input/></Root>"}) {
+        const std::string deep = PeakShiftRequest(
+            Day("Monday", "17:00", "20:30") + "<Tuesday><Timespan><Start>" +
+            Platform::Testing::NestedXmlElements(Platform::Testing::kStackBreakingXmlNesting) +
+            "</Start><Stop>09:00</Stop></Timespan></Tuesday>");
+        for (const std::string& text :
+             {std::string("<Root><Input><Data>"), std::string("not xml"), std::string("<Root/><Other/>"),
+              std::string("<Root/>"), std::string("<Root><Input/></Root>"), deep}) {
             Bytes prepared(128, 0x11);
-            EXPECT_FALSE(reader.read(text, prepared)) << reader.name << ": " << text;
+            EXPECT_FALSE(reader.read(text, prepared)) << reader.name << ": " << text.substr(0, 60);
             Bytes expected(128, 0xFF);
             expected[0] = reader.length;
-            EXPECT_EQ(prepared, expected) << reader.name << ": " << text;
+            EXPECT_EQ(prepared, expected) << reader.name << ": " << text.substr(0, 60);
         }
     }
 }

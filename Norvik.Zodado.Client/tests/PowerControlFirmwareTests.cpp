@@ -141,7 +141,8 @@ TEST_F(PowerControlFirmwareTests, BatteryInformationOfTheFirstBattery)
     ASSERT_TRUE(power.GetBatteryInfo(0, info));
     EXPECT_NE(info.find("<GetBatteryInfoOutput xmlns=\"schemas-norvik-com.krel\">"), std::string::npos);
     EXPECT_NE(info.find("<CycleCount>"), std::string::npos);
-    const auto data = service.Firmware().BiosWmiBuffer(1, 7);
+    const auto data = service.Firmware().BiosWmiBuffer(Simulators::Service::kBiosWmiRead,
+                                                       Simulators::Service::FirmwareCommandType::BatteryInformation);
     ASSERT_TRUE(data);
     EXPECT_GE(data->size(), 90u);
 }

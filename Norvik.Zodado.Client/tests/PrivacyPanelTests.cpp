@@ -1,5 +1,6 @@
 #include "Norvik.Zodado.Client/krel/PrivacyPanel.h"
 #include "Norvik.Zodado.Client/tests/KrelTestSupport.h"
+#include "Platform/testsupport/DeepNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,7 @@ TEST_F(PrivacyPanelTests, RequestsWithoutAStateSendNothing)
         "<SetPrivacyPanelStateInput><Data><State>ON</State></Data></SetPrivacyPanelStateInput>",
         "<not xml",
         "",
+        StateRequest(Platform::Testing::NestedXmlElements(Platform::Testing::kStackBreakingXmlNesting, "State")),
     };
     for (const auto& document : refused) {
         EXPECT_FALSE(panel.SetState(document)) << document;

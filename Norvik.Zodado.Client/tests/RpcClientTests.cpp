@@ -1,8 +1,10 @@
 #include "Norvik.Zodado.Client/logging/ApplicationHelperEventSource.h"
 #include "Norvik.Zodado.Client/logging/SystemInformationEventSource.h"
 #include "Norvik.Zodado.Client/rpc/RpcClient.h"
+#include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
 #include "Platform/rpc/Orvanel.h"
+#include "Platform/testsupport/DeepNesting.h"
 #include "Platform/winrt/HResultError.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -156,6 +158,12 @@ TEST_F(RpcClientTests, ServerInformationIsReadFromTheOpen)
         EXPECT_TRUE(Logged("RpcClient.OpenRpcConnection returning with status 0"));
         client->CloseConnection();
     }
+}
+
+TEST_F(RpcClientTests, ServerInformationNestedTooDeeplyIsRefusedBeforeItIsRead)
+{
+    const std::string deep = Platform::Testing::NestedJsonObjects(Platform::Testing::kStackBreakingJsonNesting);
+    EXPECT_THROW(ServerInfoConverter::Deserialize(R"({"Version":"2.1.0.5","x":)" + deep + "}"), std::exception);
 }
 
 TEST_F(RpcClientTests, EmptyServerInformationKeepsThePreviousOne)

@@ -5,6 +5,8 @@
 #include "Norvik.Zodado.Client/rpc/RpcClientUtil.h"
 #include "Norvik.Zodado.Client/rpc/UtilHelper.h"
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/testsupport/DeepNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,8 @@ TEST_F(RpcClientUtilTests, ReplyMemberIsConvertedToTheAskedType)
     const auto asJson = [](const std::string& r) {
         return Read<nlohmann::json>(r, [](const nlohmann::json& j) { return j.dump(); });
     };
+    const std::string deep = Platform::Testing::NestedJsonArrays(Platform::Testing::kStackBreakingJsonNesting);
+    const std::string deepest = Platform::Testing::NestedJsonArrays(Platform::MaxJsonNesting - 1);
     const Case cases[] = {
         {R"({"result":true})", asBool, "true"},
         {R"({"result":true})", asText, "'True'"},
@@ -101,13 +105,18 @@ TEST_F(RpcClientUtilTests, ReplyMemberIsConvertedToTheAskedType)
         {"", asInt, "fail: result message is empty | "},
         {"[1,2]", asInt, "fail: unable to deserialize result object | the reply is a JSON array, not an object"},
         {"not json", asInt, "fail: unable to deserialize result object"},
+        // Refused before the value is copied or printed, both of which recurse.
+        {R"({"result":)" + deep + "}", asJson, "fail: unable to deserialize result object | [json.exception.parse_error"},
+        {R"({"result":)" + deep + "}", asText, "fail: unable to deserialize result object"},
+        {R"({"result":1,"x":)" + deep + "}", asInt, "fail: unable to deserialize result object"},
+        {R"({"result":)" + deepest + "}", asJson, deepest},
     };
     for (const auto& c : cases) {
         const std::string got = c.read(c.reply);
         if (c.expected.rfind("fail: ", 0) == 0) {
-            EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.reply << " -> " << got;
+            EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.reply.substr(0, 60) << " -> " << got.substr(0, 200);
         } else {
-            EXPECT_EQ(got, c.expected) << c.reply;
+            EXPECT_EQ(got, c.expected) << c.reply.substr(0, 60);
         }
     }
 }

@@ -358,17 +358,5 @@ TEST(WMIRequestRecordTests, PasswordIsWipedWhenTheRecordEnds)
     EXPECT_FALSE((StorageHolds<JsonObjects::SetBiosSystemDefaultsRequest>(secret, std::optional<std::string>(secret))));
 }
 
-TEST(WMIRequestRecordTests, WipedTextIsZeroedToItsCapacity)
-{
-    std::string text(40, 'p');
-    text.resize(10);
-    const std::size_t capacity = text.capacity();
-    Utils::WipeText(text);
-    EXPECT_TRUE(text.empty());
-    EXPECT_EQ(text.capacity(), capacity);
-    const char* data = text.data();
-    EXPECT_TRUE(std::all_of(data, data + capacity, [](char c) { return c == 0; }));
-}
-
 } // namespace
 } // namespace Norvik::Zodado::Client::SDKs::WMISDK

@@ -1,9 +1,9 @@
 #include "Norvik.Zodado.Client/wmi/SetBiosSettingRequest.h"
 
-#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
 #include "Norvik.Zodado.Client/wmi/Constants.h"
 #include "Norvik.Zodado.Client/wmi/RequestChecks.h"
 #include "Norvik.Zodado.Client/wmi/SensitiveRequestText.h"
+#include "Platform/core/SecureWipe.h"
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects {
 
@@ -29,7 +29,7 @@ SetBiosSettingRequest::SetBiosSettingRequest(const std::optional<std::string>& i
 
 SetBiosSettingRequest::~SetBiosSettingRequest()
 {
-    Utils::WipeText(AC);
+    Platform::SecureWipe(AC);
 }
 
 std::string SetBiosSettingRequest::ToJson() const

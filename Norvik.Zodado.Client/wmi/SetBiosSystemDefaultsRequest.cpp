@@ -1,8 +1,8 @@
 #include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
 
-#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
 #include "Norvik.Zodado.Client/wmi/Constants.h"
 #include "Norvik.Zodado.Client/wmi/SensitiveRequestText.h"
+#include "Platform/core/SecureWipe.h"
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK::JsonObjects {
 
@@ -15,7 +15,7 @@ SetBiosSystemDefaultsRequest::SetBiosSystemDefaultsRequest(const std::optional<s
 
 SetBiosSystemDefaultsRequest::~SetBiosSystemDefaultsRequest()
 {
-    Utils::WipeText(AC);
+    Platform::SecureWipe(AC);
 }
 
 std::string SetBiosSystemDefaultsRequest::ToJson() const

@@ -3,12 +3,12 @@
 #include "Norvik.Zodado.Client/logging/SystemInformationEventSource.h"
 #include "Norvik.Zodado.Client/rpc/ArgumentNullError.h"
 #include "Norvik.Zodado.Client/rpc/JsonUtils.h"
-#include "Norvik.Zodado.Client/rpc/SensitiveText.h"
 #include "Norvik.Zodado.Client/wmi/ExecuteBiosWmiCommandRequest.h"
 #include "Norvik.Zodado.Client/wmi/GetWmiClassObjectTextRequest.h"
 #include "Norvik.Zodado.Client/wmi/SetBiosSettingRequest.h"
 #include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
 #include "Norvik.Zodado.Client/wmi/WMIServiceErrors.h"
+#include "Platform/core/SecureWipe.h"
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK {
 
@@ -100,9 +100,9 @@ Platform::Task<std::int32_t> WMIHelper::SetBiosSettingAsync(std::optional<std::s
                                                             std::optional<std::string> value,
                                                             std::optional<std::string> ac)
 {
-    Utils::ScopedWipe wipeAc(ac);
+    Platform::ScopedSecureWipe wipeAc(ac);
     std::string json;
-    Utils::ScopedWipe wipeJson(json);
+    Platform::ScopedSecureWipe wipeJson(json);
     const SharedState& state = Shared();
     {
         const JsonObjects::SetBiosSettingRequest request(name, value, ac);
@@ -116,12 +116,12 @@ Platform::Task<std::int32_t> WMIHelper::SetBiosSettingAsync(std::optional<std::s
 Platform::Task<std::vector<std::string>> WMIHelper::SetBiosSettingAsync(SettingList settingList,
                                                                         std::optional<std::string> ac)
 {
-    Utils::ScopedWipe wipeAc(ac);
+    Platform::ScopedSecureWipe wipeAc(ac);
     const SharedState& state = Shared();
     std::vector<std::string> results;
     for (const auto& [name, value] : settingList) {
         std::string json;
-        Utils::ScopedWipe wipeJson(json);
+        Platform::ScopedSecureWipe wipeJson(json);
         {
             const JsonObjects::SetBiosSettingRequest request(name, value, ac);
             json = request.ToJson();
@@ -136,9 +136,9 @@ Platform::Task<std::vector<std::string>> WMIHelper::SetBiosSettingAsync(SettingL
 
 Platform::Task<std::int32_t> WMIHelper::SetBiosSystemDefaultsAsync(std::optional<std::string> ac)
 {
-    Utils::ScopedWipe wipeAc(ac);
+    Platform::ScopedSecureWipe wipeAc(ac);
     std::string json;
-    Utils::ScopedWipe wipeJson(json);
+    Platform::ScopedSecureWipe wipeJson(json);
     const SharedState& state = Shared();
     {
         const JsonObjects::SetBiosSystemDefaultsRequest request(ac);

@@ -1,6 +1,6 @@
 #include "Platform/async/Dispatcher.h"
 
-#include "Platform/core/DebugOutput.h"
+#include "Platform/core/FailureText.h"
 
 #include <condition_variable>
 #include <deque>
@@ -26,11 +26,10 @@ void RunItem(std::function<void()>& work)
 {
     try {
         work();
-    } catch (const std::exception& e) {
-        OutputDebugText(std::string("Dispatcher: work item failed: ") + e.what());
     } catch (...) {
-        OutputDebugText("Dispatcher: work item failed with an unknown exception");
+        LogCaughtException("Dispatcher: work item");
     }
+
     // Whatever the work captured goes now, before the next item.
     work = nullptr;
 }
@@ -107,7 +106,8 @@ Task<void> Dispatcher::RunAsync(std::function<void()> work)
         completion.SetResult();
     });
     if (!queued) {
-        return Task<void>::FromException(std::make_exception_ptr(std::runtime_error("the dispatcher has stopped")));
+        // Fails the task already taken, so no abandoned one is left behind unread.
+        completion.SetException(std::make_exception_ptr(std::runtime_error("the dispatcher has stopped")));
     }
     return task;
 }

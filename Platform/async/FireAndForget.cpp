@@ -1,6 +1,6 @@
 #include "Platform/async/FireAndForget.h"
 
-#include "Platform/core/DebugOutput.h"
+#include "Platform/core/FailureText.h"
 
 #include <coroutine>
 #include <exception>
@@ -28,10 +28,8 @@ Detached Observe(Task<void> task, std::string what)
 {
     try {
         co_await task;
-    } catch (const std::exception& e) {
-        OutputDebugText(what + " failed: " + e.what());
     } catch (...) {
-        OutputDebugText(what + " failed with an unknown exception");
+        LogCaughtException(what);
     }
 }
 

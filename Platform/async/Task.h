@@ -5,6 +5,11 @@
 // The result lives in a shared, reference-counted state, apart from the
 // coroutine frame: the frame frees itself when the body ends, and the Task
 // object may be dropped before or after that without harm.
+//
+// A failure cannot vanish: when the state of a task that ended failed goes away
+// and nobody read the result (get() or co_await), the error is written to the
+// debug output, and a sanitizer build aborts. FireAndForget is the way to leave
+// a task unread on purpose.
 #pragma once
 
 #include <atomic>
@@ -27,9 +32,31 @@ class TaskCompletionSource;
 
 namespace Detail {
 
+// Logs a failure that no one read; aborts in a sanitizer build.
+void ReportUnreadFailure(const std::exception_ptr& error) noexcept;
+
 // What every task state has, whatever its result type.
 class TaskStateBase {
 public:
+    TaskStateBase() = default;
+    TaskStateBase(const TaskStateBase&) = delete;
+    TaskStateBase& operator=(const TaskStateBase&) = delete;
+
+    // The last reference is going: nothing else can touch the state.
+    ~TaskStateBase()
+    {
+        if (error_ && handedOut_ && !read_) {
+            ReportUnreadFailure(error_);
+        }
+    }
+
+    // A Task now holds this state, so someone can read it.
+    void MarkHandedOut() noexcept
+    {
+        std::lock_guard lock(mutex_);
+        handedOut_ = true;
+    }
+
     bool IsReady() const
     {
         std::lock_guard lock(mutex_);
@@ -81,8 +108,10 @@ public:
     }
 
 protected:
-    void RethrowIfFailed() const
+    // Caller holds mutex_.
+    void RethrowIfFailed()
     {
+        read_ = true;
         if (error_) {
             std::rethrow_exception(error_);
         }
@@ -91,6 +120,8 @@ protected:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool done_ = false;
+    bool handedOut_ = false;
+    bool read_ = false;
     std::exception_ptr error_;
     std::coroutine_handle<> continuation_;
 };
@@ -343,7 +374,10 @@ private:
     friend class Detail::TaskPromiseBase<T>;
     friend class TaskCompletionSource<T>;
 
-    explicit Task(std::shared_ptr<Detail::TaskState<T>> state) : state_(std::move(state)) {}
+    explicit Task(std::shared_ptr<Detail::TaskState<T>> state) : state_(std::move(state))
+    {
+        state_->MarkHandedOut();
+    }
 
     std::shared_ptr<Detail::TaskState<T>> state_;
 };

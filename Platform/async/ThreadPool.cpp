@@ -1,6 +1,7 @@
 #include "Platform/async/ThreadPool.h"
 
 #include "Platform/core/DebugOutput.h"
+#include "Platform/core/FailureText.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +107,8 @@ void ThreadPool::Post(std::function<void()> work)
                     shared_->queue.pop_back();
                     throw;
                 }
+                // The workers still running take it.
+                LogCaughtException("ThreadPool: starting another worker");
             }
         } else {
             wakeOne = true;
@@ -153,11 +156,10 @@ void ThreadPool::RunWorker(const std::shared_ptr<Shared>& shared)
         lock.unlock();
         try {
             work();
-        } catch (const std::exception& e) {
-            OutputDebugText(std::string("ThreadPool: work item failed: ") + e.what());
         } catch (...) {
-            OutputDebugText("ThreadPool: work item failed with an unknown exception");
+            LogCaughtException("ThreadPool: work item");
         }
+
         // Destroy what the job captured before taking the lock again.
         work = nullptr;
         lock.lock();

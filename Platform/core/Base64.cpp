@@ -80,6 +80,10 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text)
             }
             n = (n << 6) | static_cast<std::uint32_t>(v);
         }
+        // Each text has one encoding: bits below the last whole byte are zero.
+        if ((pad == 2 && (n & 0xFFFF) != 0) || (pad == 1 && (n & 0xFF) != 0)) {
+            return std::nullopt;
+        }
         out.push_back(static_cast<std::uint8_t>(n >> 16));
         if (pad < 2) {
             out.push_back(static_cast<std::uint8_t>(n >> 8));

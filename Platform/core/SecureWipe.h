@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ namespace Platform {
 void SecureWipe(std::string& text) noexcept;
 void SecureWipe(std::u16string& text) noexcept;
 void SecureWipe(std::vector<std::uint8_t>& bytes) noexcept;
+
+// An absent buffer has nothing to wipe; a present one stays present, emptied.
+template <class Buffer>
+void SecureWipe(std::optional<Buffer>& buffer) noexcept
+{
+    if (buffer) {
+        SecureWipe(*buffer);
+    }
+}
 
 // Wipes one buffer when the scope ends, on every path.
 template <class Buffer>

@@ -12,6 +12,9 @@ constexpr char32_t kInvalidBase = 0x110000;
 
 bool IsInvalid(char32_t cp) { return cp >= kInvalidBase; }
 
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Decodes one code point at `i` and moves past it. An ill-formed subsequence is
 // consumed up to (not including) the first byte that cannot continue it, and
 // reported as kInvalidBase + its first byte.
@@ -124,21 +127,39 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t unit = utf16[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(unit)) {
+            if (i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
                 char32_t low = utf16[i + 1];
                 AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
             } else {
                 AppendUtf8(out, kReplacement);
             }
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        } else if (IsLowSurrogate(unit)) {
             AppendUtf8(out, kReplacement);
         } else {
             AppendUtf8(out, unit);
         }
     }
     return out;
+}
+
+std::size_t Utf16UnitsAt(std::u16string_view utf16, std::size_t index)
+{
+    const bool pair = IsHighSurrogate(utf16[index]) && index + 1 < utf16.size() && IsLowSurrogate(utf16[index + 1]);
+    return pair ? 2 : 1;
+}
+
+std::u16string_view TruncateUtf16(std::u16string_view utf16, std::size_t maxUnits)
+{
+    if (utf16.size() <= maxUnits) {
+        return utf16;
+    }
+    std::size_t count = maxUnits;
+    if (count > 0 && IsHighSurrogate(utf16[count - 1]) && IsLowSurrogate(utf16[count])) {
+        --count;
+    }
+    return utf16.substr(0, count);
 }
 
 int CompareIgnoreCase(std::string_view a, std::string_view b)

@@ -3,6 +3,7 @@
 // or a record carries UTF-16 code units.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Code units of the code point that starts at `index` (below the size): 2 for a
+// surrogate pair, 1 for anything else, a lone surrogate included.
+std::size_t Utf16UnitsAt(std::u16string_view utf16, std::size_t index);
+
+// At most `maxUnits` units of the text, one fewer where the cut would split a
+// surrogate pair; what fits a caller's fixed buffer.
+std::u16string_view TruncateUtf16(std::u16string_view utf16, std::size_t maxUnits);
 
 // Case-insensitive on code points: ASCII and Latin-1 letters are folded to lower
 // case, everything else compares by code point. Ill-formed bytes compare after

@@ -1,7 +1,7 @@
 #include "Platform/display/DisplayDevices.h"
 
 #include "Platform/core/Text.h"
-#include "Simulators/machine/CurrentMachine.h"
+#include "Platform/machine/CurrentMachine.h"
 
 namespace Platform {
 
@@ -12,7 +12,7 @@ BOOL Enumerate(const std::string* device, DWORD index, DISPLAY_DEVICEA* out, DWO
     if (!out) {
         return FALSE;
     }
-    const auto machine = Simulators::CurrentMachine();
+    const auto machine = CurrentMachine();
     DWORD seen = 0;
     for (const auto& adapter : machine->adapters) {
         if (adapter.software) {

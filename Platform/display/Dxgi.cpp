@@ -2,8 +2,8 @@
 
 #include "Platform/core/Text.h"
 #include "Platform/display/DxgiModule.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/modules/ModuleLoader.h"
-#include "Simulators/machine/CurrentMachine.h"
 
 #include <atomic>
 #include <initializer_list>
@@ -15,7 +15,7 @@ namespace Platform {
 
 namespace {
 
-using MachinePtr = std::shared_ptr<const Simulators::SimulatedMachine>;
+using MachinePtr = std::shared_ptr<const SimulatedMachine>;
 
 std::atomic<long> g_created{0};
 std::atomic<long> g_released{0};
@@ -76,7 +76,7 @@ private:
 
 class Output final : public Counted<IDXGIOutput6> {
 public:
-    Output(MachinePtr machine, const Simulators::MachineOutput* output) : machine_(std::move(machine)), output_(output) {}
+    Output(MachinePtr machine, const MachineOutput* output) : machine_(std::move(machine)), output_(output) {}
 
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {
@@ -119,12 +119,12 @@ private:
     }
 
     MachinePtr machine_; // keeps output_ alive
-    const Simulators::MachineOutput* output_;
+    const MachineOutput* output_;
 };
 
 class Adapter final : public Counted<IDXGIAdapter1> {
 public:
-    Adapter(MachinePtr machine, const Simulators::MachineAdapter* adapter) : machine_(std::move(machine)), adapter_(adapter) {}
+    Adapter(MachinePtr machine, const MachineAdapter* adapter) : machine_(std::move(machine)), adapter_(adapter) {}
 
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {
@@ -175,13 +175,13 @@ public:
 
 private:
     MachinePtr machine_;
-    const Simulators::MachineAdapter* adapter_;
+    const MachineAdapter* adapter_;
 };
 
 // A factory sees the machine as it was when the factory was made.
 class Factory final : public Counted<IDXGIFactory4> {
 public:
-    Factory() : machine_(Simulators::CurrentMachine()) {}
+    Factory() : machine_(CurrentMachine()) {}
 
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {

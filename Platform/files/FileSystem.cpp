@@ -152,6 +152,23 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
 
 void SetAtomicWriteFaultForTest(bool fail) { g_failBeforeRename.store(fail); }
 
+bool AppendToFile(const std::filesystem::path& path, std::string_view content)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(ErrorFromErrno(errno, ParentExists(path)));
+        return false;
+    }
+    const bool written = WriteAll(fd, content);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        SetLastError(ErrorFromErrno(written ? errno : writeError, false));
+        return false;
+    }
+    return true;
+}
+
 bool CreateDirectoryChain(const std::filesystem::path& path)
 {
     std::error_code ec;

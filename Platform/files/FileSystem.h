@@ -32,6 +32,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
 // While set, WriteFileAtomic fails just before its rename (as a crash there would).
 void SetAtomicWriteFaultForTest(bool fail);
 
+// Appends `content` to `path` in one write, creating the file when it is
+// missing (the folder must exist). False, with the last error set, when the
+// file cannot be opened or written.
+bool AppendToFile(const std::filesystem::path& path, std::string_view content);
+
 // Creates the folder and every missing parent; true when it is a folder afterwards.
 bool CreateDirectoryChain(const std::filesystem::path& path);
 

@@ -295,14 +295,7 @@ std::u16string GetPrivateProfileStringW(std::string_view section, std::string_vi
     if (bufferUnits == 0) {
         return {};
     }
-    if (wide.size() > bufferUnits - 1) {
-        std::size_t cut = bufferUnits - 1;
-        // Keep a surrogate pair whole.
-        if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) {
-            --cut;
-        }
-        wide.resize(cut);
-    }
+    wide.resize(TruncateUtf16(wide, bufferUnits - 1).size());
     return wide;
 }
 

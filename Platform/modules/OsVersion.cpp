@@ -1,7 +1,7 @@
 #include "Platform/modules/OsVersion.h"
 
 #include "Platform/core/LastError.h"
-#include "Simulators/machine/CurrentMachine.h"
+#include "Platform/machine/CurrentMachine.h"
 
 #include <array>
 
@@ -64,7 +64,7 @@ BOOL VerifyVersionInfo(const OSVERSIONINFOEX& info, DWORD typeMask, ULONGLONG co
         }
     }
 
-    const auto os = Simulators::CurrentMachine()->os;
+    const auto os = CurrentMachine()->os;
     struct Field {
         DWORD bit;
         DWORD machine;

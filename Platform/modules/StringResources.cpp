@@ -20,13 +20,7 @@ std::optional<std::u16string> LoadStringW(HMODULE module, UINT id, std::size_t b
         return std::nullopt;
     }
     std::u16string wide = Utf8ToUtf16(*text);
-    if (wide.size() > bufferUnits - 1) {
-        std::size_t cut = bufferUnits - 1;
-        if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) {
-            --cut; // keep the pair whole
-        }
-        wide.resize(cut);
-    }
+    wide.resize(TruncateUtf16(wide, bufferUnits - 1).size());
     return wide;
 }
 

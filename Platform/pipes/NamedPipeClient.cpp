@@ -117,13 +117,16 @@ std::unique_ptr<PipeConnection> ConnectNamedPipe(std::string_view pipeName, Pipe
 }
 
 bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
-                   std::size_t& bytesRead, Milliseconds timeout)
+                   std::size_t& bytesRead, Milliseconds timeout, PeerCredentials* server)
 {
     bytesRead = 0;
     const PipeDeadline deadline(timeout);
     auto connection = ConnectNamedPipe(pipeName, PipeMode::Message, timeout);
     if (!connection) {
         return false;
+    }
+    if (server) {
+        *server = connection->Peer();
     }
     if (!connection->Write(request)) {
         return false;

@@ -16,7 +16,9 @@ enum class PipeWait {
 };
 
 // Connects to the pipe, trying again until `timeout` passes on the clock while
-// the server is busy (or, with WaitForServer, absent). nullptr and the last error:
+// the server is busy (or, with WaitForServer, absent). The connection's Peer()
+// is the serving process, so a caller can check who serves the pipe before it
+// sends anything. nullptr and the last error:
 // ERROR_INVALID_NAME, ERROR_FILE_NOT_FOUND, ERROR_PIPE_BUSY (still busy at the
 // deadline), ERROR_TIMEOUT (no server appeared in time), ERROR_BAD_PIPE (the
 // server serves the other mode), ERROR_ACCESS_DENIED.
@@ -24,10 +26,12 @@ std::unique_ptr<PipeConnection> ConnectNamedPipe(std::string_view pipeName, Pipe
                                                  PipeWait wait = PipeWait::FailIfAbsent);
 
 // Connects in message mode, writes `request` as one message, reads one reply
-// into `reply`, closes. `timeout` bounds the whole call. False with the last
-// error of the step that failed; ERROR_MORE_DATA when the reply was larger than
-// `reply` (which then holds its start, `bytesRead` its size).
+// into `reply`, closes. `timeout` bounds the whole call. `server`, when given,
+// receives the serving process's credentials once connected (and is left as
+// it was when no connection was made). False with the last error of the step
+// that failed; ERROR_MORE_DATA when the reply was larger than `reply` (which
+// then holds its start, `bytesRead` its size).
 bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
-                   std::size_t& bytesRead, Milliseconds timeout);
+                   std::size_t& bytesRead, Milliseconds timeout, PeerCredentials* server = nullptr);
 
 } // namespace Platform

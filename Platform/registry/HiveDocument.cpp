@@ -2,12 +2,15 @@
 
 #include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
+#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonParse.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryData.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <set>
 #include <utility>
 
 namespace Platform::RegistryDetail {
@@ -17,6 +20,16 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kFormat = 1;
+
+// The document, the root key, and per level of keys a list and a key; then the
+// deepest key's list of values and a value.
+constexpr int kMaxHiveNesting = 2 * static_cast<int>(kMaxKeyDepth) + 4;
+
+// Names that differ only in case are one name to the registry.
+struct CaseInsensitiveLess {
+    bool operator()(std::string_view a, std::string_view b) const { return CompareIgnoreCase(a, b) < 0; }
+};
+using NameSet = std::set<std::string, CaseInsensitiveLess>;
 
 constexpr std::array<std::pair<DWORD, std::string_view>, 7> kTypeNames = {{
     {REG_NONE, "REG_NONE"},
@@ -42,7 +55,7 @@ auto* FindByName(std::vector<Node>& nodes, std::string_view name)
 bool IsWellFormedUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
 
 // The readable form of a value's data when it gives back exactly these bytes.
-std::optional<Json> CanonicalData(const ValueNode& value)
+std::optional<Json> CanonicalData(const RegistryValue& value)
 {
     switch (value.type) {
     case REG_SZ:
@@ -83,7 +96,7 @@ std::optional<Json> CanonicalData(const ValueNode& value)
     }
 }
 
-Json ValueToJson(const ValueNode& value)
+Json ValueToJson(const RegistryValue& value)
 {
     Json out = Json::object();
     out["name"] = value.name;
@@ -124,8 +137,8 @@ Json KeyToJson(const KeyNode& key)
 
 std::optional<DWORD> TypeFromJson(const Json& type)
 {
-    if (type.is_number_unsigned() && type.get<std::uint64_t>() <= 0xFFFFFFFFull) {
-        return static_cast<DWORD>(type.get<std::uint64_t>());
+    if (type.is_number_unsigned()) {
+        return JsonIntegerAs<DWORD>(type);
     }
     if (type.is_string()) {
         for (const auto& [code, name] : kTypeNames) {
@@ -137,12 +150,12 @@ std::optional<DWORD> TypeFromJson(const Json& type)
     return std::nullopt;
 }
 
-std::optional<ValueNode> ValueFromJson(const Json& in)
+std::optional<RegistryValue> ValueFromJson(const Json& in)
 {
     if (!in.is_object() || !in.contains("name") || !in["name"].is_string() || !in.contains("type")) {
         return std::nullopt;
     }
-    ValueNode value;
+    RegistryValue value;
     value.name = in["name"].get<std::string>();
     const auto type = TypeFromJson(in["type"]);
     if (!type || !IsValidValueName(value.name)) {
@@ -177,10 +190,11 @@ std::optional<ValueNode> ValueFromJson(const Json& in)
         }
         value.data = MultiStringData(strings);
     } else if (auto d = in.find("dword"); d != in.end() && value.type == REG_DWORD) {
-        if (!d->is_number_unsigned() || d->get<std::uint64_t>() > 0xFFFFFFFFull) {
+        const auto dword = JsonIntegerAs<DWORD>(*d);
+        if (!dword) {
             return std::nullopt;
         }
-        value.data = LittleEndianData(d->get<std::uint64_t>(), 4);
+        value.data = LittleEndianData(*dword, 4);
     } else if (auto q = in.find("qword"); q != in.end() && value.type == REG_QWORD) {
         if (!q->is_number_unsigned()) {
             return std::nullopt;
@@ -201,9 +215,10 @@ bool KeyFromJson(const Json& in, KeyNode& key, std::size_t depth)
         if (!values->is_array()) {
             return false;
         }
+        NameSet names;
         for (const auto& item : *values) {
             auto value = ValueFromJson(item);
-            if (!value) {
+            if (!value || !names.insert(value->name).second) {
                 return false;
             }
             key.values.push_back(std::move(*value));
@@ -213,13 +228,14 @@ bool KeyFromJson(const Json& in, KeyNode& key, std::size_t depth)
         if (!keys->is_array()) {
             return false;
         }
+        NameSet names;
         for (const auto& item : *keys) {
             if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
                 return false;
             }
             KeyNode sub;
             sub.name = item["name"].get<std::string>();
-            if (!IsValidKeyName(sub.name) || !KeyFromJson(item, sub, depth + 1)) {
+            if (!IsValidKeyName(sub.name) || !names.insert(sub.name).second || !KeyFromJson(item, sub, depth + 1)) {
                 return false;
             }
             key.subKeys.push_back(std::move(sub));
@@ -235,8 +251,8 @@ const KeyNode* KeyNode::FindSubKey(std::string_view subKey) const
 {
     return const_cast<KeyNode*>(this)->FindSubKey(subKey);
 }
-ValueNode* KeyNode::FindValue(std::string_view value) { return FindByName(values, value); }
-const ValueNode* KeyNode::FindValue(std::string_view value) const
+RegistryValue* KeyNode::FindValue(std::string_view value) { return FindByName(values, value); }
+const RegistryValue* KeyNode::FindValue(std::string_view value) const
 {
     return const_cast<KeyNode*>(this)->FindValue(value);
 }
@@ -273,13 +289,13 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
 
 std::optional<KeyNode> ParseHive(std::string_view json)
 {
-    const Json document = Json::parse(json, nullptr, false);
+    const Json document = ParseJsonOrDiscarded<Json>(json, JsonComments::Refused, kMaxHiveNesting);
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;
     }
     const auto format = document.find("format");
     const auto root = document.find("root");
-    if (format == document.end() || !format->is_number_integer() || format->get<int>() != kFormat ||
+    if (format == document.end() || JsonIntegerAs<int>(*format) != kFormat ||
         root == document.end()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/registry/RegistryValue.h"
 
 #include <cstddef>
 #include <optional>
@@ -17,22 +18,16 @@ inline constexpr std::size_t kMaxKeyNameUnits = 255;
 inline constexpr std::size_t kMaxValueNameUnits = 16383;
 inline constexpr std::size_t kMaxKeyDepth = 512;
 
-struct ValueNode {
-    std::string name;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-};
-
 struct KeyNode {
     std::string name;
-    std::vector<ValueNode> values;
+    std::vector<RegistryValue> values;
     std::vector<KeyNode> subKeys;
 
     // Names compare without regard to case, as the registry does.
     KeyNode* FindSubKey(std::string_view subKey);
     const KeyNode* FindSubKey(std::string_view subKey) const;
-    ValueNode* FindValue(std::string_view value);
-    const ValueNode* FindValue(std::string_view value) const;
+    RegistryValue* FindValue(std::string_view value);
+    const RegistryValue* FindValue(std::string_view value) const;
 };
 
 bool IsValidKeyName(std::string_view name);

@@ -23,7 +23,6 @@ namespace Platform {
 namespace {
 
 using RegistryDetail::KeyNode;
-using RegistryDetail::ValueNode;
 
 constexpr LSTATUS Status(DWORD error) { return static_cast<LSTATUS>(error); }
 
@@ -328,11 +327,11 @@ LSTATUS RegistryStore::QueryValue(RegistryHive hive, RegistryPath key, std::stri
                                   RegistryValue& out) const
 {
     return ReadKey(HiveFile(hive), hive, key, [&](const KeyNode& node) -> LSTATUS {
-        const ValueNode* value = node.FindValue(name);
+        const RegistryValue* value = node.FindValue(name);
         if (!value) {
             return Status(ERROR_FILE_NOT_FOUND);
         }
-        out = {value->name, value->type, value->data};
+        out = *value;
         return ERROR_SUCCESS;
     });
 }
@@ -345,12 +344,12 @@ LSTATUS RegistryStore::SetValue(RegistryHive hive, RegistryPath key, std::string
     }
     return ModifyKey(root_, hive, key, [&](KeyNode& node, bool& changed) -> LSTATUS {
         std::vector<BYTE> bytes(data.begin(), data.end());
-        if (ValueNode* value = node.FindValue(name)) {
+        if (RegistryValue* value = node.FindValue(name)) {
             changed = value->type != type || value->data != bytes;
             value->type = type;
             value->data = std::move(bytes);
         } else {
-            node.values.push_back(ValueNode{std::string(name), type, std::move(bytes)});
+            node.values.push_back(RegistryValue{std::string(name), type, std::move(bytes)});
             changed = true;
         }
         return ERROR_SUCCESS;
@@ -361,7 +360,7 @@ LSTATUS RegistryStore::DeleteValue(RegistryHive hive, RegistryPath key, std::str
 {
     return ModifyKey(root_, hive, key, [&](KeyNode& node, bool& changed) -> LSTATUS {
         auto it = std::find_if(node.values.begin(), node.values.end(),
-                               [&](const ValueNode& value) { return EqualsIgnoreCase(value.name, name); });
+                               [&](const RegistryValue& value) { return EqualsIgnoreCase(value.name, name); });
         if (it == node.values.end()) {
             return Status(ERROR_FILE_NOT_FOUND);
         }
@@ -388,8 +387,7 @@ LSTATUS RegistryStore::EnumValue(RegistryHive hive, RegistryPath key, DWORD inde
         if (index >= node.values.size()) {
             return Status(ERROR_NO_MORE_ITEMS);
         }
-        const ValueNode& value = node.values[index];
-        out = {value.name, value.type, value.data};
+        out = node.values[index];
         return ERROR_SUCCESS;
     });
 }

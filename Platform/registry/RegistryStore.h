@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/registry/RegistryValue.h"
 
 #include <filesystem>
 #include <span>
@@ -18,12 +19,6 @@ enum class RegistryHive { ClassesRoot, CurrentUser, LocalMachine };
 
 // "HKCR", "HKCU", "HKLM": the hive's file name without ".json".
 std::string_view HiveShortName(RegistryHive hive);
-
-struct RegistryValue {
-    std::string name;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-};
 
 struct RegistryKeyInfo {
     DWORD subKeys = 0;

@@ -1,5 +1,6 @@
 #include "Platform/rpc/InProcessRpcChannel.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
 
 namespace Platform::Rpc {
@@ -27,6 +28,7 @@ CommandReply InProcessRpcChannel::Execute(const std::string& module, std::uint32
         return server_->Execute(call, progress);
     } catch (...) {
         // A failing server is a failed call, never the caller's crash.
+        LogCaughtExceptionWithoutMessage("RPC: the in-process server running ", module, " command ", command);
         return {kStatusCallFailed, {}};
     }
 }
@@ -38,7 +40,9 @@ void InProcessRpcChannel::Close()
     try {
         server_->Close(endpoint_, clientId_);
     } catch (...) {
+        LogCaughtException("RPC: the in-process server closing ", endpoint_);
     }
+
 }
 
 } // namespace Platform::Rpc

@@ -1,5 +1,6 @@
 #include "Platform/rpc/Orvanel.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/rpc/ProgressPump.h"
@@ -60,14 +61,6 @@ std::uintptr_t ToToken(RpcHandle handle)
     return reinterpret_cast<std::uintptr_t>(handle);
 }
 
-// Code units of the code point at `i`: 2 for a surrogate pair, otherwise 1.
-std::size_t UnitsAt(std::u16string_view text, std::size_t i)
-{
-    bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF;
-    return pair ? 2 : 1;
-}
-
 // Converts a request into `out`, reserved to the exact UTF-8 size first: a buffer
 // grown on the way would leave copies of the text (maybe a setup password) in
 // freed memory. Each code point goes through Utf16ToUtf8, which keeps its rules
@@ -76,13 +69,13 @@ void RequestToUtf8(std::u16string_view request, std::string& out)
 {
     std::size_t size = 0;
     for (std::size_t i = 0; i < request.size();) {
-        std::size_t units = UnitsAt(request, i);
+        std::size_t units = Utf16UnitsAt(request, i);
         size += units == 2 ? 4 : request[i] < 0x80 ? 1 : request[i] < 0x800 ? 2 : 3;
         i += units;
     }
     out.reserve(size);
     for (std::size_t i = 0; i < request.size();) {
-        std::size_t units = UnitsAt(request, i);
+        std::size_t units = Utf16UnitsAt(request, i);
         std::string piece = Utf16ToUtf8(request.substr(i, units));
         out += piece;
         SecureWipe(piece);
@@ -93,14 +86,9 @@ void RequestToUtf8(std::u16string_view request, std::string& out)
 // Copies up to `capacity` units and a NUL; a surrogate pair is never split.
 void FillServerInfo(const std::u16string& text, std::uint32_t capacity, char16_t* buffer)
 {
-    std::size_t count = std::min<std::size_t>(text.size(), capacity);
-    if (count > 0 && count < text.size()) {
-        char16_t last = text[count - 1];
-        if (last >= 0xD800 && last <= 0xDBFF)
-            --count;
-    }
-    std::memcpy(buffer, text.data(), count * sizeof(char16_t));
-    buffer[count] = u'\0';
+    const std::u16string_view kept = TruncateUtf16(text, capacity);
+    std::memcpy(buffer, kept.data(), kept.size() * sizeof(char16_t));
+    buffer[kept.size()] = u'\0';
 }
 
 void* AllocReplyBlock(const std::u16string& text)
@@ -139,6 +127,7 @@ std::int32_t OpenRpcConnection(const std::u16string& endpoint, const std::u16str
     } catch (const std::bad_alloc&) {
         return Rpc::kStatusOutOfMemory;
     } catch (...) {
+        LogCaughtException("Orvanel: opening a connection");
         return Rpc::kStatusCallFailed;
     }
     if (opened.status != 0)
@@ -190,6 +179,7 @@ std::int32_t RpcExecuteCommand(RpcHandle contextHandle, const std::u16string& mo
     } catch (const std::bad_alloc&) {
         reply = {Rpc::kStatusOutOfMemory, {}};
     } catch (...) {
+        LogCaughtExceptionWithoutMessage("Orvanel: command ", command);
         reply = {Rpc::kStatusCallFailed, {}};
     }
     // Requests may carry a setup password; keep no copy of it.
@@ -228,8 +218,10 @@ std::int32_t CloseRpcConnection(RpcHandle* bindingHandleSlot, RpcHandle* context
     try {
         channel->Close();
     } catch (...) {
+        LogCaughtException("Orvanel: closing a connection");
     }
     return 0;
+
 }
 
 void RpcUserFreeMem(void* block)

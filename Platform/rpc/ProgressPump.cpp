@@ -1,5 +1,6 @@
 #include "Platform/rpc/ProgressPump.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Text.h"
 
 namespace Platform::Orvanel {
@@ -62,7 +63,9 @@ void ProgressPump::Run()
             callback_(text);
         } catch (...) {
             // The caller's failure must not reach the library.
+            LogCaughtException("Orvanel: the progress callback");
         }
+
     }
 }
 

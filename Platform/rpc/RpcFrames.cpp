@@ -1,6 +1,7 @@
 #include "Platform/rpc/RpcFrames.h"
 
 #include "Platform/core/SecureWipe.h"
+#include "Platform/json/JsonParse.h"
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -119,7 +120,7 @@ std::optional<nlohmann::json> ReadFrame(int fd)
     ScopedSecureWipe wipeBody(body);
     if (!ReceiveAll(fd, body.data(), body.size()))
         return std::nullopt;
-    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    auto parsed = ParseJsonOrDiscarded(body);
     if (parsed.is_discarded())
         return std::nullopt;
     return std::optional<nlohmann::json>(std::move(parsed));

@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxFrameBytes = 16u * 1024u * 1024u;
 bool WriteFrame(int fd, const nlohmann::json& message);
 
 // Reads one frame; nullopt on end of stream, a read error, an over-long frame or
-// text that is not JSON.
+// text that is not JSON (nesting deeper than MaxJsonNesting included).
 std::optional<nlohmann::json> ReadFrame(int fd);
 
 } // namespace Platform::Rpc

@@ -1,6 +1,8 @@
 #include "Platform/rpc/RpcSocketServer.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
+#include "Platform/json/JsonInteger.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -246,6 +248,7 @@ void RpcSocketServer::Serve(Session* session)
             try {
                 reply = server_->Open(endpoint_, clientId);
             } catch (...) {
+                LogCaughtException("RPC: the server opening ", endpoint_);
                 reply = {kStatusCallFailed, {}};
             }
             if (!WriteFrame(fd, {{"status", reply.status}, {"serverInfo", reply.serverInfo}}))
@@ -254,12 +257,10 @@ void RpcSocketServer::Serve(Session* session)
             if (!opened)
                 break;
         } else if (op == "execute" && opened) {
-            auto command = frame->find("command");
-            if (command == frame->end() || !command->is_number_unsigned() ||
-                command->get<std::uint64_t>() > 0xFFFFFFFFu)
+            const auto command = JsonIntegerMember<std::uint32_t>(*frame, "command");
+            if (!command)
                 break;
-            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"),
-                             static_cast<std::uint32_t>(command->get<std::uint64_t>()), std::move(request)};
+            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};
             ScopedSecureWipe wipeCallRequest(call.request);
             auto writer = std::make_shared<FrameWriter>();
             writer->fd = fd;
@@ -268,6 +269,7 @@ void RpcSocketServer::Serve(Session* session)
             try {
                 reply = server_->Execute(call, progress);
             } catch (...) {
+                LogCaughtExceptionWithoutMessage("RPC: the server running ", call.module, " command ", call.command);
                 reply = {kStatusCallFailed, {}};
             }
             bool ok = writer->Write({{"status", reply.status}, {"reply", reply.reply}});
@@ -284,8 +286,12 @@ void RpcSocketServer::Serve(Session* session)
         try {
             server_->Close(endpoint_, clientId);
         } catch (...) {
+            LogCaughtException("RPC: the server closing ", endpoint_);
         }
+
     }
+    // The peer sees the end now, not when a later connection reaps the session.
+    ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);
     session->done = true;
 }

@@ -1,5 +1,6 @@
 #include "Platform/rpc/RpcTransport.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/rpc/InProcessRpcChannel.h"
 #include "Platform/rpc/SocketRpcChannel.h"
 
@@ -47,8 +48,10 @@ ChannelOpenResult OpenChannel(const std::string& endpoint, const std::string& cl
         result.status = reply.status;
         result.serverInfo = std::move(reply.serverInfo);
     } catch (...) {
+        LogCaughtException("RPC: the in-process server opening ", endpoint);
         result.status = kStatusCallFailed;
     }
+
     if (result.status == 0)
         result.channel = std::make_shared<InProcessRpcChannel>(server, endpoint, clientId);
     return result;

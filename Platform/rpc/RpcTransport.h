@@ -1,4 +1,4 @@
-// The transport under Norvik's RPC client libraries (Orvanel, and Sorvith later):
+// The transport under Norvik's RPC client libraries (Orvanel and Sorvith):
 // one client-side channel interface with two forms, chosen when a channel opens:
 //   - in process: when a server is installed with InstallInProcessServer(), every
 //     open and command goes straight to it (unit tests, the simulator in process);

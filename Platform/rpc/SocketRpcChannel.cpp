@@ -1,6 +1,8 @@
 #include "Platform/rpc/SocketRpcChannel.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
+#include "Platform/json/JsonInteger.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -60,12 +62,13 @@ int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std
         return -1;
     }
     auto answer = ReadFrame(fd);
-    if (!answer || !answer->is_object() || !answer->contains("status") || !(*answer)["status"].is_number_integer()) {
+    const auto openStatus = answer ? JsonIntegerMember<std::int32_t>(*answer, "status") : std::nullopt;
+    if (!openStatus) {
         ::close(fd);
         status = kStatusCallFailed;
         return -1;
     }
-    status = (*answer)["status"].get<std::int32_t>();
+    status = *openStatus;
     auto info = answer->find("serverInfo");
     serverInfo = (info != answer->end() && info->is_string()) ? info->get<std::string>() : std::string();
     if (status != 0) {
@@ -175,17 +178,20 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
                 try {
                     progress(progressText->get<std::string>());
                 } catch (...) {
+                    // The caller's failure must not end the call.
+                    LogCaughtException("RPC: the progress handler of ", module, " command ", command);
                 }
+
             }
             continue;
         }
-        auto statusValue = answer->find("status");
-        if (statusValue == answer->end() || !statusValue->is_number_integer()) {
+        const auto replyStatus = JsonIntegerMember<std::int32_t>(*answer, "status");
+        if (!replyStatus) {
             GiveBack(fd, false);
             return {kStatusCallFailed, {}};
         }
         CommandReply reply;
-        reply.status = statusValue->get<std::int32_t>();
+        reply.status = *replyStatus;
         auto replyText = answer->find("reply");
         if (reply.status == 0 && replyText != answer->end() && replyText->is_string())
             reply.reply = replyText->get<std::string>();

@@ -1,5 +1,6 @@
 #include "Platform/tracing/EventProvider.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/tracing/TraceRegistry.h"
 
 namespace Platform::Tracing {
@@ -12,6 +13,7 @@ EventProvider::EventProvider(std::string name, const GUID& guid) noexcept : name
         registry.created.push_back({name_, guid_});
     } catch (...) {
         // Registration is only a record; the provider works without it.
+        LogCaughtException("Tracing: recording provider ", name_);
     }
 }
 
@@ -35,6 +37,7 @@ bool EventProvider::IsEnabled(EventLevel level) const noexcept
                 return true;
         }
     } catch (...) {
+        LogCaughtException("Tracing: asking whether ", name_, " is enabled");
     }
     return false;
 }
@@ -50,6 +53,8 @@ void EventProvider::WriteEvent(int id, EventLevel level, std::initializer_list<s
             fields.emplace_back(field);
         WriteEvent(id, level, fields);
     } catch (...) {
+        LogCaughtException("Tracing: writing event ", id, " of ", name_);
+
     }
 }
 
@@ -70,8 +75,11 @@ void EventProvider::WriteEvent(int id, EventLevel level, const std::vector<std::
             session->Capture(*event);
         }
     } catch (...) {
-        // A write the trace cannot take is dropped.
+        // A write the trace cannot take is dropped, and said.
+        LogCaughtException("Tracing: writing event ", id, " of ", name_);
+
     }
+
 }
 
 std::vector<ProviderRegistration> CreatedProviders()

@@ -1,6 +1,9 @@
 #include "Platform/tracing/TraceRegistry.h"
 
+#include "Platform/core/FailureText.h"
+
 #include <fstream>
+
 
 namespace Platform::Tracing {
 
@@ -55,7 +58,9 @@ void TraceSession::Impl::Capture(const TraceEvent& event) noexcept
         std::ofstream out(*file, std::ios::app | std::ios::binary);
         out << line;
     } catch (...) {
+        LogCaughtException("Tracing: keeping an event of ", event.provider);
     }
+
 }
 
 } // namespace Platform::Tracing

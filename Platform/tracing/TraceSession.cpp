@@ -1,5 +1,6 @@
 #include "Platform/tracing/TraceSession.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/tracing/TraceRegistry.h"
 
@@ -32,6 +33,7 @@ TraceSession::TraceSession() noexcept
         impl_ = std::make_shared<Impl>();
         Register(impl_.get());
     } catch (...) {
+        LogCaughtException("Tracing: starting a session");
         impl_.reset();
     }
 }
@@ -49,6 +51,7 @@ TraceSession::TraceSession(std::string_view fileName) noexcept : TraceSession()
         std::lock_guard lock(impl_->eventsMutex);
         impl_->file = folder / std::string(fileName);
     } catch (...) {
+        LogCaughtException("Tracing: opening the session file ", fileName);
     }
 }
 
@@ -76,6 +79,7 @@ void TraceSession::EnableProvider(std::string_view providerName, EventLevel leve
         }
         impl_->enables.push_back({std::string(providerName), std::nullopt, level});
     } catch (...) {
+        LogCaughtException("Tracing: enabling provider ", providerName);
     }
 }
 
@@ -93,7 +97,9 @@ void TraceSession::EnableProvider(const GUID& providerGuid, EventLevel level) no
         }
         impl_->enables.push_back({std::nullopt, providerGuid, level});
     } catch (...) {
+        LogCaughtException("Tracing: enabling a provider by its GUID");
     }
+
 }
 
 void TraceSession::DisableProvider(std::string_view providerName) noexcept

@@ -2,6 +2,7 @@
 
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
+#include "Platform/json/JsonParse.h"
 #include "Platform/winrt/ActivationLibrary.h"
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ std::optional<std::string> ManifestLibrary(const std::string& className)
     std::ifstream in(ActivationManifestPath(), std::ios::binary);
     if (!in)
         return std::nullopt;
-    auto manifest = nlohmann::json::parse(in, nullptr, false);
+    auto manifest = ParseJsonOrDiscarded(in);
     if (manifest.is_discarded() || !manifest.is_object())
         return std::nullopt;
     auto it = manifest.find(className);

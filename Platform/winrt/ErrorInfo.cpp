@@ -70,7 +70,9 @@ HRESULT OriginateCurrentException() noexcept
         RoOriginateError(error.Code(), error.what());
         return error.Code();
     } catch (...) {
+        // Too little memory to record the error: its code alone says it.
         return E_OUTOFMEMORY;
+
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/winrt/Json.h"
 
+#include "Platform/json/JsonParse.h"
 #include "Platform/winrt/ErrorInfo.h"
 
 #include <cmath>
@@ -114,7 +115,7 @@ JsonObject JsonObject::Parse(std::string_view text)
 
 bool JsonObject::TryParse(std::string_view text, JsonObject& result)
 {
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json parsed = ParseJsonOrDiscarded<Json>(text);
     if (parsed.is_discarded() || !parsed.is_object())
         return false;
     result.value_ = std::move(parsed);

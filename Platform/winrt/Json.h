@@ -4,6 +4,7 @@
 //   missing member                      -> WEB_E_JSON_VALUE_NOT_FOUND
 //   member or value of another kind     -> E_ILLEGAL_METHOD_CALL
 //   Parse of a text that is no object   -> WEB_E_INVALID_JSON_STRING
+//   (or that nests deeper than MaxJsonNesting)
 // Stringify writes compact text, members in the order they were set; an
 // integral number is written without a fraction ("2", not "2.0").
 #pragma once

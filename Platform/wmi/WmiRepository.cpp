@@ -5,6 +5,7 @@
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
 
 #include <nlohmann/json.hpp>
 
@@ -86,7 +87,7 @@ std::vector<WmiNamespaceTable> LoadFixture()
         return {};
     }
     std::string error = "not JSON";
-    const json parsed = json::parse(*text, nullptr, false);
+    const json parsed = ParseJsonOrDiscarded<json>(*text);
     if (!parsed.is_discarded()) {
         if (auto tables = ParseWmiFixture(parsed, &error)) {
             return std::move(*tables);

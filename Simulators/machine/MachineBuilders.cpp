@@ -1,10 +1,13 @@
 #include "Simulators/machine/MachineBuilders.h"
 
-#include "Simulators/machine/Edid.h"
-
 #include <cstdio>
 
 namespace Simulators {
+
+using Platform::MachineAdapter;
+using Platform::MachineMonitor;
+using Platform::MachineOutput;
+using Platform::SimulatedMachine;
 
 MachineAdapter MakeAdapter(std::string id, std::string description, std::uint32_t vendorId, std::uint32_t deviceId,
                            std::uint32_t subSysId, std::uint32_t revision)
@@ -30,7 +33,7 @@ MachineMonitor MakeMonitor(std::string id, std::string pnpId, std::uint16_t prod
     monitor.widthPx = widthPx;
     monitor.heightPx = heightPx;
     monitor.instanceId = "5&" + monitor.HardwareId() + "&0&UID" + std::to_string(productCode);
-    RebuildEdid(monitor);
+    Platform::RebuildEdid(monitor);
     return monitor;
 }
 
@@ -44,21 +47,6 @@ MachineOutput MakeOutput(int displayNumber, RECT desktop, std::optional<MachineM
         output.monitors.push_back(std::move(*monitor));
     }
     return output;
-}
-
-void RebuildEdid(MachineMonitor& monitor)
-{
-    EdidFields fields;
-    fields.pnpId = monitor.pnpId;
-    fields.productCode = monitor.productCode;
-    fields.serialNumber = monitor.serialNumber;
-    fields.model = monitor.model;
-    fields.widthPx = monitor.widthPx;
-    fields.heightPx = monitor.heightPx;
-    fields.refreshHz = monitor.refreshHz;
-    fields.widthCm = monitor.widthCm;
-    fields.heightCm = monitor.heightCm;
-    monitor.edid = BuildEdid(fields);
 }
 
 MachineAdapter& AddAdapter(SimulatedMachine& machine, MachineAdapter adapter)

@@ -6,7 +6,7 @@
 
 namespace Simulators {
 
-std::vector<RegistrySeed> MachineRegistrySeeds(const SimulatedMachine& machine)
+std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine& machine)
 {
     std::vector<RegistrySeed> seeds;
     for (const auto& adapter : machine.adapters) {
@@ -31,7 +31,7 @@ std::vector<RegistrySeed> MachineRegistrySeeds(const SimulatedMachine& machine)
     return seeds;
 }
 
-bool SeedMachineRegistry(const SimulatedMachine& machine)
+bool SeedMachineRegistry(const Platform::SimulatedMachine& machine)
 {
     bool ok = true;
     for (const auto& seed : MachineRegistrySeeds(machine)) {

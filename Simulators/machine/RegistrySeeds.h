@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
-#include "Simulators/machine/SimulatedMachine.h"
+#include "Platform/machine/SimulatedMachine.h"
 
 #include <cstdint>
 #include <string>
@@ -26,9 +26,9 @@ struct RegistrySeed {
 // "DriverDesc"; for every monitor: Enum\DISPLAY\<hardware id>\<instance>
 // "Driver" and its "Device Parameters" "EDID"; HARDWARE\DESCRIPTION\System\BIOS
 // "BaseBoardProduct" when the machine has a board product.
-std::vector<RegistrySeed> MachineRegistrySeeds(const SimulatedMachine& machine);
+std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine& machine);
 
 // Writes every seed under HKEY_LOCAL_MACHINE; false when one cannot be written.
-bool SeedMachineRegistry(const SimulatedMachine& machine);
+bool SeedMachineRegistry(const Platform::SimulatedMachine& machine);
 
 } // namespace Simulators

@@ -4,7 +4,7 @@
 // WMI board row. Prints "ready", then waits for SIGINT or SIGTERM.
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
-#include "Simulators/machine/CurrentMachine.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/RegistrySeeds.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +15,7 @@
 
 namespace {
 
-bool WriteBaseBoardRow(const Simulators::SimulatedMachine& machine)
+bool WriteBaseBoardRow(const Platform::SimulatedMachine& machine)
 {
     if (!machine.baseBoardProduct) {
         return true;
@@ -38,9 +38,9 @@ int main()
 
     std::error_code ignored;
     std::filesystem::create_directories(Platform::StateRoot(), ignored);
-    auto machine = Simulators::CurrentMachine();
-    if (!std::filesystem::exists(Simulators::MachineFilePath()) && !Simulators::SetCurrentMachine(*machine)) {
-        std::cerr << "norvik-machine-sim: cannot write " << Simulators::MachineFilePath().string() << std::endl;
+    auto machine = Platform::CurrentMachine();
+    if (!std::filesystem::exists(Platform::MachineFilePath()) && !Platform::SetCurrentMachine(*machine)) {
+        std::cerr << "norvik-machine-sim: cannot write " << Platform::MachineFilePath().string() << std::endl;
         return 1;
     }
     if (!Simulators::SeedMachineRegistry(*machine) || !WriteBaseBoardRow(*machine)) {
@@ -49,7 +49,7 @@ int main()
         return 1;
     }
     std::cerr << "norvik-machine-sim: " << machine->adapters.size() << " adapters, machine at "
-              << Simulators::MachineFilePath().string() << std::endl;
+              << Platform::MachineFilePath().string() << std::endl;
     std::cout << "ready" << std::endl;
 
     int received = 0;

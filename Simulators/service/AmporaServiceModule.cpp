@@ -1,5 +1,6 @@
 #include "Simulators/service/AmporaServiceModule.h"
 
+#include "Platform/json/JsonParse.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 namespace Simulators::Service {
@@ -73,7 +74,7 @@ namespace {
 // Commands 1 to 8 carry the JSON string "{}".
 bool IsEmptyRequest(const std::string& request)
 {
-    const Json parsed = Json::parse(request, nullptr, false);
+    const Json parsed = Platform::ParseJsonOrDiscarded<Json>(request);
     return !parsed.is_discarded() && parsed.is_string() && parsed.get<std::string>() == "{}";
 }
 
@@ -88,7 +89,7 @@ void AddAmporaServiceModule(ServiceCore& core, const std::string& endpoint, std:
 {
     auto& module = core.AddModule(endpoint, std::string(kAmporaServiceModule));
     auto text = [&module, oled](std::uint32_t command, std::string (*answer)(OledState&)) {
-        module.SetCommand(command, [oled, answer](const ServiceCall& call, const ServiceProgress&) {
+        module.SetCommand(command, [oled, answer](const CommandCall& call, const ProgressSink&) {
             if (!IsEmptyRequest(call.request))
                 return StatusReply(kAmporaFailedToParseJson);
             return ResultReply(answer(*oled));
@@ -102,7 +103,7 @@ void AddAmporaServiceModule(ServiceCore& core, const std::string& endpoint, std:
     text(6, [](OledState& s) { return Flag(s.SetOled(false), "true", "false"); });
     text(7, [](OledState& s) { return Flag(s.OledOn(), "1", "0"); });
     text(8, [](OledState& s) { return Flag(s.OpstSupported(), "true", "false"); });
-    module.SetCommand(9, [oled](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(9, [oled](const CommandCall& call, const ProgressSink&) {
         auto request = ParseRequestObject(call.request);
         if (!request || !request->contains("BValue") || !(*request)["BValue"].is_boolean())
             return StatusReply(kAmporaFailedToParseJson);

@@ -19,7 +19,7 @@ std::string BiosEventHub::EventText(std::int32_t eventId, std::uint64_t eventDat
     return text.dump();
 }
 
-std::int32_t BiosEventHub::Listen(const std::string& clientId, std::int32_t eventId, const ServiceProgress& progress)
+std::int32_t BiosEventHub::Listen(const std::string& clientId, std::int32_t eventId, const ProgressSink& progress)
 {
     std::unique_lock lock(mutex_);
     if (shutDown_)

@@ -37,7 +37,7 @@ public:
     BiosEventHub& operator=(const BiosEventHub&) = delete;
 
     // Blocks while the listening lasts; `progress` receives its events in order.
-    std::int32_t Listen(const std::string& clientId, std::int32_t eventId, const ServiceProgress& progress);
+    std::int32_t Listen(const std::string& clientId, std::int32_t eventId, const ProgressSink& progress);
     std::int32_t Stop(const std::string& clientId, std::int32_t eventId);
     // Hands the event to every listening that takes it and to every subscriber.
     void Raise(std::int32_t eventId, std::uint64_t eventData);

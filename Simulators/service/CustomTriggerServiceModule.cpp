@@ -1,5 +1,6 @@
 #include "Simulators/service/CustomTriggerServiceModule.h"
 
+#include "Platform/json/JsonInteger.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 #include <variant>
@@ -75,7 +76,7 @@ struct TriggerRequest {
 };
 
 // The request's trigger id, or the status that refuses it.
-std::variant<TriggerRequest, ServiceReply> ReadTriggerId(const ServiceCall& call)
+std::variant<TriggerRequest, CommandReply> ReadTriggerId(const CommandCall& call)
 {
     auto request = ParseRequestObject(call.request);
     if (!request)
@@ -89,9 +90,9 @@ std::variant<TriggerRequest, ServiceReply> ReadTriggerId(const ServiceCall& call
 template <class Answer>
 CommandHandler Handler(std::shared_ptr<CustomTriggers> triggers, Answer answer)
 {
-    return [triggers, answer](const ServiceCall& call, const ServiceProgress&) {
+    return [triggers, answer](const CommandCall& call, const ProgressSink&) {
         auto request = ReadTriggerId(call);
-        if (auto* refused = std::get_if<ServiceReply>(&request))
+        if (auto* refused = std::get_if<CommandReply>(&request))
             return *refused;
         return answer(*triggers, std::get<TriggerRequest>(request));
     };
@@ -106,11 +107,10 @@ void AddCustomTriggerServiceModule(ServiceCore& core, const std::string& endpoin
     module.SetCommand(4, Handler(triggers, [](CustomTriggers& t, const TriggerRequest& r) {
         if (IsNullMember(r.body, "eventId"))
             return StatusReply(S::EventIdNull);
-        const auto& eventId = r.body["eventId"];
-        if (!eventId.is_number_integer() || eventId.get<std::int64_t>() < 0 ||
-            eventId.get<std::int64_t>() > 0xFFFFFFFFll)
+        const auto eventId = Platform::JsonIntegerAs<std::uint32_t>(r.body["eventId"]);
+        if (!eventId)
             return StatusReply(S::FailedToParseJson);
-        return ResultReply(t.Start(r.triggerId, eventId.get<std::uint32_t>()) ? 0 : 1);
+        return ResultReply(t.Start(r.triggerId, *eventId) ? 0 : 1);
     }));
     module.SetCommand(8, Handler(triggers, [](CustomTriggers& t, const TriggerRequest& r) {
         return ResultReply(t.Stop(r.triggerId) ? 0 : 2);

@@ -26,16 +26,14 @@ bool SameSecret(const std::string& a, const std::string& b)
 
 const char* kSetupPassword = "Setup Password";
 
-constexpr std::int32_t kBatteryInformation = 7;
-constexpr std::int32_t kFeatureSupport = 13;
-constexpr std::int32_t kPrivacyPanel = 62;
-constexpr std::int32_t kChargingInformation = 75;
+namespace Type = FirmwareCommandType;
+
 constexpr std::int32_t kPrivacyPanelEvent = 20;
 
 bool IsReadOnly(std::int32_t commandType)
 {
-    return commandType == kBatteryInformation || commandType == 10 || commandType == kFeatureSupport ||
-           commandType == 15;
+    return commandType == Type::BatteryInformation || commandType == Type::LastHotKey ||
+           commandType == Type::FeatureSupport || commandType == Type::SmartAdapterStatus;
 }
 
 void PutWord(Bytes& data, std::size_t offset, std::uint16_t value)
@@ -64,6 +62,21 @@ Bytes DefaultBatteryInformation()
     return data;
 }
 
+std::string EnumerationValueText(const BiosEnumerationSetting& setting,
+                                 const std::map<std::string, std::string>& literalTexts)
+{
+    const auto literal = literalTexts.find(setting.name);
+    if (literal != literalTexts.end())
+        return literal->second;
+    std::string text;
+    for (const auto& choice : setting.possibleValues) {
+        if (!text.empty())
+            text += ',';
+        text += (choice == setting.currentValue ? "*" : "") + choice;
+    }
+    return text;
+}
+
 std::string BufferKey(std::int32_t command, std::int32_t commandType)
 {
     return std::to_string(command) + ":" + std::to_string(commandType);
@@ -87,6 +100,8 @@ FirmwareState& FirmwareState::operator=(const FirmwareState& other)
     strings_ = other.strings_;
     passwords_ = other.passwords_;
     otherBatteries_ = other.otherBatteries_;
+    enumerationTexts_ = other.enumerationTexts_;
+    pnpDevices_ = other.pnpDevices_;
     return *this;
 }
 
@@ -97,29 +112,30 @@ FirmwareState FirmwareState::Default()
     features[1] = 0x10; // warranty years kept with four digits
     features[3] = 0x01; // power control 2
     features[4] = 0xE0; // intelligent charging, system control (device modes), intelligent hibernate
-    state.SetBiosWmiBuffer(kBiosWmiRead, kFeatureSupport, features);
-    state.SetBiosWmiBuffer(kBiosWmiRead, kBatteryInformation, DefaultBatteryInformation());
-    state.SetBiosWmiBuffer(kBiosWmiRead, 9, Bytes{0xE0, 0, 0, 0});    // single scan code
-    state.SetBiosWmiBuffer(kBiosWmiRead, 10, Bytes{0x1E, 0, 1, 0});   // last hot key
-    state.SetBiosWmiBuffer(kBiosWmiRead, 15, Bytes{0x01, 0, 0, 0});   // smart adapter status
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::FeatureSupport, features);
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatteryInformation, DefaultBatteryInformation());
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::SingleScanCode, Bytes{0xE0, 0, 0, 0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::LastHotKey, Bytes{0x1E, 0, 1, 0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::SmartAdapterStatus, Bytes{0x01, 0, 0, 0});
     Bytes warranty(128, 0);
     const std::string date = "20271231";
     std::copy(date.begin(), date.end(), warranty.begin());
-    state.SetBiosWmiBuffer(kBiosWmiRead, 16, warranty);               // warranty date
-    state.SetBiosWmiBuffer(kBiosWmiRead, 31, Bytes(4, 0));            // battery charge control
-    state.SetBiosWmiBuffer(kBiosWmiRead, 43, Bytes(4, 0));            // its override word
-    state.SetBiosWmiBuffer(kBiosWmiRead, 54, Bytes(128, 0xFF));       // peak shift: every window unused
-    state.SetBiosWmiBuffer(kBiosWmiRead, 56, Bytes{0x50, 0, 0, 0});   // battery switch threshold 80
-    state.SetBiosWmiBuffer(kBiosWmiRead, kPrivacyPanel, Bytes{255, 100, 0, 0}); // off, full visibility
-    state.SetBiosWmiBuffer(kBiosWmiRead, kChargingInformation, Bytes{100, 20, 0}); // limits 100 and 20, no fast charge
-    state.SetBiosWmiBuffer(kBiosWmiRead, 88, Bytes(128, 0xFF));       // intelligent charging week
-    state.SetBiosWmiBuffer(kBiosWmiRead, 90, Bytes{0});               // device mode
-    state.SetBiosWmiBuffer(kBiosWmiRead, 91, Bytes(128, 0xFF));       // intelligent hibernate week
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::WarrantyDate, warranty);
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatteryChargeControl, Bytes(4, 0));
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatteryChargeControlOverride, Bytes(4, 0));
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::PeakShift, Bytes(128, 0xFF)); // every window unused
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::BatterySwitchThreshold, Bytes{0x50, 0, 0, 0}); // 80
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::PrivacyPanel, Bytes{255, 100, 0, 0}); // off, full visibility
+    // Limits 100 and 20, no fast charge.
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::ChargingInformation, Bytes{100, 20, 0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::IntelligentChargingWeek, Bytes(128, 0xFF));
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::DeviceMode, Bytes{0});
+    state.SetBiosWmiBuffer(kBiosWmiRead, Type::IntelligentHibernateWeek, Bytes(128, 0xFF));
     // Two USB Type-C ports of 7 bytes: capabilities, power (bytes 4 and 5), lanes.
     Bytes usbTypeC(128, 0);
     const Bytes ports{2, 7, 0x19, 0, 0, 0, 0x2C, 0x01, 0x02, 0x21, 0, 0, 0, 0xF4, 0x01, 0x01};
     std::copy(ports.begin(), ports.end(), usbTypeC.begin());
-    state.SetBiosWmiBuffer(0x2000B, 0, usbTypeC);
+    state.SetBiosWmiBuffer(kBiosWmiUsbTypeC, Type::UsbTypeCPorts, usbTypeC);
 
     state.AddEnumeration({"Battery Health Manager",
                           "Let Norvik manage my battery charging",
@@ -127,6 +143,16 @@ FirmwareState FirmwareState::Default()
                           "Let Norvik manage my battery charging"});
     state.AddEnumeration({"Fast Charge", "Disable", {"Disable", "Enable"}, "Disable"});
     state.AddEnumeration({"Power Control", "Enable", {"Disable", "Enable"}, "Enable"});
+    state.AddEnumeration({"Adaptive Battery Optimizer", "Enable", {"Disable", "Enable"}, "Enable"});
+    state.AddEnumeration({"Adaptive Battery Optimizer Status",
+                          "Not Activated",
+                          {"Activated", "Not Activated"},
+                          "Not Activated"});
+    state.AddEnumeration({"Battery Care Function", "100", {"100", "80", "50"}, "100"});
+    state.AddEnumeration({"Batt_LTemp", "", {""}, ""});
+    state.SetEnumerationValueText("Batt_LTemp", "Battery0 00");
+    // One control-method battery among the machine's devices.
+    state.SetPnpDevices({"ACPI\\PNP0C0A\\1", "ACPI\\ACPI0003\\2", "ACPI\\PNP0C0D\\2"});
     state.AddString({"System Board ID", "7D4B", "7D4B"});
     state.AddString({"Feature Byte", "r43J", "r43J"});
     state.SetPassword(kSetupPassword, "");
@@ -168,7 +194,7 @@ BiosWmiResult FirmwareState::ExecuteBiosWmiCommand(std::int32_t command, std::in
     }
     std::lock_guard lock(mutex_);
     const Bytes* data = nullptr;
-    if (command == kBiosWmiRead && commandType == kBatteryInformation && !input.empty() && input[0] != 0) {
+    if (command == kBiosWmiRead && commandType == Type::BatteryInformation && !input.empty() && input[0] != 0) {
         auto battery = otherBatteries_.find(input[0]);
         data = battery == otherBatteries_.end() ? nullptr : &battery->second;
     } else {
@@ -189,7 +215,7 @@ BiosWmiResult FirmwareState::WriteFeatureLocked(std::int32_t commandType, std::s
     if (it == buffers_.end() || IsReadOnly(commandType))
         return {kReturnCodeNotSupported, Bytes(size, 0)};
     Bytes& data = it->second;
-    if (commandType == kChargingInformation) {
+    if (commandType == Type::ChargingInformation) {
         if (input.size() < 4)
             return {kReturnCodeNotSupported, Bytes(size, 0)};
         data.resize(std::max<std::size_t>(data.size(), 3), 0);
@@ -199,7 +225,7 @@ BiosWmiResult FirmwareState::WriteFeatureLocked(std::int32_t commandType, std::s
             data[1] = input[2];
         if (input[0] & 0x04)
             data[2] = input[3];
-    } else if (commandType == kPrivacyPanel) {
+    } else if (commandType == Type::PrivacyPanel) {
         if (input.size() < 2)
             return {kReturnCodeNotSupported, Bytes(size, 0)};
         data.resize(std::max<std::size_t>(data.size(), 4), 0);
@@ -222,7 +248,7 @@ void FirmwareState::SetBatteryInfo(std::uint8_t index, Bytes data)
     {
         std::lock_guard lock(mutex_);
         if (index == 0)
-            buffers_[{kBiosWmiRead, kBatteryInformation}] = std::move(data);
+            buffers_[{kBiosWmiRead, Type::BatteryInformation}] = std::move(data);
         else
             otherBatteries_[index] = std::move(data);
     }
@@ -271,6 +297,18 @@ std::optional<std::string> FirmwareState::SettingValue(const std::string& name) 
             return s.value;
     }
     return std::nullopt;
+}
+
+void FirmwareState::SetEnumerationValueText(const std::string& name, std::string text)
+{
+    std::lock_guard lock(mutex_);
+    enumerationTexts_[name] = std::move(text);
+}
+
+void FirmwareState::SetPnpDevices(std::vector<std::string> deviceIds)
+{
+    std::lock_guard lock(mutex_);
+    pnpDevices_ = std::move(deviceIds);
 }
 
 bool FirmwareState::SetupPasswordAccepts(const std::string& password) const
@@ -333,7 +371,8 @@ BiosSettingStatus FirmwareState::SetBiosSystemDefaults(const std::string& passwo
 
 bool FirmwareState::HasWmiNamespace(const std::string& wmiNamespace) const
 {
-    return Platform::EqualsIgnoreCase(wmiNamespace, kKelmivoNamespace);
+    return Platform::EqualsIgnoreCase(wmiNamespace, kKelmivoNamespace) ||
+           Platform::EqualsIgnoreCase(wmiNamespace, kCimv2Namespace);
 }
 
 std::optional<std::vector<WmiObject>> FirmwareState::QueryClass(const std::string& wmiNamespace,
@@ -343,12 +382,23 @@ std::optional<std::vector<WmiObject>> FirmwareState::QueryClass(const std::strin
         return std::nullopt;
     std::lock_guard lock(mutex_);
     std::vector<WmiObject> objects;
+    if (Platform::EqualsIgnoreCase(wmiNamespace, kCimv2Namespace)) {
+        if (!Platform::EqualsIgnoreCase(wmiClass, kPnpEntityClass))
+            return std::nullopt;
+        for (const auto& id : pnpDevices_) {
+            nlohmann::ordered_json p;
+            p["DeviceID"] = id;
+            objects.push_back({kPnpEntityClass, std::move(p)});
+        }
+        return objects;
+    }
     if (Platform::EqualsIgnoreCase(wmiClass, kEnumerationClass)) {
         for (const auto& e : enumerations_) {
             nlohmann::ordered_json p;
             p["Name"] = e.name;
             p["CurrentValue"] = e.currentValue;
             p["PossibleValues"] = e.possibleValues;
+            p["Value"] = EnumerationValueText(e, enumerationTexts_);
             objects.push_back({kEnumerationClass, std::move(p)});
         }
         return objects;

@@ -1,18 +1,25 @@
 // The simulated machine's firmware as the WMI module sees it: BIOS WMI command
 // buffers, and the BIOS settings behind the WMI classes of "ROOT\Norvik\Kelmivo"
-// (enumerations, strings, passwords). Thread-safe.
+// (enumerations, strings, passwords), and the Plug and Play devices of "ROOT\CIMV2"
+// (class "Win32_PnPEntity", property "DeviceID"). Thread-safe.
+//
+// An enumeration's "Value" lists its choices joined by commas, the current one
+// marked with a leading "*" ("Disable,*Enable"), unless a literal text is set for
+// it (settings such as "Batt_LTemp" that report one flag per battery).
 //
 // BIOS WMI commands: a buffer is kept per (command, command type). Command 1 reads
 // the buffer of (1, type); command 2 writes (1, type) with its input, so the next
 // read returns it; any other command reads the buffer of (command, type). The
 // answer is sized to the caller's return size (cut or zero-filled). A feature with
-// no buffer answers kReturnCodeNotSupported. Features with rules of their own:
-//   7   battery information: input byte 0 selects the battery (0 the first)
-//   7, 10, 13, 15  read only (a write answers kReturnCodeNotSupported)
-//   62  privacy panel: the write [state, adjustment] sets the state (0 keeps it) and
+// no buffer answers kReturnCodeNotSupported. Features with rules of their own
+// (FirmwareCommandType below):
+//   BatteryInformation: input byte 0 selects the battery (0 the first)
+//   BatteryInformation, LastHotKey, FeatureSupport, SmartAdapterStatus: read only
+//       (a write answers kReturnCodeNotSupported)
+//   PrivacyPanel: the write [state, adjustment] sets the state (0 keeps it) and
 //       steps the visibility down (254) or up (255); the read is [state, visibility];
 //       a change raises BIOS event 20 with state | visibility << 8
-//   75  charging information: the write [flags, upper, lower, fast charge] sets the
+//   ChargingInformation: the write [flags, upper, lower, fast charge] sets the
 //       flagged values (0x01, 0x02, 0x04) of the read [upper, lower, fast charge]
 //
 // What a machine keeps across a restart (buffers and setting values, not the
@@ -37,6 +44,30 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::int32_t kBiosWmiRead = 1;
 inline constexpr std::int32_t kBiosWmiWrite = 2;
+inline constexpr std::int32_t kBiosWmiUsbTypeC = 0x2000B;
+
+// The command types (firmware features) of the default machine. Unscoped inside
+// its own namespace: requests carry any number, so the names convert to one.
+namespace FirmwareCommandType {
+enum Value : std::int32_t {
+    UsbTypeCPorts = 0, // with kBiosWmiUsbTypeC
+    BatteryInformation = 7,
+    SingleScanCode = 9,
+    LastHotKey = 10,
+    FeatureSupport = 13,
+    SmartAdapterStatus = 15,
+    WarrantyDate = 16,
+    BatteryChargeControl = 31,
+    BatteryChargeControlOverride = 43,
+    PeakShift = 54,
+    BatterySwitchThreshold = 56,
+    PrivacyPanel = 62,
+    ChargingInformation = 75,
+    IntelligentChargingWeek = 88,
+    DeviceMode = 90,
+    IntelligentHibernateWeek = 91,
+};
+} // namespace FirmwareCommandType
 inline constexpr std::int32_t kReturnCodeSuccess = 0;
 inline constexpr std::int32_t kReturnCodeNotSupported = 1;
 
@@ -52,6 +83,8 @@ inline constexpr const char* kKelmivoNamespace = "ROOT\\Norvik\\Kelmivo";
 inline constexpr const char* kEnumerationClass = "NorvikBIOS_BIOSEnumeration";
 inline constexpr const char* kStringClass = "NorvikBIOS_BIOSString";
 inline constexpr const char* kPasswordClass = "NorvikBIOS_BIOSPassword";
+inline constexpr const char* kCimv2Namespace = "ROOT\\CIMV2";
+inline constexpr const char* kPnpEntityClass = "Win32_PnPEntity";
 
 struct BiosWmiResult {
     std::int32_t returnCode = kReturnCodeSuccess;
@@ -98,7 +131,7 @@ public:
     BiosWmiResult ExecuteBiosWmiCommand(std::int32_t command, std::int32_t commandType,
                                         std::span<const std::uint8_t> input, std::int32_t returnDataSize);
     std::vector<BiosWmiWrite> Writes() const;
-    // Battery `index` (0 the first) answers the battery-information read; 7 is read only.
+    // Battery `index` (0 the first) answers the battery-information read, which is read only.
     void SetBatteryInfo(std::uint8_t index, Bytes data);
 
     // --- BIOS settings ---
@@ -107,6 +140,11 @@ public:
     // An empty password means "not set" (IsSet 0).
     void SetPassword(const std::string& name, std::string password);
     std::optional<std::string> SettingValue(const std::string& name) const;
+    // The enumeration's "Value" becomes `text` as it stands.
+    void SetEnumerationValueText(const std::string& name, std::string text);
+
+    // --- Plug and Play devices (one "Win32_PnPEntity" per device id) ---
+    void SetPnpDevices(std::vector<std::string> deviceIds);
 
     // Changes one setting. The setup password ("Setup Password"), when set, must be given.
     BiosSettingStatus SetBiosSetting(const std::string& name, const std::string& value, const std::string& password);
@@ -147,6 +185,8 @@ private:
     std::vector<BiosStringSetting> strings_;
     std::vector<std::pair<std::string, std::string>> passwords_; // name, secret
     std::map<std::uint8_t, Bytes> otherBatteries_;                // index 1 and above
+    std::map<std::string, std::string> enumerationTexts_;         // literal "Value" texts
+    std::vector<std::string> pnpDevices_;
 
     mutable std::mutex observerMutex_;
     std::function<void()> observer_;

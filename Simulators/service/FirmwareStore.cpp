@@ -2,6 +2,7 @@
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/StateRoot.h"
+#include "Platform/json/JsonParse.h"
 #include "Platform/files/FileSystem.h"
 
 namespace Simulators::Service {
@@ -32,7 +33,7 @@ bool FirmwareStore::Attach(FirmwareState& firmware)
 {
     bool restored = false;
     if (auto text = Platform::ReadWholeFile(inner_->path)) {
-        const auto saved = nlohmann::json::parse(*text, nullptr, false);
+        const auto saved = Platform::ParseJsonOrDiscarded(*text);
         restored = !saved.is_discarded() && firmware.RestoreSavedState(saved);
         if (!restored)
             Platform::OutputDebugText("firmware store: " + inner_->path.string() +

@@ -1,25 +1,27 @@
 #include "Simulators/service/ReplyEnvelope.h"
 
+#include "Platform/json/JsonParse.h"
+
 #include <cmath>
 #include <limits>
 
 namespace Simulators::Service {
 
-ServiceReply ResultReply(const Json& result)
+CommandReply ResultReply(const Json& result)
 {
     Json envelope = Json::object();
     envelope["result"] = result;
     return {0, envelope.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-ServiceReply StatusReply(std::int32_t status)
+CommandReply StatusReply(std::int32_t status)
 {
     return {status, {}};
 }
 
 std::optional<Json> ParseRequestObject(const std::string& request)
 {
-    auto parsed = Json::parse(request, nullptr, false);
+    auto parsed = Platform::ParseJsonOrDiscarded<Json>(request);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return parsed;

@@ -12,9 +12,9 @@ namespace Simulators::Service {
 using Json = nlohmann::ordered_json;
 
 // Status 0 with the payload wrapped in the envelope.
-ServiceReply ResultReply(const Json& result);
+CommandReply ResultReply(const Json& result);
 // A failure status and no reply text.
-ServiceReply StatusReply(std::int32_t status);
+CommandReply StatusReply(std::int32_t status);
 
 // Request reading shared by the modules.
 std::optional<Json> ParseRequestObject(const std::string& request);

@@ -1,6 +1,7 @@
 #include "Simulators/service/RequestRedaction.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/json/JsonParse.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,8 @@ void Mask(nlohmann::ordered_json& value)
 
 std::string RedactSecrets(std::string_view request)
 {
-    auto parsed = nlohmann::ordered_json::parse(request, nullptr, false);
+    // Masking recurses, so a request nested too deeply is no JSON here.
+    auto parsed = Platform::ParseJsonOrDiscarded<nlohmann::ordered_json>(request);
     if (parsed.is_discarded()) {
         if (Platform::ToLowerAscii(request).find("password") != std::string::npos)
             return "<request withheld>";

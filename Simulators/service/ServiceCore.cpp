@@ -33,18 +33,18 @@ bool ServiceCore::HasEndpoint(const std::string& endpoint) const
     return endpoints_.count(endpoint) != 0;
 }
 
-ServiceOpenReply ServiceCore::Open(const std::string& endpoint, const std::string& clientId)
+OpenReply ServiceCore::Open(const std::string& endpoint, const std::string& clientId)
 {
     Log("open " + endpoint + " client " + clientId);
     if (!HasEndpoint(endpoint))
-        return {kEndpointUnavailable, {}};
+        return {Platform::Rpc::kStatusServerUnavailable, {}};
     if (auto status = knobs_.OpenStatus(endpoint); status && *status != 0)
         return {*status, {}};
     auto info = knobs_.ServerInfo(endpoint);
     return {0, info ? *info : std::string(kDefaultServerInfo)};
 }
 
-ServiceReply ServiceCore::Execute(const ServiceCall& call, const ServiceProgress& progress)
+CommandReply ServiceCore::Execute(const CommandCall& call, const ProgressSink& progress)
 {
     Log("execute " + call.endpoint + " " + call.module + " " + std::to_string(call.command) + " " +
         RedactSecrets(call.request));
@@ -53,7 +53,7 @@ ServiceReply ServiceCore::Execute(const ServiceCall& call, const ServiceProgress
         std::shared_lock lock(mutex_);
         auto endpoint = endpoints_.find(call.endpoint);
         if (endpoint == endpoints_.end())
-            return {kEndpointUnavailable, {}};
+            return {Platform::Rpc::kStatusServerUnavailable, {}};
         auto module = endpoint->second.find(call.module);
         if (module == endpoint->second.end())
             return {kServiceHostInvalidModuleName, {}};
@@ -71,8 +71,8 @@ ServiceReply ServiceCore::Execute(const ServiceCall& call, const ServiceProgress
     if (knobs.emptyReply)
         return {0, {}};
 
-    ServiceProgress noProgress = [](const std::string&) {};
-    ServiceReply reply = handler(call, progress ? progress : noProgress);
+    ProgressSink noProgress = [](const std::string&) {};
+    CommandReply reply = handler(call, progress ? progress : noProgress);
     if (reply.status != 0)
         reply.reply.clear();
     return reply;

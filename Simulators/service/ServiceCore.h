@@ -1,10 +1,11 @@
 // The core of Norvik's simulated system service: endpoints, each with its modules,
-// each with its numbered commands. It knows no transport; adapters serve it in
-// process (InProcessService.h) or over the socket (ServiceDaemon.h).
+// each with its numbered commands. It speaks the transport's records but opens
+// no channel; adapters serve it in process (ServiceRpcServer.h) or over the
+// socket (ServiceDaemon.h).
 //
 // Build the tables first (AddEndpoint, AddModule, SetCommand), then serve; Open,
 // Execute and Close are safe from many threads at once.
-//   unknown endpoint      -> open and commands: kEndpointUnavailable (1722)
+//   unknown endpoint      -> open and commands: kStatusServerUnavailable (1722)
 //   unknown module        -> 0x60000005 ("The specified service module name is invalid")
 //   unknown command       -> 0x20000001 ("function is not supported")
 #pragma once
@@ -32,8 +33,8 @@ public:
     std::vector<std::string> Endpoints() const;
     bool HasEndpoint(const std::string& endpoint) const;
 
-    ServiceOpenReply Open(const std::string& endpoint, const std::string& clientId);
-    ServiceReply Execute(const ServiceCall& call, const ServiceProgress& progress);
+    OpenReply Open(const std::string& endpoint, const std::string& clientId);
+    CommandReply Execute(const CommandCall& call, const ProgressSink& progress);
     void Close(const std::string& endpoint, const std::string& clientId);
 
     ServiceKnobs& Knobs() { return knobs_; }

@@ -1,5 +1,5 @@
-// Serves a ServiceCore through the RPC transport's server interface: the one
-// place where the core meets Platform/rpc.
+// Serves a ServiceCore through the RPC transport's server interface; the core
+// takes the transport's records as they come.
 #pragma once
 
 #include "Platform/rpc/RpcTransport.h"

@@ -37,12 +37,12 @@ TypeRequest ReadRequest(const SmbiosTable& table, const std::string& text, bool 
     return out;
 }
 
-ServiceReply ReadRawData(const SmbiosTable& table)
+CommandReply ReadRawData(const SmbiosTable& table)
 {
     return ResultReply(Platform::Base64Encode(table.RawData()));
 }
 
-ServiceReply ReadType(const SmbiosTable& table, const ServiceCall& call)
+CommandReply ReadType(const SmbiosTable& table, const CommandCall& call)
 {
     auto request = ReadRequest(table, call.request, false);
     if (request.status != 0)
@@ -55,7 +55,7 @@ ServiceReply ReadType(const SmbiosTable& table, const ServiceCall& call)
 }
 
 // `width` 0 reads a string; otherwise a little-endian number of that many bytes.
-ServiceReply ReadField(const SmbiosTable& table, const ServiceCall& call, std::size_t width)
+CommandReply ReadField(const SmbiosTable& table, const CommandCall& call, std::size_t width)
 {
     auto request = ReadRequest(table, call.request, true);
     if (request.status != 0)
@@ -86,11 +86,11 @@ ServiceReply ReadField(const SmbiosTable& table, const ServiceCall& call, std::s
 void AddSmbiosServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<SmbiosTable> table)
 {
     auto& module = core.AddModule(endpoint, std::string(kSmbiosServiceModule));
-    module.SetCommand(1, [table](const ServiceCall&, const ServiceProgress&) { return ReadRawData(*table); });
-    module.SetCommand(2, [table](const ServiceCall& call, const ServiceProgress&) { return ReadType(*table, call); });
+    module.SetCommand(1, [table](const CommandCall&, const ProgressSink&) { return ReadRawData(*table); });
+    module.SetCommand(2, [table](const CommandCall& call, const ProgressSink&) { return ReadType(*table, call); });
     const std::pair<std::uint32_t, std::size_t> fields[] = {{3, 0}, {4, 1}, {5, 2}, {6, 4}, {7, 8}};
     for (auto [command, width] : fields) {
-        module.SetCommand(command, [table, width = width](const ServiceCall& call, const ServiceProgress&) {
+        module.SetCommand(command, [table, width = width](const CommandCall& call, const ProgressSink&) {
             return ReadField(*table, call, width);
         });
     }

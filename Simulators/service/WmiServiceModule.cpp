@@ -33,7 +33,7 @@ bool IsAllowedReturnSize(std::int32_t size)
     return size == 0 || size == 4 || size == 128 || size == 1024 || size == 4096;
 }
 
-ServiceReply ExecuteBiosWmiCommand(FirmwareState& firmware, const ServiceCall& call)
+CommandReply ExecuteBiosWmiCommand(FirmwareState& firmware, const CommandCall& call)
 {
     auto request = ParseRequestObject(call.request);
     if (!request)
@@ -143,15 +143,21 @@ Selection Select(const FirmwareState& firmware, const std::string& requestText, 
     return selection;
 }
 
-ServiceReply GetPropertyValue(const FirmwareState& firmware, const ServiceCall& call, bool multi)
+CommandReply GetPropertyValue(const FirmwareState& firmware, const CommandCall& call, bool multi)
 {
     auto selection = Select(firmware, call.request, true);
     if (selection.status != 0)
         return StatusReply(selection.status);
     const Json& value = selection.objects.front().properties[selection.property];
-    if (!multi || value.is_array())
+    if (!multi || (value.is_array() && selection.objects.size() == 1))
         return ResultReply(value);
-    return ResultReply(Json::array({value}));
+    // One value per selected object (absent where an object lacks the property).
+    Json values = Json::array();
+    for (auto& object : selection.objects) {
+        if (object.properties.contains(selection.property))
+            values.push_back(object.properties[selection.property]);
+    }
+    return ResultReply(values);
 }
 
 std::string MofText(const Json& value)
@@ -174,7 +180,7 @@ std::string MofText(const Json& value)
     return value.dump();
 }
 
-ServiceReply GetClassObjectText(const FirmwareState& firmware, const ServiceCall& call)
+CommandReply GetClassObjectText(const FirmwareState& firmware, const CommandCall& call)
 {
     auto selection = Select(firmware, call.request, false);
     if (selection.status != 0)
@@ -189,7 +195,7 @@ ServiceReply GetClassObjectText(const FirmwareState& firmware, const ServiceCall
     return ResultReply(text);
 }
 
-ServiceReply SetBiosSetting(FirmwareState& firmware, const ServiceCall& call)
+CommandReply SetBiosSetting(FirmwareState& firmware, const CommandCall& call)
 {
     auto request = ParseRequestObject(call.request);
     if (!request)
@@ -208,7 +214,7 @@ ServiceReply SetBiosSetting(FirmwareState& firmware, const ServiceCall& call)
     return ResultReply(static_cast<std::int32_t>(status));
 }
 
-ServiceReply SetBiosSystemDefaults(FirmwareState& firmware, const ServiceCall& call)
+CommandReply SetBiosSystemDefaults(FirmwareState& firmware, const CommandCall& call)
 {
     auto request = ParseRequestObject(call.request);
     if (!request)
@@ -221,7 +227,7 @@ ServiceReply SetBiosSystemDefaults(FirmwareState& firmware, const ServiceCall& c
 }
 
 // The event id of a listening request, or the status that refuses it.
-std::variant<std::int32_t, ServiceReply> FilterEvent(const ServiceCall& call)
+std::variant<std::int32_t, CommandReply> FilterEvent(const CommandCall& call)
 {
     auto request = ParseRequestObject(call.request);
     if (!request)
@@ -239,36 +245,36 @@ void AddWmiServiceModule(ServiceCore& core, const std::string& endpoint, std::sh
 {
     namespace C = WmiServiceCommand;
     auto& module = core.AddModule(endpoint, std::string(kWmiServiceModule));
-    module.SetCommand(C::ExecuteBiosWmiCommand, [firmware](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::ExecuteBiosWmiCommand, [firmware](const CommandCall& call, const ProgressSink&) {
         return ExecuteBiosWmiCommand(*firmware, call);
     });
-    module.SetCommand(C::GetWmiPropertyValue, [firmware](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::GetWmiPropertyValue, [firmware](const CommandCall& call, const ProgressSink&) {
         return GetPropertyValue(*firmware, call, false);
     });
-    module.SetCommand(C::GetWmiPropertyMultiValues, [firmware](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::GetWmiPropertyMultiValues, [firmware](const CommandCall& call, const ProgressSink&) {
         return GetPropertyValue(*firmware, call, true);
     });
-    module.SetCommand(C::SetBiosSetting, [firmware](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::SetBiosSetting, [firmware](const CommandCall& call, const ProgressSink&) {
         return SetBiosSetting(*firmware, call);
     });
-    module.SetCommand(C::SetBiosSystemDefaults, [firmware](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::SetBiosSystemDefaults, [firmware](const CommandCall& call, const ProgressSink&) {
         return SetBiosSystemDefaults(*firmware, call);
     });
-    module.SetCommand(C::GetWmiClassObjectText, [firmware](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::GetWmiClassObjectText, [firmware](const CommandCall& call, const ProgressSink&) {
         return GetClassObjectText(*firmware, call);
     });
     if (!events)
         return;
     module.SetCommand(C::RegisterBiosWmiEventNotification,
-                      [events](const ServiceCall& call, const ServiceProgress& progress) {
+                      [events](const CommandCall& call, const ProgressSink& progress) {
                           auto id = FilterEvent(call);
-                          if (auto* refused = std::get_if<ServiceReply>(&id))
+                          if (auto* refused = std::get_if<CommandReply>(&id))
                               return *refused;
                           return ResultReply(events->Listen(call.clientId, std::get<std::int32_t>(id), progress));
                       });
-    module.SetCommand(C::UnregisterBiosWmiEventNotification, [events](const ServiceCall& call, const ServiceProgress&) {
+    module.SetCommand(C::UnregisterBiosWmiEventNotification, [events](const CommandCall& call, const ProgressSink&) {
         auto id = FilterEvent(call);
-        if (auto* refused = std::get_if<ServiceReply>(&id))
+        if (auto* refused = std::get_if<CommandReply>(&id))
             return *refused;
         return ResultReply(events->Stop(call.clientId, std::get<std::int32_t>(id)));
     });

@@ -1,5 +1,6 @@
 #include "Platform/core/Base64.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
+#include "Platform/testsupport/DeepNesting.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/Json.h"
 #include "Tabrix/TabrixObjects.h"
@@ -167,9 +168,14 @@ TEST_F(SMBiosReadTest, ServiceFailureStatusGivesAnEmptyList)
 
 TEST_F(SMBiosReadTest, ReplyThatIsNoJsonObjectGivesAnEmptyList)
 {
-    for (const char* reply : {"", "[]", "not json", "\"text\"", "{\"result\":"}) {
+    // Nested too deeply: refused before the result is copied, which recurses.
+    const std::string deep =
+        R"({"result":{"instance":1,"1":)" +
+        Platform::Testing::NestedJsonArrays(Platform::Testing::kStackBreakingJsonNesting) + "}}";
+    for (const std::string& reply : {std::string(""), std::string("[]"), std::string("not json"),
+                                    std::string("\"text\""), std::string("{\"result\":"), deep}) {
         for (const auto& read : kAllReads) {
-            SCOPED_TRACE(std::string(read.name) + " " + reply);
+            SCOPED_TRACE(std::string(read.name) + " " + reply.substr(0, 40));
             Answer(read.command, reply);
             Numbers result{99};
             EXPECT_EQ(FailureOf([&] { result = read.run(2, 4); }).code, S_OK);
@@ -248,7 +254,7 @@ TEST_F(SMBiosReadTest, StructuresAndTextsComeInTheServicesOrder)
 TEST_F(SMBiosReadTest, DamagedBase64FailsTheWholeRead)
 {
     const std::string good = Platform::Base64Encode(std::vector<std::uint8_t>{1, 2, 3});
-    for (const char* damaged : {"AQI", "AQ=I", "A@==", "AQI=\\n", " AQI="}) {
+    for (const char* damaged : {"AQI", "AQ=I", "A@==", "AQI=\\n", " AQI=", "AQJ="}) {
         SCOPED_TRACE(damaged);
         Answer(2, R"({"result":{"instance":3,"1":")" + good + R"(","2":")" + damaged + R"(","3":")" + good + "\"}}");
         auto failure = FailureOf([] { Statics()->ReadType(2); });

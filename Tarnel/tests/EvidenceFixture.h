@@ -7,13 +7,13 @@
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/IniFile.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryFaults.h"
 #include "Platform/registry/RegistryKey.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/wmi/WmiFaults.h"
 #include "Platform/wmi/WmiRepository.h"
-#include "Simulators/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ protected:
     // A machine whose display devices report exactly these DeviceIDs, in order.
     static void SetAdapters(const std::vector<std::string>& deviceIds)
     {
-        Simulators::SimulatedMachine machine = Simulators::SimulatedMachine::Empty();
+        Platform::SimulatedMachine machine = Platform::SimulatedMachine::Empty();
         int display = 1;
         for (const auto& id : deviceIds) {
             auto adapter = Simulators::MakeAdapter("a" + std::to_string(display), "Adapter", 0x8086, 0x1, 0x1);
@@ -79,7 +79,7 @@ protected:
             adapter.outputs.push_back(Simulators::MakeOutput(display++, RECT{}, std::nullopt));
             Simulators::AddAdapter(machine, std::move(adapter));
         }
-        ASSERT_TRUE(Simulators::SetCurrentMachine(std::move(machine)));
+        ASSERT_TRUE(Platform::SetCurrentMachine(std::move(machine)));
     }
 
     static void WriteFeatureByte(std::string_view value)

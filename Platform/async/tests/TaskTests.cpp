@@ -1,8 +1,11 @@
 #include "Platform/async/Event.h"
+#include "Platform/async/FireAndForget.h"
 #include "Platform/async/Task.h"
 #include "Platform/async/ThreadPool.h"
+#include "Platform/core/DebugOutput.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -103,6 +106,90 @@ TEST_F(TaskTest, AThrownExceptionReachesCoAwait)
     for (const auto& c : FailureCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CatchWhileAwaiting(c.start()).get(), "caught: bad argument");
+    }
+}
+
+// Each case leaves its tasks behind, failed or not, read or not; `unread` says
+// whether a failure was left that nobody read.
+struct DropCase {
+    const char* name;
+    std::function<void()> leave;
+    bool unread;
+};
+
+std::vector<DropCase> DropCases()
+{
+    return {
+        {"FailedAndDropped", [] { (void)ThrowAtOnce(); }, true},
+        {"DroppedWhilePendingThenFailed",
+         [] {
+             TaskCompletionSource<void> gate;
+             (void)ThrowAfterAwaiting(gate.GetTask());
+             gate.SetResult(); // resumes the body here, which fails after its task is gone
+         },
+         true},
+        {"FromExceptionDropped",
+         [] { (void)Task<int>::FromException(std::make_exception_ptr(std::runtime_error("bad argument"))); }, true},
+        {"ReadOnlyByTheAwaitingTask", [] { (void)PassOnTheFailure(ThrowAtOnce()); }, true},
+        {"AbandonedCompletionSource",
+         [] {
+             TaskCompletionSource<void> source;
+             Task<void> task = source.GetTask();
+         },
+         true},
+        {"ReadyButNotRead",
+         [] {
+             Task<int> task = ThrowAtOnce();
+             EXPECT_TRUE(task.is_ready());
+         },
+         true},
+        {"ReadWithGet", [] { EXPECT_THROW(ThrowAtOnce().get(), std::runtime_error); }, false},
+        {"ReadWithCoAwait", [] { EXPECT_EQ(CatchWhileAwaiting(ThrowAtOnce()).get(), "caught: bad argument"); },
+         false},
+        {"LeftOnPurpose",
+         [] {
+             auto fail = []() -> Task<void> {
+                 throw std::runtime_error("bad argument");
+                 co_return;
+             };
+             Platform::FireAndForget(fail(), "Refreshing");
+         },
+         false},
+        {"SucceededAndDropped", [] { (void)Task<int>::FromResult(1); }, false},
+        {"CompletionSourceWithNoTaskTaken", [] { TaskCompletionSource<void> source; }, false},
+    };
+}
+
+// A sanitizer build aborts where a plain build logs, so the same table runs as
+// death tests there.
+class TaskDeathTest : public TaskTest {};
+
+TEST_F(TaskDeathTest, AFailureNobodyReadIsReportedAndNoOtherIs)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::string line = "A task that nobody read failed: ";
+    for (const auto& c : DropCases()) {
+        SCOPED_TRACE(c.name);
+        Platform::DebugCapture capture;
+#ifdef NORVIK_SANITIZE
+        if (c.unread) {
+            EXPECT_DEATH(c.leave(), line);
+            continue;
+        }
+#endif
+        c.leave();
+        std::vector<std::string> unreadLines;
+        for (const auto& text : capture.Lines()) {
+            if (text.starts_with(line)) {
+                unreadLines.push_back(text);
+            }
+        }
+        if (c.unread) {
+            EXPECT_THAT(unreadLines, ::testing::ElementsAre(::testing::AnyOf(
+                                         line + "bad argument", line + "the operation was abandoned before it completed")));
+        } else {
+            EXPECT_THAT(unreadLines, ::testing::IsEmpty());
+        }
     }
 }
 

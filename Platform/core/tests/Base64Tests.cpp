@@ -57,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         "Zm9-",        // URL-safe alphabet
         "Zm9_",        //
         "Zm9\0"s,      // NUL
-        "Zm9\xC3"));   // not ASCII
+        "Zm9\xC3",     // not ASCII
+        "QR==",        // bits left over by padding not zero
+        "Zh==",        //
+        "Zm9=",        //
+        "Zm9vYR=="));  //
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,22 @@ TYPED_TEST(SecureWipeTest, GuardWipesWhenTheScopeEndsAndWhenItIsLeftByAnExceptio
         EXPECT_TRUE(buffer.empty());
         EXPECT_TRUE(AllocationIsZero<TypeParam>(data, capacity));
     }
+}
+
+TEST(SecureWipeOptionalTest, APresentBufferIsWipedAndStaysPresentAnAbsentOneStaysAbsent)
+{
+    std::optional<std::string> present(std::string(100, 'p'));
+    const char* data = present->data();
+    const std::size_t capacity = present->capacity();
+    std::optional<std::u16string> absent;
+    {
+        Platform::ScopedSecureWipe wipePresent(present);
+        Platform::ScopedSecureWipe wipeAbsent(absent);
+    }
+    ASSERT_TRUE(present.has_value());
+    EXPECT_TRUE(present->empty());
+    EXPECT_TRUE(AllocationIsZero<std::string>(data, capacity));
+    EXPECT_FALSE(absent.has_value());
 }
 
 } // namespace

@@ -94,6 +94,50 @@ TEST(TextTest, WellFormedTextSurvivesTheRoundTrip)
     EXPECT_EQ(Platform::Utf16ToUtf8(Platform::Utf8ToUtf16(text)), text);
 }
 
+struct TruncateCase {
+    const char* what;
+    std::u16string text;
+    std::size_t maxUnits;
+    std::u16string kept;
+};
+
+void PrintTo(const TruncateCase& c, std::ostream* os) { *os << c.what; }
+
+class TruncateUtf16Test : public ::testing::TestWithParam<TruncateCase> {};
+
+TEST_P(TruncateUtf16Test, CutsWithoutSplittingAPair)
+{
+    const auto& c = GetParam();
+    const std::u16string_view kept = Platform::TruncateUtf16(c.text, c.maxUnits);
+    EXPECT_EQ(std::u16string(kept), c.kept);
+    EXPECT_EQ(kept.data(), c.text.data()) << "not a prefix of the text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TruncateUtf16Test,
+    ::testing::Values(
+        TruncateCase{"fits", u"abc", 5, u"abc"},
+        TruncateCase{"exactly fits", u"abc", 3, u"abc"},
+        TruncateCase{"cut", u"abcdef", 4, u"abcd"},
+        TruncateCase{"nothing kept", u"abc", 0, u""},
+        TruncateCase{"empty", u"", 0, u""},
+        TruncateCase{"cut inside a pair drops its high half", u"a\xD83D\xDE00" u"b", 2, u"a"},
+        TruncateCase{"cut after a pair keeps it", u"a\xD83D\xDE00" u"b", 3, u"a\xD83D\xDE00"},
+        TruncateCase{"only a pair, cut inside", u"\xD83D\xDE00", 1, u""},
+        TruncateCase{"fitting pair at the end", u"a\xD83D\xDE00", 3, u"a\xD83D\xDE00"},
+        TruncateCase{"lone high before a letter is one unit", u"a\xD83Dz", 2, u"a\xD83D"},
+        TruncateCase{"lone low at the cut", u"a\xDE00z", 2, u"a\xDE00"}));
+
+TEST(TextTest, UnitsAtCountsAPairAsTwoAndAnythingElseAsOne)
+{
+    const std::u16string text = u"a\xD83D\xDE00\xD83Dz\xDE00\xD83D";
+    const std::size_t expected[] = {1, 2, 1, 1, 1, 1, 1};
+    ASSERT_EQ(text.size(), std::size(expected));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        EXPECT_EQ(Platform::Utf16UnitsAt(text, i), expected[i]) << "at " << i;
+    }
+}
+
 struct CompareCase {
     const char* a;
     const char* b;

@@ -1,8 +1,8 @@
 #include "Platform/display/DisplayDevices.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
-#include "Simulators/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace Platform {
 namespace {
 
-using Simulators::SimulatedMachine;
+using Platform::SimulatedMachine;
 
 class DisplayDevicesTest : public Testing::PlatformTest {};
 
@@ -89,7 +89,7 @@ TEST_F(DisplayDevicesTest, FlagsFollowTheFixtureForInactiveAndClonedMonitors)
     auto& render = Simulators::AddAdapter(m, Simulators::MakeAdapter("r", "Render", 1, 2, 0));
     render.software = true;
     render.outputs.push_back(Simulators::MakeOutput(7, RECT{}, std::nullopt));
-    ASSERT_TRUE(Simulators::SetCurrentMachine(m));
+    ASSERT_TRUE(Platform::SetCurrentMachine(m));
 
     ExpectSame(Adapters(), {{"\\\\.\\DISPLAY1", "Adapter A", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP,
                              "PCI\\VEN_1234&DEV_5678&SUBSYS_00011E2B&REV_01"}});
@@ -102,7 +102,7 @@ TEST_F(DisplayDevicesTest, FlagsFollowTheFixtureForInactiveAndClonedMonitors)
 
 TEST_F(DisplayDevicesTest, AMachineWithoutAdaptersHasNoDisplayDevices)
 {
-    ASSERT_TRUE(Simulators::SetCurrentMachine(SimulatedMachine::Empty()));
+    ASSERT_TRUE(Platform::SetCurrentMachine(SimulatedMachine::Empty()));
     DISPLAY_DEVICEW device;
     device.DeviceName = u"untouched";
     EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 0, &device, 0));

@@ -2,9 +2,9 @@
 
 #include "Platform/core/Text.h"
 #include "Platform/display/DxgiModule.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/testsupport/TempStateRoot.h"
-#include "Simulators/machine/CurrentMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ protected:
 TEST_F(DxgiTest, AdaptersAndOutputsMatchTheMachineAndEveryObjectIsReleased)
 {
     const auto baseline = GetDxgiObjectCounts();
-    const auto machine = Simulators::CurrentMachine();
+    const auto machine = Platform::CurrentMachine();
     IDXGIFactory4* factory = MakeFactory();
     ASSERT_TRUE(factory);
 
@@ -93,7 +93,7 @@ TEST_F(DxgiTest, AdaptersAndOutputsMatchTheMachineAndEveryObjectIsReleased)
 
 TEST_F(DxgiTest, TheSixthOutputInterfaceTellsTheHdrColourSpace)
 {
-    ASSERT_TRUE(Simulators::UpdateCurrentMachine([](Simulators::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         m.FindMonitor("external")->hdr = true;
         m.FindMonitor("external")->bitsPerColor = 10;
     }));
@@ -163,7 +163,7 @@ TEST_F(DxgiTest, AFactorySeesTheMachineAsItWasWhenMadeAndADescriptionCanFail)
 {
     IDXGIFactory4* before = MakeFactory();
     ASSERT_TRUE(before);
-    ASSERT_TRUE(Simulators::SetCurrentMachine(Simulators::SimulatedMachine::Empty()));
+    ASSERT_TRUE(Platform::SetCurrentMachine(Platform::SimulatedMachine::Empty()));
     IDXGIFactory4* after = MakeFactory();
     ASSERT_TRUE(after);
 

@@ -71,6 +71,20 @@ TEST_F(FileSystemTest, ReadingAMissingFileTellsFileFromFolder)
     EXPECT_EQ(Platform::GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+TEST_F(FileSystemTest, AppendCreatesTheFileThenOnlyAddsToIt)
+{
+    const fs::path file = Root() / "log.txt";
+    ASSERT_TRUE(Platform::AppendToFile(file, "one"));
+    ASSERT_TRUE(Platform::AppendToFile(file, " two\n"));
+    EXPECT_EQ(Platform::ReadWholeFile(file), "one two\n");
+
+    EXPECT_FALSE(Platform::AppendToFile(Root() / "absent" / "log.txt", "x"));
+    EXPECT_EQ(Platform::GetLastError(), ERROR_PATH_NOT_FOUND);
+    fs::create_directory(Root() / "folder");
+    EXPECT_FALSE(Platform::AppendToFile(Root() / "folder", "x"));
+    EXPECT_EQ(Platform::GetLastError(), ERROR_ACCESS_DENIED);
+}
+
 TEST_F(FileSystemTest, CreateDirectoryChainMakesEveryLevelAndFailsOverAFile)
 {
     EXPECT_TRUE(Platform::CreateDirectoryChain(Root() / "a" / "b" / "c"));

@@ -1,8 +1,8 @@
 #include "Platform/modules/OsVersion.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
-#include "Simulators/machine/CurrentMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ class OsVersionTest : public Testing::PlatformTest {
 protected:
     void UseVersion(DWORD major, DWORD minor, WORD servicePack = 0)
     {
-        ASSERT_TRUE(Simulators::UpdateCurrentMachine([&](Simulators::SimulatedMachine& m) {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) {
             m.os.major = major;
             m.os.minor = minor;
             m.os.servicePackMajor = servicePack;

@@ -218,10 +218,13 @@ TEST_P(NoServerTest, GivesFileNotFoundAtOnce)
     const auto before = TestClock().TickCount64();
     std::vector<std::uint8_t> reply(16);
     std::size_t read = 99;
+    Platform::PeerCredentials server{-1, 7};
     // The test clock does not move by itself: any wait here would never end.
-    EXPECT_FALSE(Platform::CallNamedPipe(kPipe, Bytes("request"), reply, read, 35000ms));
+    EXPECT_FALSE(Platform::CallNamedPipe(kPipe, Bytes("request"), reply, read, 35000ms, &server));
     EXPECT_EQ(Platform::GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(read, 0u);
+    EXPECT_EQ(server.pid, -1); // nobody served
+    EXPECT_EQ(server.uid, 7u);
     EXPECT_EQ(Platform::ConnectNamedPipe(kPipe, PipeMode::Byte, 3000ms), nullptr);
     EXPECT_EQ(Platform::GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(TestClock().TickCount64(), before);
@@ -283,8 +286,11 @@ TEST_P(CallNamedPipeTest, WritesOneMessageAndReadsOne)
     });
     std::vector<std::uint8_t> reply(GetParam().replyBuffer);
     std::size_t read = 0;
-    const bool whole = Platform::CallNamedPipe(kPipe, Bytes("request 14"), reply, read, 15000ms);
+    Platform::PeerCredentials serverProcess{-1, geteuid() + 1};
+    const bool whole = Platform::CallNamedPipe(kPipe, Bytes("request 14"), reply, read, 15000ms, &serverProcess);
     serving.join();
+    EXPECT_EQ(serverProcess.pid, getpid());
+    EXPECT_EQ(serverProcess.uid, geteuid());
     EXPECT_EQ(whole, GetParam().whole);
     if (!whole) {
         EXPECT_EQ(Platform::GetLastError(), ERROR_MORE_DATA);
@@ -303,9 +309,13 @@ TEST_F(NamedPipeTest, CallNamedPipeTimesOutWhenTheServerNeverAnswers)
     ASSERT_NE(server, nullptr);
     std::vector<std::uint8_t> reply(16);
     std::size_t read = 0;
+    Platform::PeerCredentials serverProcess{-1, geteuid() + 1};
     ClockAdvancer advancer(TestClock());
-    EXPECT_FALSE(Platform::CallNamedPipe(kPipe, Bytes("request"), reply, read, 15000ms));
+    EXPECT_FALSE(Platform::CallNamedPipe(kPipe, Bytes("request"), reply, read, 15000ms, &serverProcess));
     EXPECT_EQ(Platform::GetLastError(), ERROR_TIMEOUT);
+    // Connected before the wait: who serves is known although no answer came.
+    EXPECT_EQ(serverProcess.pid, getpid());
+    EXPECT_EQ(serverProcess.uid, geteuid());
 }
 
 TEST_F(NamedPipeTest, CallNamedPipeFailsWhenTheServerClosesWithoutAnswer)

@@ -1,3 +1,4 @@
+#include "Platform/core/DebugOutput.h"
 #include "Platform/rpc/Orvanel.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -159,6 +160,7 @@ TEST_F(OrvanelTest, ThrowingCallbackDoesNotChangeTheStatus)
     server->ScriptCommand(kSysInfo, "WMIService", 4, std::nullopt, CommandScript::Reply("ok").WithProgress({"a", "b"}));
     auto connection = Open(kSysInfo);
     int calls = 0;
+    Platform::DebugCapture capture;
     auto result = Execute(connection.context, "WMIService", 4, "{}", [&](const std::u16string&) {
         ++calls;
         throw std::runtime_error("caller fault");
@@ -166,6 +168,8 @@ TEST_F(OrvanelTest, ThrowingCallbackDoesNotChangeTheStatus)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.reply, "ok");
     EXPECT_EQ(calls, 2);
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>(2, "Orvanel: the progress callback failed: caller fault")));
+
 }
 
 TEST_F(OrvanelTest, EveryReplyBlockIsCountedUntilFreed)

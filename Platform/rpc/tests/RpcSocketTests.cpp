@@ -1,3 +1,4 @@
+#include "Platform/core/DebugOutput.h"
 #include "Platform/rpc/Orvanel.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
@@ -13,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace Platform::Rpc {
@@ -291,6 +294,59 @@ TEST(RpcSocketPathTest, OnlyPlainEndpointNamesBecomePaths)
     EXPECT_TRUE(IsTrustedPeerUid(1000, 1000));
     EXPECT_TRUE(IsTrustedPeerUid(0, 1000));
     EXPECT_FALSE(IsTrustedPeerUid(1001, 1000));
+}
+
+// A server whose failure quotes the request, as a parse error does.
+class QuotingServer final : public RpcServer {
+public:
+    OpenReply Open(const std::string&, const std::string&) override { return {0, {}}; }
+    CommandReply Execute(const CommandCall& call, const ProgressSink&) override
+    {
+        throw std::runtime_error("unexpected text near " + call.request);
+    }
+    void Close(const std::string&, const std::string&) override { throw std::runtime_error("closing"); }
+};
+
+TEST_F(RpcSocketTest, AServerFailureIsLoggedWithoutTheRequestItQuotes)
+{
+    constexpr const char* kQuoting = "QuotingEndpoint";
+    auto quoting = std::make_shared<QuotingServer>();
+    RpcSocketServer quotingListener(kQuoting, quoting);
+    ASSERT_TRUE(quotingListener.Start());
+    struct Case {
+        const char* name;
+        bool inProcess;
+        const char* failedLine;
+    };
+    const Case cases[] = {
+        {"socket", false, "RPC: the server running WMIService command 4 failed (message withheld)"},
+        {"in process", true, "RPC: the in-process server running WMIService command 4 failed (message withheld)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inProcess) {
+            InstallInProcessServer(quoting);
+        }
+        Platform::DebugCapture capture;
+        auto opened = OpenChannel(kQuoting, "Family_quoting");
+        ASSERT_EQ(opened.status, 0);
+        EXPECT_EQ(opened.channel->Execute("WMIService", 4, R"({"password":"hunter2"})", {}).status,
+                  kStatusCallFailed);
+        opened.channel->Close();
+        InstallInProcessServer(nullptr);
+        const auto lines = capture.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.failedLine), lines.end());
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        }
+        if (c.inProcess) {
+            // Nothing in a close quotes a request, so its message is kept.
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "RPC: the in-process server closing QuotingEndpoint failed: closing"),
+                      lines.end());
+        }
+    }
+    quotingListener.Stop();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platform/winrt/Json.h"
 #include "Platform/winrt/tests/ThrownCode.h"
+#include "Platform/testsupport/DeepNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,17 @@ TEST(JsonTests, OnlyOneObjectParses)
         }
         EXPECT_EQ(CodeOf([&] { (void)JsonObject::Parse(c.text); }), c.parses ? S_OK : WEB_E_INVALID_JSON_STRING);
     }
+}
+
+TEST(JsonTests, ObjectsNestedTooDeeplyDoNotParse)
+{
+    const std::string deep =
+        R"({"a":)" + Platform::Testing::NestedJsonObjects(Platform::Testing::kStackBreakingJsonNesting) + "}";
+    JsonObject object;
+    object.SetNamedValue("kept", JsonValue::CreateNumberValue(1));
+    EXPECT_FALSE(JsonObject::TryParse(deep, object));
+    EXPECT_TRUE(object.HasKey("kept"));
+    EXPECT_EQ(CodeOf([&] { (void)JsonObject::Parse(deep); }), WEB_E_INVALID_JSON_STRING);
 }
 
 TEST(JsonTests, MissingOrOtherKindOfMemberIsAnError)

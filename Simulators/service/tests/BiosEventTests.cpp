@@ -16,10 +16,10 @@ using namespace Simulators::Service::Testing;
 class BiosEventTest : public Platform::Testing::PlatformTest {
 protected:
     // Starts a listening on a thread of its own; its texts are collected.
-    std::future<ServiceReply> Listen(std::int32_t id, std::string client = "Family_test")
+    std::future<CommandReply> Listen(std::int32_t id, std::string client = "Family_test")
     {
         return std::async(std::launch::async, [this, id, client] {
-            return service.Core().Execute(ServiceCall{std::string(kSysInfoEndpoint), client, "WMIService", 4,
+            return service.Core().Execute(CommandCall{std::string(kSysInfoEndpoint), client, "WMIService", 4,
                                                       R"({"filterEvent":)" + std::to_string(id) + "}"},
                                           [this](const std::string& text) {
                                               std::lock_guard lock(mutex);
@@ -28,9 +28,9 @@ protected:
         });
     }
 
-    ServiceReply Stop(std::int32_t id, std::string client = "Family_test")
+    CommandReply Stop(std::int32_t id, std::string client = "Family_test")
     {
-        return service.Core().Execute(ServiceCall{std::string(kSysInfoEndpoint), client, "WMIService", 8,
+        return service.Core().Execute(CommandCall{std::string(kSysInfoEndpoint), client, "WMIService", 8,
                                                   R"({"filterEvent":)" + std::to_string(id) + "}"},
                                       {});
     }

@@ -11,7 +11,7 @@ namespace S = CustomTriggerStatus;
 
 class CustomTriggerServiceTest : public Platform::Testing::PlatformTest {
 protected:
-    ServiceReply Send(std::uint32_t command, const std::string& request)
+    CommandReply Send(std::uint32_t command, const std::string& request)
     {
         return Call(service, kCustomTriggerServiceModule, command, request);
     }

@@ -11,6 +11,7 @@ namespace Simulators::Service {
 namespace {
 
 using namespace Simulators::Service::Testing;
+namespace Type = FirmwareCommandType;
 
 Bytes Read(FirmwareState& firmware, std::int32_t type, Bytes input = {}, std::int32_t size = 128)
 {
@@ -31,15 +32,20 @@ protected:
 
 TEST_F(FirmwareModelTest, DefaultMachineAnswersEveryFeatureOfTheCommands)
 {
-    for (std::int32_t type : {7, 9, 10, 13, 15, 16, 31, 43, 54, 56, 62, 75, 88, 90, 91}) {
+    for (std::int32_t type :
+         {Type::BatteryInformation, Type::SingleScanCode, Type::LastHotKey, Type::FeatureSupport,
+          Type::SmartAdapterStatus, Type::WarrantyDate, Type::BatteryChargeControl, Type::BatteryChargeControlOverride,
+          Type::PeakShift, Type::BatterySwitchThreshold, Type::PrivacyPanel, Type::ChargingInformation,
+          Type::IntelligentChargingWeek, Type::DeviceMode, Type::IntelligentHibernateWeek}) {
         Read(firmware, type);
     }
-    EXPECT_EQ(firmware.ExecuteBiosWmiCommand(0x2000B, 0, {}, 128).returnCode, kReturnCodeSuccess);
+    EXPECT_EQ(firmware.ExecuteBiosWmiCommand(kBiosWmiUsbTypeC, Type::UsbTypeCPorts, {}, 128).returnCode,
+              kReturnCodeSuccess);
 
-    const Bytes battery = Read(firmware, 7, {0});
+    const Bytes battery = Read(firmware, Type::BatteryInformation, {0});
     EXPECT_EQ(std::string(battery.begin() + 86, battery.begin() + 90), "LION");
     EXPECT_EQ(battery[0] | battery[1] << 8, 5700); // design capacity
-    const Bytes features = Read(firmware, 13);
+    const Bytes features = Read(firmware, Type::FeatureSupport);
     EXPECT_EQ(features[1] & 0x10, 0x10);
     EXPECT_EQ(features[3] & 0x01, 0x01);
     EXPECT_EQ(features[4], 0xE0);
@@ -48,7 +54,8 @@ TEST_F(FirmwareModelTest, DefaultMachineAnswersEveryFeatureOfTheCommands)
 
 TEST_F(FirmwareModelTest, ReadOnlyFeaturesRefuseWrites)
 {
-    for (std::int32_t type : {7, 10, 13, 15}) {
+    for (std::int32_t type :
+         {Type::BatteryInformation, Type::LastHotKey, Type::FeatureSupport, Type::SmartAdapterStatus}) {
         const Bytes before = Read(firmware, type);
         EXPECT_EQ(Write(firmware, type, Bytes(128, 0x55)), kReturnCodeNotSupported) << type;
         EXPECT_EQ(Read(firmware, type), before) << type;
@@ -58,35 +65,37 @@ TEST_F(FirmwareModelTest, ReadOnlyFeaturesRefuseWrites)
 
 TEST_F(FirmwareModelTest, BatteryIndexSelectsTheBattery)
 {
-    EXPECT_EQ(firmware.ExecuteBiosWmiCommand(kBiosWmiRead, 7, Bytes{1}, 128).returnCode, kReturnCodeNotSupported);
+    EXPECT_EQ(firmware.ExecuteBiosWmiCommand(kBiosWmiRead, Type::BatteryInformation, Bytes{1}, 128).returnCode,
+              kReturnCodeNotSupported);
     firmware.SetBatteryInfo(1, Bytes(128, 0x11));
-    EXPECT_EQ(Read(firmware, 7, {1}), Bytes(128, 0x11));
-    EXPECT_NE(Read(firmware, 7, {0}), Bytes(128, 0x11));
+    EXPECT_EQ(Read(firmware, Type::BatteryInformation, {1}), Bytes(128, 0x11));
+    EXPECT_NE(Read(firmware, Type::BatteryInformation, {0}), Bytes(128, 0x11));
 }
 
 TEST_F(FirmwareModelTest, ChargingInformationTakesOnlyFlaggedValues)
 {
-    EXPECT_EQ(Write(firmware, 75, Bytes{0x01 | 0x04, 80, 50, 1}), kReturnCodeSuccess);
-    EXPECT_EQ(Read(firmware, 75, {}, 4), (Bytes{80, 20, 1, 0}));
-    EXPECT_EQ(Write(firmware, 75, Bytes{0x02, 0, 40, 0}), kReturnCodeSuccess);
-    EXPECT_EQ(Read(firmware, 75, {}, 4), (Bytes{80, 40, 1, 0}));
-    EXPECT_EQ(Write(firmware, 75, Bytes{0x07}), kReturnCodeNotSupported);
+    EXPECT_EQ(Write(firmware, Type::ChargingInformation, Bytes{0x01 | 0x04, 80, 50, 1}), kReturnCodeSuccess);
+    EXPECT_EQ(Read(firmware, Type::ChargingInformation, {}, 4), (Bytes{80, 20, 1, 0}));
+    EXPECT_EQ(Write(firmware, Type::ChargingInformation, Bytes{0x02, 0, 40, 0}), kReturnCodeSuccess);
+    EXPECT_EQ(Read(firmware, Type::ChargingInformation, {}, 4), (Bytes{80, 40, 1, 0}));
+    EXPECT_EQ(Write(firmware, Type::ChargingInformation, Bytes{0x07}), kReturnCodeNotSupported);
 }
 
 TEST_F(FirmwareModelTest, PrivacyPanelKeepsStateAndStepsVisibility)
 {
     std::vector<std::pair<std::int32_t, std::uint64_t>> events;
     firmware.SetEventSink([&](std::int32_t id, std::uint64_t data) { events.emplace_back(id, data); });
-    EXPECT_EQ(Write(firmware, 62, Bytes{254, 0, 0, 0}), kReturnCodeSuccess);
-    EXPECT_EQ(Write(firmware, 62, Bytes{0, 254, 0, 0}), kReturnCodeSuccess); // state kept, visibility down
-    EXPECT_EQ(Read(firmware, 62, {}, 4), (Bytes{254, 99, 0, 0}));
+    EXPECT_EQ(Write(firmware, Type::PrivacyPanel, Bytes{254, 0, 0, 0}), kReturnCodeSuccess);
+    // State kept, visibility down.
+    EXPECT_EQ(Write(firmware, Type::PrivacyPanel, Bytes{0, 254, 0, 0}), kReturnCodeSuccess);
+    EXPECT_EQ(Read(firmware, Type::PrivacyPanel, {}, 4), (Bytes{254, 99, 0, 0}));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1], (std::pair<std::int32_t, std::uint64_t>{20, 254 | 99 << 8}));
 }
 
 TEST_F(FirmwareModelTest, SavedStateRestoresBuffersAndSettingsButNoPassword)
 {
-    Write(firmware, 56, Bytes{60, 0, 0, 0});
+    Write(firmware, Type::BatterySwitchThreshold, Bytes{60, 0, 0, 0});
     firmware.SetBiosSetting("Fast Charge", "Enable", "");
     firmware.SetPassword("Setup Password", "secret");
     const auto saved = firmware.SavedState();
@@ -94,7 +103,7 @@ TEST_F(FirmwareModelTest, SavedStateRestoresBuffersAndSettingsButNoPassword)
 
     FirmwareState restarted = FirmwareState::Default();
     ASSERT_TRUE(restarted.RestoreSavedState(saved));
-    EXPECT_EQ(Read(restarted, 56, {}, 4), (Bytes{60, 0, 0, 0}));
+    EXPECT_EQ(Read(restarted, Type::BatterySwitchThreshold, {}, 4), (Bytes{60, 0, 0, 0}));
     EXPECT_EQ(restarted.SettingValue("Fast Charge"), "Enable");
 
     auto bad = saved;
@@ -102,7 +111,7 @@ TEST_F(FirmwareModelTest, SavedStateRestoresBuffersAndSettingsButNoPassword)
     FirmwareState untouched = FirmwareState::Default();
     EXPECT_FALSE(untouched.RestoreSavedState(bad));
     EXPECT_FALSE(untouched.RestoreSavedState(nlohmann::json::array()));
-    EXPECT_EQ(Read(untouched, 56, {}, 4), (Bytes{0x50, 0, 0, 0}));
+    EXPECT_EQ(Read(untouched, Type::BatterySwitchThreshold, {}, 4), (Bytes{0x50, 0, 0, 0}));
 
     auto foreign = saved;
     foreign["settings"]["Fast Charge"] = "Turbo"; // not a possible value
@@ -125,7 +134,7 @@ TEST_F(FirmwareModelTest, StoreKeepsTheFirmwareAcrossARestart)
     SimulatedService service;
     FirmwareStore store(path);
     EXPECT_TRUE(store.Attach(service.Firmware()));
-    EXPECT_EQ(Read(service.Firmware(), 56, {}, 4), (Bytes{60, 0, 0, 0}));
+    EXPECT_EQ(Read(service.Firmware(), Type::BatterySwitchThreshold, {}, 4), (Bytes{60, 0, 0, 0}));
     EXPECT_EQ(service.Firmware().SettingValue("Battery Health Manager"), "Maximize my battery health");
 }
 
@@ -136,7 +145,7 @@ TEST_F(FirmwareModelTest, FailedWriteLeavesTheLastFile)
     store.Attach(firmware);
     const auto before = Platform::ReadWholeFile(path);
     Platform::SetAtomicWriteFaultForTest(true);
-    Write(firmware, 56, Bytes{60, 0, 0, 0});
+    Write(firmware, Type::BatterySwitchThreshold, Bytes{60, 0, 0, 0});
     Platform::SetAtomicWriteFaultForTest(false);
     EXPECT_EQ(Platform::ReadWholeFile(path), before);
 
@@ -144,7 +153,7 @@ TEST_F(FirmwareModelTest, FailedWriteLeavesTheLastFile)
     FirmwareState fresh = FirmwareState::Default();
     FirmwareStore again(path);
     EXPECT_FALSE(again.Attach(fresh));
-    EXPECT_EQ(Read(fresh, 56, {}, 4), (Bytes{0x50, 0, 0, 0}));
+    EXPECT_EQ(Read(fresh, Type::BatterySwitchThreshold, {}, 4), (Bytes{0x50, 0, 0, 0}));
 }
 
 } // namespace

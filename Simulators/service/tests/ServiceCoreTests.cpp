@@ -16,11 +16,11 @@ class ServiceCoreTest : public Platform::Testing::PlatformTest {};
 TEST_F(ServiceCoreTest, RoutesByEndpointModuleAndCommand)
 {
     ServiceCore core;
-    ServiceCall seen;
-    core.AddModule("E1", "M").SetCommand(9, [&](const ServiceCall& call, const ServiceProgress& progress) {
+    CommandCall seen;
+    core.AddModule("E1", "M").SetCommand(9, [&](const CommandCall& call, const ProgressSink& progress) {
         seen = call;
         progress("working");
-        return ServiceReply{0, R"({"result":9})"};
+        return CommandReply{0, R"({"result":9})"};
     });
     core.AddEndpoint("E2");
 
@@ -36,7 +36,7 @@ TEST_F(ServiceCoreTest, RoutesByEndpointModuleAndCommand)
         {"E1", "Other", 9, kServiceHostInvalidModuleName},
         {"E1", "m", 9, kServiceHostInvalidModuleName}, // module names are exact
         {"E2", "M", 9, kServiceHostInvalidModuleName},
-        {"E3", "M", 9, kEndpointUnavailable},
+        {"E3", "M", 9, Platform::Rpc::kStatusServerUnavailable},
     };
     for (const auto& c : cases) {
         std::vector<std::string> progress;
@@ -49,7 +49,7 @@ TEST_F(ServiceCoreTest, RoutesByEndpointModuleAndCommand)
     EXPECT_EQ(seen.clientId, "client");
     EXPECT_EQ(seen.request, "{}");
     EXPECT_EQ(core.Open("E2", "c").status, 0);
-    EXPECT_EQ(core.Open("E3", "c").status, kEndpointUnavailable);
+    EXPECT_EQ(core.Open("E3", "c").status, Platform::Rpc::kStatusServerUnavailable);
 }
 
 TEST_F(ServiceCoreTest, KnobsChangeOpenAndCommandAnswers)

@@ -10,15 +10,15 @@
 
 namespace Simulators::Service::Testing {
 
-inline ServiceReply Call(SimulatedService& service, std::string_view module, std::uint32_t command,
+inline CommandReply Call(SimulatedService& service, std::string_view module, std::uint32_t command,
                          const std::string& request, std::string_view endpoint = kSysInfoEndpoint)
 {
     return service.Core().Execute(
-        ServiceCall{std::string(endpoint), "Family_test", std::string(module), command, request}, {});
+        CommandCall{std::string(endpoint), "Family_test", std::string(module), command, request}, {});
 }
 
 // The "result" member of a successful reply.
-inline nlohmann::json Result(const ServiceReply& reply)
+inline nlohmann::json Result(const CommandReply& reply)
 {
     auto parsed = nlohmann::json::parse(reply.reply, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("result"))

@@ -146,8 +146,16 @@ TEST_F(WmiServiceTest, PropertyReadsSelectOneObjectOfTheKelmivoClasses)
         {"no property", 16, Query(nullptr, enumeration, "null"), S::PropertyNull, {}},
         {"null class", 16, Query(R"("CurrentValue")", "null", "null"), S::ClassNull, {}},
         {"null namespace", 16, Query(R"("CurrentValue")", enumeration, "null", "null"), S::NamespaceNull, {}},
-        {"other namespace", 16, Query(R"("CurrentValue")", enumeration, "null", R"("ROOT\\CIMV2")"),
+        {"other namespace", 16, Query(R"("CurrentValue")", enumeration, "null", R"("ROOT\\WMI")"),
          S::NamespaceInvalid, {}},
+        {"enumeration class outside Kelmivo", 16, Query(R"("CurrentValue")", enumeration, "null", R"("ROOT\\CIMV2")"),
+         S::ClassInvalid, {}},
+        {"choices with the current one starred", 16,
+         Query(R"("Value")", enumeration, R"("Name='Battery Care Function'")"), 0, "*100,80,50"},
+        {"literal value text", 32, Query(R"("Value")", enumeration, R"("Name='Batt_LTemp'")"), 0,
+         json::array({"Battery0 00"})},
+        {"one value per device", 32, Query(R"("DeviceId")", R"("Win32_PnPEntity")", "null", R"("root\\CIMV2")"), 0,
+         json::array({"ACPI\\PNP0C0A\\1", "ACPI\\ACPI0003\\2", "ACPI\\PNP0C0D\\2"})},
         {"unknown class", 16, Query(R"("CurrentValue")", R"("Win32_Bios")", "null"), S::ClassInvalid, {}},
         {"filter without quotes", 16, Query(R"("CurrentValue")", enumeration, R"("Name=Fast Charge")"),
          S::FilterInvalid, {}},
@@ -199,7 +207,8 @@ TEST_F(WmiServiceTest, ClassObjectTextDescribesTheSelectedObjects)
                       R"({"wmiClass":"NorvikBIOS_BIOSEnumeration","filter":"Name=\"Fast Charge\"","wmiNamespace":"ROOT\\Norvik\\Kelmivo"})");
     ASSERT_EQ(reply.status, 0);
     EXPECT_EQ(Result(reply), "\ninstance of NorvikBIOS_BIOSEnumeration\n{\n\tName = \"Fast Charge\";\n"
-                             "\tCurrentValue = \"Disable\";\n\tPossibleValues = {\"Disable\", \"Enable\"};\n};\n");
+                             "\tCurrentValue = \"Disable\";\n\tPossibleValues = {\"Disable\", \"Enable\"};\n"
+                             "\tValue = \"*Disable,Enable\";\n};\n");
     auto all = Call(service, kWmiServiceModule, 256,
                     R"({"wmiClass":"NorvikBIOS_BIOSString","filter":null,"wmiNamespace":"ROOT\\Norvik\\Kelmivo"})");
     ASSERT_EQ(all.status, 0);

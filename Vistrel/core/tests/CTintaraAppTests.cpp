@@ -1,5 +1,5 @@
-#include "Vistrel/core/CTintaraApp.h"
-#include "Vistrel/core/DpiApi.h"
+#include "Vistrel/core/product/CTintaraApp.h"
+#include "Vistrel/core/system/DpiApi.h"
 
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/testsupport/TempStateRoot.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/core/ColorModePresetTable.h"
+#include "Vistrel/core/tables/ColorModePresetTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Vistrel/core/DebugPrint.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/Environment.h"

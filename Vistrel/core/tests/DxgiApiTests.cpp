@@ -1,9 +1,9 @@
-#include "Vistrel/core/DXGI_API.h"
+#include "Vistrel/core/system/DXGI_API.h"
 
 #include "Platform/display/DxgiModule.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/testsupport/TempStateRoot.h"
-#include "Simulators/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ protected:
     {
         Platform::InstallDxgiModule();
         // The external monitor on the discrete adapter shows HDR content.
-        ASSERT_TRUE(Simulators::UpdateCurrentMachine([](Simulators::SimulatedMachine& machine) {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
             machine.FindMonitor("external")->hdr = true;
         }));
     }
@@ -50,7 +50,7 @@ TEST_F(DxgiApiTest, AnswersByTheExactDeviceNameAndReleasesEverything)
 
 TEST_F(DxgiApiTest, SoftwareAdaptersAndAdaptersWithoutDescriptionAreSkipped)
 {
-    ASSERT_TRUE(Simulators::UpdateCurrentMachine([](Simulators::SimulatedMachine& machine) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
         auto monitor = Simulators::MakeMonitor("soft", "NVK", 0x1111, "Soft HDR");
         monitor.hdr = true;
         machine.FindAdapter("render")->outputs.push_back(Simulators::MakeOutput(9, RECT{}, monitor));

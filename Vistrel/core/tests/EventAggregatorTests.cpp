@@ -1,8 +1,8 @@
 #include "FakeProduct.h"
 
-#include "Vistrel/core/DebugPrint.h"
-#include "Vistrel/core/EventAggregator.h"
-#include "Vistrel/core/EventListener.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/events/EventAggregator.h"
+#include "Vistrel/core/events/EventListener.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/testsupport/TempStateRoot.h"

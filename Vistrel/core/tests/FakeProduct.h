@@ -2,9 +2,9 @@
 // finds or creates plug-ins from registered factories.
 #pragma once
 
-#include "Vistrel/core/EventAggregator.h"
-#include "Vistrel/core/IPluginFactory.h"
-#include "Vistrel/core/IProduct.h"
+#include "Vistrel/core/events/EventAggregator.h"
+#include "Vistrel/core/plugins/IPluginFactory.h"
+#include "Vistrel/core/product/IProduct.h"
 
 #include <map>
 #include <memory>

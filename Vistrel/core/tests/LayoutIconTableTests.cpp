@@ -1,4 +1,4 @@
-#include "Vistrel/core/LayoutIconTable.h"
+#include "Vistrel/core/tables/LayoutIconTable.h"
 
 #include <gtest/gtest.h>
 

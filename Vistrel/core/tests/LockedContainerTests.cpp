@@ -1,7 +1,7 @@
-#include "Vistrel/core/DisplayInfo.h"
-#include "Vistrel/core/DisplayInfoMap.h"
-#include "Vistrel/core/LockedList.h"
-#include "Vistrel/core/LockedMap.h"
+#include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/containers/DisplayInfoMap.h"
+#include "Vistrel/core/containers/LockedList.h"
+#include "Vistrel/core/containers/LockedMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Vistrel/core/ActionJob.h"
-#include "Vistrel/core/DebugPrint.h"
-#include "Vistrel/core/EmptyJob.h"
-#include "Vistrel/core/LumiraThread.h"
-#include "Vistrel/core/WorkerState.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/jobs/EmptyJob.h"
+#include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WorkerState.h"
 
 #include "Platform/com/ComRuntime.h"
 #include "Platform/core/DebugOutput.h"

@@ -1,6 +1,6 @@
-#include "Vistrel/core/ActionJob.h"
-#include "Vistrel/core/DebugPrint.h"
-#include "Vistrel/core/LumiraUiThread.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/threads/LumiraUiThread.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 
 #include "Platform/core/DebugOutput.h"

@@ -1,8 +1,8 @@
 #include "FakeProduct.h"
 
-#include "Vistrel/core/PlugInBase.h"
-#include "Vistrel/core/PluginBuilder.h"
-#include "Vistrel/core/PluginTrack.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/plugins/PluginBuilder.h"
+#include "Vistrel/core/plugins/PluginTrack.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

@@ -1,7 +1,7 @@
-#include "Vistrel/core/ActionJob.h"
-#include "Vistrel/core/IApp.h"
-#include "Vistrel/core/ISystemEvent.h"
-#include "Vistrel/core/SystemEventId.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/product/IApp.h"
+#include "Vistrel/core/events/ISystemEvent.h"
+#include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 #include "Vistrel/core/tests/TestProduct.h"
 

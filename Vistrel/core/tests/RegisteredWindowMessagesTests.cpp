@@ -1,4 +1,4 @@
-#include "Vistrel/core/RegisteredWindowMessages.h"
+#include "Vistrel/core/system/RegisteredWindowMessages.h"
 
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/MessageFilter.h"

@@ -1,6 +1,6 @@
-#include "Vistrel/core/DebugPrint.h"
-#include "Vistrel/core/SharedMemoryScramble.h"
-#include "Vistrel/core/SharedMemoryWriter2.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/shm/SharedMemoryScramble.h"
+#include "Vistrel/core/shm/SharedMemoryWriter2.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/modules/ModuleLoader.h"

@@ -1,15 +1,15 @@
-#include "Vistrel/core/ClientId.h"
-#include "Vistrel/core/MonitorEdid.h"
-#include "Vistrel/core/ResourceStrings.h"
-#include "Vistrel/core/StringUtilities.h"
-#include "Vistrel/core/WRTExtension.h"
-#include "Vistrel/core/WindowsVersion.h"
+#include "Vistrel/core/system/ClientId.h"
+#include "Vistrel/core/system/MonitorEdid.h"
+#include "Vistrel/core/tables/ResourceStrings.h"
+#include "Vistrel/core/system/StringUtilities.h"
+#include "Vistrel/core/system/WRTExtension.h"
+#include "Vistrel/core/system/WindowsVersion.h"
 
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryKey.h"
 #include "Platform/testsupport/TempStateRoot.h"
-#include "Simulators/machine/CurrentMachine.h"
 #include "Simulators/machine/RegistrySeeds.h"
 
 #include <gtest/gtest.h>
@@ -95,9 +95,9 @@ TEST_F(SystemUtilityTest, EnsureClientIdWritesOnlyWhenNoIdIsStored)
 
 class MonitorEdidTest : public SystemUtilityTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(Simulators::SeedMachineRegistry(*Simulators::CurrentMachine())); }
+    void SetUp() override { ASSERT_TRUE(Simulators::SeedMachineRegistry(*Platform::CurrentMachine())); }
 
-    const Simulators::MachineMonitor& Monitor(const char* id) { return *Simulators::CurrentMachine()->FindMonitor(id); }
+    const Platform::MachineMonitor& Monitor(const char* id) { return *Platform::CurrentMachine()->FindMonitor(id); }
 };
 
 TEST_F(MonitorEdidTest, ActiveMonitorsAreCountedFromOneOverTheAdapters)
@@ -152,7 +152,7 @@ TEST_F(MonitorEdidTest, AMonitorWhoseDriverKeyMatchesNoInstanceIsNotRead)
 TEST_F(SystemUtilityTest, TheVersionTestIsForSixPointMinorOrLater)
 {
     EXPECT_TRUE(IsWindowsVersionOrGreater(1));
-    ASSERT_TRUE(Simulators::UpdateCurrentMachine([](Simulators::SimulatedMachine& machine) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
         machine.os.major = 6;
         machine.os.minor = 0;
     }));

@@ -1,4 +1,4 @@
-#include "Vistrel/core/TaskTray.h"
+#include "Vistrel/core/system/TaskTray.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

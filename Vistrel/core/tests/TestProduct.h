@@ -4,9 +4,9 @@
 // steps and cookie jobs with the thread each ran on.
 #pragma once
 
-#include "Vistrel/core/PlugInBase.h"
-#include "Vistrel/core/PluginBuilder.h"
-#include "Vistrel/core/ProductBase.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/plugins/PluginBuilder.h"
+#include "Vistrel/core/product/ProductBase.h"
 
 #include "Platform/desktop/ThreadIds.h"
 

@@ -1,6 +1,6 @@
-#include "Vistrel/core/ActionJob.h"
-#include "Vistrel/core/TimerMap.h"
-#include "Vistrel/core/TimerToken.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/timers/TimerMap.h"
+#include "Vistrel/core/timers/TimerToken.h"
 
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/MessageQueue.h"

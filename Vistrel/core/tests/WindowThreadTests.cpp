@@ -1,7 +1,7 @@
-#include "Vistrel/core/ActionJob.h"
-#include "Vistrel/core/ThreadMessages.h"
-#include "Vistrel/core/WindowThread.h"
-#include "Vistrel/core/WorkOperation.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/threads/ThreadMessages.h"
+#include "Vistrel/core/threads/WindowThread.h"
+#include "Vistrel/core/threads/WorkOperation.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 
 #include "Platform/testsupport/TempStateRoot.h"

@@ -1,0 +1,57 @@
+// The machine served when the state root holds no machine.json, written as
+// such a file would be: each monitor's EDID is built from its fields.
+#include "Platform/machine/SimulatedMachine.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+namespace {
+
+constexpr const char* kDefaultMachine = R"({
+  "cpuBrand": "11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz",
+  "adapters": [
+    {
+      "id": "igpu", "description": "Intel(R) Iris(R) Xe Graphics",
+      "vendorId": "0x8086", "deviceId": "0x9A49", "subSysId": "0x22D81E2B", "revision": "0x01",
+      "luid": {"low": "0xC3A1", "high": 0}, "videoKey": "{d3b2a1c0-7e6f-4a5b-8c9d-000000000001}",
+      "dedicatedVideoMemory": 134217728, "sharedSystemMemory": 8589934592, "driverVersion": "31.0.101.4255",
+      "outputs": [
+        {"deviceName": "\\\\.\\DISPLAY1", "primary": true, "desktop": {"right": 1920, "bottom": 1200},
+         "monitors": [{"id": "internal", "model": "NVK Panel 14", "productCode": "0x4E21", "internal": true,
+                       "instanceId": "4&1a2b3c4d&0&UID8388688", "driverIndex": "0000",
+                       "widthPx": 1920, "heightPx": 1200, "widthCm": 30, "heightCm": 19}]},
+        {"deviceName": "\\\\.\\DISPLAY2", "attachedToDesktop": false}
+      ]
+    },
+    {
+      "id": "dgpu", "description": "NVIDIA GeForce RTX 3050 Laptop GPU",
+      "vendorId": "0x10DE", "deviceId": "0x25A2", "subSysId": "0x22D81E2B", "revision": "0xA1",
+      "luid": {"low": "0xD3A1", "high": 0}, "videoKey": "{d3b2a1c0-7e6f-4a5b-8c9d-000000000002}",
+      "dedicatedVideoMemory": 4294967296, "sharedSystemMemory": 8589934592, "driverVersion": "31.0.15.3598",
+      "outputs": [
+        {"deviceName": "\\\\.\\DISPLAY3", "desktop": {"left": 1920, "right": 4480, "bottom": 1440},
+         "monitors": [{"id": "external", "model": "Norvik Q27q", "productCode": "0x6A10", "serialNumber": 16843009,
+                       "instanceId": "5&2f3e4d5c&0&UID4353", "driverIndex": "0001",
+                       "widthPx": 2560, "heightPx": 1440, "widthCm": 60, "heightCm": 34}]}
+      ]
+    },
+    {
+      "id": "render", "description": "Basic Render Driver", "vendorId": "0x1414", "deviceId": "0x008C",
+      "luid": {"low": "0xE3A1", "high": 0}, "videoKey": "{d3b2a1c0-7e6f-4a5b-8c9d-000000000003}",
+      "software": true
+    }
+  ]
+})";
+
+} // namespace
+
+SimulatedMachine SimulatedMachine::Empty() { return SimulatedMachine{}; }
+
+SimulatedMachine SimulatedMachine::Default()
+{
+    // A constant text; the machine tests read it, so it always describes a machine.
+    return FromJson(nlohmann::json::parse(kDefaultMachine)).value();
+}
+
+} // namespace Platform

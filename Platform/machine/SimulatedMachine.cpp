@@ -1,0 +1,449 @@
+#include "Platform/machine/SimulatedMachine.h"
+
+#include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/machine/Edid.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace Platform {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Format(const char* format, auto... values)
+{
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+std::string Hex(std::uint64_t value, int digits) { return Format("0x%0*llX", digits, static_cast<unsigned long long>(value)); }
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 0x0F]);
+    }
+    return text;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::vector<std::uint8_t> ParseHexBytes(const std::string& text)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string digits;
+    for (char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t') {
+            digits.push_back(c);
+        }
+    }
+    if (digits.size() % 2 != 0) {
+        throw std::invalid_argument("EDID hex text has an odd number of digits");
+    }
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = HexDigit(digits[i]);
+        const int low = HexDigit(digits[i + 1]);
+        if (high < 0 || low < 0) {
+            throw std::invalid_argument("EDID hex text holds a non-hex character");
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+// Ids are written as "0x8086"; plain numbers and decimal texts are read too.
+std::uint64_t ReadNumber(const json& j, const char* key, std::uint64_t fallback)
+{
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) {
+        return fallback;
+    }
+    if (it->is_number_unsigned() || it->is_number_integer()) {
+        return it->get<std::uint64_t>();
+    }
+    if (it->is_string()) {
+        const std::string text = it->get<std::string>();
+        std::size_t used = 0;
+        const std::uint64_t value = std::stoull(text, &used, 0);
+        if (used != text.size()) {
+            throw std::invalid_argument(std::string("not a number: ") + key);
+        }
+        return value;
+    }
+    throw std::invalid_argument(std::string("not a number: ") + key);
+}
+
+template <class T>
+T Read(const json& j, const char* key, T fallback)
+{
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) {
+        return fallback;
+    }
+    return it->get<T>();
+}
+
+json RectToJson(const RECT& r) { return {{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}}; }
+
+RECT RectFromJson(const json& j)
+{
+    return RECT{Read<LONG>(j, "left", 0), Read<LONG>(j, "top", 0), Read<LONG>(j, "right", 0), Read<LONG>(j, "bottom", 0)};
+}
+
+json MonitorToJson(const MachineMonitor& m)
+{
+    return {{"id", m.id},
+            {"name", m.name},
+            {"model", m.model},
+            {"pnpId", m.pnpId},
+            {"productCode", Hex(m.productCode, 4)},
+            {"serialNumber", m.serialNumber},
+            {"instanceId", m.instanceId},
+            {"driverIndex", m.driverIndex},
+            {"active", m.active},
+            {"attached", m.attached},
+            {"internal", m.internal},
+            {"hdr", m.hdr},
+            {"bitsPerColor", m.bitsPerColor},
+            {"widthPx", m.widthPx},
+            {"heightPx", m.heightPx},
+            {"refreshHz", m.refreshHz},
+            {"widthCm", m.widthCm},
+            {"heightCm", m.heightCm},
+            {"edid", HexBytes(m.edid)}};
+}
+
+MachineMonitor MonitorFromJson(const json& j)
+{
+    MachineMonitor m;
+    m.id = Read<std::string>(j, "id", "");
+    m.name = Read<std::string>(j, "name", m.name);
+    m.model = Read<std::string>(j, "model", "");
+    m.pnpId = Read<std::string>(j, "pnpId", m.pnpId);
+    m.productCode = static_cast<std::uint16_t>(ReadNumber(j, "productCode", 0));
+    m.serialNumber = static_cast<std::uint32_t>(ReadNumber(j, "serialNumber", 0));
+    m.instanceId = Read<std::string>(j, "instanceId", "");
+    m.driverIndex = Read<std::string>(j, "driverIndex", m.driverIndex);
+    m.active = Read<bool>(j, "active", m.active);
+    m.attached = Read<bool>(j, "attached", m.attached);
+    m.internal = Read<bool>(j, "internal", m.internal);
+    m.hdr = Read<bool>(j, "hdr", m.hdr);
+    m.bitsPerColor = Read<int>(j, "bitsPerColor", m.bitsPerColor);
+    m.widthPx = Read<int>(j, "widthPx", m.widthPx);
+    m.heightPx = Read<int>(j, "heightPx", m.heightPx);
+    m.refreshHz = Read<int>(j, "refreshHz", m.refreshHz);
+    m.widthCm = Read<int>(j, "widthCm", m.widthCm);
+    m.heightCm = Read<int>(j, "heightCm", m.heightCm);
+    const std::string edid = Read<std::string>(j, "edid", "");
+    if (edid.empty()) {
+        RebuildEdid(m);
+    } else {
+        m.edid = ParseHexBytes(edid);
+    }
+    return m;
+}
+
+json OutputToJson(const MachineOutput& o)
+{
+    json monitors = json::array();
+    for (const auto& m : o.monitors) {
+        monitors.push_back(MonitorToJson(m));
+    }
+    return {{"deviceName", o.deviceName},
+            {"attachedToDesktop", o.attachedToDesktop},
+            {"primary", o.primary},
+            {"desktop", RectToJson(o.desktop)},
+            {"rotation", o.rotation},
+            {"monitors", monitors}};
+}
+
+MachineOutput OutputFromJson(const json& j)
+{
+    MachineOutput o;
+    o.deviceName = Read<std::string>(j, "deviceName", "");
+    if (o.deviceName.empty()) {
+        throw std::invalid_argument("an output has no deviceName");
+    }
+    o.attachedToDesktop = Read<bool>(j, "attachedToDesktop", o.attachedToDesktop);
+    o.primary = Read<bool>(j, "primary", o.primary);
+    if (auto it = j.find("desktop"); it != j.end()) {
+        o.desktop = RectFromJson(*it);
+    }
+    o.rotation = Read<int>(j, "rotation", o.rotation);
+    if (auto it = j.find("monitors"); it != j.end()) {
+        for (const auto& m : it->get_ref<const json::array_t&>()) {
+            o.monitors.push_back(MonitorFromJson(m));
+        }
+    }
+    return o;
+}
+
+json AdapterToJson(const MachineAdapter& a)
+{
+    json outputs = json::array();
+    for (const auto& o : a.outputs) {
+        outputs.push_back(OutputToJson(o));
+    }
+    return {{"id", a.id},
+            {"description", a.description},
+            {"vendorId", Hex(a.vendorId, 4)},
+            {"deviceId", Hex(a.deviceId, 4)},
+            {"subSysId", Hex(a.subSysId, 8)},
+            {"revision", Hex(a.revision, 2)},
+            {"pnpDeviceId", a.pnpDeviceId},
+            {"matchingDeviceId", a.matchingDeviceId},
+            {"luid", {{"low", Hex(a.luidLow, 8)}, {"high", a.luidHigh}}},
+            {"dedicatedVideoMemory", a.dedicatedVideoMemory},
+            {"dedicatedSystemMemory", a.dedicatedSystemMemory},
+            {"sharedSystemMemory", a.sharedSystemMemory},
+            {"software", a.software},
+            {"driverVersion", a.driverVersion},
+            {"videoKey", a.videoKey},
+            {"outputs", outputs}};
+}
+
+MachineAdapter AdapterFromJson(const json& j)
+{
+    MachineAdapter a;
+    a.id = Read<std::string>(j, "id", "");
+    a.description = Read<std::string>(j, "description", "");
+    a.vendorId = static_cast<std::uint32_t>(ReadNumber(j, "vendorId", 0));
+    a.deviceId = static_cast<std::uint32_t>(ReadNumber(j, "deviceId", 0));
+    a.subSysId = static_cast<std::uint32_t>(ReadNumber(j, "subSysId", 0));
+    a.revision = static_cast<std::uint32_t>(ReadNumber(j, "revision", 0));
+    a.pnpDeviceId = Read<std::string>(j, "pnpDeviceId", "");
+    a.matchingDeviceId = Read<std::string>(j, "matchingDeviceId", "");
+    if (auto it = j.find("luid"); it != j.end()) {
+        a.luidLow = static_cast<std::uint32_t>(ReadNumber(*it, "low", 0));
+        a.luidHigh = Read<std::int32_t>(*it, "high", 0);
+    }
+    a.dedicatedVideoMemory = ReadNumber(j, "dedicatedVideoMemory", 0);
+    a.dedicatedSystemMemory = ReadNumber(j, "dedicatedSystemMemory", 0);
+    a.sharedSystemMemory = ReadNumber(j, "sharedSystemMemory", 0);
+    a.software = Read<bool>(j, "software", false);
+    a.driverVersion = Read<std::string>(j, "driverVersion", "");
+    a.videoKey = Read<std::string>(j, "videoKey", "");
+    if (auto it = j.find("outputs"); it != j.end()) {
+        for (const auto& o : it->get_ref<const json::array_t&>()) {
+            a.outputs.push_back(OutputFromJson(o));
+        }
+    }
+    return a;
+}
+
+template <class Machine, class F>
+auto FindIn(Machine& machine, F match) -> decltype(match(machine.adapters.front()))
+{
+    for (auto& adapter : machine.adapters) {
+        if (auto found = match(adapter)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string MachineMonitor::HardwareId() const { return pnpId + Format("%04X", productCode); }
+
+std::string MachineMonitor::DriverKey() const { return std::string(kMonitorClassGuid) + "\\" + driverIndex; }
+
+std::string MachineMonitor::DeviceId() const { return "MONITOR\\" + HardwareId() + "\\" + DriverKey(); }
+
+std::string MachineMonitor::DeviceInterfaceName() const
+{
+    return "\\\\?\\DISPLAY#" + HardwareId() + "#" + instanceId + "#" + kMonitorInterfaceGuid;
+}
+
+std::string MachineMonitor::DeviceKey() const
+{
+    return "\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Class\\" + DriverKey();
+}
+
+std::string MachineAdapter::DeviceId() const
+{
+    if (!pnpDeviceId.empty()) {
+        return pnpDeviceId;
+    }
+    return Format("PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X", vendorId & 0xFFFF, deviceId & 0xFFFF, subSysId,
+                  revision & 0xFF);
+}
+
+std::string MachineAdapter::MatchingDeviceId() const
+{
+    if (!matchingDeviceId.empty()) {
+        return matchingDeviceId;
+    }
+    std::string id = DeviceId();
+    if (auto rev = id.find("&REV_"); rev != std::string::npos) {
+        id.erase(rev);
+    }
+    return id;
+}
+
+std::string MachineAdapter::DeviceKey(std::size_t outputIndex) const
+{
+    return "\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Video\\" + videoKey +
+           Format("\\%04zu", outputIndex);
+}
+
+void RebuildEdid(MachineMonitor& monitor)
+{
+    EdidFields fields;
+    fields.pnpId = monitor.pnpId;
+    fields.productCode = monitor.productCode;
+    fields.serialNumber = monitor.serialNumber;
+    fields.model = monitor.model;
+    fields.widthPx = monitor.widthPx;
+    fields.heightPx = monitor.heightPx;
+    fields.refreshHz = monitor.refreshHz;
+    fields.widthCm = monitor.widthCm;
+    fields.heightCm = monitor.heightCm;
+    monitor.edid = BuildEdid(fields);
+}
+
+std::optional<SimulatedMachine> SimulatedMachine::FromJson(const json& j, std::string* error)
+{
+    try {
+        if (!j.is_object()) {
+            throw std::invalid_argument("a machine is a JSON object");
+        }
+        SimulatedMachine machine;
+        if (auto it = j.find("adapters"); it != j.end()) {
+            for (const auto& a : it->get_ref<const json::array_t&>()) {
+                machine.adapters.push_back(AdapterFromJson(a));
+            }
+        }
+        if (auto it = j.find("os"); it != j.end()) {
+            machine.os.major = static_cast<DWORD>(ReadNumber(*it, "major", machine.os.major));
+            machine.os.minor = static_cast<DWORD>(ReadNumber(*it, "minor", machine.os.minor));
+            machine.os.build = static_cast<DWORD>(ReadNumber(*it, "build", machine.os.build));
+            machine.os.servicePackMajor = static_cast<WORD>(ReadNumber(*it, "servicePackMajor", 0));
+            machine.os.servicePackMinor = static_cast<WORD>(ReadNumber(*it, "servicePackMinor", 0));
+        }
+        if (auto it = j.find("baseBoardProduct"); it != j.end() && !it->is_null()) {
+            machine.baseBoardProduct = it->get<std::string>();
+        }
+        machine.cpuBrand = Read<std::string>(j, "cpuBrand", "");
+        return machine;
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return std::nullopt;
+    }
+}
+
+json SimulatedMachine::ToJson() const
+{
+    json adapterList = json::array();
+    for (const auto& a : adapters) {
+        adapterList.push_back(AdapterToJson(a));
+    }
+    json j = {{"os",
+               {{"major", os.major},
+                {"minor", os.minor},
+                {"build", os.build},
+                {"servicePackMajor", os.servicePackMajor},
+                {"servicePackMinor", os.servicePackMinor}}},
+              {"cpuBrand", cpuBrand},
+              {"adapters", adapterList}};
+    j["baseBoardProduct"] = baseBoardProduct ? json(*baseBoardProduct) : json(nullptr);
+    return j;
+}
+
+std::optional<SimulatedMachine> SimulatedMachine::Load(const std::filesystem::path& file, std::string* error)
+{
+    auto text = ReadWholeFile(file);
+    if (!text) {
+        if (error) {
+            *error = "cannot read " + file.string();
+        }
+        return std::nullopt;
+    }
+    json j = Platform::ParseJsonOrDiscarded<json>(*text);
+    if (j.is_discarded()) {
+        if (error) {
+            *error = "not JSON: " + file.string();
+        }
+        return std::nullopt;
+    }
+    return FromJson(j, error);
+}
+
+bool SimulatedMachine::Save(const std::filesystem::path& file) const
+{
+    if (file.has_parent_path() && !CreateDirectoryChain(file.parent_path())) {
+        return false;
+    }
+    return WriteFileAtomic(file, ToJson().dump(2));
+}
+
+const MachineAdapter* SimulatedMachine::FindAdapter(std::string_view id) const
+{
+    return const_cast<SimulatedMachine*>(this)->FindAdapter(id);
+}
+
+const MachineOutput* SimulatedMachine::FindOutput(std::string_view deviceName) const
+{
+    return const_cast<SimulatedMachine*>(this)->FindOutput(deviceName);
+}
+
+const MachineMonitor* SimulatedMachine::FindMonitor(std::string_view id) const
+{
+    return const_cast<SimulatedMachine*>(this)->FindMonitor(id);
+}
+
+MachineAdapter* SimulatedMachine::FindAdapter(std::string_view id)
+{
+    for (auto& adapter : adapters) {
+        if (adapter.id == id) {
+            return &adapter;
+        }
+    }
+    return nullptr;
+}
+
+MachineOutput* SimulatedMachine::FindOutput(std::string_view deviceName)
+{
+    return FindIn(*this, [&](MachineAdapter& adapter) -> MachineOutput* {
+        for (auto& output : adapter.outputs) {
+            if (output.deviceName == deviceName) {
+                return &output;
+            }
+        }
+        return nullptr;
+    });
+}
+
+MachineMonitor* SimulatedMachine::FindMonitor(std::string_view id)
+{
+    return FindIn(*this, [&](MachineAdapter& adapter) -> MachineMonitor* {
+        for (auto& output : adapter.outputs) {
+            for (auto& monitor : output.monitors) {
+                if (monitor.id == id) {
+                    return &monitor;
+                }
+            }
+        }
+        return nullptr;
+    });
+}
+
+} // namespace Platform

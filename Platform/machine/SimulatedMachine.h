@@ -1,0 +1,139 @@
+// The one simulated machine behind every display road: graphics adapters, their
+// outputs (sources \\.\DISPLAYn) and the monitors on them, plus the few machine
+// facts other stand-ins read (OS version, board product, CPU brand). The
+// stand-ins serve it; Simulators/machine/ builds machines for tests and lays
+// one out for `make run`.
+// Described by <root>/machine.json; unknown keys are ignored so later fixtures
+// can grow it.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+inline constexpr const char* kMonitorClassGuid = "{4d36e96e-e325-11ce-bfc1-08002be10318}";
+inline constexpr const char* kMonitorInterfaceGuid = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
+
+struct MachineMonitor {
+    std::string id;                           // fixture key, e.g. "internal"
+    std::string name = "Generic PnP Monitor"; // the display device's DeviceString
+    std::string model;                        // the EDID's monitor name
+    std::string pnpId = "NVK";                // EDID manufacturer id
+    std::uint16_t productCode = 0;
+    std::uint32_t serialNumber = 0;
+    std::string instanceId;                   // PnP instance under Enum\DISPLAY\<hardware id>
+    std::string driverIndex = "0000";         // instance of the monitor class key
+    bool active = true;                       // DISPLAY_DEVICE_ACTIVE
+    bool attached = true;                     // DISPLAY_DEVICE_ATTACHED
+    bool internal = false;                    // the built-in panel
+    bool hdr = false;                         // shows high-dynamic-range content
+    int bitsPerColor = 8;
+    int widthPx = 1920;
+    int heightPx = 1080;
+    int refreshHz = 60;
+    int widthCm = 34;
+    int heightCm = 19;
+    std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none
+
+    std::string HardwareId() const;           // "NVK4E21": manufacturer id and product code
+    std::string DriverKey() const;            // "{4d36e96e-...}\0001"
+    std::string DeviceId() const;             // "MONITOR\NVK4E21\{4d36e96e-...}\0001"
+    std::string DeviceInterfaceName() const;  // "\\?\DISPLAY#NVK4E21#<instance>#{e6f07b5f-...}"
+    std::string DeviceKey() const;            // the monitor class key in the registry's kernel form
+
+    friend bool operator==(const MachineMonitor&, const MachineMonitor&) = default;
+};
+
+// Rebuilds the monitor's EDID from its identity fields (a fixture without one,
+// or a test that changed them).
+void RebuildEdid(MachineMonitor& monitor);
+
+struct MachineOutput {
+    std::string deviceName;                   // "\\.\DISPLAY1"
+    bool attachedToDesktop = true;
+    bool primary = false;
+    RECT desktop{};                           // desktop coordinates of the source
+    int rotation = 1;                         // 1 identity, 2 = 90, 3 = 180, 4 = 270 degrees
+    std::vector<MachineMonitor> monitors;     // usually none or one
+
+    friend bool operator==(const MachineOutput&, const MachineOutput&) = default;
+};
+
+struct MachineAdapter {
+    std::string id;                           // fixture key, e.g. "igpu"
+    std::string description;                  // DeviceString and the DXGI description
+    std::uint32_t vendorId = 0;
+    std::uint32_t deviceId = 0;
+    std::uint32_t subSysId = 0;               // subsystem id << 16 | subsystem vendor id
+    std::uint32_t revision = 0;
+    std::string pnpDeviceId;                  // when empty: built from the ids
+    std::string matchingDeviceId;             // the driver's matching id; when empty: the device id less its revision
+    std::uint32_t luidLow = 0;
+    std::int32_t luidHigh = 0;
+    std::uint64_t dedicatedVideoMemory = 0;
+    std::uint64_t dedicatedSystemMemory = 0;
+    std::uint64_t sharedSystemMemory = 0;
+    bool software = false;                    // a render-only adapter: DXGI lists it, display devices do not
+    std::string driverVersion;
+    std::string videoKey;                     // the adapter's key name under Control\Video, "{guid}"
+    std::vector<MachineOutput> outputs;
+
+    std::string DeviceId() const;             // "PCI\VEN_8086&DEV_9A49&SUBSYS_22D81E2B&REV_01"
+    std::string MatchingDeviceId() const;
+    // The source's key, "\Registry\Machine\System\CurrentControlSet\Control\Video\{guid}\0000" for the first.
+    std::string DeviceKey(std::size_t outputIndex = 0) const;
+
+    friend bool operator==(const MachineAdapter&, const MachineAdapter&) = default;
+};
+
+struct MachineOsVersion {
+    DWORD major = 10;
+    DWORD minor = 0;
+    DWORD build = 22631;
+    WORD servicePackMajor = 0;
+    WORD servicePackMinor = 0;
+
+    friend bool operator==(const MachineOsVersion&, const MachineOsVersion&) = default;
+};
+
+class SimulatedMachine {
+public:
+    std::vector<MachineAdapter> adapters;
+    MachineOsVersion os;
+    std::optional<std::string> baseBoardProduct; // none: the firmware reports no board product
+    std::string cpuBrand;
+
+    // Two adapters, each with one monitor: an integrated adapter with the
+    // built-in panel (primary) and a discrete adapter with an external monitor,
+    // plus the render-only adapter that DXGI lists.
+    static SimulatedMachine Default();
+    // No adapters and no board product: a machine without evidence.
+    static SimulatedMachine Empty();
+
+    // nullopt and `error` set for JSON that does not describe a machine.
+    static std::optional<SimulatedMachine> FromJson(const nlohmann::json& json, std::string* error = nullptr);
+    nlohmann::json ToJson() const;
+    static std::optional<SimulatedMachine> Load(const std::filesystem::path& file, std::string* error = nullptr);
+    // Written to a temporary file and renamed.
+    bool Save(const std::filesystem::path& file) const;
+
+    // Lookups; nullptr when there is none.
+    const MachineAdapter* FindAdapter(std::string_view id) const;
+    const MachineOutput* FindOutput(std::string_view deviceName) const; // exact, case-sensitive
+    const MachineMonitor* FindMonitor(std::string_view id) const;
+    MachineAdapter* FindAdapter(std::string_view id);
+    MachineOutput* FindOutput(std::string_view deviceName);
+    MachineMonitor* FindMonitor(std::string_view id);
+
+    friend bool operator==(const SimulatedMachine&, const SimulatedMachine&) = default;
+};
+
+} // namespace Platform

@@ -1,0 +1,48 @@
+#include "Simulators/machine/RegistrySeeds.h"
+
+#include "Platform/registry/RegistryKey.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace Simulators {
+namespace {
+
+using RegistrySeedsTest = Platform::Testing::PlatformTest;
+
+TEST_F(RegistrySeedsTest, CarryTheMatchingIdsDriverKeysAndEdids)
+{
+    Platform::SimulatedMachine m = Platform::SimulatedMachine::Default();
+    m.baseBoardProduct = "22D8";
+    ASSERT_TRUE(SeedMachineRegistry(m));
+
+    const Platform::MachineMonitor& panel = *m.FindMonitor("internal");
+    auto instance = Platform::RegistryKey::Open(
+        HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\NVK4E21\\" + panel.instanceId);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->GetString("Driver"), panel.DriverKey());
+    auto parameters = instance->OpenSubKey("Device Parameters");
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(parameters->GetBinary("EDID"), panel.edid);
+
+    auto video = Platform::RegistryKey::Open(
+        HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Video\\" + m.adapters[1].videoKey + "\\0000");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->GetString("MatchingDeviceId"), "PCI\\VEN_10DE&DEV_25A2&SUBSYS_22D81E2B");
+
+    auto bios = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\BIOS");
+    ASSERT_TRUE(bios);
+    EXPECT_EQ(bios->GetString("BaseBoardProduct"), "22D8");
+}
+
+TEST_F(RegistrySeedsTest, AMachineWithoutBoardProductSeedsNoBiosKey)
+{
+    const auto seeds = MachineRegistrySeeds(Platform::SimulatedMachine::Default());
+    for (const auto& seed : seeds) {
+        EXPECT_EQ(seed.key.find("BIOS"), std::string::npos);
+    }
+    EXPECT_TRUE(MachineRegistrySeeds(Platform::SimulatedMachine::Empty()).empty());
+}
+
+} // namespace
+} // namespace Simulators

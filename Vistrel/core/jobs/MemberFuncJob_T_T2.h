@@ -1,0 +1,15 @@
+// A job that calls a member function with 2 bound arguments; its value is
+// the function's answer (bool or int in this system).
+#pragma once
+
+#include "Vistrel/core/jobs/MemberCallJob.h"
+
+namespace Lumira {
+
+template <class T, class R, class A1, class A2>
+class MemberFuncJob_T_T2 : public MemberCallJob<MemberCallValue::Answer, T, R, A1, A2> {
+public:
+    using MemberCallJob<MemberCallValue::Answer, T, R, A1, A2>::MemberCallJob;
+};
+
+} // namespace Lumira

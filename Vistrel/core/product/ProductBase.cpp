@@ -1,0 +1,309 @@
+#include "Vistrel/core/product/ProductBase.h"
+
+#include "Vistrel/core/jobs/ActionJob_T.h"
+#include "Vistrel/core/product/IApp.h"
+#include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/events/SystemEventId.h"
+
+#include "Platform/desktop/HotKeys.h"
+#include "Platform/desktop/Window.h"
+
+#include <system_error>
+#include <thread>
+
+namespace Lumira {
+
+ProductBase::ProductBase(IApp* app) : app_(app) {}
+
+ProductBase::~ProductBase()
+{
+    TakenThreads threads = TakeAndStopThreads();
+    threads.windowThread.reset();
+    ClearExecutor(this);
+}
+
+ProductBase::TakenThreads ProductBase::TakeAndStopThreads()
+{
+    TakenThreads threads;
+    {
+        std::lock_guard lock(partsMutex_);
+        threads.worker = std::move(worker_);
+        threads.windowThread = std::move(mainWindowThread_);
+    }
+    if (threads.worker) {
+        threads.worker->Stop(LumiraThread::StopWaitMs);
+    }
+    return threads;
+}
+
+std::shared_ptr<ServiceLocator> ProductBase::GetServiceLocator() const
+{
+    std::lock_guard lock(partsMutex_);
+    return locator_;
+}
+
+std::shared_ptr<EventAggregator> ProductBase::GetAggregator() const
+{
+    std::lock_guard lock(partsMutex_);
+    return aggregator_;
+}
+
+std::shared_ptr<LumiraThread> ProductBase::GetWorkerThread() const
+{
+    std::lock_guard lock(partsMutex_);
+    return worker_;
+}
+
+std::shared_ptr<WindowThread> ProductBase::GetMainWindowThread() const
+{
+    std::lock_guard lock(partsMutex_);
+    return mainWindowThread_;
+}
+
+HWND ProductBase::GetMainWindow() const
+{
+    HWND window = nullptr;
+    if (app_ == nullptr || !app_->GetHandle(IApp::MainWindowHandle, window)) {
+        return nullptr;
+    }
+    return window;
+}
+
+bool ProductBase::IsStopping() const
+{
+    const std::int32_t state = runState_.load();
+    return state == Stopping || state == Stopped;
+}
+
+IPlugin* ProductBase::FindPlugin(PluginID id)
+{
+    auto locator = GetServiceLocator();
+    return locator ? locator->Find(id) : nullptr;
+}
+
+std::string ProductBase::GetName(std::int32_t) { return {}; }
+
+void ProductBase::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args)
+{
+    auto aggregator = GetAggregator();
+    if (IsStopping() || !aggregator) {
+        return;
+    }
+    if (eventId == SystemEventId::Timer) {
+        if (const auto* message = dynamic_cast<const WmNotificationArgs*>(args)) {
+            OnTimer(*message);
+        }
+        return;
+    }
+    aggregator->FireSystemEvent(eventId, args);
+}
+
+void ProductBase::RaiseData(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    auto aggregator = GetAggregator();
+    if (!IsStopping() && aggregator) {
+        aggregator->FireDataEvent(sourceId, args);
+    }
+}
+
+void ProductBase::RaiseData2(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    auto aggregator = GetAggregator();
+    if (!IsStopping() && aggregator) {
+        aggregator->FireDataEvent2(sourceId, args);
+    }
+}
+
+void ProductBase::RaisePluginEvent(std::uint32_t pluginId, std::int32_t state)
+{
+    if (auto aggregator = GetAggregator()) {
+        aggregator->FirePluginEvent(pluginId, state);
+    }
+}
+
+void ProductBase::SetActivePresenter(Object* object)
+{
+    std::lock_guard lock(presenterMutex_);
+    presenter_ = dynamic_cast<IPresenter2*>(object);
+}
+
+void ProductBase::ClearActivePresenter()
+{
+    std::lock_guard lock(presenterMutex_);
+    presenter_ = nullptr;
+}
+
+bool ProductBase::RegisterHotKey(std::int32_t id, UINT modifiers, UINT virtualKey)
+{
+    HWND window = GetMainWindow();
+    if (hotKeys_.Remove(id)) {
+        Platform::UnregisterHotKey(window, id);
+    }
+    if (!Platform::RegisterHotKey(window, id, modifiers, virtualKey)) {
+        return false;
+    }
+    hotKeys_.Add(id);
+    return true;
+}
+
+bool ProductBase::UnregisterHotKey(std::int32_t id)
+{
+    if (!Platform::UnregisterHotKey(GetMainWindow(), id)) {
+        return false;
+    }
+    hotKeys_.Remove(id);
+    return true;
+}
+
+// The text is already formatted by the caller and shown nowhere.
+void ProductBase::FormatText(std::string_view) {}
+
+void ProductBase::AddListener(EventType type, std::uint32_t id, IEvent* listener)
+{
+    auto aggregator = GetAggregator();
+    if (IsStopping() || listener == nullptr || !aggregator) {
+        return;
+    }
+    aggregator->AddListener(type, id, listener);
+}
+
+void ProductBase::RemoveListener(EventType type, std::uint32_t id, IEvent* listener)
+{
+    if (auto aggregator = GetAggregator()) {
+        aggregator->RemoveListener(type, id, listener);
+    }
+}
+
+void ProductBase::PostCookieJob(bool save)
+{
+    auto job = std::make_shared<ActionJob_T<bool>>([this, save](ActionJob_T<bool>&) {
+        return save ? SaveCookies() : LoadCookies();
+    });
+    ExecuteAsync(Delegate(job), nullptr, ILumiraThread::PostInlineOrPriority);
+}
+
+void ProductBase::Start()
+{
+    if (started_.exchange(true)) {
+        return;
+    }
+    runState_.store(Starting);
+    SetExecutor(this);
+    auto locator = std::make_shared<ServiceLocator>(app_, this);
+    {
+        std::lock_guard lock(partsMutex_);
+        locator_ = locator;
+        aggregator_ = std::make_shared<EventAggregator>();
+    }
+    if (auto factory = CreateDisplaysManagerFactory()) {
+        locator->Register(DisplaysManagerPluginId, std::move(factory));
+    }
+    if (!GetWorkerThread()) {
+        auto worker = std::make_shared<LumiraThread>();
+        worker->Start();
+        std::lock_guard lock(partsMutex_);
+        worker_ = std::move(worker);
+    }
+    if (!GetMainWindowThread()) {
+        HWND window = GetMainWindow();
+        if (window != nullptr && Platform::IsWindow(window)) {
+            std::shared_ptr<WindowThread> windowThread = WindowThread::Create(window);
+            std::lock_guard lock(partsMutex_);
+            mainWindowThread_ = std::move(windowThread);
+        }
+    }
+    PostCookieJob(false);
+    runState_.store(Running);
+}
+
+void ProductBase::Stop()
+{
+    runState_.store(Stopping);
+    PostCookieJob(true);
+    auto aggregator = GetAggregator();
+    if (aggregator) {
+        aggregator->Clear(EventType::Data);
+        aggregator->Clear(EventType::System);
+    }
+    if (auto locator = GetServiceLocator()) {
+        locator->ShutdownAll();
+    }
+    if (aggregator) {
+        aggregator->Clear(EventType::Plugin);
+    }
+    HWND window = GetMainWindow();
+    if (window != nullptr && Platform::IsWindow(window)) {
+        for (std::int32_t id : hotKeys_.TakeAll()) {
+            Platform::UnregisterHotKey(window, id);
+        }
+    }
+    // The cookie job, queued before the stop marker, runs first.
+    TakenThreads threads = TakeAndStopThreads();
+    threads.worker.reset();
+    threads.windowThread.reset();
+    runState_.store(Stopped);
+}
+
+bool ProductBase::ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+{
+    std::lock_guard lock(presenterMutex_);
+    if (presenter_ != nullptr) {
+        return presenter_->RunOnWindowThread(job, token);
+    }
+    if (auto windowThread = GetMainWindowThread()) {
+        windowThread->Post(kind, job, token);
+    }
+    return false;
+}
+
+bool ProductBase::ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+{
+    auto worker = GetWorkerThread();
+    if (!worker) {
+        return false;
+    }
+    worker->Post(kind, job, token);
+    return true;
+}
+
+bool ProductBase::ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
+                            std::int32_t kind)
+{
+    if (thread == nullptr) {
+        return ExecuteAsync(job, token, kind);
+    }
+    thread->Post(kind, job, token);
+    return true;
+}
+
+bool ProductBase::RunOnNewThread(const Delegate& job)
+{
+    try {
+        std::thread([job] { job.Invoke(nullptr); }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool ProductBase::SetTimer(UINT_PTR timerId, std::uint32_t intervalMs, bool repeat, std::shared_ptr<ILumiraJob> job,
+                           TimerToken* token)
+{
+    return timers_.SetTimer(GetMainWindow(), timerId, intervalMs, repeat, std::move(job), token);
+}
+
+void ProductBase::OnTimer(const WmNotificationArgs& args) { timers_.OnTimer(static_cast<UINT_PTR>(args.wParam)); }
+
+bool ProductBase::InvokeOnPresenter(Object* object, const std::function<void(IPresenter2&)>& function)
+{
+    std::lock_guard lock(presenterMutex_);
+    if (presenter_ == nullptr || object == nullptr || dynamic_cast<IPresenter2*>(object) != presenter_) {
+        return false;
+    }
+    if (function) {
+        function(*presenter_);
+    }
+    return true;
+}
+
+} // namespace Lumira
