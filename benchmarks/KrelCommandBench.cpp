@@ -8,7 +8,7 @@
 #include "Norvik.Zodado.Client/wmi/WMIServiceCommands.h"
 #include "Platform/rpc/SocketRpcChannel.h"
 #include "Platform/winrt/PackageIdentity.h"
-#include "Simulators/service/DaemonProcess.h"
+#include "Simulators/service/DaemonChildProcess.h"
 #include "benchmarks/BenchStateRoot.h"
 #include "benchmarks/ComparedFigures.h"
 
@@ -109,7 +109,7 @@ BENCHMARK(BM_RawRoundTrip)->UseRealTime();
 int main(int argc, char** argv)
 {
     Norvik::Benchmarks::BenchStateRoot root;
-    Simulators::Service::DaemonProcess service(NORVIK_SERVICE_SIM_PATH, root.Path());
+    Simulators::Service::DaemonChildProcess service(NORVIK_SERVICE_SIM_PATH, root.Path());
     if (!service.Ready()) {
         std::fprintf(stderr, "krel_command_bench: the simulated service did not start\n");
         return 1;

@@ -3,7 +3,7 @@
 
 #include "Platform/core/Text.h"
 #include "Platform/rpc/Orvanel.h"
-#include "Simulators/service/DaemonProcess.h"
+#include "Simulators/service/DaemonChildProcess.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,10 +40,10 @@ inline Answer RunOverOrvanel(const std::u16string& endpoint, const std::u16strin
 }
 
 // The daemon binary of this build.
-class DaemonProcess : public Service::DaemonProcess {
+class DaemonProcess : public Service::DaemonChildProcess {
 public:
     explicit DaemonProcess(const std::filesystem::path& root, const std::filesystem::path& errorLog = {})
-        : Service::DaemonProcess(NORVIK_SERVICE_SIM_PATH, root, errorLog)
+        : Service::DaemonChildProcess(NORVIK_SERVICE_SIM_PATH, root, errorLog)
     {
     }
 };

@@ -1,4 +1,4 @@
-#include "Simulators/service/DaemonProcess.h"
+#include "Simulators/service/DaemonChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace Simulators::Service {
 
-DaemonProcess::DaemonProcess(const std::filesystem::path& binary, const std::filesystem::path& root,
+DaemonChildProcess::DaemonChildProcess(const std::filesystem::path& binary, const std::filesystem::path& root,
                              const std::filesystem::path& errorLog)
 {
     int out[2];
@@ -53,12 +53,12 @@ DaemonProcess::DaemonProcess(const std::filesystem::path& binary, const std::fil
     ready_ = line == "ready\n";
 }
 
-DaemonProcess::~DaemonProcess()
+DaemonChildProcess::~DaemonChildProcess()
 {
     Stop();
 }
 
-int DaemonProcess::Stop()
+int DaemonChildProcess::Stop()
 {
     if (pid_ <= 0)
         return exitCode_;

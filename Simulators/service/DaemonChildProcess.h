@@ -9,14 +9,14 @@
 
 namespace Simulators::Service {
 
-class DaemonProcess {
+class DaemonChildProcess {
 public:
     // Its standard error goes to `errorLog`, or nowhere when that is empty.
-    DaemonProcess(const std::filesystem::path& binary, const std::filesystem::path& root,
+    DaemonChildProcess(const std::filesystem::path& binary, const std::filesystem::path& root,
                   const std::filesystem::path& errorLog = {});
-    ~DaemonProcess(); // Stop()
-    DaemonProcess(const DaemonProcess&) = delete;
-    DaemonProcess& operator=(const DaemonProcess&) = delete;
+    ~DaemonChildProcess(); // Stop()
+    DaemonChildProcess(const DaemonChildProcess&) = delete;
+    DaemonChildProcess& operator=(const DaemonChildProcess&) = delete;
 
     bool Ready() const { return ready_; }
 
