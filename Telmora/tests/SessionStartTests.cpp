@@ -104,10 +104,7 @@ TEST_F(SessionStartTest, FailuresCrossAsTheirCodeInDecimal)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server = std::make_shared<Platform::Rpc::ScriptedRpcServer>();
-        Platform::Rpc::InstallInProcessServer(server);
-        Platform::Sorvith::ResetRpcClientsForTest();
-        ResetSessionForTest();
+        FreshService();
         c.script(*this);
         const auto failure = FailureOf([&] { Helper()->StartAppSession(Session()); });
         EXPECT_EQ(failure.code, c.code);

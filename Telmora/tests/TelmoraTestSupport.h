@@ -68,6 +68,16 @@ public:
         Platform::Rpc::InstallInProcessServer(nullptr);
     }
 
+    // A service scripted afresh and no session, for the next case of a table.
+    void FreshService()
+    {
+        ResetSessionForTest();
+        Platform::Sorvith::ResetRpcClientsForTest();
+        server = std::make_shared<Platform::Rpc::ScriptedRpcServer>();
+        Platform::Rpc::InstallInProcessServer(server);
+        seen_ = 0;
+    }
+
     ComPtr<IAnalyticsHelperNativeNStatics> Helper()
     {
         return FactoryOf<IAnalyticsHelperNativeNStatics>(AnalyticsHelperNativeN::ClassName);
