@@ -1,30 +1,19 @@
 #include "Tabrix/OutsideFactories.h"
 
-#include "Platform/core/Text.h"
-#include "Platform/winrt/Activation.h"
-#include "Platform/winrt/ActivationLibrary.h"
-#include "Platform/winrt/ErrorInfo.h"
-
-#include <mutex>
+#include "Platform/core/ProcessReset.h"
 
 namespace Tabrix {
 
 namespace {
 
-using Platform::HResultError;
 using Platform::Sorvith::IRpcClientStatics;
 using Platform::WinRT::ComPtr;
-using Platform::WinRT::IActivationFactory;
-using Platform::WinRT::IAgileObject;
 
-struct KeptFactories {
-    std::mutex mutex;
-    IRpcClientStatics* rpcClient = nullptr; // one reference owned
-};
-
-KeptFactories& Kept()
+Platform::WinRT::KeptOutsideFactory<IRpcClientStatics>& KeptRpcClient()
 {
-    static KeptFactories kept;
+    static Platform::WinRT::KeptOutsideFactory<IRpcClientStatics> kept(Platform::Sorvith::RpcClientClassName);
+    static const bool registered = (Platform::RegisterProcessReset(ReleaseOutsideFactories), true);
+    (void)registered;
     return kept;
 }
 
@@ -32,34 +21,12 @@ KeptFactories& Kept()
 
 ComPtr<IRpcClientStatics> RpcClientStatics()
 {
-    auto& kept = Kept();
-    {
-        std::lock_guard lock(kept.mutex);
-        if (kept.rpcClient)
-            return ComPtr<IRpcClientStatics>(kept.rpcClient);
-    }
-    auto statics = ActivateOutsideFactory<IRpcClientStatics>(Platform::Sorvith::RpcClientClassName);
-    ComPtr<IAgileObject> agile;
-    if (SUCCEEDED(statics.As(agile))) {
-        std::lock_guard lock(kept.mutex);
-        if (!kept.rpcClient) {
-            kept.rpcClient = statics.Get();
-            kept.rpcClient->AddRef();
-        }
-    }
-    return statics;
+    return KeptRpcClient().Get();
 }
 
 void ReleaseOutsideFactories()
 {
-    IRpcClientStatics* released = nullptr;
-    {
-        auto& kept = Kept();
-        std::lock_guard lock(kept.mutex);
-        released = std::exchange(kept.rpcClient, nullptr);
-    }
-    if (released)
-        released->Release();
+    KeptRpcClient().Release();
 }
 
 } // namespace Tabrix

@@ -1,5 +1,6 @@
 #include "Telmora/OutsideClasses.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/winrt/OutsideActivation.h"
 
 namespace Telmora {
@@ -11,6 +12,8 @@ using Platform::Sorvith::IRpcClientStatics;
 Platform::WinRT::KeptOutsideFactory<IRpcClientStatics>& KeptRpcClient()
 {
     static Platform::WinRT::KeptOutsideFactory<IRpcClientStatics> kept(Platform::Sorvith::RpcClientClassName);
+    static const bool registered = (Platform::RegisterProcessReset(ReleaseOutsideFactories), true);
+    (void)registered;
     return kept;
 }
 

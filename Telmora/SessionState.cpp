@@ -1,5 +1,7 @@
 #include "Telmora/SessionState.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <utility>
 
 namespace Telmora {
@@ -15,6 +17,8 @@ struct Session {
 Session& TheSession()
 {
     static Session session;
+    static const bool registered = (Platform::RegisterProcessReset(ResetSessionForTest), true);
+    (void)registered;
     return session;
 }
 

@@ -24,6 +24,14 @@ std::string RemoveAll(std::string text, const std::string& part)
 
 constexpr std::int32_t kGenericError = static_cast<std::int32_t>(AnalyticsResult::GenericError);
 
+// The code of a reply that failed its request's success test: a reply token
+// of another request (status 0) is no success either.
+std::int32_t RefusalCode(std::int32_t status, const std::string& reply)
+{
+    const std::int32_t code = status != kGenericError ? status : AnalyticsResultMethods::MessageToStatusCode(reply);
+    return code == 0 ? kGenericError : code;
+}
+
 } // namespace
 
 AbstractDataEmitter::Channel::~Channel()
@@ -87,7 +95,7 @@ std::int32_t AbstractDataEmitter::SendEvents(const std::string& appName, const s
         const std::string reply = Send(MessageFormatHelper::FormatSendEventsMessage(appName, message), status);
         if (Contains(reply, MessageFormatHelper::Success))
             return status;
-        return AnalyticsResultMethods::MessageToStatusCode(reply);
+        return RefusalCode(kGenericError, reply);
     });
 }
 
@@ -101,7 +109,7 @@ std::int32_t AbstractDataEmitter::SetConsent(const std::string& appName,
         const std::string reply = Send(MessageFormatHelper::FormatSetConsentMessage(appName, permissions), status);
         if (Contains(reply, MessageFormatHelper::Success) && status == 0)
             return 0;
-        return status != kGenericError ? status : AnalyticsResultMethods::MessageToStatusCode(reply);
+        return RefusalCode(status, reply);
     });
 }
 
@@ -118,7 +126,7 @@ std::int32_t AbstractDataEmitter::FetchRecord(const std::string& appName, const 
             out = RemoveAll(reply, appName + std::string(token));
             return 0;
         }
-        return status != kGenericError ? status : AnalyticsResultMethods::MessageToStatusCode(reply);
+        return RefusalCode(status, reply);
     });
 }
 

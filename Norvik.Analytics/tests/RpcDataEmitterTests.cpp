@@ -146,6 +146,27 @@ TEST(ConsoleDataEmitter, AcknowledgesEverything)
     EXPECT_EQ(emitter.SendEvents("App", "m"), 0);
     EXPECT_EQ(emitter.GetConsent("App", consent), 0);
     EXPECT_EQ(consent, "");
+    EXPECT_EQ(emitter.SetConsent("App", {}), 0);
+}
+
+} // namespace
+} // namespace Norvik::Analytics
+
+namespace Norvik::Analytics {
+namespace {
+
+TEST_F(RpcDataEmitterTest, ATokenOfAnotherRequestIsNoSuccess)
+{
+    Reply("App::COLLECT_DATACLASS::e", "App::ACK::");
+    Reply("App::GET_CONSENT::", "App::SUCCESS::");
+    Reply(R"(App::SET_CONSENT::{"marketing":"Unknown","product_enhancement":"Unknown","support":"Unknown"})",
+          "App::CONSENT_RECORD::{}");
+    RpcDataEmitter emitter;
+    std::string consent;
+    EXPECT_EQ(emitter.SendEvents("App", "e"), 1);
+    EXPECT_EQ(emitter.GetConsent("App", consent), 1);
+    EXPECT_EQ(consent, "");
+    EXPECT_EQ(emitter.SetConsent("App", {}), 1);
 }
 
 } // namespace

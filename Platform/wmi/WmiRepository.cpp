@@ -2,6 +2,7 @@
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
@@ -25,6 +26,7 @@ constexpr std::array<std::string_view, 3> kBuiltInNamespaces = {"root\\CIMV2", "
 
 std::mutex g_mutex;
 std::vector<WmiNamespaceTable> g_testClasses; // guarded by g_mutex
+const bool g_testClassesReset = (RegisterProcessReset(ClearWmiClassesForTest), true);
 
 std::string WithBackslashes(std::string_view ns)
 {

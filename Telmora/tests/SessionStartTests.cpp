@@ -172,7 +172,7 @@ public:
 
 TEST_F(SessionStartTest, AfterAStartThatGotNoClientServiceOperationsRefuse)
 {
-    Platform::WinRT::RegisterPlatformClass(std::u16string(Platform::Sorvith::RpcClientClassName), [] {
+    Platform::WinRT::ReplacePlatformClassForTest(std::u16string(Platform::Sorvith::RpcClientClassName), [] {
         return ComPtr<IActivationFactory>(Platform::WinRT::MakeObject<ClientlessStatics>());
     });
     EXPECT_EQ(FailureOf([&] { Helper()->StartAppSession(Session()); }).code, E_NOTIMPL);
@@ -182,7 +182,6 @@ TEST_F(SessionStartTest, AfterAStartThatGotNoClientServiceOperationsRefuse)
     EXPECT_FALSE(helper->SetConsent(NewObject<IProcessingPermissionsN>(ProcessingPermissionsN::ClassName)));
     EXPECT_EQ(helper->GetConsent()->ProcessingPermissions()->Marketing(), u"Unknown");
     EXPECT_EQ(helper->GetDocumentURLs()->PrivacyDocumentURL(), u"");
-    Platform::Sorvith::RegisterRpcClientClass();
 }
 
 TEST_F(SessionStartTest, CallsFromManyThreadsNeverOverlap)
