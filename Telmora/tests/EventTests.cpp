@@ -1,4 +1,5 @@
 #include "Platform/registry/RegistryKey.h"
+#include "Platform/testsupport/DeepNesting.h"
 #include "Platform/winrt/LocalDateTime.h"
 #include "TelmoraTestSupport.h"
 
@@ -123,6 +124,17 @@ TEST_F(EventTest, ClientRouteTakesTextsWithoutEventsAndSendsNothing)
     EXPECT_TRUE(Helper()->SendEvents());
     EXPECT_TRUE(ExecutesOn(kAnalytics).empty());
     EXPECT_EQ(FailureOf([&] { Helper()->CollectEvent(u"{\"events\":{}}"); }).code, E_ILLEGAL_METHOD_CALL);
+}
+
+TEST_F(EventTest, EventsNestedTooDeeplyAreNoJson)
+{
+    StartOnClientRoute();
+    AcceptEverySelvoMessage();
+    ForgetCalls();
+    const auto events =
+        "{\"events\":" + Platform::Testing::NestedJsonArrays(Platform::Testing::kStackBreakingJsonNesting) + "}";
+    EXPECT_TRUE(Helper()->CollectEvent(Platform::Utf8ToUtf16(events)));
+    EXPECT_TRUE(ExecutesOn(kAnalytics).empty());
 }
 
 TEST_F(EventTest, CollectTakesTheShortSuccessTokenOtherOperationsDoNot)
