@@ -25,6 +25,11 @@ build-asan: setup
 test: build build-asan
 	@echo "== tests (plain build) =="
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@echo "== each test program whole, as one process, in shuffled order =="
+	@find $(BUILD) -name '*_tests' -type f -perm -u+x | sort | xargs -P $(JOBS) -I{} sh -c \
+	  'cd "$$(dirname {})" && name="$$(basename {})" && \
+	   timeout 600 "./$$name" --gtest_shuffle --gtest_brief=1 >"$$name.whole.log" 2>&1 || \
+	   { echo "FAILED as one process: {} (see {}.whole.log)"; tail -n 40 "$$name.whole.log"; exit 1; }'
 	@echo "== tests (AddressSanitizer and UndefinedBehaviorSanitizer) =="
 	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 

@@ -1,5 +1,6 @@
 #include "Tabrix/OutsideFactories.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/Activation.h"
 #include "Platform/winrt/ActivationLibrary.h"
@@ -25,6 +26,8 @@ struct KeptFactories {
 KeptFactories& Kept()
 {
     static KeptFactories kept;
+    static const bool registered = (Platform::RegisterProcessReset(ReleaseOutsideFactories), true);
+    (void)registered;
     return kept;
 }
 

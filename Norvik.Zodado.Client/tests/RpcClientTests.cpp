@@ -5,6 +5,7 @@
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
 #include "Platform/rpc/Orvanel.h"
 #include "Platform/testsupport/DeepNesting.h"
+#include "Platform/testsupport/FreshProcess.h"
 #include "Platform/winrt/HResultError.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -52,6 +53,9 @@ TEST_F(RpcClientTests, OneSharedClientPerExactEndpointName)
 
 TEST_F(RpcClientTests, EndpointTableChoosesTheProviderAndMakesAllSix)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     struct Case {
         const char* endpoint;
         Logging::IZirEventSource* provider;
@@ -70,6 +74,9 @@ TEST_F(RpcClientTests, EndpointTableChoosesTheProviderAndMakesAllSix)
 
 TEST_F(RpcClientTests, NoPackageIdentityMeansNoClient)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     Platform::RemovePackageIdentityForTest();
     EXPECT_THROW(RpcClient::GetClientForEndpoint(kSysInfo), Platform::HResultError);
 }

@@ -1,5 +1,6 @@
 #include "Platform/winrt/Culture.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 
 #include <array>
@@ -23,6 +24,8 @@ const std::array<CultureInfo, 4>& Cultures()
 std::atomic<const CultureInfo*>& Current()
 {
     static std::atomic<const CultureInfo*> current{&Cultures()[1]};
+    static const bool registered = (RegisterProcessReset([] { Current().store(&Cultures()[1]); }), true);
+    (void)registered;
     return current;
 }
 

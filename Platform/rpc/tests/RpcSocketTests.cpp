@@ -4,6 +4,7 @@
 #include "Platform/rpc/RpcSocketPath.h"
 #include "Platform/rpc/RpcSocketServer.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "OrvanelTestSupport.h"
 
@@ -11,7 +12,6 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,29 +163,26 @@ TEST_F(RpcSocketTest, ServerOfAnotherUserIsNotTrusted)
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(done), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Platform::Testing::ForkedChild child([&] {
         // The listener's credentials are taken at listen(): listen as "nobody".
         if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 4) != 0)
-            ::_exit(2);
+            return 2;
         char c = 1;
         if (::write(ready[1], &c, 1) != 1)
-            ::_exit(3);
+            return 3;
         // Take the connection and drop it, so a client that trusted us fails at once.
         int peer = ::accept(fd, nullptr, nullptr);
         if (peer >= 0)
             ::close(peer);
         (void)!::read(done[0], &c, 1);
-        ::_exit(0);
-    }
+        return 0;
+    });
+    ASSERT_TRUE(child.Started());
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_EQ(Open("NorvikNetworkRpcEndpoint").status, kStatusAccessDenied);
     ASSERT_EQ(::write(done[1], &c, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.Wait(), 0);
     for (int p : {ready[0], ready[1], done[0], done[1], fd})
         ::close(p);
 }

@@ -1,3 +1,4 @@
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/tracing/EventProvider.h"
@@ -99,6 +100,20 @@ TEST_F(TracingTest, CreationOfEachProviderIsRecordedInOrder)
     EXPECT_EQ(created[0].name, "Norvik-Test-A");
     EXPECT_EQ(created[0].guid, kGuidA);
     EXPECT_EQ(created[1].name, "Norvik-Test-B");
+}
+
+TEST_F(TracingTest, AProcessResetForgetsMadeProvidersAndDetachesLiveSessions)
+{
+    EventProvider provider("Norvik-Test-A", kGuidA);
+    TraceSession session;
+    session.EnableProvider("Norvik-Test-A");
+
+    ResetProcessState();
+
+    EXPECT_TRUE(CreatedProviders().empty());
+    EXPECT_FALSE(provider.IsEnabled());
+    provider.WriteEvent(1, EventLevel::Error, {"after", "reset"});
+    EXPECT_TRUE(session.Events().empty());
 }
 
 TEST_F(TracingTest, FileSessionAppendsOneLinePerEventUnderTheStateRoot)
