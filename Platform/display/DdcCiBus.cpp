@@ -1,4 +1,5 @@
 #include "Platform/display/DdcCiBus.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/Text.h"
@@ -27,6 +28,8 @@ std::mutex& BusMutex()
 std::map<std::pair<std::string, std::size_t>, PendingReply>& Pending()
 {
     static std::map<std::pair<std::string, std::size_t>, PendingReply> pending;
+    static const bool registered = (RegisterProcessReset([] { ResetDdcCiBus(); }), true);
+    (void)registered;
     return pending;
 }
 

@@ -1,4 +1,5 @@
 #include "Vistrel/display/DisplaySystem.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/Display.h"
@@ -22,10 +23,25 @@ CLumiraDisplaySystem*& CurrentSystem()
     return system;
 }
 
+// A system the test did not release stays the test's; the process forgets it.
+void ForgetDisplaySystem();
+const bool g_resetRegistered = (Platform::RegisterProcessReset(ForgetDisplaySystem), true);
+
 DisplayMap& Snapshot()
 {
     static DisplayMap snapshot;
     return snapshot;
+}
+
+void ForgetDisplaySystem()
+{
+    {
+        std::lock_guard lock(GlobalsMutex());
+        CurrentSystem() = nullptr;
+        Snapshot().clear();
+    }
+    SetTraceLogs(nullptr, nullptr);
+    SetDisplayCache(nullptr);
 }
 
 } // namespace

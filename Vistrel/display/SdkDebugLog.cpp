@@ -1,4 +1,5 @@
 #include "Vistrel/display/SdkDebugLog.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/DebugOutput.h"
@@ -26,6 +27,8 @@ struct LogState {
 LogState& State()
 {
     static LogState state;
+    static const bool registered = (Platform::RegisterProcessReset([] { ResetSdkDebugLog(); }), true);
+    (void)registered;
     return state;
 }
 

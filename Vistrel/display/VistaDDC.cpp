@@ -1,4 +1,5 @@
 #include "Vistrel/display/VistaDDC.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/desktop/Monitors.h"
@@ -12,6 +13,8 @@
 VistaDDC& VistaDDC::Instance()
 {
     static VistaDDC* instance = new VistaDDC(); // outlives every driver
+    static const bool registered = (Platform::RegisterProcessReset([] { instance->Reset(); }), true);
+    (void)registered;
     return *instance;
 }
 
