@@ -1,4 +1,5 @@
 #include "Norvik.Analytics/Emitters/RpcDataEmitter.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Norvik.Analytics/Emitters/AnalyticsResult.h"
 
@@ -19,6 +20,8 @@ struct RequestLocks {
 RequestLocks& Locks()
 {
     static RequestLocks locks;
+    static const bool registered = (Platform::RegisterProcessReset([] { ResetRequestLocksForTest(); }), true);
+    (void)registered;
     return locks;
 }
 

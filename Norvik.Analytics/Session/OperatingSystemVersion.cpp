@@ -1,4 +1,5 @@
 #include "Norvik.Analytics/Session/OperatingSystemVersion.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Platform/winrt/AnalyticsVersionInfo.h"
 
@@ -21,6 +22,8 @@ Cache& TheCache()
     static Cache cache;
     return cache;
 }
+
+const bool g_cacheReset = (Platform::RegisterProcessReset([] { ResetOperatingSystemVersionForTest(); }), true);
 
 std::string Format(const std::string& deviceFamilyVersion)
 {

@@ -1,5 +1,6 @@
 #include "Platform/core/ProcessReset.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -7,22 +8,31 @@ namespace Platform {
 
 namespace {
 
+// Set once the list is gone at exit (or when a library holding a copy of it
+// unloads): a table made that late has nobody left to reset it.
+std::atomic<bool> g_resetsGone{false};
+
 struct Resets {
+    ~Resets() { g_resetsGone = true; }
+
     std::mutex mutex;
     std::vector<std::function<void()>> resets;
 };
 
-// Never destroyed: a table may be made, and register, while statics go at exit.
+// Destroyed with its module, so an unloaded library leaves nothing behind.
 Resets& TheResets()
 {
-    static Resets* resets = new Resets;
-    return *resets;
+    static Resets resets;
+    return resets;
 }
 
 } // namespace
 
 void RegisterProcessReset(std::function<void()> reset)
 {
+    if (g_resetsGone) {
+        return;
+    }
     Resets& all = TheResets();
     std::lock_guard lock(all.mutex);
     all.resets.push_back(std::move(reset));

@@ -1,5 +1,6 @@
 // The per-endpoint client objects of Sorvith.RpcClient and their process table.
 #include "Platform/core/Text.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/rpc/RpcTransport.h"
 #include "Platform/rpc/Sorvith.h"
 #include "Platform/winrt/ErrorInfo.h"
@@ -36,6 +37,8 @@ struct ClientTable {
 ClientTable& Table()
 {
     static ClientTable table;
+    static const bool registered = (RegisterProcessReset([] { ResetRpcClientsForTest(); }), true);
+    (void)registered;
     return table;
 }
 

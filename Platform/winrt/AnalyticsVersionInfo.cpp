@@ -1,4 +1,5 @@
 #include "Platform/winrt/AnalyticsVersionInfo.h"
+#include "Platform/core/ProcessReset.h"
 
 #include <atomic>
 
@@ -18,6 +19,8 @@ std::atomic<std::uint64_t>& Version()
     static std::atomic<std::uint64_t> version{kDefaultVersion};
     return version;
 }
+
+const bool g_versionReset = (RegisterProcessReset([] { Version().store(kDefaultVersion); }), true);
 
 } // namespace
 
