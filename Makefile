@@ -1,10 +1,12 @@
 # The two commands of the README: make run, make test.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build build-asan test run bench clean
+.PHONY: all setup configure build build-asan test run bench fuzz clean
 
 all: build
 
@@ -41,5 +43,11 @@ bench: setup
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/benchmarks/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
+# Every fuzz target under clang's libFuzzer for FUZZ_SECONDS each, in parallel.
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DNORVIK_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ./fuzz/run $(FUZZ_BUILD)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench $(FUZZ_BUILD)

@@ -1,5 +1,7 @@
 #include "Telmora/messages/TelmoraJson.h"
 
+#include "Platform/json/JsonParse.h"
+
 namespace Telmora {
 
 std::string Dump(const OrderedJson& json)
@@ -14,7 +16,7 @@ std::string Quoted(std::string_view text)
 
 std::optional<OrderedJson> ParseObject(std::string_view text)
 {
-    OrderedJson parsed = OrderedJson::parse(text, nullptr, false);
+    OrderedJson parsed = Platform::ParseJsonOrDiscarded<OrderedJson>(text);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return parsed;

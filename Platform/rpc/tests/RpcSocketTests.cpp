@@ -18,6 +18,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace Platform::Rpc {
 namespace {
@@ -185,6 +186,42 @@ TEST_F(RpcSocketTest, ServerOfAnotherUserIsNotTrusted)
     EXPECT_EQ(child.Wait(), 0);
     for (int p : {ready[0], ready[1], done[0], done[1], fd})
         ::close(p);
+}
+
+// A client whose frame ends the conversation sees the hang-up at once instead
+// of waiting for an answer until some other client connects.
+TEST_F(RpcSocketTest, ConversationEndedByTheServerIsHungUp)
+{
+    struct Case {
+        const char* name;
+        std::vector<nlohmann::json> frames;
+    };
+    const Case cases[] = {
+        {"unknown op", {{{"op", "bogus"}}}},
+        {"execute before open", {{{"op", "execute"}, {"module", "M"}, {"command", 1}, {"request", "{}"}}}},
+        {"command out of range",
+         {{{"op", "open"}, {"clientId", "c"}},
+          {{"op", "execute"}, {"module", "M"}, {"command", 4294967296u}, {"request", "{}"}}}},
+        {"not an object", {nlohmann::json::array()}},
+        {"close", {{{"op", "open"}, {"clientId", "c"}}, {{"op", "close"}}}},
+    };
+    for (const auto& c : cases) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = listener->SocketPath().string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << c.name;
+        for (const auto& frame : c.frames)
+            ASSERT_TRUE(WriteFrame(fd, frame)) << c.name;
+        // Answers to the frames before the last, then the end of the stream.
+        std::size_t answers = 0;
+        while (ReadFrame(fd))
+            ++answers;
+        EXPECT_EQ(answers, c.frames.size() - 1) << c.name;
+        ::close(fd);
+    }
 }
 
 TEST(RpcFrames, ReadsWholeFramesAndRefusesBadOnes)

@@ -40,8 +40,7 @@ inline Answer RunOverOrvanel(const std::u16string& endpoint, const std::u16strin
     return answer;
 }
 
-// The daemon binary under `root`, ready once it has said so; stopped with SIGTERM.
-// Its standard error goes to `errorLog`, or nowhere when that is empty.
+// The daemon binary of this build.
 class DaemonProcess {
 public:
     explicit DaemonProcess(const std::filesystem::path& root, const std::filesystem::path& errorLog = {})
