@@ -1,10 +1,12 @@
 # The two commands of the README: make run, make test.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build build-asan test run bench clean
+.PHONY: all setup configure build build-asan test run bench fuzz clean
 
 all: build
 
@@ -25,6 +27,11 @@ build-asan: setup
 test: build build-asan
 	@echo "== tests (plain build) =="
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@echo "== each test program whole, as one process, in shuffled order =="
+	@find $(BUILD) -name '*_tests' -type f -perm -u+x | sort | xargs -P $(JOBS) -I{} sh -c \
+	  'cd "$$(dirname {})" && name="$$(basename {})" && \
+	   timeout 600 "./$$name" --gtest_shuffle --gtest_brief=1 >"$$name.whole.log" 2>&1 || \
+	   { echo "FAILED as one process: {} (see {}.whole.log)"; tail -n 40 "$$name.whole.log"; exit 1; }'
 	@echo "== tests (AddressSanitizer and UndefinedBehaviorSanitizer) =="
 	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -36,5 +43,11 @@ bench: setup
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/benchmarks/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
+# Every fuzz target under clang's libFuzzer for FUZZ_SECONDS each, in parallel.
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DNORVIK_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ./fuzz/run $(FUZZ_BUILD)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench $(FUZZ_BUILD)

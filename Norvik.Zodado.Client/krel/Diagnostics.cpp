@@ -4,6 +4,7 @@
 #include "Norvik.Zodado.Client/krel/BiosWmiRequest.h"
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+#include "Platform/core/ProcessReset.h"
 
 #include <vector>
 
@@ -16,6 +17,15 @@ using Helper::KrelSdkHelper;
 using namespace Helper::Detail;
 
 namespace {
+
+// The SMBIOS identity the battery test learns is kept for the process.
+const bool g_identityReset = (Platform::RegisterProcessReset([] {
+    Diagnostics::SystemID = "N/A";
+    Diagnostics::BiosVersion = "N/A";
+    Diagnostics::FamilyID = "N/A";
+    Diagnostics::ProductName = "N/A";
+    Diagnostics::FamilyType = Helper::NORVIK_FAMILY_UNKNOWN;
+}), true);
 
 // Asks the firmware once per process; false while it cannot be learnt.
 bool KnowYearDigitMode()

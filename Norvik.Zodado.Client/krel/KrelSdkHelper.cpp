@@ -1,6 +1,7 @@
 // Word packing, BCD, bits, privacy-panel state names and warranty dates.
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/winrt/Culture.h"
 #include "Platform/winrt/DateTimeFormat.h"
 
@@ -8,6 +9,14 @@
 #include <vector>
 
 namespace Norvik::Zodado::Client::SDKs::KrelSDK::Helper {
+
+namespace {
+// The mode is learnt again after a reset. Registered here, beside the
+// converters that read it: whatever uses the mode links this file.
+const bool g_yearDigitModeResets = (Platform::RegisterProcessReset([] {
+    KrelSdkHelper::eBiosFeatureWareantyYearDigits = InitializationType::NotInitialized;
+}), true);
+} // namespace
 
 bool KrelSdkHelper::ConvertByteToWord(std::span<const std::uint8_t> arrayData, std::uint64_t& ulWord)
 {

@@ -3,6 +3,7 @@
 // rethrown to the caller.
 #pragma once
 
+#include "Platform/async/StayOnThisWorker.h"
 #include "Platform/async/Task.h"
 
 #include <type_traits>
@@ -21,7 +22,12 @@ template <class T, class Start>
 ::Platform::Task<T> OnWorker(Start start)
 {
     co_await ::Platform::resume_background();
-    co_return co_await start();
+    ::Platform::Task<T> request = [&] {
+        // This worker serves only the request: its own hops stay here.
+        ::Platform::StayOnThisWorker stay;
+        return start();
+    }();
+    co_return co_await request;
 }
 
 // `start` begins the asynchronous client call and returns its task.

@@ -7,7 +7,7 @@ ApplicationHelperEventSource::ApplicationHelperEventSource() : ZirEventSource(Pr
 ApplicationHelperEventSource& ApplicationHelperEventSource::Log()
 {
     // Never destroyed: threads may still log while the process ends.
-    static auto* const log = new ApplicationHelperEventSource();
+    static auto* const log = ForgettingClientIdOnReset(new ApplicationHelperEventSource());
     return *log;
 }
 

@@ -7,7 +7,7 @@ DiagnosticsEventSource::DiagnosticsEventSource() : ZirEventSource(ProviderName, 
 DiagnosticsEventSource& DiagnosticsEventSource::Log()
 {
     // Never destroyed: threads may still log while the process ends.
-    static auto* const log = new DiagnosticsEventSource();
+    static auto* const log = ForgettingClientIdOnReset(new DiagnosticsEventSource());
     return *log;
 }
 

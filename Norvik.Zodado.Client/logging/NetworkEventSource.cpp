@@ -7,7 +7,7 @@ NetworkEventSource::NetworkEventSource() : ZirEventSource(ProviderName, Provider
 NetworkEventSource& NetworkEventSource::Log()
 {
     // Never destroyed: threads may still log while the process ends.
-    static auto* const log = new NetworkEventSource();
+    static auto* const log = ForgettingClientIdOnReset(new NetworkEventSource());
     return *log;
 }
 

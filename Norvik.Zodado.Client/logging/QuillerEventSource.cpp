@@ -7,7 +7,7 @@ QuillerEventSource::QuillerEventSource() : ZirEventSource(ProviderName, Provider
 QuillerEventSource& QuillerEventSource::Log()
 {
     // Never destroyed: threads may still log while the process ends.
-    static auto* const log = new QuillerEventSource();
+    static auto* const log = ForgettingClientIdOnReset(new QuillerEventSource());
     return *log;
 }
 

@@ -7,7 +7,7 @@ QuorvexEventSource::QuorvexEventSource() : ZirEventSource(ProviderName, Provider
 QuorvexEventSource& QuorvexEventSource::Log()
 {
     // Never destroyed: threads may still log while the process ends.
-    static auto* const log = new QuorvexEventSource();
+    static auto* const log = ForgettingClientIdOnReset(new QuorvexEventSource());
     return *log;
 }
 

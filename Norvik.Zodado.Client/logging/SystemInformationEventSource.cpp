@@ -7,7 +7,7 @@ SystemInformationEventSource::SystemInformationEventSource() : ZirEventSource(Pr
 SystemInformationEventSource& SystemInformationEventSource::Log()
 {
     // Never destroyed: threads may still log while the process ends.
-    static auto* const log = new SystemInformationEventSource();
+    static auto* const log = ForgettingClientIdOnReset(new SystemInformationEventSource());
     return *log;
 }
 

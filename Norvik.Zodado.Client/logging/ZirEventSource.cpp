@@ -1,6 +1,7 @@
 #include "Norvik.Zodado.Client/logging/ZirEventSource.h"
 
 #include "Platform/core/FailureText.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/winrt/PackageIdentity.h"
 
 namespace Norvik::Zodado::Logging {
@@ -16,6 +17,14 @@ std::string ZirEventSource::ClientId()
         clientId = Platform::PackageIdentity::FamilyName();
     }
     return *clientId;
+}
+
+void ZirEventSource::RegisterClientIdReset(ZirEventSource& source)
+{
+    Platform::RegisterProcessReset([&source] {
+        std::lock_guard lock(source.clientIdLock);
+        source.clientId.reset();
+    });
 }
 
 void ZirEventSource::Info(std::string_view message)

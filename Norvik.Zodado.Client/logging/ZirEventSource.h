@@ -34,7 +34,17 @@ protected:
     ZirEventSource(std::string_view name, const GUID& guid);
     ~ZirEventSource() override = default;
 
+    // For the singletons' Log(): `source` lives as long as the process, and a
+    // process reset makes it read the client id again.
+    template <class Source>
+    static Source* ForgettingClientIdOnReset(Source* source)
+    {
+        RegisterClientIdReset(*source);
+        return source;
+    }
+
 private:
+    static void RegisterClientIdReset(ZirEventSource& source);
     void Write(int id, Platform::Tracing::EventLevel level, std::string_view message) noexcept;
 
     Platform::Tracing::EventProvider provider;

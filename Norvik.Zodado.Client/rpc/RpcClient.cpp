@@ -9,6 +9,7 @@
 #include "Norvik.Zodado.Client/rpc/ClientErrors.h"
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
 #include "Platform/core/FailureText.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/PackageIdentity.h"
@@ -96,11 +97,48 @@ private:
 
 } // namespace
 
+void RpcClient::ResetCachedClients()
+{
+    std::vector<std::shared_ptr<RpcClient>> clients;
+    {
+        ClientMap& map = Clients();
+        std::lock_guard lock(map.mutex);
+        for (const auto& [name, client] : map.clients) {
+            clients.push_back(client);
+        }
+    }
+    for (const auto& client : clients) {
+        client->ResetForNewProcess();
+    }
+}
+
+void RpcClient::ResetForNewProcess()
+{
+    // Nothing is logged: a line written now would cache the old client id again.
+    std::lock_guard lock(lockObj);
+    if (connectionOpen) {
+        (void)Orvanel::CloseRpcConnection(pBindingHandle, ppContextHandle);
+        connectionOpen = false;
+    }
+    for (Orvanel::RpcHandle** slot : {&pBindingHandle, &ppContextHandle}) {
+        Orvanel::FreeHandleSlot(*slot);
+        *slot = nullptr;
+    }
+    serverInfo = ServerInfo();
+    try {
+        clientId = Platform::PackageIdentity::FamilyName();
+    } catch (const std::exception&) {
+        // No identity now: the id of before stays, as the constructor could not have made this client.
+    }
+}
+
 std::shared_ptr<RpcClient> RpcClient::GetClientForEndpoint(std::optional<std::string_view> rpcEndpoint)
 {
     if (!rpcEndpoint || rpcEndpoint->empty()) {
         return nullptr;
     }
+    static const bool registered = (Platform::RegisterProcessReset(&RpcClient::ResetCachedClients), true);
+    (void)registered;
     ClientMap& map = Clients();
     std::lock_guard lock(map.mutex);
     const auto found = map.clients.find(*rpcEndpoint);

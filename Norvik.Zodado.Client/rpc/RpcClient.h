@@ -77,6 +77,11 @@ public:
 
 private:
     explicit RpcClient(std::string endpointName);
+    // Every cached client as a new process finds it: closed, no server
+    // information, the client id read again. The clients stay: helpers keep
+    // theirs for the process's life.
+    static void ResetCachedClients();
+    void ResetForNewProcess();
 
     mutable std::mutex lockObj; // opening, closing and the open check of a command
     std::string endpoint;

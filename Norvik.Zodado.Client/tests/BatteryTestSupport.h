@@ -69,12 +69,6 @@ protected:
     void SetUp() override
     {
         KrelFirmwareTest::SetUp();
-        Platform::Power::ResetPowerForTest();
-        Diagnostics::SystemID = "N/A";
-        Diagnostics::BiosVersion = "N/A";
-        Diagnostics::FamilyID = "N/A";
-        Diagnostics::ProductName = "N/A";
-        Diagnostics::FamilyType = SDKs::KrelSDK::Helper::NORVIK_FAMILY_UNKNOWN;
         Platform::SetCurrentCulture("en-US");
         SetLocalTime({2024, 3, 2, 14, 5, 9});
     }

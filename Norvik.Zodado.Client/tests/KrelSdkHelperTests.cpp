@@ -1,6 +1,7 @@
 #include "Norvik.Zodado.Client/krel/CommandVocabulary.h"
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
 
+#include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/Culture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,10 @@ Bytes Ascii(const char* digits)
     return Bytes(digits, digits + std::char_traits<char>::length(digits));
 }
 
-TEST(KrelSdkHelperTests, WordPacking)
+// The year-digit mode and the culture are the process's; the fixture resets them.
+class KrelSdkHelperTests : public Platform::Testing::PlatformTest {};
+
+TEST_F(KrelSdkHelperTests, WordPacking)
 {
     std::uint64_t word = 77;
     EXPECT_TRUE(KrelSdkHelper::ConvertByteToWord(Bytes{0x01, 0x02, 0x00, 0x00}, word));
@@ -39,7 +43,7 @@ TEST(KrelSdkHelperTests, WordPacking)
     EXPECT_EQ(three, Bytes(3, 0xAA));
 }
 
-TEST(KrelSdkHelperTests, BcdBitsAndPrivacyStates)
+TEST_F(KrelSdkHelperTests, BcdBitsAndPrivacyStates)
 {
     EXPECT_EQ(KrelSdkHelper::ConvertFromBCD(0x17), 17);
     EXPECT_EQ(KrelSdkHelper::ConvertFromBCD(0x59), 59);
@@ -64,7 +68,7 @@ TEST(KrelSdkHelperTests, BcdBitsAndPrivacyStates)
     }
 }
 
-TEST(KrelSdkHelperTests, CommandVocabulary)
+TEST_F(KrelSdkHelperTests, CommandVocabulary)
 {
     EXPECT_EQ(static_cast<std::int32_t>(Command::UsbTypeC), 0x2000B);
     EXPECT_EQ(CommandTypes::BiosFeatures, CommandTypes::FeatureSupport);
@@ -74,7 +78,7 @@ TEST(KrelSdkHelperTests, CommandVocabulary)
     EXPECT_EQ(KrelSdkHelper::szWeekDays[6], "Saturday");
 }
 
-TEST(KrelSdkHelperTests, WarrantyDateToBytesByYearMode)
+TEST_F(KrelSdkHelperTests, WarrantyDateToBytesByYearMode)
 {
     struct Case {
         InitializationType mode;
@@ -102,7 +106,7 @@ TEST(KrelSdkHelperTests, WarrantyDateToBytesByYearMode)
     }
 }
 
-TEST(KrelSdkHelperTests, WarrantyBytesToShortDate)
+TEST_F(KrelSdkHelperTests, WarrantyBytesToShortDate)
 {
     struct Case {
         InitializationType mode;
@@ -136,7 +140,7 @@ TEST(KrelSdkHelperTests, WarrantyBytesToShortDate)
     EXPECT_EQ(text, "unchanged");
 }
 
-TEST(KrelSdkHelperTests, WarrantyRoundTripInEachCulture)
+TEST_F(KrelSdkHelperTests, WarrantyRoundTripInEachCulture)
 {
     KrelSdkHelper::eBiosFeatureWareantyYearDigits = InitializationType::TwoDigitsYear;
     for (const char* culture : {"en-US", "de-DE", "fi-FI"}) {
@@ -149,7 +153,7 @@ TEST(KrelSdkHelperTests, WarrantyRoundTripInEachCulture)
     }
 }
 
-TEST(KrelSdkHelperTests, WarrantyYearValidityFollowsTheMode)
+TEST_F(KrelSdkHelperTests, WarrantyYearValidityFollowsTheMode)
 {
     KrelSdkHelper::eBiosFeatureWareantyYearDigits = InitializationType::NotInitialized;
     EXPECT_FALSE(KrelSdkHelper::IsValidWarrantyYear(27));

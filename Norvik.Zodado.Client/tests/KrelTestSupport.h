@@ -108,6 +108,13 @@ protected:
         Simulators::Service::InstallServiceInProcess(service);
     }
 
+    // Connections still open keep the service's core past this fixture.
+    void TearDown() override
+    {
+        service.Core().SetLogSink(nullptr);
+        ClientTest::TearDown();
+    }
+
     // Whether the service received exactly this request for the module's command.
     bool Received(std::string_view module, std::uint32_t command, const std::string& request)
     {

@@ -3,8 +3,10 @@
 #include "Norvik.Zodado.Client/rpc/RpcClient.h"
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/rpc/Orvanel.h"
 #include "Platform/testsupport/DeepNesting.h"
+#include "Platform/testsupport/FreshProcess.h"
 #include "Platform/winrt/HResultError.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -52,6 +54,9 @@ TEST_F(RpcClientTests, OneSharedClientPerExactEndpointName)
 
 TEST_F(RpcClientTests, EndpointTableChoosesTheProviderAndMakesAllSix)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     struct Case {
         const char* endpoint;
         Logging::IZirEventSource* provider;
@@ -68,8 +73,33 @@ TEST_F(RpcClientTests, EndpointTableChoosesTheProviderAndMakesAllSix)
     EXPECT_EQ(Platform::Tracing::CreatedProviders().size(), 6u);
 }
 
+TEST_F(RpcClientTests, AProcessResetClosesTheCachedClientAndForgetsItsServerInformation)
+{
+    const auto client = RpcClient::GetClientForEndpoint(kSysInfo);
+    Script().ScriptOpen(std::string(kSysInfo), {0, R"({"Version":"2.1.0.5"})"});
+    ASSERT_EQ(client->OpenConnection(), 0);
+    ASSERT_TRUE(client->RpcServerInfo() && client->RpcServerInfo()->ServerVersion);
+
+    Platform::ResetProcessState();
+    auto next = std::make_shared<Platform::Rpc::ScriptedRpcServer>();
+    next->ScriptOpen(std::string(kSysInfo), {0, ""});
+    Platform::Rpc::ScopedInProcessServer installed(next);
+
+    EXPECT_EQ(RpcClient::GetClientForEndpoint(kSysInfo), client);
+    ASSERT_EQ(client->OpenConnection(), 0);
+    const auto calls = next->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, Platform::Rpc::RecordedCall::Kind::Open);
+    // An empty answer keeps what the client knew: after a reset, nothing.
+    ASSERT_TRUE(client->RpcServerInfo());
+    EXPECT_FALSE(client->RpcServerInfo()->ServerVersion);
+}
+
 TEST_F(RpcClientTests, NoPackageIdentityMeansNoClient)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     Platform::RemovePackageIdentityForTest();
     EXPECT_THROW(RpcClient::GetClientForEndpoint(kSysInfo), Platform::HResultError);
 }

@@ -63,6 +63,13 @@ protected:
         Simulators::Service::InstallServiceInProcess(service);
     }
 
+    // Connections still open keep the service's core past this fixture.
+    void TearDown() override
+    {
+        service.Core().SetLogSink(nullptr);
+        ClientTest::TearDown();
+    }
+
     Simulators::Service::SimulatedService service;
     std::mutex mutex;
     std::vector<std::string> serviceLines;

@@ -5,6 +5,7 @@
 #include "Norvik.Zodado.Client/logging/QuorvexEventSource.h"
 #include "Norvik.Zodado.Client/logging/SystemInformationEventSource.h"
 #include "Platform/core/Guid.h"
+#include "Platform/testsupport/FreshProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/tracing/TraceSession.h"
 #include "Platform/winrt/PackageIdentity.h"
@@ -23,6 +24,9 @@ class ZirEventSourceTests : public Platform::Testing::PlatformTest {};
 
 TEST_F(ZirEventSourceTests, LogIsOneInstanceAndCreatesOnlyItsOwnProvider)
 {
+    if (!Platform::Testing::InFreshProcess()) {
+        return;
+    }
     EXPECT_EQ(&SystemInformationEventSource::Log(), &SystemInformationEventSource::Log());
     const auto created = Platform::Tracing::CreatedProviders();
     ASSERT_EQ(created.size(), 1u);

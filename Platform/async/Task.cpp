@@ -1,5 +1,6 @@
 #include "Platform/async/Task.h"
 
+#include "Platform/async/StayOnThisWorker.h"
 #include "Platform/async/ThreadPool.h"
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/FailureText.h"
@@ -23,6 +24,11 @@ void ReportUnreadFailure(const std::exception_ptr& error) noexcept
 }
 
 } // namespace Detail
+
+bool BackgroundAwaiter::await_ready() const noexcept
+{
+    return StayOnThisWorker::Applies();
+}
 
 void BackgroundAwaiter::await_suspend(std::coroutine_handle<> coroutine) const
 {

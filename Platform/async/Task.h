@@ -412,9 +412,10 @@ private:
     std::shared_ptr<Detail::CompletionSourceState<T>> source_;
 };
 
-// `co_await resume_background();` continues the coroutine on the thread pool.
+// `co_await resume_background();` continues the coroutine on the thread pool
+// (on the same pool thread inside a StayOnThisWorker scope).
 struct BackgroundAwaiter {
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() const noexcept;
     void await_suspend(std::coroutine_handle<> coroutine) const;
     void await_resume() const noexcept {}
 };

@@ -22,6 +22,9 @@ constexpr std::size_t kMaxThreads = 1024;
 // How long exit waits for work still running before it gives up on it.
 constexpr std::chrono::seconds kExitGrace{10};
 
+// The pool (its shared part) whose worker this thread is, if any.
+thread_local const void* workerOf = nullptr;
+
 } // namespace
 
 // Workers hold the shared part too, so a worker left running at exit never
@@ -82,9 +85,15 @@ ThreadPool::~ThreadPool()
     }
 }
 
+bool ThreadPool::IsWorkerThread() const noexcept
+{
+    return workerOf == shared_.get();
+}
+
 void ThreadPool::Post(std::function<void()> work)
 {
     std::vector<std::thread> finished;
+    bool wakeOne = false;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->queue.push_back(std::move(work));
@@ -102,9 +111,13 @@ void ThreadPool::Post(std::function<void()> work)
                 LogCaughtException("ThreadPool: starting another worker");
             }
         } else {
-            shared_->workReady.notify_one();
+            wakeOne = true;
         }
         finished.swap(shared_->finished);
+    }
+    // Outside the lock, so the woken worker does not block on it at once.
+    if (wakeOne) {
+        shared_->workReady.notify_one();
     }
     // Threads that retired have left their loop; joining them is quick.
     for (auto& thread : finished) {
@@ -121,6 +134,7 @@ void ThreadPool::SpawnLocked(const std::shared_ptr<Shared>& shared)
 
 void ThreadPool::RunWorker(const std::shared_ptr<Shared>& shared)
 {
+    workerOf = shared.get();
     std::unique_lock lock(shared->mutex);
     for (;;) {
         while (shared->queue.empty()) {

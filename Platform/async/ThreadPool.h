@@ -25,6 +25,9 @@ public:
     // Queues `work`; an exception thrown by it is logged and goes no further.
     void Post(std::function<void()> work);
 
+    // True when the calling thread is one of this pool's workers.
+    bool IsWorkerThread() const noexcept;
+
     static std::size_t DefaultIdleCap();
 
 private:

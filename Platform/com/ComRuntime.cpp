@@ -1,5 +1,7 @@
 #include "Platform/com/ComRuntime.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -17,6 +19,17 @@ thread_local ThreadApartment t_apartment;
 std::mutex g_knobMutex;
 std::optional<HRESULT> g_initFailure;
 std::atomic<bool> g_securityInitialised{false};
+
+// Security may be set up again and CoInitializeEx no longer fails. Only the
+// resetting thread's apartment is left: the test's own thread, which lives on.
+const bool g_comResets = (RegisterProcessReset([] {
+    {
+        std::lock_guard lock(g_knobMutex);
+        g_initFailure.reset();
+    }
+    g_securityInitialised = false;
+    t_apartment = ThreadApartment{};
+}), true);
 
 constexpr DWORD kKnownFlags =
     COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE | COINIT_SPEED_OVER_MEMORY;

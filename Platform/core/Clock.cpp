@@ -1,5 +1,7 @@
 #include "Platform/core/Clock.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <ctime>
 #include <thread>
 
@@ -32,6 +34,8 @@ Clock& GetClock()
 
 void SetClock(std::shared_ptr<Clock> clock)
 {
+    static const bool registered = (RegisterProcessReset([] { SetClock(nullptr); }), true);
+    (void)registered;
     std::lock_guard lock(g_clockMutex);
     if (g_clock) {
         g_retiredClocks.push_back(g_clock);

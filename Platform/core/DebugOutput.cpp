@@ -1,5 +1,7 @@
 #include "Platform/core/DebugOutput.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -20,7 +22,14 @@ struct Sink {
 // Never destroyed: threads and static destructors may still write at exit.
 Sink& TheSink()
 {
-    static Sink* sink = new Sink;
+    static Sink* sink = [] {
+        // Back to standard error at Info; captures belong to their owners.
+        RegisterProcessReset([] {
+            SetDebugOutputFile({});
+            SetLogLevel(LogLevel::Info);
+        });
+        return new Sink;
+    }();
     return *sink;
 }
 

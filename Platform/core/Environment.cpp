@@ -1,8 +1,10 @@
 #include "Platform/core/Environment.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +15,29 @@ namespace Platform {
 namespace {
 
 std::mutex g_environmentMutex;
+// What each spelling a test changed held before its first change (nullopt: unset).
+std::map<std::string, std::optional<std::string>> g_originals; // guarded by g_environmentMutex
+
+void RememberLocked(const std::string& spelling)
+{
+    if (!g_originals.contains(spelling)) {
+        const char* value = std::getenv(spelling.c_str());
+        g_originals.emplace(spelling, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+void RestoreOriginals()
+{
+    std::lock_guard lock(g_environmentMutex);
+    for (const auto& [spelling, value] : g_originals) {
+        if (value) {
+            setenv(spelling.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(spelling.c_str());
+        }
+    }
+    g_originals.clear();
+}
 
 bool ValidName(std::string_view name)
 {
@@ -58,13 +83,17 @@ void SetEnvironmentVariableForTest(std::string_view name, std::optional<std::str
     if (!ValidName(name)) {
         return;
     }
+    static const bool registered = (RegisterProcessReset(RestoreOriginals), true);
+    (void)registered;
     std::lock_guard lock(g_environmentMutex);
     const std::string exact(name);
+    RememberLocked(exact);
     if (value) {
         setenv(exact.c_str(), value->c_str(), 1);
         return;
     }
     for (const auto& spelling : Spellings(name)) {
+        RememberLocked(spelling);
         unsetenv(spelling.c_str());
     }
     unsetenv(exact.c_str());

@@ -1,5 +1,7 @@
 #include "Platform/core/StateRoot.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <cstdlib>
 #include <mutex>
 
@@ -30,6 +32,8 @@ std::filesystem::path StateRoot()
 
 void SetStateRootOverride(std::optional<std::filesystem::path> root)
 {
+    static const bool registered = (RegisterProcessReset([] { SetStateRootOverride(std::nullopt); }), true);
+    (void)registered;
     std::lock_guard lock(g_rootMutex);
     g_override = std::move(root);
 }

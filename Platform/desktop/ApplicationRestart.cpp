@@ -1,5 +1,6 @@
 #include "Platform/desktop/ApplicationRestart.h"
 
+#include "Platform/core/ProcessReset.h"
 #include <mutex>
 #include <set>
 
@@ -16,6 +17,8 @@ struct RestartState {
 RestartState& State()
 {
     static RestartState state;
+    static const bool registered = (RegisterProcessReset([] { ResetApplicationRestartForTest(); }), true);
+    (void)registered;
     return state;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/desktop/Menus.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
@@ -29,6 +30,8 @@ struct MenuState {
 MenuState& State()
 {
     static MenuState state;
+    static const bool registered = (RegisterProcessReset([] { ResetMenusForTest(); }), true);
+    (void)registered;
     return state;
 }
 

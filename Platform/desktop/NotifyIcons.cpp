@@ -1,5 +1,6 @@
 #include "Platform/desktop/NotifyIcons.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"
@@ -21,6 +22,8 @@ struct IconState {
 IconState& State()
 {
     static IconState state;
+    static const bool registered = (RegisterProcessReset([] { ResetNotifyIconsForTest(); }), true);
+    (void)registered;
     return state;
 }
 

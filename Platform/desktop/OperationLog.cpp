@@ -1,5 +1,7 @@
 #include "Platform/desktop/OperationLog.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <deque>
 #include <mutex>
 
@@ -14,7 +16,10 @@ struct Log {
 
 Log& TheLog()
 {
-    static Log* log = new Log; // outlives every thread that may still record
+    static Log* log = [] {
+        RegisterProcessReset(ClearDesktopOperations);
+        return new Log; // outlives every thread that may still record
+    }();
     return *log;
 }
 

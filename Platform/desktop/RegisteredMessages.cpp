@@ -1,6 +1,7 @@
 #include "Platform/desktop/RegisteredMessages.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/OperationLog.h"
@@ -197,21 +198,47 @@ std::optional<std::string> RegisteredMessageTable::NameOf(UINT message)
 
 std::filesystem::path RegisteredMessageFile() { return StateRoot() / "desktop" / "registered-messages.txt"; }
 
+namespace {
+
+struct SessionTables {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<RegisteredMessageTable>> live;
+    // Tables are kept for the life of the process: a caller may still hold one
+    // after a test moved the state root or reset the process's tables.
+    std::vector<std::unique_ptr<RegisteredMessageTable>> retired;
+};
+
+SessionTables& Tables()
+{
+    static SessionTables* tables = [] {
+        auto* made = new SessionTables;
+        // A later root at the same path must not find the old names cached.
+        RegisterProcessReset([made] {
+            std::lock_guard lock(made->mutex);
+            for (auto& table : made->live) {
+                made->retired.push_back(std::move(table));
+            }
+            made->live.clear();
+        });
+        return made;
+    }();
+    return *tables;
+}
+
+} // namespace
+
 RegisteredMessageTable& SessionMessageTable()
 {
-    // Tables are kept for the life of the process: a caller may still hold one
-    // when a test moves the state root.
-    static std::mutex mutex;
-    static auto* tables = new std::vector<std::unique_ptr<RegisteredMessageTable>>;
+    SessionTables& tables = Tables();
     const std::filesystem::path file = RegisteredMessageFile();
-    std::lock_guard lock(mutex);
-    for (auto& table : *tables) {
+    std::lock_guard lock(tables.mutex);
+    for (auto& table : tables.live) {
         if (table->File() == file) {
             return *table;
         }
     }
-    tables->push_back(std::make_unique<RegisteredMessageTable>(file));
-    return *tables->back();
+    tables.live.push_back(std::make_unique<RegisteredMessageTable>(file));
+    return *tables.live.back();
 }
 
 UINT RegisterWindowMessage(std::string_view name) { return SessionMessageTable().Register(name); }

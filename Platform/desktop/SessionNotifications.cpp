@@ -1,5 +1,6 @@
 #include "Platform/desktop/SessionNotifications.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/Window.h"
 
@@ -20,6 +21,8 @@ struct NoticeState {
 NoticeState& State()
 {
     static NoticeState state;
+    static const bool registered = (RegisterProcessReset([] { ResetSessionNotificationsForTest(); }), true);
+    (void)registered;
     return state;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/desktop/ShellExecute.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <mutex>
 
 namespace Platform {
@@ -13,6 +15,8 @@ std::vector<ShellExecution> g_executions;
 
 HINSTANCE ShellExecute(HWND, std::string_view verb, std::string_view file, std::string_view parameters, int)
 {
+    static const bool registered = (RegisterProcessReset(&ResetShellExecutionsForTest), true);
+    (void)registered;
     std::lock_guard lock(g_mutex);
     g_executions.push_back(ShellExecution{std::string(verb), std::string(file), std::string(parameters)});
     return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(42));

@@ -1,5 +1,6 @@
 #include "Platform/desktop/WinEventHooks.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/ThreadIds.h"
@@ -41,6 +42,8 @@ struct HookState {
 HookState& State()
 {
     static HookState state;
+    static const bool registered = (RegisterProcessReset([] { ResetWinEventHooksForTest(); }), true);
+    (void)registered;
     return state;
 }
 

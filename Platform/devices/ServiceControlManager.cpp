@@ -1,5 +1,6 @@
 #include "Platform/devices/ServiceControlManager.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
@@ -33,6 +34,8 @@ struct ScmState {
 ScmState& State()
 {
     static ScmState state;
+    static const bool registered = (RegisterProcessReset([] { ResetServiceControlForTest(); }), true);
+    (void)registered;
     return state;
 }
 

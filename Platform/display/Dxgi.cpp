@@ -1,5 +1,6 @@
 #include "Platform/display/Dxgi.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -22,6 +23,11 @@ std::atomic<long> g_released{0};
 
 std::mutex g_faultMutex;
 std::set<std::string, std::less<>> g_descriptionFaults;
+// The object counts go on: objects of before may still be released.
+const bool g_faultsReset = (RegisterProcessReset([] {
+    std::lock_guard lock(g_faultMutex);
+    g_descriptionFaults.clear();
+}), true);
 
 bool DescriptionFails(const std::string& adapterId)
 {

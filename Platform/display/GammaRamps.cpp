@@ -1,5 +1,6 @@
 #include "Platform/display/GammaRamps.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
@@ -30,6 +31,13 @@ struct GammaState {
 GammaState& State()
 {
     static GammaState state;
+    static const bool registered = (RegisterProcessReset([] {
+        std::lock_guard lock(state.mutex);
+        state.contexts.clear();
+        state.absent.clear();
+        state.refused.clear();
+    }), true);
+    (void)registered;
     return state;
 }
 

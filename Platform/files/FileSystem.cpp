@@ -1,6 +1,7 @@
 #include "Platform/files/FileSystem.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/files/WindowsPath.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@ namespace Platform {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
+const bool g_faultReset = (RegisterProcessReset([] { g_failBeforeRename = false; }), true);
 
 DWORD ErrorFromErrno(int error, bool fileMissing)
 {

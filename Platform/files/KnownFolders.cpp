@@ -1,6 +1,7 @@
 #include "Platform/files/KnownFolders.h"
 
 #include "Platform/core/Environment.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/files/WindowsPath.h"
 
 #include <mutex>
@@ -11,6 +12,7 @@ namespace {
 
 std::mutex g_programFolderMutex;
 std::string g_programFolder(kDefaultProgramFolder);
+const bool g_programFolderReset = (RegisterProcessReset([] { SetProgramFolder({}); }), true);
 
 std::string UserProfile() { return JoinWindowsPath("C:\\Users", CurrentUserName()); }
 

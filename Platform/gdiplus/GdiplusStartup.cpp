@@ -1,5 +1,6 @@
 #include "Platform/gdiplus/GdiplusStartup.h"
 
+#include "Platform/core/ProcessReset.h"
 #include <mutex>
 #include <set>
 
@@ -17,6 +18,8 @@ struct StartupState {
 StartupState& State()
 {
     static StartupState state;
+    static const bool registered = (RegisterProcessReset([] { ResetGdiplusForTest(); }), true);
+    (void)registered;
     return state;
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/machine/CurrentMachine.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/StateRoot.h"
@@ -15,6 +16,8 @@ std::shared_ptr<const SimulatedMachine> g_machine;
 std::filesystem::path g_machineRoot;
 
 std::mutex g_updateMutex;   // one change at a time, so no change is lost
+
+const bool g_machineReset = (RegisterProcessReset([] { ResetCurrentMachine(); }), true);
 
 std::shared_ptr<const SimulatedMachine> ReadMachine(const std::filesystem::path& file)
 {

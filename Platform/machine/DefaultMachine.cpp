@@ -8,7 +8,7 @@ namespace Platform {
 
 namespace {
 
-constexpr const char* kDefaultMachine = R"({
+constexpr const char* kDefaultMachine = R"json({
   "cpuBrand": "11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz",
   "adapters": [
     {
@@ -33,7 +33,13 @@ constexpr const char* kDefaultMachine = R"({
         {"deviceName": "\\\\.\\DISPLAY3", "desktop": {"left": 1920, "right": 4480, "bottom": 1440},
          "monitors": [{"id": "external", "model": "Norvik Q27q", "productCode": "0x6A10", "serialNumber": 16843009,
                        "instanceId": "5&2f3e4d5c&0&UID4353", "driverIndex": "0001",
-                       "widthPx": 2560, "heightPx": 1440, "widthCm": 60, "heightCm": 34}]}
+                       "widthPx": 2560, "heightPx": 1440, "widthCm": 60, "heightCm": 34,
+                       "ddc": {"speaks": true, "serialText": "NVK0101010",
+                               "capabilities": "(prot(monitor)type(lcd)model(Q27q)cmds(01 02 03 0C E3 F3)vcp(02 04 10 12 14(05 08 0B) 16 18 1A 60(01 0F 11) 62 C8 C9 DF)mswhql(1)asset_eep(40)mccs_ver(2.2))",
+                               "controls": [{"code": 16, "maximum": 100, "current": 70}, {"code": 18, "maximum": 100, "current": 50},
+                                            {"code": 20, "maximum": 11, "current": 5}, {"code": 96, "maximum": 17, "current": 15},
+                                            {"code": 98, "maximum": 100, "current": 30}, {"code": 200, "maximum": 65535, "current": 5},
+                                            {"code": 201, "maximum": 65535, "current": 258}, {"code": 223, "maximum": 65535, "current": 514}]}}]}
       ]
     },
     {
@@ -42,7 +48,7 @@ constexpr const char* kDefaultMachine = R"({
       "software": true
     }
   ]
-})";
+})json";
 
 } // namespace
 

@@ -126,7 +126,8 @@ json MonitorToJson(const MachineMonitor& m)
             {"refreshHz", m.refreshHz},
             {"widthCm", m.widthCm},
             {"heightCm", m.heightCm},
-            {"edid", HexBytes(m.edid)}};
+            {"edid", HexBytes(m.edid)},
+            {"ddc", DdcToJson(m.ddc)}};
 }
 
 MachineMonitor MonitorFromJson(const json& j)
@@ -155,6 +156,9 @@ MachineMonitor MonitorFromJson(const json& j)
         RebuildEdid(m);
     } else {
         m.edid = ParseHexBytes(edid);
+    }
+    if (auto it = j.find("ddc"); it != j.end() && it->is_object()) {
+        m.ddc = DdcFromJson(*it);
     }
     return m;
 }

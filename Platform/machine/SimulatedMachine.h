@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/machine/MachineDdc.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -42,6 +43,7 @@ struct MachineMonitor {
     int widthCm = 34;
     int heightCm = 19;
     std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none
+    MachineDdc ddc;                           // silent unless the fixture says otherwise
 
     std::string HardwareId() const;           // "NVK4E21": manufacturer id and product code
     std::string DriverKey() const;            // "{4d36e96e-...}\0001"

@@ -1,6 +1,7 @@
 #include "Platform/modules/ModuleLoader.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
@@ -45,6 +46,8 @@ struct ModuleState {
 ModuleState& State()
 {
     static ModuleState state;
+    static const bool registered = (RegisterProcessReset(ResetModulesForTest), true);
+    (void)registered;
     return state;
 }
 

@@ -36,9 +36,18 @@ std::unique_ptr<PipeConnection> ConnectNamedPipe(std::string_view pipeName, Pipe
     if (!socketPath) {
         return nullptr;
     }
+    return ConnectSocketPath(*socketPath, mode, timeout, wait);
+}
+
+std::unique_ptr<PipeConnection> ConnectSocketPath(const std::filesystem::path& socketPath, PipeMode mode,
+                                                  Milliseconds timeout, PipeWait wait)
+{
+    if (socketPath.empty() || socketPath.native().size() >= sizeof(sockaddr_un::sun_path)) {
+        return Failed(ERROR_FILENAME_EXCED_RANGE);
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath->c_str(), socketPath->native().size() + 1);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
     const int type = mode == PipeMode::Message ? SOCK_SEQPACKET : SOCK_STREAM;
 
     const PipeDeadline deadline(timeout);

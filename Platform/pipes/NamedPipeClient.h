@@ -4,6 +4,7 @@
 #include "Platform/pipes/PipeConnection.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -24,6 +25,12 @@ enum class PipeWait {
 // server serves the other mode), ERROR_ACCESS_DENIED.
 std::unique_ptr<PipeConnection> ConnectNamedPipe(std::string_view pipeName, PipeMode mode, Milliseconds timeout,
                                                  PipeWait wait = PipeWait::FailIfAbsent);
+
+// The same for a socket at a path the caller built under the state root (other
+// stand-ins that share this socket layer); ERROR_FILENAME_EXCED_RANGE when the
+// path does not fit a socket address.
+std::unique_ptr<PipeConnection> ConnectSocketPath(const std::filesystem::path& socketPath, PipeMode mode,
+                                                  Milliseconds timeout, PipeWait wait = PipeWait::FailIfAbsent);
 
 // Connects in message mode, writes `request` as one message, reads one reply
 // into `reply`, closes. `timeout` bounds the whole call. `server`, when given,

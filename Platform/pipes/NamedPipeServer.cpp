@@ -52,6 +52,15 @@ std::unique_ptr<NamedPipeServer> NamedPipeServer::Create(std::string_view pipeNa
     if (!socketPath) {
         return nullptr;
     }
+    return CreateAtPath(*socketPath, mode);
+}
+
+std::unique_ptr<NamedPipeServer> NamedPipeServer::CreateAtPath(const std::filesystem::path& path, PipeMode mode)
+{
+    if (path.empty() || path.native().size() >= sizeof(sockaddr_un::sun_path) || !path.has_parent_path()) {
+        return Failed<NamedPipeServer>(ERROR_FILENAME_EXCED_RANGE);
+    }
+    const std::optional<std::filesystem::path> socketPath = path;
     const auto folder = socketPath->parent_path();
     // Lock files live apart from the sockets; pipe names never start with '.'.
     const auto owners = folder / ".owners";

@@ -19,6 +19,10 @@ public:
     // process, already serves the name. A socket left behind by a server that
     // ended without cleaning up is replaced.
     static std::unique_ptr<NamedPipeServer> Create(std::string_view pipeName, PipeMode mode);
+    // The same at a socket path another stand-in built under the state root;
+    // its folder is made private (0700). ERROR_FILENAME_EXCED_RANGE when the
+    // path does not fit a socket address.
+    static std::unique_ptr<NamedPipeServer> CreateAtPath(const std::filesystem::path& socketPath, PipeMode mode);
 
     // Removes the socket; connections already accepted stay usable.
     ~NamedPipeServer();

@@ -53,6 +53,13 @@ void PipeConnection::Close()
     }
 }
 
+void PipeConnection::Shutdown()
+{
+    if (fd_ >= 0) {
+        shutdown(fd_, SHUT_RDWR);
+    }
+}
+
 bool PipeConnection::Write(std::string_view data)
 {
     return Write(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));

@@ -64,6 +64,10 @@ public:
 
     // Closing wakes the peer's reads with ERROR_BROKEN_PIPE.
     void Close();
+    // Ends both directions but keeps the handle: a read waiting on another
+    // thread wakes with ERROR_BROKEN_PIPE, and the peer sees the close.
+    // Safe from any thread; Close() afterwards releases the handle.
+    void Shutdown();
 
 private:
     PipeConnection(int fd, PipeMode mode, PeerCredentials peer);

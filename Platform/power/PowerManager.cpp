@@ -1,8 +1,13 @@
 #include "Platform/power/PowerManager.h"
+#include "Platform/core/ProcessReset.h"
 
 #include "Platform/power/PowerState.h"
 
 namespace Platform::Power {
+
+namespace {
+const bool g_powerReset = (RegisterProcessReset([] { ResetPowerForTest(); }), true);
+} // namespace
 
 namespace Detail {
 

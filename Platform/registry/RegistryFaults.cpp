@@ -1,5 +1,6 @@
 #include "Platform/registry/RegistryFaults.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/registry/HiveDocument.h"
 
@@ -19,6 +20,7 @@ struct Fault {
 
 std::mutex g_faultsMutex;
 std::vector<Fault> g_faults;
+const bool g_faultsReset = (RegisterProcessReset(ClearRegistryFaultsForTest), true);
 
 std::optional<RegistryHive> HiveNamed(std::string_view name)
 {

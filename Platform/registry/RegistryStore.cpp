@@ -2,6 +2,7 @@
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
@@ -34,6 +35,11 @@ struct CachedHive {
 
 std::mutex g_cacheMutex;
 std::unordered_map<std::string, CachedHive> g_cache;
+// Open keys are their holders' to close; the parsed hives are only a cache.
+const bool g_cacheReset = (RegisterProcessReset([] {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+}), true);
 
 struct LoadedHive {
     LSTATUS status = ERROR_SUCCESS;

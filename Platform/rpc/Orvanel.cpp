@@ -1,6 +1,7 @@
 #include "Platform/rpc/Orvanel.h"
 
 #include "Platform/core/FailureText.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/SecureWipe.h"
 #include "Platform/core/Text.h"
 #include "Platform/rpc/ProgressPump.h"
@@ -39,9 +40,33 @@ struct Library {
     bool slotFault = false;
 };
 
+// Every connection is closed and forgotten and the test knobs cleared. Reply
+// blocks and handle slots stay known: their owners still give them back.
+void ResetLibrary(Library& lib)
+{
+    std::map<std::uintptr_t, Connection> connections;
+    {
+        std::lock_guard lock(lib.mutex);
+        connections.swap(lib.connections);
+    }
+    for (auto& [token, connection] : connections) {
+        connection.channel->Close();
+    }
+    {
+        std::lock_guard lock(lib.blocksMutex);
+        lib.foreignFrees = 0;
+    }
+    std::lock_guard lock(lib.slotsMutex);
+    lib.slotFault = false;
+}
+
 Library& Lib()
 {
-    static auto* library = new Library(); // outlives late frees at exit
+    static auto* library = [] {
+        auto* made = new Library(); // outlives late frees at exit
+        RegisterProcessReset([made] { ResetLibrary(*made); });
+        return made;
+    }();
     return *library;
 }
 

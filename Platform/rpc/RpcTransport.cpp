@@ -1,6 +1,7 @@
 #include "Platform/rpc/RpcTransport.h"
 
 #include "Platform/core/FailureText.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/rpc/InProcessRpcChannel.h"
 #include "Platform/rpc/SocketRpcChannel.h"
 
@@ -19,6 +20,8 @@ std::mutex& ServerMutex()
 std::shared_ptr<RpcServer>& InstalledServer()
 {
     static std::shared_ptr<RpcServer> server;
+    static const bool registered = (RegisterProcessReset([] { InstallInProcessServer(nullptr); }), true);
+    (void)registered;
     return server;
 }
 
@@ -29,6 +32,13 @@ void InstallInProcessServer(std::shared_ptr<RpcServer> server)
     std::lock_guard lock(ServerMutex());
     InstalledServer() = std::move(server);
 }
+
+ScopedInProcessServer::ScopedInProcessServer(std::shared_ptr<RpcServer> server) : previous_(InProcessServer())
+{
+    InstallInProcessServer(std::move(server));
+}
+
+ScopedInProcessServer::~ScopedInProcessServer() { InstallInProcessServer(std::move(previous_)); }
 
 std::shared_ptr<RpcServer> InProcessServer()
 {

@@ -59,6 +59,18 @@ public:
 void InstallInProcessServer(std::shared_ptr<RpcServer> server);
 std::shared_ptr<RpcServer> InProcessServer();
 
+// Installs `server` while alive, then puts back the one installed before.
+class ScopedInProcessServer {
+public:
+    explicit ScopedInProcessServer(std::shared_ptr<RpcServer> server);
+    ~ScopedInProcessServer();
+    ScopedInProcessServer(const ScopedInProcessServer&) = delete;
+    ScopedInProcessServer& operator=(const ScopedInProcessServer&) = delete;
+
+private:
+    std::shared_ptr<RpcServer> previous_;
+};
+
 // One open connection to an endpoint. Execute may run on several threads at once.
 // After Close, Execute returns kStatusInvalidHandle; a command in flight on the
 // socket form ends with kStatusCallFailed.

@@ -43,6 +43,11 @@ public:
     {
         return RpcClient::ExecuteCommandWithEndpoint(endpoint, serviceProvider, command, message, resultMessage);
     }
+
+    ComPtr<IRpcClient> GetClientForEndpoint(const std::u16string& endpoint) override
+    {
+        return RpcClient::GetClientForEndpoint(endpoint);
+    }
 };
 
 } // namespace

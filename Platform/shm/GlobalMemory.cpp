@@ -1,6 +1,7 @@
 #include "Platform/shm/GlobalMemory.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +25,8 @@ std::mutex g_mutex;
 std::map<std::uintptr_t, Block> g_blocks;
 std::uintptr_t g_nextHandle = 0x00200000;
 std::atomic<bool> g_fail{false};
+// Blocks stay: their holders still free them.
+const bool g_failReset = (RegisterProcessReset([] { g_fail = false; }), true);
 
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t bytes)
 {

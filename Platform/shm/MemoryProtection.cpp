@@ -1,6 +1,7 @@
 #include "Platform/shm/MemoryProtection.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/modules/ModuleLoader.h"
@@ -26,6 +27,7 @@ constexpr int kRounds = 4;
 using Key = std::array<std::uint64_t, 4>;
 
 std::atomic<bool> g_fails{false};
+const bool g_failsReset = (RegisterProcessReset([] { g_fails = false; }), true);
 
 bool RandomBytes(std::uint8_t* out, std::size_t size)
 {

@@ -1,5 +1,7 @@
 #include "Platform/testsupport/TempStateRoot.h"
 
+#include "Platform/core/Environment.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 
 #include <cstdlib>
@@ -17,15 +19,15 @@ TempStateRoot::TempStateRoot() : clock_(std::make_shared<ManualClock>())
     }
     path_ = pattern;
     SetStateRootOverride(path_);
-    setenv("NORVIK_PLATFORM_ROOT", path_.c_str(), 1);
+    SetEnvironmentVariableForTest("NORVIK_PLATFORM_ROOT", path_.string());
     SetClock(clock_);
 }
 
 TempStateRoot::~TempStateRoot()
 {
-    SetClock(nullptr);
-    SetStateRootOverride(std::nullopt);
-    unsetenv("NORVIK_PLATFORM_ROOT");
+    // Every table goes back to how a new process finds it, the clock, the
+    // root and the environment among them.
+    ResetProcessState();
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

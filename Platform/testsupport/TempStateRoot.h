@@ -1,5 +1,6 @@
-// Test fixture: a fresh state root and a manual clock for one test, both
-// removed again at its end.
+// Test fixture: a fresh state root and a manual clock for one test. At its end
+// the root is removed and every process-wide table is reset, so the next test
+// finds the process as a new one would be.
 #pragma once
 
 #include "Platform/core/Clock.h"

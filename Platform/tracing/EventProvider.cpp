@@ -60,6 +60,12 @@ void EventProvider::WriteEvent(int id, EventLevel level, std::initializer_list<s
 
 void EventProvider::WriteEvent(int id, EventLevel level, const std::vector<std::string>& payload) noexcept
 {
+    WriteEvent(id, level, EventChannel::None, payload);
+}
+
+void EventProvider::WriteEvent(int id, EventLevel level, EventChannel channel,
+                               const std::vector<std::string>& payload) noexcept
+{
     auto& registry = TraceRegistry::Instance();
     if (registry.sessionCount.load(std::memory_order_acquire) == 0)
         return;
@@ -71,7 +77,7 @@ void EventProvider::WriteEvent(int id, EventLevel level, const std::vector<std::
             if (!sessionLevel || !LevelPasses(*sessionLevel, level))
                 continue;
             if (!event)
-                event = TraceEvent{name_, guid_, id, level, payload};
+                event = TraceEvent{name_, guid_, id, level, payload, channel};
             session->Capture(*event);
         }
     } catch (...) {

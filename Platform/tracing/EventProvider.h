@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/tracing/EventChannel.h"
 #include "Platform/tracing/EventLevel.h"
 
 #include <initializer_list>
@@ -34,6 +35,8 @@ public:
 
     void WriteEvent(int id, EventLevel level, std::initializer_list<std::string_view> payload) noexcept;
     void WriteEvent(int id, EventLevel level, const std::vector<std::string>& payload) noexcept;
+    // An event declared for an event-log channel.
+    void WriteEvent(int id, EventLevel level, EventChannel channel, const std::vector<std::string>& payload) noexcept;
 
 private:
     std::string name_;

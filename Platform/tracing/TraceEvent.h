@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/tracing/EventChannel.h"
 #include "Platform/tracing/EventLevel.h"
 
 #include <string>
@@ -15,6 +16,7 @@ struct TraceEvent {
     int id = 0;
     EventLevel level = EventLevel::LogAlways;
     std::vector<std::string> payload; // fields in declared order
+    EventChannel channel = EventChannel::None;
 
     // The service client's providers write (message, clientId); absent fields read as "".
     std::string Message() const { return payload.size() > 0 ? payload[0] : std::string(); }

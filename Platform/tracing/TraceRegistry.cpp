@@ -1,6 +1,7 @@
 #include "Platform/tracing/TraceRegistry.h"
 
 #include "Platform/core/FailureText.h"
+#include "Platform/core/ProcessReset.h"
 
 #include <fstream>
 
@@ -10,7 +11,21 @@ namespace Platform::Tracing {
 TraceRegistry& TraceRegistry::Instance()
 {
     // Never destroyed: providers may write from other threads while the process ends.
-    static auto* registry = new TraceRegistry();
+    static auto* registry = [] {
+        auto* made = new TraceRegistry();
+        // No provider made yet, and a session still alive hears nothing more;
+        // its owner still ends it.
+        RegisterProcessReset([made] {
+            {
+                std::lock_guard lock(made->createdMutex);
+                made->created.clear();
+            }
+            std::unique_lock lock(made->mutex);
+            made->sessions.clear();
+            made->sessionCount.store(0, std::memory_order_release);
+        });
+        return made;
+    }();
     return *registry;
 }
 

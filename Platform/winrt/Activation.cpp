@@ -1,5 +1,6 @@
 #include "Platform/winrt/Activation.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/json/JsonParse.h"
@@ -19,11 +20,37 @@ namespace {
 struct PlatformClasses {
     std::mutex mutex;
     std::map<std::u16string, PlatformFactoryCreator, std::less<>> creators;
+    // What a test replaced or revoked held before (nullopt: no class).
+    std::map<std::u16string, std::optional<PlatformFactoryCreator>, std::less<>> originals;
+
+    void RememberLocked(std::u16string_view className)
+    {
+        if (originals.find(className) != originals.end())
+            return;
+        auto it = creators.find(className);
+        originals.emplace(std::u16string(className),
+                          it == creators.end() ? std::nullopt : std::optional<PlatformFactoryCreator>(it->second));
+    }
+
+    // The classes the process registered itself come back; a test's go.
+    void RestoreOriginals()
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [name, creator] : originals) {
+            if (creator)
+                creators.insert_or_assign(name, std::move(*creator));
+            else
+                creators.erase(name);
+        }
+        originals.clear();
+    }
 };
 
 PlatformClasses& Classes()
 {
     static PlatformClasses classes;
+    static const bool registered = (RegisterProcessReset([] { Classes().RestoreOriginals(); }), true);
+    (void)registered;
     return classes;
 }
 
@@ -81,10 +108,19 @@ void RegisterPlatformClass(std::u16string className, PlatformFactoryCreator crea
     classes.creators.insert_or_assign(std::move(className), std::move(creator));
 }
 
+void ReplacePlatformClassForTest(std::u16string className, PlatformFactoryCreator creator)
+{
+    auto& classes = Classes();
+    std::lock_guard lock(classes.mutex);
+    classes.RememberLocked(className);
+    classes.creators.insert_or_assign(std::move(className), std::move(creator));
+}
+
 void RevokePlatformClassForTest(std::u16string_view className)
 {
     auto& classes = Classes();
     std::lock_guard lock(classes.mutex);
+    classes.RememberLocked(className);
     if (auto it = classes.creators.find(className); it != classes.creators.end())
         classes.creators.erase(it);
 }

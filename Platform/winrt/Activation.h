@@ -29,7 +29,9 @@ using PlatformFactoryCreator = std::function<ComPtr<IActivationFactory>()>;
 
 // Registers (or replaces) a class the platform provides in this process.
 void RegisterPlatformClass(std::u16string className, PlatformFactoryCreator creator);
-// Takes a platform class away again, as on a system that lacks it.
+// A test's stand-in for a class, or a class taken away as on a system that
+// lacks it; the process's own classes come back with a process reset.
+void ReplacePlatformClassForTest(std::u16string className, PlatformFactoryCreator creator);
 void RevokePlatformClassForTest(std::u16string_view className);
 
 // The factory of `className` as interface `iid`, a new reference in *factory.

@@ -1,5 +1,6 @@
 #include "Platform/winrt/ActivationLibrary.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/winrt/ErrorInfo.h"
 
 #include <dlfcn.h>
@@ -29,6 +30,9 @@ std::mutex& LoaderMutex()
 std::optional<fs::path>& ProgramFolderOverride()
 {
     static std::optional<fs::path> folder;
+    // Loaded libraries stay: objects they made may still be alive.
+    static const bool registered = (RegisterProcessReset([] { SetProgramFolderForTest(std::nullopt); }), true);
+    (void)registered;
     return folder;
 }
 

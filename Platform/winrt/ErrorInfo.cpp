@@ -1,5 +1,7 @@
 #include "Platform/winrt/ErrorInfo.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <exception>
 #include <new>
 #include <utility>
@@ -8,6 +10,8 @@ namespace Platform::WinRT {
 
 namespace {
 thread_local std::optional<ErrorInfo> t_errorInfo;
+// Only the resetting thread's is reached: the test's own, which lives on.
+const bool g_errorInfoReset = (RegisterProcessReset([] { t_errorInfo.reset(); }), true);
 
 std::string GenericMessage(HRESULT code)
 {

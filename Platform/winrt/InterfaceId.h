@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Platform::WinRT {
 
@@ -53,6 +54,28 @@ constexpr GUID DeriveInterfaceId(const GUID& generic, const GUID& argument)
     for (int i = 0; i < 8; ++i)
         out.Data4[i] ^= static_cast<std::uint8_t>(argument.Data4[7 - i] + i);
     return out;
+}
+
+// The id of a non-parameterised interface, derived from its qualified name
+// (e.g. "Telmora.IAnalyticsSessionN") so that no id is fixed by hand: two
+// 64-bit FNV-1a hashes of the name, marked as a name-based (version 5) id.
+constexpr GUID NameDerivedInterfaceId(std::string_view qualifiedName)
+{
+    std::uint64_t high = 0xcbf29ce484222325ull;
+    std::uint64_t low = 0x84222325cbf29ce4ull;
+    for (char c : qualifiedName) {
+        high = (high ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
+        low = (low ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
+        low ^= low >> 29;
+    }
+    GUID id{};
+    id.Data1 = static_cast<std::uint32_t>(high >> 32);
+    id.Data2 = static_cast<std::uint16_t>(high >> 16);
+    id.Data3 = static_cast<std::uint16_t>((high & 0x0FFF) | 0x5000);
+    for (int i = 0; i < 8; ++i)
+        id.Data4[i] = static_cast<std::uint8_t>(low >> (56 - 8 * i));
+    id.Data4[0] = static_cast<std::uint8_t>((id.Data4[0] & 0x3F) | 0x80);
+    return id;
 }
 
 } // namespace Platform::WinRT

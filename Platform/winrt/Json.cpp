@@ -147,6 +147,14 @@ double JsonObject::GetNamedNumber(std::string_view name) const
     return NumberOf(Member(value_, name));
 }
 
+bool JsonObject::GetNamedBoolean(std::string_view name) const
+{
+    const Json& value = Member(value_, name);
+    if (!value.is_boolean())
+        ThrowWrongKind("a Boolean");
+    return value.get<bool>();
+}
+
 JsonObject JsonObject::GetNamedObject(std::string_view name) const
 {
     const Json& member = Member(value_, name);

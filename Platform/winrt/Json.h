@@ -59,6 +59,7 @@ public:
     JsonValue GetNamedValue(std::string_view name) const;
     std::string GetNamedString(std::string_view name) const;
     double GetNamedNumber(std::string_view name) const;
+    bool GetNamedBoolean(std::string_view name) const;
     JsonObject GetNamedObject(std::string_view name) const;
 
     std::string Stringify() const;

@@ -1,5 +1,6 @@
 #include "Platform/winrt/PackageIdentity.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/winrt/HResultError.h"
 
 #include <mutex>
@@ -16,6 +17,8 @@ struct IdentityState {
 IdentityState& State()
 {
     static IdentityState state;
+    static const bool registered = (RegisterProcessReset(ResetPackageIdentityForTest), true);
+    (void)registered;
     return state;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/wmi/WmiFaults.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/wmi/Wbem.h"
 
@@ -20,6 +21,7 @@ struct FaultEntry {
 
 std::mutex g_mutex;
 std::vector<FaultEntry> g_faults; // guarded by g_mutex
+const bool g_faultsReset = (RegisterProcessReset(ClearWmiFaultsForTest), true);
 
 HRESULT DefaultResult(WmiFault fault)
 {

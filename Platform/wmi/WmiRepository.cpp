@@ -2,9 +2,11 @@
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,7 @@ constexpr std::array<std::string_view, 3> kBuiltInNamespaces = {"root\\CIMV2", "
 
 std::mutex g_mutex;
 std::vector<WmiNamespaceTable> g_testClasses; // guarded by g_mutex
+const bool g_testClassesReset = (RegisterProcessReset(ClearWmiClassesForTest), true);
 
 std::string WithBackslashes(std::string_view ns)
 {
@@ -86,7 +89,7 @@ std::vector<WmiNamespaceTable> LoadFixture()
         return {};
     }
     std::string error = "not JSON";
-    const json parsed = json::parse(*text, nullptr, false);
+    const json parsed = ParseJsonOrDiscarded<json>(*text);
     if (!parsed.is_discarded()) {
         if (auto tables = ParseWmiFixture(parsed, &error)) {
             return std::move(*tables);

@@ -31,10 +31,24 @@ std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine&
     return seeds;
 }
 
+std::vector<RegistrySeed> OperatingSystemVersionSeeds()
+{
+    const std::string key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    return {
+        {key, "CurrentMajorVersionNumber", DWORD{10}},
+        {key, "CurrentMinorVersionNumber", DWORD{0}},
+        {key, "CurrentBuild", std::string("19045")},
+        {key, "UBR", DWORD{1}},
+    };
+}
+
 bool SeedMachineRegistry(const Platform::SimulatedMachine& machine)
 {
     bool ok = true;
-    for (const auto& seed : MachineRegistrySeeds(machine)) {
+    auto seeds = MachineRegistrySeeds(machine);
+    for (auto& seed : OperatingSystemVersionSeeds())
+        seeds.push_back(std::move(seed));
+    for (const auto& seed : seeds) {
         auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, seed.key);
         if (!key) {
             ok = false;

@@ -28,7 +28,13 @@ struct RegistrySeed {
 // "BaseBoardProduct" when the machine has a board product.
 std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine& machine);
 
-// Writes every seed under HKEY_LOCAL_MACHINE; false when one cannot be written.
+// The operating system's version under "SOFTWARE\Microsoft\Windows NT\CurrentVersion":
+// "CurrentMajorVersionNumber" 10, "CurrentMinorVersionNumber" 0, "CurrentBuild"
+// "19045" and "UBR" 1, the version the platform reports as its device family's.
+std::vector<RegistrySeed> OperatingSystemVersionSeeds();
+
+// Writes every seed of the machine and the operating system's version under
+// HKEY_LOCAL_MACHINE; false when one cannot be written.
 bool SeedMachineRegistry(const Platform::SimulatedMachine& machine);
 
 } // namespace Simulators

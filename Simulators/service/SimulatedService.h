@@ -1,11 +1,13 @@
 // Norvik's system service as the simulator runs it: the core with every endpoint
 // of the service (all but "NorvikSysInfoRpcEndpoint" without modules yet), the
-// modules "WMIService", "SMBiosService", "AmporaService" and "CustomTriggerService"
-// on "NorvikSysInfoRpcEndpoint", and the firmware, BIOS events, SMBIOS table, OLED
-// state and custom triggers behind them.
+// modules "WMIService", "SMBiosService", "AmporaService", "CustomTriggerService",
+// "AnalyticsService" and "SystemPropertiesService" on "NorvikSysInfoRpcEndpoint",
+// "Selvo" on "NorvikAnalyticsRpcEndpoint", and the firmware, BIOS events, SMBIOS
+// table, OLED state, custom triggers and analytics peer behind them.
 #pragma once
 
 #include "Simulators/service/AmporaServiceModule.h"
+#include "Simulators/service/AnalyticsPeer.h"
 #include "Simulators/service/BiosEventHub.h"
 #include "Simulators/service/CustomTriggerServiceModule.h"
 #include "Simulators/service/FirmwareState.h"
@@ -31,6 +33,8 @@ public:
     BiosEventHub& Events() { return *events_; }
     OledState& Oled() { return *oled_; }
     CustomTriggers& Triggers() { return *triggers_; }
+    // The consent record, what both analytics routes took in, and their knobs.
+    AnalyticsPeer& Analytics() { return *analytics_; }
     ServiceKnobs& Knobs() { return core_->Knobs(); }
 
 private:
@@ -40,6 +44,7 @@ private:
     std::shared_ptr<BiosEventHub> events_;
     std::shared_ptr<OledState> oled_;
     std::shared_ptr<CustomTriggers> triggers_;
+    std::shared_ptr<AnalyticsPeer> analytics_;
 };
 
 } // namespace Simulators::Service

@@ -55,10 +55,13 @@ private:
 
 class OutsideFactoryTest : public Platform::Testing::PlatformTest {
 protected:
+    // A kept fake would outlive the state it counts into.
+    ~OutsideFactoryTest() override { ReleaseOutsideFactories(); }
+
     template <class... Extra>
     void UseFake()
     {
-        Platform::WinRT::RegisterPlatformClass(u"Sorvith.RpcClient", [this] {
+        Platform::WinRT::ReplacePlatformClassForTest(u"Sorvith.RpcClient", [this] {
             return ComPtr<IActivationFactory>(MakeObject<FakeRpcClient<Extra...>>(fake));
         });
     }

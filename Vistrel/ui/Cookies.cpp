@@ -3,6 +3,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/product/IStorage.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
 
@@ -20,6 +21,8 @@ constexpr std::string_view PagePrefix = "this.";
 LockedMap<std::string, std::string>& GlobalCookieStore()
 {
     static LockedMap<std::string, std::string> store;
+    static const bool registered = (Platform::RegisterProcessReset([] { store.Clear(); }), true);
+    (void)registered;
     return store;
 }
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -78,11 +79,18 @@ TEST_F(DispatcherTest, AFailingPostIsLoggedAndTheQueueGoesOn)
 TEST_F(DispatcherTest, ContinuationsOfRunAsyncResumeOnTheUiThread)
 {
     auto dispatcher = Dispatcher::Create();
+    // The UI thread is held until the body awaits: work that ended before the
+    // await would let the body go on on its own thread.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(dispatcher->Post([released] { released.wait(); }));
     auto body = [](std::shared_ptr<Dispatcher> ui) -> Task<bool> {
         co_await ui->RunAsync([] {});
         co_return ui->HasThreadAccess();
     };
-    EXPECT_TRUE(body(dispatcher).get());
+    auto task = body(dispatcher);
+    release.set_value();
+    EXPECT_TRUE(task.get());
 }
 
 TEST_F(DispatcherTest, StopRunsWhatIsQueuedThenRefusesWork)

@@ -1,6 +1,7 @@
 #include "Platform/com/Bstr.h"
 #include "Platform/com/ComRuntime.h"
 #include "Platform/com/Variant.h"
+#include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@ namespace {
 
 using Platform::ComApartment;
 
-TEST(ComRuntime, InitialisationIsCountedPerThreadAndRefusesTheOtherApartment)
+class ComRuntime : public Platform::Testing::PlatformTest {};
+
+TEST_F(ComRuntime, InitialisationIsCountedPerThreadAndRefusesTheOtherApartment)
 {
     EXPECT_EQ(Platform::CurrentComApartment(), std::nullopt);
     EXPECT_EQ(Platform::CoInitializeEx(COINIT_MULTITHREADED), S_OK);
@@ -30,7 +33,7 @@ TEST(ComRuntime, InitialisationIsCountedPerThreadAndRefusesTheOtherApartment)
     Platform::CoUninitialize();
 }
 
-TEST(ComRuntime, EachThreadHasItsOwnApartment)
+TEST_F(ComRuntime, EachThreadHasItsOwnApartment)
 {
     ASSERT_EQ(Platform::CoInitializeEx(COINIT_APARTMENTTHREADED), S_OK);
     HRESULT other = E_FAIL;
@@ -46,7 +49,7 @@ TEST(ComRuntime, EachThreadHasItsOwnApartment)
     Platform::CoUninitialize();
 }
 
-TEST(ComRuntime, UnknownFlagsAndTheFailureKnobLeaveTheThreadUninitialised)
+TEST_F(ComRuntime, UnknownFlagsAndTheFailureKnobLeaveTheThreadUninitialised)
 {
     EXPECT_EQ(Platform::CoInitializeEx(0x100), E_INVALIDARG);
     Platform::SetCoInitializeFailureForTest(E_OUTOFMEMORY);
@@ -57,7 +60,7 @@ TEST(ComRuntime, UnknownFlagsAndTheFailureKnobLeaveTheThreadUninitialised)
     Platform::CoUninitialize();
 }
 
-TEST(ComRuntime, SecurityCanBeInitialisedOnlyOnce)
+TEST_F(ComRuntime, SecurityCanBeInitialisedOnlyOnce)
 {
     EXPECT_EQ(Platform::CoInitializeSecurity(), S_OK);
     EXPECT_EQ(Platform::CoInitializeSecurity(), RPC_E_TOO_LATE);

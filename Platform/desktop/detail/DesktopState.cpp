@@ -1,6 +1,7 @@
 #include "Platform/desktop/detail/DesktopState.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/ThreadIds.h"
@@ -82,11 +83,44 @@ struct ThreadQueueHolder {
 
 thread_local ThreadQueueHolder t_queue;
 
+// An empty desktop: no windows, classes or hot keys, and the queue of every
+// thread still alive emptied. Handles and atoms keep counting up, so one kept
+// from before never names something new.
+void ResetDesktop(DesktopState& state)
+{
+    std::deque<std::shared_ptr<SentMessage>> orphans;
+    {
+        std::lock_guard lock(state.mutex);
+        state.windows.clear();
+        state.classes.clear();
+        state.hotKeys.clear();
+        state.foreground = nullptr;
+        state.foregroundRefused = false;
+        for (auto& [threadId, queue] : state.queues) {
+            std::lock_guard queueLock(queue->mutex);
+            orphans.insert(orphans.end(), queue->sent.begin(), queue->sent.end());
+            queue->sent.clear();
+            queue->posted.clear();
+            queue->timers.clear();
+            queue->quitPosted = false;
+            queue->quitCode = 0;
+            queue->NotifyLocked();
+        }
+    }
+    for (auto& sent : orphans) {
+        Complete(*sent, SentMessage::State::Failed, 0);
+    }
+}
+
 } // namespace
 
 DesktopState& State()
 {
-    static DesktopState* state = new DesktopState;
+    static DesktopState* state = [] {
+        auto* made = new DesktopState;
+        RegisterProcessReset([made] { ResetDesktop(*made); });
+        return made;
+    }();
     return *state;
 }
 

@@ -1,5 +1,5 @@
-// Shared pieces of the desktop tests: a window procedure that records what it
-// receives, and a thread that owns a window and runs its message loop.
+// Shared pieces of the desktop tests: a fixture, a window procedure that records
+// what it receives, and a thread that owns a window and runs its message loop.
 #pragma once
 
 #include "Platform/desktop/MessageQueue.h"
@@ -7,6 +7,7 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/testsupport/TempStateRoot.h"
 
 #include <algorithm>
 #include <future>
@@ -34,6 +35,19 @@ inline void Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::s
     std::lock_guard lock(g_receivedMutex);
     g_received.push_back({hwnd, message, wParam, lParam, Platform::GetCurrentThreadId(), std::move(tag)});
 }
+
+inline void ClearReceived()
+{
+    std::lock_guard lock(g_receivedMutex);
+    g_received.clear();
+}
+
+// Each test starts with nothing received.
+class DesktopTest : public Platform::Testing::PlatformTest {
+protected:
+    DesktopTest() { ClearReceived(); }
+    ~DesktopTest() override { ClearReceived(); }
+};
 
 inline std::vector<Received> ReceivedMessages()
 {

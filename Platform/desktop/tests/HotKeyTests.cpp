@@ -14,7 +14,7 @@ namespace {
 
 constexpr UINT KeyV = 'V';
 
-class HotKeyTest : public Testing::PlatformTest {
+class HotKeyTest : public DesktopTest {
 protected:
     void SetUp() override
     {

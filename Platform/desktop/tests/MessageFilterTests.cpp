@@ -16,7 +16,7 @@ namespace {
 
 // The main window lets its three registered messages through, and asks for
 // WM_COMMAND as well, as the program's start-up does.
-class MessageFilterTest : public Testing::PlatformTest {
+class MessageFilterTest : public DesktopTest {
 protected:
     void SetUp() override
     {

@@ -16,7 +16,7 @@ using namespace DesktopTests;
 
 namespace {
 
-class MessageQueueTest : public Testing::PlatformTest {
+class MessageQueueTest : public DesktopTest {
 protected:
     void SetUp() override { ASSERT_NE(RegisterClassWith("QueueClass"), 0); }
 };

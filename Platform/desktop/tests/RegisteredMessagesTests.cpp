@@ -1,14 +1,13 @@
 #include "Platform/desktop/RegisteredMessages.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Platform;
 
@@ -62,25 +61,12 @@ TEST_F(RegisteredMessagesTest, IndependentTablesOnOneRootAgree)
 TEST_F(RegisteredMessagesTest, AnotherProcessGetsTheSameNumbers)
 {
     ASSERT_EQ(RegisterWindowMessage("First"), 0xC000u);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // 1: the new name got another number; 2: the known one was not found.
+    const int wrong = Testing::RunInChild([&] {
         RegisteredMessageTable table(File());
-        UINT ids[2] = {table.Register("Second"), table.Register("FIRST")};
-        bool written = write(fds[1], ids, sizeof ids) == static_cast<ssize_t>(sizeof ids);
-        _exit(written ? 0 : 1);
-    }
-    close(fds[1]);
-    UINT ids[2] = {};
-    ASSERT_EQ(read(fds[0], ids, sizeof ids), static_cast<ssize_t>(sizeof ids));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ids[0], 0xC001u);
-    EXPECT_EQ(ids[1], 0xC000u);
+        return (table.Register("Second") == 0xC001u ? 0 : 1) | (table.Register("FIRST") == 0xC000u ? 0 : 2);
+    });
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(RegisterWindowMessage("second"), 0xC001u);
 }
 

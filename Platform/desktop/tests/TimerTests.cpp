@@ -12,7 +12,7 @@ using namespace DesktopTests;
 
 namespace {
 
-class TimerTest : public Testing::PlatformTest {
+class TimerTest : public DesktopTest {
 protected:
     void SetUp() override
     {

@@ -1,8 +1,11 @@
 #include "DesktopTestSupport.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/DesktopErrors.h"
+#include "Platform/desktop/HotKeys.h"
 #include "Platform/desktop/OperationLog.h"
+#include "Platform/desktop/Timers.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,7 @@ using namespace DesktopTests;
 
 namespace {
 
-class WindowTest : public Testing::PlatformTest {
+class WindowTest : public DesktopTest {
 protected:
     void SetUp() override { ASSERT_NE(RegisterClassWith("TestClass"), 0); }
 };
@@ -276,4 +279,25 @@ TEST_F(WindowTest, OperationLogRecordsWindowsAndPosts)
     EXPECT_EQ(log[1].message, WM_APP + 3000);
     EXPECT_TRUE(log[1].succeeded);
     EXPECT_FALSE(log[3].succeeded);
+}
+
+TEST_F(WindowTest, AProcessResetLeavesAnEmptyDesktopAndEmptyQueues)
+{
+    HWND hwnd = CreateTestWindow("TestClass");
+    ASSERT_TRUE(RegisterHotKey(hwnd, 1, MOD_CONTROL, 'V'));
+    ASSERT_NE(SetTimer(hwnd, 2, 10), 0u);
+    ASSERT_TRUE(PostMessage(hwnd, WM_APP, 0, 0));
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_APP + 1, 0, 0));
+    PostQuitMessage(3);
+
+    ResetProcessState();
+
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(DesktopOperations().empty());
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) << msg.message;
+    EXPECT_NE(RegisterClassWith("TestClass"), 0);
+    HWND fresh = CreateTestWindow("TestClass");
+    EXPECT_NE(fresh, hwnd);
+    EXPECT_TRUE(RegisterHotKey(fresh, 1, MOD_CONTROL, 'V'));
 }

@@ -3,14 +3,13 @@
 #include "Platform/files/FileSystem.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryFaults.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -162,26 +161,22 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingOneHiveLoseNothing)
     RegistryStore store(Root());
     ASSERT_EQ(store.CreateKey(RegistryHive::LocalMachine, key_), ERROR_SUCCESS);
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    Platform::Testing::ForkedChild child([&] {
         RegistryStore other(Root());
         int failures = 0;
         for (int i = 0; i < kEach; ++i) {
             const std::string name = "child" + std::to_string(i);
             failures += other.SetValue(RegistryHive::LocalMachine, key_, name, REG_DWORD, Bytes({i, 0, 0, 0})) != 0;
         }
-        _exit(failures == 0 ? 0 : 1);
-    }
+        return failures == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(child.Started());
     for (int i = 0; i < kEach; ++i) {
         const std::string name = "parent" + std::to_string(i);
         EXPECT_EQ(store.SetValue(RegistryHive::LocalMachine, key_, name, REG_DWORD, Bytes({i, 0, 0, 0})),
                   ERROR_SUCCESS);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(child.Wait(), 0);
 
     Platform::RegistryKeyInfo info;
     ASSERT_EQ(RegistryStore(Root()).QueryInfo(RegistryHive::LocalMachine, key_, info), ERROR_SUCCESS);

@@ -1,4 +1,5 @@
 #include "Platform/core/DebugOutput.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/rpc/Orvanel.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -20,15 +21,35 @@ constexpr const char* kSysInfo = "NorvikSysInfoRpcEndpoint";
 
 class OrvanelTest : public Platform::Testing::PlatformTest {
 protected:
-    void SetUp() override
-    {
-        server = std::make_shared<Rpc::ScriptedRpcServer>();
-        Rpc::InstallInProcessServer(server);
-    }
-    void TearDown() override { Rpc::InstallInProcessServer(nullptr); }
-
-    std::shared_ptr<Rpc::ScriptedRpcServer> server;
+    std::shared_ptr<Rpc::ScriptedRpcServer> server = std::make_shared<Rpc::ScriptedRpcServer>();
+    Rpc::ScopedInProcessServer installed{server};
 };
+
+TEST_F(OrvanelTest, AScopedServerPutsBackTheOneInstalledBefore)
+{
+    {
+        auto other = std::make_shared<Rpc::ScriptedRpcServer>();
+        Rpc::ScopedInProcessServer scoped(other);
+        EXPECT_EQ(Rpc::InProcessServer(), other);
+    }
+    EXPECT_EQ(Rpc::InProcessServer(), server);
+}
+
+TEST_F(OrvanelTest, AProcessResetClosesEveryConnectionAndUninstallsTheServer)
+{
+    auto connection = Open(kSysInfo);
+    ASSERT_EQ(connection.status, 0);
+    SetHandleSlotAllocationFault(true);
+
+    ResetProcessState();
+
+    EXPECT_EQ(LiveConnections(), 0u);
+    EXPECT_EQ(Execute(connection.context, "WMIService", 2, "{}").status, Rpc::kStatusInvalidHandle);
+    EXPECT_EQ(Rpc::InProcessServer(), nullptr);
+    RpcHandle* slot = AllocHandleSlot();
+    EXPECT_NE(slot, nullptr);
+    FreeHandleSlot(slot);
+}
 
 TEST_F(OrvanelTest, ScriptedTableAnswersByRequestAndRecordsEveryCall)
 {

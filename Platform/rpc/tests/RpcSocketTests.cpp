@@ -4,6 +4,7 @@
 #include "Platform/rpc/RpcSocketPath.h"
 #include "Platform/rpc/RpcSocketServer.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "OrvanelTestSupport.h"
 
@@ -11,13 +12,13 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace Platform::Rpc {
 namespace {
@@ -163,31 +164,64 @@ TEST_F(RpcSocketTest, ServerOfAnotherUserIsNotTrusted)
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(done), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Platform::Testing::ForkedChild child([&] {
         // The listener's credentials are taken at listen(): listen as "nobody".
         if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 4) != 0)
-            ::_exit(2);
+            return 2;
         char c = 1;
         if (::write(ready[1], &c, 1) != 1)
-            ::_exit(3);
+            return 3;
         // Take the connection and drop it, so a client that trusted us fails at once.
         int peer = ::accept(fd, nullptr, nullptr);
         if (peer >= 0)
             ::close(peer);
         (void)!::read(done[0], &c, 1);
-        ::_exit(0);
-    }
+        return 0;
+    });
+    ASSERT_TRUE(child.Started());
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_EQ(Open("NorvikNetworkRpcEndpoint").status, kStatusAccessDenied);
     ASSERT_EQ(::write(done[1], &c, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.Wait(), 0);
     for (int p : {ready[0], ready[1], done[0], done[1], fd})
         ::close(p);
+}
+
+// A client whose frame ends the conversation sees the hang-up at once instead
+// of waiting for an answer until some other client connects.
+TEST_F(RpcSocketTest, ConversationEndedByTheServerIsHungUp)
+{
+    struct Case {
+        const char* name;
+        std::vector<nlohmann::json> frames;
+    };
+    const Case cases[] = {
+        {"unknown op", {{{"op", "bogus"}}}},
+        {"execute before open", {{{"op", "execute"}, {"module", "M"}, {"command", 1}, {"request", "{}"}}}},
+        {"command out of range",
+         {{{"op", "open"}, {"clientId", "c"}},
+          {{"op", "execute"}, {"module", "M"}, {"command", 4294967296u}, {"request", "{}"}}}},
+        {"not an object", {nlohmann::json::array()}},
+        {"close", {{{"op", "open"}, {"clientId", "c"}}, {{"op", "close"}}}},
+    };
+    for (const auto& c : cases) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = listener->SocketPath().string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << c.name;
+        for (const auto& frame : c.frames)
+            ASSERT_TRUE(WriteFrame(fd, frame)) << c.name;
+        // Answers to the frames before the last, then the end of the stream.
+        std::size_t answers = 0;
+        while (ReadFrame(fd))
+            ++answers;
+        EXPECT_EQ(answers, c.frames.size() - 1) << c.name;
+        ::close(fd);
+    }
 }
 
 TEST(RpcFrames, ReadsWholeFramesAndRefusesBadOnes)

@@ -1,8 +1,8 @@
 #include "Platform/shm/FileMapping.h"
 
-#include "ChildProcess.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "Platform/shm/MemoryProtection.h"
 
-#include "ChildProcess.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/modules/ModuleLoader.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>

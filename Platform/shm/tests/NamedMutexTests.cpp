@@ -1,7 +1,7 @@
 #include "Platform/shm/NamedMutex.h"
 
-#include "ChildProcess.h"
 #include "Platform/core/LastError.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/tracing/EventProvider.h"
@@ -75,6 +76,22 @@ TEST_F(TracingTest, CapturedEventCarriesProviderIdLevelAndFields)
     EXPECT_EQ(events[0].ClientId(), "family_x");
 }
 
+TEST_F(TracingTest, EventDeclaredForAChannelCarriesItAndOthersNone)
+{
+    EventProvider provider("Norvik-Test-A", kGuidA);
+    TraceSession session;
+    session.EnableProvider("Norvik-Test-A");
+    provider.WriteEvent(5, EventLevel::Informational, EventChannel::Operational, {"to the operational log"});
+    provider.WriteEvent(6, EventLevel::Informational, EventChannel::Admin, {"to the admin log"});
+    provider.WriteEvent(2, EventLevel::Informational, {"plain"});
+
+    auto events = session.Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(static_cast<int>(events[0].channel), 17);
+    EXPECT_EQ(static_cast<int>(events[1].channel), 16);
+    EXPECT_EQ(events[2].channel, EventChannel::None);
+}
+
 TEST_F(TracingTest, EndingTheSessionDisablesTheProvider)
 {
     EventProvider provider("Norvik-Test-A", kGuidA);
@@ -99,6 +116,20 @@ TEST_F(TracingTest, CreationOfEachProviderIsRecordedInOrder)
     EXPECT_EQ(created[0].name, "Norvik-Test-A");
     EXPECT_EQ(created[0].guid, kGuidA);
     EXPECT_EQ(created[1].name, "Norvik-Test-B");
+}
+
+TEST_F(TracingTest, AProcessResetForgetsMadeProvidersAndDetachesLiveSessions)
+{
+    EventProvider provider("Norvik-Test-A", kGuidA);
+    TraceSession session;
+    session.EnableProvider("Norvik-Test-A");
+
+    ResetProcessState();
+
+    EXPECT_TRUE(CreatedProviders().empty());
+    EXPECT_FALSE(provider.IsEnabled());
+    provider.WriteEvent(1, EventLevel::Error, {"after", "reset"});
+    EXPECT_TRUE(session.Events().empty());
 }
 
 TEST_F(TracingTest, FileSessionAppendsOneLinePerEventUnderTheStateRoot)

@@ -58,7 +58,7 @@ protected:
 TEST_F(ActivationTests, PlatformClassesAnswerOnlyToTheirExactName)
 {
     int made = 0;
-    RegisterPlatformClass(u"Test.Platform", [&made] {
+    ReplacePlatformClassForTest(u"Test.Platform", [&made] {
         ++made;
         return ComPtr<IActivationFactory>(MakeObject<PlainFactory>());
     });

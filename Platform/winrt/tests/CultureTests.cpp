@@ -1,3 +1,4 @@
+#include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/Culture.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,9 @@
 namespace Platform {
 namespace {
 
-TEST(CultureTests, CurrentCultureIsEnUsUntilSet)
+class CultureTests : public Testing::PlatformTest {};
+
+TEST_F(CultureTests, CurrentCultureIsEnUsUntilSet)
 {
     EXPECT_EQ(CurrentCulture().Name(), "en-US");
     EXPECT_TRUE(SetCurrentCulture("fi-FI"));
@@ -17,7 +20,7 @@ TEST(CultureTests, CurrentCultureIsEnUsUntilSet)
     EXPECT_EQ(CurrentCulture().Name(), "fi-FI");
 }
 
-TEST(CultureTests, FindIgnoresCaseAndKnowsTheInvariantCulture)
+TEST_F(CultureTests, FindIgnoresCaseAndKnowsTheInvariantCulture)
 {
     ASSERT_NE(CultureInfo::Find("DE-de"), nullptr);
     EXPECT_EQ(CultureInfo::Find("DE-de")->Name(), "de-DE");
@@ -25,7 +28,7 @@ TEST(CultureTests, FindIgnoresCaseAndKnowsTheInvariantCulture)
     EXPECT_EQ(CultureInfo::Find("en"), nullptr);
 }
 
-TEST(CultureTests, CompareIgnoringCase)
+TEST_F(CultureTests, CompareIgnoringCase)
 {
     struct Case {
         const char* a;

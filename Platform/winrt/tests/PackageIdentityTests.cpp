@@ -1,18 +1,21 @@
 #include "Platform/winrt/HResultError.h"
 #include "Platform/winrt/PackageIdentity.h"
+#include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
 namespace Platform {
 namespace {
 
-TEST(PackageIdentityTests, DefaultIdentityIsAmporasPackage)
+class PackageIdentityTests : public Testing::PlatformTest {};
+
+TEST_F(PackageIdentityTests, DefaultIdentityIsAmporasPackage)
 {
     EXPECT_TRUE(PackageIdentity::HasIdentity());
     EXPECT_EQ(PackageIdentity::FamilyName(), "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd");
 }
 
-TEST(PackageIdentityTests, FamilyNameAndVersionCanBeSet)
+TEST_F(PackageIdentityTests, FamilyNameAndVersionCanBeSet)
 {
     SetPackageFamilyNameForTest("Other.Package_abc");
     SetPackageVersionForTest({10, 0, 65535, 7});
@@ -24,7 +27,7 @@ TEST(PackageIdentityTests, FamilyNameAndVersionCanBeSet)
     EXPECT_EQ(PackageIdentity::Version(), PackageVersion{});
 }
 
-TEST(PackageIdentityTests, ReadsFailWithoutIdentity)
+TEST_F(PackageIdentityTests, ReadsFailWithoutIdentity)
 {
     RemovePackageIdentityForTest();
     EXPECT_FALSE(PackageIdentity::HasIdentity());

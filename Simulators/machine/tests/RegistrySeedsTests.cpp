@@ -33,6 +33,13 @@ TEST_F(RegistrySeedsTest, CarryTheMatchingIdsDriverKeysAndEdids)
     auto bios = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\BIOS");
     ASSERT_TRUE(bios);
     EXPECT_EQ(bios->GetString("BaseBoardProduct"), "22D8");
+
+    auto version = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->GetDword("CurrentMajorVersionNumber"), 10u);
+    EXPECT_EQ(version->GetDword("CurrentMinorVersionNumber"), 0u);
+    EXPECT_EQ(version->GetString("CurrentBuild"), "19045");
+    EXPECT_EQ(version->GetDword("UBR"), 1u);
 }
 
 TEST_F(RegistrySeedsTest, AMachineWithoutBoardProductSeedsNoBiosKey)

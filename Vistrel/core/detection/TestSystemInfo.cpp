@@ -11,6 +11,7 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/system/StringUtilities.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/DisplayDevices.h"
 #include "Platform/files/FileSystem.h"
@@ -43,6 +44,13 @@ std::atomic<std::int32_t> g_systemTypeCache{0};
 std::atomic<bool> g_initialized{false};
 std::mutex g_uidMutex;
 std::string g_internalUid;
+
+// The answers are process-wide: the test fixture empties them between tests.
+void Track()
+{
+    static const bool registered = (Platform::RegisterProcessReset(&TestSystemInfo::ResetForTest), true);
+    (void)registered;
+}
 
 bool Holds(std::string_view text, std::u16string_view part)
 {
@@ -194,6 +202,7 @@ std::string TestSystemInfo::GetTestMarkerPath()
 
 bool TestSystemInfo::IsTestMode()
 {
+    Track();
     std::int32_t mode = g_testMode.load();
     if (mode < 0) {
         const std::string path = GetTestMarkerPath();
@@ -206,6 +215,7 @@ bool TestSystemInfo::IsTestMode()
 
 bool TestSystemInfo::IsSupportedPlatform()
 {
+    Track();
     if (IsTestMode()) {
         return true;
     }
@@ -520,6 +530,7 @@ std::int32_t TestSystemInfo::GetActiveMonitorType(const DisplayProbe& probe)
 
 void TestSystemInfo::SetSystemType(std::int32_t type)
 {
+    Track();
     g_systemTypeCache.exchange(type);
     if (IStorage* storage = Storage()) {
         storage->SetDword(IStorage::UserHive, SystemTypeValue, static_cast<DWORD>(type), {});
@@ -545,6 +556,7 @@ std::int32_t TestSystemInfo::MatchWmiBrightnessPanel(const std::string& hardware
 
 bool TestSystemInfo::LoadStoredSystemInfo()
 {
+    Track();
     IStorage* storage = Storage();
     if (storage != nullptr) {
         g_systemTypeCache.store(static_cast<std::int32_t>(storage->GetDword(IStorage::UserHive, SystemTypeValue, 0, {})));
@@ -590,6 +602,7 @@ bool TestSystemInfo::FindInternalDisplay(DisplayInfo& record)
 
 void TestSystemInfo::RecordInternalDisplay(const DisplayInfo& record)
 {
+    Track();
     if (!GetInternalDisplayUid().empty()) {
         return;
     }
@@ -609,6 +622,7 @@ void TestSystemInfo::RecordInternalDisplay(const DisplayInfo& record)
 
 void TestSystemInfo::Initialize()
 {
+    Track();
     if (g_initialized.exchange(true)) {
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/Environment.h"
+#include "Platform/core/ProcessReset.h"
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +16,7 @@ namespace Lumira {
 namespace {
 
 std::atomic<std::int32_t> g_logLevel{0};
+const bool g_logLevelReset = (Platform::RegisterProcessReset([] { g_logLevel.store(0); }), true);
 
 template <class T>
 void AppendFormatted(std::string& out, const std::string& directive, T value)

@@ -9,9 +9,9 @@
 #include "Vistrel/ui/Cookies.h"
 
 #include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
-#include "Vistrel/color/ColorControlPlugin3D.h"
-#include "Vistrel/color/GDIPlugin_Zentu.h"
-#include "Vistrel/color/GraphicCardApiPlugin_Vistrel.h"
+#include "Vistrel/color/plugins/ColorControlPlugin3D.h"
+#include "Vistrel/color/plugins/GDIPlugin_Zentu.h"
+#include "Vistrel/color/plugins/GraphicCardApiPlugin_Vistrel.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/plugins/ContextMenu_NorvikAIO.h"
 #include "Vistrel/plugins/DdcPlugin_NorvikAIO.h"

@@ -1,5 +1,6 @@
 #include "Vistrel/core/system/DXGI_API.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/Dxgi.h"
 #include "Platform/modules/ModuleLoader.h"
@@ -14,6 +15,7 @@ namespace {
 
 // Looked up once for the process.
 std::atomic<Platform::PFN_CREATE_DXGI_FACTORY2> g_createFactory2{nullptr};
+const bool g_createFactory2Reset = (Platform::RegisterProcessReset([] { g_createFactory2.store(nullptr); }), true);
 
 template <class T>
 struct Released {

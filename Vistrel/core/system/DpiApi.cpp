@@ -1,5 +1,6 @@
 #include "Vistrel/core/system/DpiApi.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/modules/ModuleLoader.h"
 
 #include <atomic>
@@ -13,6 +14,12 @@ std::mutex g_loadMutex;
 std::atomic<DpiApi::GetDpiForMonitorProc> g_getDpiForMonitor{nullptr};
 std::atomic<DpiApi::GetProcessDpiAwarenessProc> g_getProcessDpiAwareness{nullptr};
 std::atomic<DpiApi::SetProcessDpiAwarenessProc> g_setProcessDpiAwareness{nullptr};
+// Entry points of a module loader that was reset would name nothing.
+const bool g_entryPointsReset = (Platform::RegisterProcessReset([] {
+    g_getDpiForMonitor.store(nullptr);
+    g_getProcessDpiAwareness.store(nullptr);
+    g_setProcessDpiAwareness.store(nullptr);
+}), true);
 
 template <class F>
 F Resolve(HMODULE module, std::string_view name)

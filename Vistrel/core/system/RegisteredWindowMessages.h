@@ -14,7 +14,7 @@ struct RegisteredWindowMessages {
     UINT colorSpace = 0;
     UINT setColorSpace = 0;
 
-    // Registered once per process, at the first call. The start-up routine calls
+    // Registered once per process (again after a process reset), at the first call. The start-up routine calls
     // it before anything reads the numbers; registering lazily keeps the table
     // in the session chosen at start-up instead of one fixed before it.
     static const RegisteredWindowMessages& Get();

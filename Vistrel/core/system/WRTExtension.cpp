@@ -1,5 +1,6 @@
 #include "Vistrel/core/system/WRTExtension.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/modules/ModuleLoader.h"
 
@@ -14,6 +15,11 @@ namespace {
 std::mutex g_loadMutex;
 std::atomic<HMODULE> g_extension{nullptr};
 std::atomic<std::uint32_t> g_attempted{0};
+const bool g_extensionReset = (Platform::RegisterProcessReset([] {
+    std::lock_guard lock(g_loadMutex);
+    g_extension.store(nullptr);
+    g_attempted.store(0);
+}), true);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Vistrel/core/tables/ResourceStrings.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/modules/StringResources.h"
 
@@ -10,6 +11,7 @@ namespace Lumira {
 namespace {
 
 std::atomic<HMODULE> g_resourceModule{nullptr};
+const bool g_resourceModuleReset = (Platform::RegisterProcessReset([] { g_resourceModule.store(nullptr); }), true);
 
 } // namespace
 

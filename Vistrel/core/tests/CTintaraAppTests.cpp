@@ -52,6 +52,8 @@ class CTintaraAppTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override
     {
+        g_awareness = -1;
+        g_calls.clear();
         Platform::RegisterModule({"User32.dll",
                                   Platform::LoadScope::SystemFolder,
                                   {{"SetProcessDPIAware", Platform::ToFarProc(&FakeSetProcessDPIAware)}},

@@ -25,13 +25,14 @@
 namespace Lumira {
 namespace {
 
-class SystemUtilityTest : public Platform::Testing::PlatformTest {
-protected:
-    void TearDown() override { Platform::ResetModulesForTest(); }
-};
-
 int g_voiceCommands = 0;
 void InitVoiceCommand() { ++g_voiceCommands; }
+
+class SystemUtilityTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override { g_voiceCommands = 0; }
+    void TearDown() override { Platform::ResetModulesForTest(); }
+};
 
 TEST_F(SystemUtilityTest, TheExtensionLoadsOnceByItsFullPathInTheProgramsFolder)
 {

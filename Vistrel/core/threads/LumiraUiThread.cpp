@@ -29,8 +29,6 @@ UiWindowMap& UiWindows()
     return *map;
 }
 
-std::once_flag g_classRegistration;
-
 } // namespace
 
 LumiraUiThread::LumiraUiThread() : shared_(std::make_shared<Shared>()) {}
@@ -149,14 +147,14 @@ void LumiraUiThread::ThreadProc(std::shared_ptr<WorkerState> state, std::shared_
     state->SetThreadId(self);
     state->GetDoneSignal()->SetServingThread(self);
 
-    std::call_once(g_classRegistration, [] {
-        WNDCLASSEX windowClass;
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = &LumiraUiThread::WindowProc;
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
-        windowClass.lpszClassName = std::string(ThreadMessages::UiThreadWindowClass);
-        Platform::RegisterClassEx(windowClass);
-    });
+    // Registered at every start, not once per process: a desktop that was reset
+    // has forgotten it. A class that is there already is simply refused.
+    WNDCLASSEX windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &LumiraUiThread::WindowProc;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = std::string(ThreadMessages::UiThreadWindowClass);
+    Platform::RegisterClassEx(windowClass);
 
     // The map entry must be there before the loop runs the WM_CREATE request,
     // so the window is recorded before anything is dispatched.

@@ -1,0 +1,88 @@
+// The battery health manager's BIOS setting, its override word, and the model name.
+#include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
+
+#include "Norvik.Zodado.Client/krel/WordFeature.h"
+#include "Norvik.Zodado.Client/krel/WorkerWait.h"
+#include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+
+
+namespace Norvik::AmporaClientLibrary::KRELAccess {
+
+namespace KrelHelper = Zodado::Client::SDKs::KrelSDK::Helper;
+using Zodado::Client::SDKs::WMISDK::WMIHelper;
+
+namespace {
+
+constexpr std::string_view kBatteryHealthManager = "Battery Health Manager";
+
+std::string BatteryHealthManagerFilter() { return "Name=\"" + std::string(kBatteryHealthManager) + "\""; }
+
+} // namespace
+
+bool AppServiceAccess::GetBatteryChargeControl(std::string& value)
+{
+    value.clear();
+    try {
+        value = KrelHelper::Detail::RunOnWorkerAndWait([] {
+            return WMIHelper::GetWmiPropertyValueAsync<std::optional<std::string>>(
+                std::string(szCurrentValueProperty), std::string(szBIOSEnumerationWmiClass),
+                BatteryHealthManagerFilter(), std::string(szKelmivoNameSpace));
+        }).value_or("");
+        return true;
+    } catch (...) {
+        value.clear();
+        return false;
+    }
+}
+
+bool AppServiceAccess::SetBatteryChargeControl(std::string_view value)
+{
+    const std::int32_t status = KrelHelper::Detail::RunOnWorkerAndWait([name = std::string(kBatteryHealthManager),
+                                                                         setting = std::string(value)] {
+        return WMIHelper::SetBiosSettingAsync(name, setting, std::string());
+    });
+    return status == 0;
+}
+
+bool AppServiceAccess::GetBatteryChargeControlOverride(std::uint64_t& word)
+{
+    return KrelHelper::Detail::ReadWord(KrelHelper::CommandTypes::BatteryChargeControlOverride, word);
+}
+
+bool AppServiceAccess::SetBatteryChargeControlOverride(std::uint64_t word)
+{
+    return KrelHelper::Detail::WriteWord(KrelHelper::CommandTypes::BatteryChargeControlOverride, word);
+}
+
+bool AppServiceAccess::GetModelNameOfDevice(IAppServiceAccessHelper& helper)
+{
+    IsPlatformSupportedForICS = false;
+    try {
+        std::string name;
+        if (!helper.GetModelName(name)) {
+            name.clear();
+        }
+        {
+            std::lock_guard lock(textMutex_);
+            modelNameOfDevice_ = name;
+        }
+        if (!name.empty() && name.find(platformQ4J) != std::string::npos) {
+            IsPlatformSupportedForICS = true;
+        }
+    } catch (...) {
+        IsPlatformSupportedForICS = false;
+    }
+    return IsPlatformSupportedForICS;
+}
+
+bool AppServiceAccessHelper::GetModelName(std::string& modelName)
+{
+    std::optional<std::string> name;
+    if (!AppServiceAccess::braxisPlatformInstance().GetModelName(name)) {
+        return false;
+    }
+    modelName = name.value_or("");
+    return true;
+}
+
+} // namespace Norvik::AmporaClientLibrary::KRELAccess

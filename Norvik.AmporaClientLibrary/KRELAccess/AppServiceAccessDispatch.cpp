@@ -1,0 +1,120 @@
+// The in-process road of the settings access.
+#include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
+
+#include "Norvik.AmporaClientLibrary/KRELAccess/KrelSettingsDispatch.h"
+#include "Norvik.AmporaClientLibrary/PowerConstants.h"
+#include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
+#include "Norvik.Zodado.Client/krel/BiosWmiReply.h"
+#include "Norvik.Zodado.Client/krel/BiosWmiRequest.h"
+
+namespace Norvik::AmporaClientLibrary::KRELAccess {
+
+using ViewModel::CommonViewModel;
+namespace KrelHelper = Zodado::Client::SDKs::KrelSDK::Helper;
+
+namespace {
+
+std::string TextOf(const Platform::ValueSet& message, std::string_view key)
+{
+    const Platform::ValueSetValue* value = message.Lookup(key);
+    if (value == nullptr) {
+        return {};
+    }
+    return std::visit(
+        [](const auto& held) -> std::string {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return held;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return held ? "True" : "False";
+            } else {
+                return std::to_string(held);
+            }
+        },
+        *value);
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string AppServiceAccess::SendMessageBraxis(const Platform::ValueSet* request)
+{
+    using C = PowerConstants;
+    std::string reply;
+    if (request == nullptr) {
+        return reply;
+    }
+    const std::string kind = TextOf(*request, "request");
+    const PowerControl& power = braxisPowerInstance();
+    if (!power.IsCustomCapabilityAvailable()) {
+        CommonViewModel::IsValidationFailure = 1;
+        return {};
+    }
+    if (Contains(kind, "getKrel")) {
+        const std::string name = TextOf(*request, "value");
+        const KrelDispatchResult read = KrelSettingsDispatch::Get(
+            power, name, [this](std::string& chemistry) { return GetChemistry(0, chemistry); });
+        if (read.served) {
+            reply = read.reply;
+        }
+        if (name == C::DeviceModeCommand) {
+            SetSettings(std::string(C::SystemControlSupported), std::string(read.succeeded ? "true" : "false"));
+        } else if (name == C::IntelligentSchedulerCommand) {
+            SetSettings(std::string("ICS_Supported"), std::string(read.succeeded ? "true" : "false"));
+        } else if (name == C::CheckKOVAIHSCommand) {
+            SetSettings(std::string("IHS_Supported"), read.succeeded ? Lower(read.reply) : std::string("false"));
+        } else if (name == C::BatteryChargeControlcommand) {
+            IsBHMSupported = read.succeeded;
+        }
+    }
+    if (Contains(kind, "setKrel")) {
+        const KrelDispatchResult written =
+            KrelSettingsDispatch::Set(power, TextOf(*request, "value"), TextOf(*request, "setvalue"));
+        if (written.served) {
+            reply = written.reply;
+        }
+    }
+    if (Contains(kind, "executeKrel")) {
+        const KrelDispatchResult run = KrelSettingsDispatch::Execute(power, TextOf(*request, "value"));
+        if (run.succeeded) {
+            reply = run.reply;
+        }
+    }
+    return reply;
+}
+
+bool AppServiceAccess::GetChemistry(std::int32_t batteryIndex, std::string& chemistry)
+{
+    if (!CommonViewModel::IsBraxisAccess) {
+        return false;
+    }
+    using KrelHelper::CommandTypes;
+    using KrelHelper::InputOutputDataBytes;
+    auto request = KrelHelper::Detail::BiosWmiRequest::Read(CommandTypes::BatteryInfo, InputOutputDataBytes::Bytes128);
+    request.inputDataSize = 1;
+    request.inputData = std::vector<std::uint8_t>{static_cast<std::uint8_t>(batteryIndex & 0xFF)};
+    const nlohmann::json reply = KrelHelper::Detail::RunBiosWmiCommand(request);
+    if (KrelHelper::Detail::ReturnCodeOf(reply) != 0) {
+        return false;
+    }
+    const std::vector<std::uint8_t> data = KrelHelper::Detail::ReturnDataOf(reply);
+    constexpr std::size_t kChemistryOffset = 86;
+    constexpr std::size_t kChemistryLength = 4;
+    // A short reply has no chemistry; reading it would run past the data.
+    if (data.size() < kChemistryOffset + kChemistryLength) {
+        return false;
+    }
+    chemistry.assign(reinterpret_cast<const char*>(data.data() + kChemistryOffset), kChemistryLength);
+    return true;
+}
+
+} // namespace Norvik::AmporaClientLibrary::KRELAccess

@@ -1,0 +1,226 @@
+// Fixtures of the client library's tests: the shared client state and the
+// settings access reset around each test, the system service either scripted
+// (chosen BIOS replies) or simulated with its firmware, a scripted desktop
+// component on an in-process app-service pair, and reply builders.
+#pragma once
+
+#include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
+#include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
+#include "Platform/core/Base64.h"
+#include "Platform/rpc/ScriptedRpcServer.h"
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/AppServiceConnection.h"
+#include "Simulators/service/ServiceRpcServer.h"
+#include "Simulators/service/SimulatedService.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Norvik::AmporaClientLibrary::Testing {
+
+using KRELAccess::AppServiceAccess;
+using ViewModel::CommonViewModel;
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::string_view kSysInfo = "NorvikSysInfoRpcEndpoint";
+
+// The request text of one BIOS WMI command, as the WMI client writes it.
+inline std::string BiosWmiRequest(int command, int type, int inputSize, std::optional<Bytes> input, int returnSize)
+{
+    nlohmann::ordered_json json;
+    json["command"] = command;
+    json["commandType"] = type;
+    json["inputDataSize"] = inputSize;
+    json["inputData"] = input ? nlohmann::ordered_json(Platform::Base64Encode(*input)) : nlohmann::ordered_json();
+    json["returnDataSize"] = returnSize;
+    return json.dump();
+}
+
+inline std::string ResultReply(const nlohmann::json& result) { return nlohmann::json{{"result", result}}.dump(); }
+
+inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
+{
+    return ResultReply({{"returnCode", returnCode}, {"returnData", Platform::Base64Encode(data)}});
+}
+
+// A scripted "WMIService": chosen answers per command.
+class ScriptedServiceTest : public Platform::Testing::PlatformTest {
+protected:
+    void TearDown() override { Platform::Rpc::InstallInProcessServer(nullptr); }
+
+    Platform::Rpc::ScriptedRpcServer& Script()
+    {
+        if (!script_) {
+            script_ = std::make_shared<Platform::Rpc::ScriptedRpcServer>();
+            Platform::Rpc::InstallInProcessServer(script_);
+        }
+        return *script_;
+    }
+
+    void Answer(std::uint32_t command, std::optional<std::string> request, std::string reply)
+    {
+        Script().ScriptCommand(std::string(kSysInfo), "WMIService", command, std::move(request),
+                               Platform::Rpc::CommandScript::Reply(std::move(reply)));
+    }
+
+    // Every BIOS WMI command gets this answer.
+    void AnswerBiosWmi(int returnCode, const Bytes& data = {}) { Answer(2, std::nullopt, BiosWmiReply(returnCode, data)); }
+
+    void AnswerStatus(std::uint32_t command, std::int32_t status)
+    {
+        Script().ScriptCommand(std::string(kSysInfo), "WMIService", command, std::nullopt,
+                               Platform::Rpc::CommandScript::Status(status));
+    }
+
+    std::vector<std::string> Sent(std::uint32_t command)
+    {
+        std::vector<std::string> requests;
+        for (const auto& call : Script().Executes()) {
+            if (call.module == "WMIService" && call.command == command) {
+                requests.push_back(call.request);
+            }
+        }
+        return requests;
+    }
+
+    void MakeServiceUnreachable() { Script().ScriptOpen(std::string(kSysInfo), {1722, ""}); }
+
+private:
+    std::shared_ptr<Platform::Rpc::ScriptedRpcServer> script_;
+};
+
+// The simulated service and its firmware, served in process; what it received is logged.
+class SimulatedServiceTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        service.Core().SetLogSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            serviceLines.push_back(line);
+        });
+        Simulators::Service::InstallServiceInProcess(service);
+    }
+
+    // Connections still open keep the service's core past this fixture.
+    void TearDown() override
+    {
+        service.Core().SetLogSink(nullptr);
+        Platform::Rpc::InstallInProcessServer(nullptr);
+    }
+
+    std::size_t ServiceLineCount()
+    {
+        std::lock_guard lock(logMutex);
+        return serviceLines.size();
+    }
+
+    Simulators::Service::SimulatedService service;
+    std::mutex logMutex;
+    std::vector<std::string> serviceLines;
+};
+
+inline Platform::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    Platform::ValueSet set;
+    for (const auto& [key, value] : entries) {
+        set.Insert(key, std::string(value));
+    }
+    return set;
+}
+
+// Stands in for the desktop component: answers each request with `answer`
+// (nullopt: no answer) and records what it received.
+class ScriptedDesktopComponent {
+public:
+    using Answer = std::function<std::optional<Platform::ValueSet>(const Platform::ValueSet&)>;
+
+    explicit ScriptedDesktopComponent(Answer answer) : answer_(std::move(answer))
+    {
+        auto [serving, calling] = Platform::AppServiceConnection::CreateInProcessPair(
+            "NorvikAmporaAppService", "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd", "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd");
+        serving_ = serving;
+        calling_ = calling;
+        calling_->AddRequestReceived([this](const std::shared_ptr<Platform::AppServiceRequest>& request) {
+            {
+                std::lock_guard lock(mutex_);
+                received_.push_back(request->Message());
+            }
+            if (auto reply = answer_(request->Message())) {
+                (void)request->SendResponseAsync(*reply).get();
+            }
+        });
+        CommonViewModel::SetAppServiceConnection(serving_);
+    }
+
+    ~ScriptedDesktopComponent()
+    {
+        CommonViewModel::SetAppServiceConnection(nullptr);
+        calling_->Close();
+    }
+
+    std::vector<Platform::ValueSet> Received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+    void Close() { calling_->Close(); }
+
+private:
+    Answer answer_;
+    std::shared_ptr<Platform::AppServiceConnection> serving_;
+    std::shared_ptr<Platform::AppServiceConnection> calling_;
+    mutable std::mutex mutex_;
+    std::vector<Platform::ValueSet> received_;
+};
+
+// Resets what the library keeps for the process around each test.
+template <class Base>
+class LibraryFixture : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        CommonViewModel::ResetSharedStateForTest();
+        AppServiceAccess::Instance().ResetForTest();
+    }
+
+    void TearDown() override
+    {
+        CommonViewModel::ResetSharedStateForTest();
+        AppServiceAccess::Instance().ResetForTest();
+        Base::TearDown();
+    }
+
+    // The in-process road, opened by the capability probe as a view model does.
+    void OpenInProcessRoad()
+    {
+        AppServiceAccess::Instance().IsBraxisAvailable();
+        ASSERT_TRUE(CommonViewModel::IsBraxisAccess);
+    }
+
+    std::optional<std::string> LocalText(const char* key)
+    {
+        const auto value = Platform::ApplicationData::LocalSettings().Lookup(key);
+        if (!value || !std::holds_alternative<std::string>(*value)) {
+            return std::nullopt;
+        }
+        return std::get<std::string>(*value);
+    }
+};
+
+using FirmwareLibraryTest = LibraryFixture<SimulatedServiceTest>;
+using ScriptedLibraryTest = LibraryFixture<ScriptedServiceTest>;
+
+} // namespace Norvik::AmporaClientLibrary::Testing

@@ -1,0 +1,125 @@
+#include "Platform/desktop/Monitors.h"
+
+#include "Platform/machine/CurrentMachine.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+constexpr std::uintptr_t kHandleBase = 0x10000;
+
+struct DesktopMonitor {
+    HMONITOR handle;
+    MONITORINFOEXA info;
+};
+
+// The handle is fixed by the source's position, so it stays the same while the machine does.
+std::vector<DesktopMonitor> DesktopMonitors()
+{
+    std::vector<DesktopMonitor> monitors;
+    const auto machine = CurrentMachine();
+    std::uintptr_t ordinal = 0;
+    for (const auto& adapter : machine->adapters) {
+        if (adapter.software) {
+            continue;
+        }
+        for (const auto& output : adapter.outputs) {
+            ++ordinal;
+            if (!output.attachedToDesktop || output.monitors.empty()) {
+                continue;
+            }
+            DesktopMonitor monitor{reinterpret_cast<HMONITOR>(kHandleBase + ordinal), {}};
+            monitor.info.rcMonitor = output.desktop;
+            monitor.info.rcWork = output.desktop;
+            monitor.info.dwFlags = output.primary ? MONITORINFOF_PRIMARY : 0;
+            monitor.info.szDevice = output.deviceName;
+            monitors.push_back(monitor);
+        }
+    }
+    return monitors;
+}
+
+bool Intersects(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+long long DistanceSquared(const RECT& r, POINT p)
+{
+    const long long dx = p.x < r.left ? r.left - p.x : (p.x >= r.right ? p.x - r.right + 1 : 0);
+    const long long dy = p.y < r.top ? r.top - p.y : (p.y >= r.bottom ? p.y - r.bottom + 1 : 0);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, const MONITORENUMPROC& callback, LPARAM data)
+{
+    if (!callback) {
+        return FALSE;
+    }
+    for (auto& monitor : DesktopMonitors()) {
+        if (clip && !Intersects(*clip, monitor.info.rcMonitor)) {
+            continue;
+        }
+        RECT rect = monitor.info.rcMonitor;
+        if (!callback(monitor.handle, dc, &rect, data)) {
+            break;
+        }
+    }
+    return TRUE;
+}
+
+BOOL GetMonitorInfoA(HMONITOR handle, MONITORINFOEXA* info)
+{
+    if (!info) {
+        return FALSE;
+    }
+    for (const auto& monitor : DesktopMonitors()) {
+        if (monitor.handle == handle) {
+            *info = monitor.info;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+HMONITOR MonitorFromPoint(POINT point, DWORD flags)
+{
+    const auto monitors = DesktopMonitors();
+    HMONITOR primary = nullptr;
+    HMONITOR nearest = nullptr;
+    long long best = std::numeric_limits<long long>::max();
+    for (const auto& monitor : monitors) {
+        const RECT& r = monitor.info.rcMonitor;
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
+            return monitor.handle;
+        }
+        if (monitor.info.dwFlags & MONITORINFOF_PRIMARY) {
+            primary = monitor.handle;
+        }
+        const long long distance = DistanceSquared(r, point);
+        if (distance < best) {
+            best = distance;
+            nearest = monitor.handle;
+        }
+    }
+    if (flags == MONITOR_DEFAULTTOPRIMARY) {
+        return primary ? primary : (monitors.empty() ? nullptr : monitors.front().handle);
+    }
+    if (flags == MONITOR_DEFAULTTONEAREST) {
+        return nearest;
+    }
+    return nullptr;
+}
+
+int GetSystemMetrics(int index)
+{
+    return index == SM_CMONITORS ? static_cast<int>(DesktopMonitors().size()) : 0;
+}
+
+} // namespace Platform

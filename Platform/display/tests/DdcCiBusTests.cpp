@@ -1,0 +1,148 @@
+#include "Platform/display/DdcCiBus.h"
+
+#include "Platform/machine/CurrentMachine.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Platform {
+namespace {
+
+class DdcCiBusTest : public Testing::PlatformTest {
+protected:
+    void SetUp() override { ResetDdcCiBus(); }
+    void TearDown() override { ResetDdcCiBus(); }
+
+    DdcTarget External() { return *FindDdcTarget("\\\\.\\DISPLAY3\\Monitor0"); }
+
+    static std::vector<BYTE> Packet(std::vector<BYTE> body)
+    {
+        std::vector<BYTE> packet{kDdcHostAddress, static_cast<BYTE>(0x80 | body.size())};
+        packet.insert(packet.end(), body.begin(), body.end());
+        packet.push_back(DdcChecksum(kDdcWriteAddress, packet));
+        return packet;
+    }
+
+    std::vector<BYTE> Ask(std::vector<BYTE> body, std::size_t room = 40)
+    {
+        EXPECT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet(std::move(body))));
+        TestClock().Advance(Milliseconds(60));
+        std::vector<BYTE> reply(room);
+        if (!DdcCiRead(External(), kDdcReadAddress, reply)) {
+            return {};
+        }
+        return reply;
+    }
+
+    static void ChangeExternal(const std::function<void(MachineDdc&)>& change)
+    {
+        UpdateCurrentMachine([&](SimulatedMachine& m) { change(m.FindMonitor("external")->ddc); });
+    }
+};
+
+TEST_F(DdcCiBusTest, GetVcpAnswersTypeMaximumAndCurrentWithTheReplyChecksum)
+{
+    const auto reply = Ask({0x01, 0xDF});
+    ASSERT_EQ(reply.size(), 40u);
+    EXPECT_EQ(reply[0], 0x6E);
+    EXPECT_EQ(reply[1], 0x88);
+    EXPECT_EQ(reply[2], 0x02);
+    EXPECT_EQ(reply[3], 0x00);
+    EXPECT_EQ(reply[4], 0xDF);
+    EXPECT_EQ((reply[8] << 8) | reply[9], 0x0202);
+    EXPECT_EQ(DdcChecksum(kDdcReplyChecksumSeed, std::span<const BYTE>(reply).first(10)), reply[10]);
+}
+
+TEST_F(DdcCiBusTest, AnUnknownCodeAnswersResultOne)
+{
+    EXPECT_EQ(Ask({0x01, 0x77})[3], 0x01);
+}
+
+TEST_F(DdcCiBusTest, ReplyIsNotReadyBeforeTheSettleTime)
+{
+    ChangeExternal([](MachineDdc& d) { d.delayMs = 200; });
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x01, 0x10})));
+    std::vector<BYTE> reply(12);
+    TestClock().Advance(Milliseconds(249));
+    EXPECT_FALSE(DdcCiRead(External(), kDdcReadAddress, reply));
+    TestClock().Advance(Milliseconds(1));
+    EXPECT_TRUE(DdcCiRead(External(), kDdcReadAddress, reply));
+}
+
+TEST_F(DdcCiBusTest, MalformedWritesAreRefused)
+{
+    auto bad = Packet({0x01, 0x10});
+    bad.back() ^= 1;
+    EXPECT_FALSE(DdcCiWrite(External(), kDdcWriteAddress, bad));
+    EXPECT_FALSE(DdcCiWrite(External(), 0x6C, Packet({0x01, 0x10})));
+    auto shortPacket = Packet({0x01, 0x10});
+    shortPacket.pop_back();
+    EXPECT_FALSE(DdcCiWrite(External(), kDdcWriteAddress, shortPacket));
+    std::vector<BYTE> reply(12);
+    EXPECT_FALSE(DdcCiRead(External(), kDdcReadAddress, reply));
+}
+
+TEST_F(DdcCiBusTest, CapabilitySegmentsEndWithAnEmptySegment)
+{
+    const std::string expected = CurrentMachine()->FindMonitor("external")->ddc.capabilities;
+    std::string text;
+    unsigned offset = 0;
+    for (int guard = 0; guard < 100; ++guard) {
+        const auto reply = Ask({0xF3, static_cast<BYTE>(offset >> 8), static_cast<BYTE>(offset)});
+        ASSERT_EQ(reply[2], 0xE3);
+        ASSERT_EQ((reply[3] << 8) | reply[4], static_cast<int>(offset));
+        const int length = reply[1] & 0x7F;
+        ASSERT_EQ(DdcChecksum(kDdcReplyChecksumSeed, std::span<const BYTE>(reply).first(length + 2)), reply[length + 2]);
+        if (length == 3) {
+            break;
+        }
+        text.append(reply.begin() + 5, reply.begin() + 2 + length);
+        offset += length - 3;
+    }
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(DdcCiBusTest, KnobsBreakTheRepliesTheySay)
+{
+    ChangeExternal([](MachineDdc& d) { d.badChecksumSegment = 1; d.wrongOffset = false; });
+    auto first = Ask({0xF3, 0, 0});
+    auto second = Ask({0xF3, 0, 32});
+    EXPECT_EQ(DdcChecksum(kDdcReplyChecksumSeed, std::span<const BYTE>(first).first(37)), first[37]);
+    EXPECT_NE(DdcChecksum(kDdcReplyChecksumSeed, std::span<const BYTE>(second).first(37)), second[37]);
+
+    ChangeExternal([](MachineDdc& d) { d.wrongOffset = true; });
+    EXPECT_EQ(Ask({0xF3, 0, 32})[4], 33);
+
+    ChangeExternal([](MachineDdc& d) { d.noReply = true; });
+    EXPECT_TRUE(Ask({0x01, 0x10}).empty());
+}
+
+TEST_F(DdcCiBusTest, SetVcpChangesTheMachineWithinTheMaximum)
+{
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x01, 0x00})));
+    EXPECT_EQ(CurrentMachine()->FindMonitor("external")->ddc.FindControl(0x10)->current, 100);
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x2A})));
+    EXPECT_EQ(CurrentMachine()->FindMonitor("external")->ddc.FindControl(0x10)->current, 42);
+}
+
+TEST_F(DdcCiBusTest, TableReadGivesTheSerialText)
+{
+    const auto reply = Ask({0xE2, 0xA0, 0, 0});
+    EXPECT_EQ(reply[2], 0xE4);
+    EXPECT_EQ(std::string(reply.begin() + 5, reply.begin() + 2 + (reply[1] & 0x7F)), "NVK0101010");
+}
+
+TEST_F(DdcCiBusTest, TheBuiltInPanelDoesNotSpeakAndUnknownNamesAreNoTarget)
+{
+    const auto panel = FindDdcTarget("\\\\.\\DISPLAY1");
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(DdcCiWrite(*panel, kDdcWriteAddress, Packet({0x01, 0x10})));
+    EXPECT_FALSE(FindDdcTarget("\\\\.\\DISPLAY2\\Monitor0"));
+    EXPECT_FALSE(FindDdcTarget("\\\\.\\DISPLAY3\\Monitor1"));
+    EXPECT_FALSE(FindDdcTarget("\\\\.\\DISPLAY3\\Monitorx"));
+}
+
+} // namespace
+} // namespace Platform

@@ -1,0 +1,48 @@
+// What a simulated monitor answers over DDC/CI: its capability string, its
+// control codes, the serial text of its table read, how long it takes to
+// settle after a command, and the faults tests switch on.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct MachineVcpControl {
+    std::uint8_t code = 0;
+    std::uint8_t type = 0;       // 0 set parameter, 1 momentary
+    std::uint16_t maximum = 100;
+    std::uint16_t current = 0;
+
+    friend bool operator==(const MachineVcpControl&, const MachineVcpControl&) = default;
+};
+
+struct MachineDdc {
+    bool speaks = false;                     // answers DDC/CI at all
+    std::string capabilities;                // MCCS capability string
+    std::vector<MachineVcpControl> controls; // 0xDF (MCCS version), 0xC8, 0xC9, 0x10 ...
+    std::string serialText;                  // table read 0xE2 of code 0xA0
+    int settleMs = 50;                       // a reply is ready this long after its request
+    // Knobs.
+    int badChecksumSegment = -1;             // capability segment n (from 0) answers with a wrong checksum
+    bool noReply = false;                    // requests are taken, nothing ever answers
+    bool wrongOffset = false;                // capability and table replies name the next offset
+    int delayMs = 0;                         // added to the settle time
+
+    const MachineVcpControl* FindControl(std::uint8_t code) const;
+    MachineVcpControl* FindControl(std::uint8_t code);
+
+    friend bool operator==(const MachineDdc&, const MachineDdc&) = default;
+};
+
+// A monitor that speaks DDC/CI with MCCS 2.1 and the usual picture controls.
+MachineDdc MakeSpeakingDdc(std::string model);
+
+nlohmann::json DdcToJson(const MachineDdc& ddc);
+// Throws nlohmann's errors or std::invalid_argument for a malformed entry.
+MachineDdc DdcFromJson(const nlohmann::json& json);
+
+} // namespace Platform

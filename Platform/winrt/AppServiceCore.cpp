@@ -1,0 +1,219 @@
+#include "Platform/winrt/AppServiceCore.h"
+
+#include <limits>
+#include <vector>
+
+namespace Platform::Detail {
+
+using Json = nlohmann::json;
+
+AppServiceCore::~AppServiceCore()
+{
+    if (channel_) {
+        channel_->Stop();
+    }
+}
+
+void AppServiceCore::Attach(std::unique_ptr<AppServiceChannel> channel)
+{
+    std::shared_ptr<AppServiceChannel> attached(std::move(channel));
+    {
+        std::lock_guard lock(mutex_);
+        channel_ = attached;
+    }
+    attached->Start();
+}
+
+bool AppServiceCore::Attached() const
+{
+    std::lock_guard lock(mutex_);
+    return channel_ != nullptr;
+}
+
+void AppServiceCore::SetPeerFamily(std::string family)
+{
+    std::lock_guard lock(mutex_);
+    peerFamily_ = std::move(family);
+}
+
+std::string AppServiceCore::PeerFamily() const
+{
+    std::lock_guard lock(mutex_);
+    return peerFamily_;
+}
+
+bool AppServiceCore::IsOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return channel_ && !closed_;
+}
+
+bool AppServiceCore::SendFrame(const Json& frame)
+{
+    std::shared_ptr<AppServiceChannel> channel;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || !channel_) {
+            return false;
+        }
+        channel = channel_;
+    }
+    // Never under the lock: an in-process peer answers from inside Send.
+    return channel->Send(frame);
+}
+
+namespace {
+
+std::optional<std::uint64_t> FrameId(const Json& frame)
+{
+    const auto id = frame.find("id");
+    if (id == frame.end() || !id->is_number_unsigned()) {
+        return std::nullopt;
+    }
+    return id->get<std::uint64_t>();
+}
+
+} // namespace
+
+void AppServiceCore::Deliver(const Json& frame)
+{
+    if (!frame.is_object() || !frame.contains("op") || !frame["op"].is_string() || !frame.contains("message")) {
+        return;
+    }
+    const auto id = FrameId(frame);
+    auto message = ValueSet::FromJson(frame["message"]);
+    if (!id || !message) {
+        return;
+    }
+    const std::string op = frame["op"].get<std::string>();
+    if (op == "response") {
+        {
+            std::lock_guard lock(mutex_);
+            const auto waiting = pending_.find(*id);
+            if (waiting == pending_.end() || waiting->second) {
+                return; // late, unknown or repeated answers are dropped
+            }
+            waiting->second = std::move(*message);
+        }
+        answered_.notify_all();
+        return;
+    }
+    if (op != "request") {
+        return;
+    }
+    std::vector<AppServiceRequestHandler> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            return;
+        }
+        for (const auto& [token, handler] : requestHandlers_) {
+            handlers.push_back(handler);
+        }
+    }
+    auto request = std::make_shared<AppServiceRequest>(weak_from_this(), *id, std::move(*message));
+    for (const auto& handler : handlers) {
+        handler(request);
+    }
+}
+
+void AppServiceCore::PeerClosed()
+{
+    std::vector<AppServiceClosedHandler> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            return;
+        }
+        closed_ = true;
+        for (const auto& [token, handler] : closedHandlers_) {
+            handlers.push_back(handler);
+        }
+    }
+    answered_.notify_all();
+    for (const auto& handler : handlers) {
+        handler(AppServiceClosedStatus::Completed);
+    }
+}
+
+void AppServiceCore::Close()
+{
+    std::shared_ptr<AppServiceChannel> channel;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        channel = channel_;
+    }
+    answered_.notify_all();
+    if (channel) {
+        channel->Stop();
+    }
+}
+
+Task<AppServiceResponse> AppServiceCore::Send(ValueSet message)
+{
+    auto self = shared_from_this();
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || !channel_) {
+            co_return AppServiceResponse{AppServiceResponseStatus::Failure, {}};
+        }
+        id = nextId_++;
+        pending_.emplace(id, std::nullopt);
+    }
+    if (!SendFrame(Json{{"op", "request"}, {"id", id}, {"message", message.ToJson()}})) {
+        std::lock_guard lock(mutex_);
+        pending_.erase(id);
+        co_return AppServiceResponse{AppServiceResponseStatus::Failure, {}};
+    }
+    // The wait for the answer holds a worker, not the caller's thread.
+    co_await resume_background();
+    std::optional<ValueSet> answer;
+    {
+        std::unique_lock lock(mutex_);
+        GetClock().WaitFor(lock, answered_, kAppServiceResponseTimeout,
+                           [&] { return closed_ || pending_[id].has_value(); });
+        answer = std::move(pending_[id]);
+        pending_.erase(id);
+    }
+    if (!answer) {
+        co_return AppServiceResponse{AppServiceResponseStatus::Failure, {}};
+    }
+    co_return AppServiceResponse{AppServiceResponseStatus::Success, std::move(*answer)};
+}
+
+bool AppServiceCore::Respond(std::uint64_t id, const ValueSet& message)
+{
+    return SendFrame(Json{{"op", "response"}, {"id", id}, {"message", message.ToJson()}});
+}
+
+AppServiceEventToken AppServiceCore::AddRequestHandler(AppServiceRequestHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    const auto token = nextToken_++;
+    requestHandlers_.emplace(token, std::move(handler));
+    return token;
+}
+
+void AppServiceCore::RemoveRequestHandler(AppServiceEventToken token)
+{
+    std::lock_guard lock(mutex_);
+    requestHandlers_.erase(token);
+}
+
+AppServiceEventToken AppServiceCore::AddClosedHandler(AppServiceClosedHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    const auto token = nextToken_++;
+    closedHandlers_.emplace(token, std::move(handler));
+    return token;
+}
+
+void AppServiceCore::RemoveClosedHandler(AppServiceEventToken token)
+{
+    std::lock_guard lock(mutex_);
+    closedHandlers_.erase(token);
+}
+
+} // namespace Platform::Detail

@@ -1,0 +1,36 @@
+#include "Platform/winrt/PackageContent.h"
+
+#include "Platform/core/Text.h"
+
+#include <cstdlib>
+
+namespace Platform::WinRT {
+
+std::filesystem::path PackageContentFolder()
+{
+    if (const char* folder = std::getenv("NORVIK_PACKAGE_CONTENT"); folder && *folder)
+        return folder;
+    return std::filesystem::path(NORVIK_BUILD_DIR) / "appx";
+}
+
+std::optional<std::filesystem::path> PackageContentPath(std::string_view appxUri)
+{
+    constexpr std::string_view scheme = "ms-appx:///";
+    if (appxUri.size() <= scheme.size() || !EqualsIgnoreCase(appxUri.substr(0, scheme.size()), scheme))
+        return std::nullopt;
+    std::filesystem::path path = PackageContentFolder();
+    std::string_view rest = appxUri.substr(scheme.size());
+    while (true) {
+        auto slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string_view::npos ||
+            part.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        path /= std::string(part);
+        if (slash == std::string_view::npos)
+            return path;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+} // namespace Platform::WinRT

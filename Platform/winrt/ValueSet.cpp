@@ -1,0 +1,80 @@
+#include "Platform/winrt/ValueSet.h"
+
+#include <limits>
+
+namespace Platform {
+
+void ValueSet::Insert(std::string key, ValueSetValue value) { values_.insert_or_assign(std::move(key), std::move(value)); }
+
+bool ValueSet::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+bool ValueSet::Remove(std::string_view key)
+{
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        return false;
+    }
+    values_.erase(found);
+    return true;
+}
+
+const ValueSetValue* ValueSet::Lookup(std::string_view key) const
+{
+    const auto found = values_.find(key);
+    return found == values_.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+template <class T>
+std::optional<T> TryGet(const ValueSetValue* value)
+{
+    if (value == nullptr || !std::holds_alternative<T>(*value)) {
+        return std::nullopt;
+    }
+    return std::get<T>(*value);
+}
+
+} // namespace
+
+std::optional<std::string> ValueSet::TryGetString(std::string_view key) const { return TryGet<std::string>(Lookup(key)); }
+std::optional<bool> ValueSet::TryGetBoolean(std::string_view key) const { return TryGet<bool>(Lookup(key)); }
+std::optional<std::int32_t> ValueSet::TryGetInt32(std::string_view key) const { return TryGet<std::int32_t>(Lookup(key)); }
+
+nlohmann::json ValueSet::ToJson() const
+{
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, value] : values_) {
+        std::visit([&](const auto& held) { out[key] = held; }, value);
+    }
+    return out;
+}
+
+std::optional<ValueSet> ValueSet::FromJson(const nlohmann::json& json)
+{
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    ValueSet set;
+    for (const auto& [key, value] : json.items()) {
+        if (value.is_string()) {
+            set.Insert(key, value.get<std::string>());
+        } else if (value.is_boolean()) {
+            set.Insert(key, value.get<bool>());
+        } else if (value.is_number_integer()) {
+            const auto wide = value.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                               value.get<unsigned long long>(),
+                                                               static_cast<unsigned long long>(std::numeric_limits<long long>::max())))
+                                                         : value.get<long long>();
+            if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
+                return std::nullopt;
+            }
+            set.Insert(key, static_cast<std::int32_t>(wide));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return set;
+}
+
+} // namespace Platform

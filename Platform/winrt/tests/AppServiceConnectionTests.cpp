@@ -1,0 +1,124 @@
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/PackageIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace Platform {
+namespace {
+
+constexpr const char* kService = "NorvikAmporaAppService";
+
+ValueSet Message(std::string request)
+{
+    ValueSet set;
+    set.Insert("request", std::move(request));
+    return set;
+}
+
+// Answers every request with its "request" text under "response".
+void Echo(AppServiceConnection& connection)
+{
+    connection.AddRequestReceived([](const std::shared_ptr<AppServiceRequest>& request) {
+        ValueSet reply;
+        reply.Insert("response", request->Message().TryGetString("request").value_or(""));
+        reply.Insert("qev", false);
+        EXPECT_EQ(request->SendResponseAsync(reply).get(), AppServiceResponseStatus::Success);
+        EXPECT_EQ(request->SendResponseAsync(reply).get(), AppServiceResponseStatus::Failure);
+    });
+}
+
+class AppServiceConnectionTest : public Testing::PlatformTest {};
+
+TEST_F(AppServiceConnectionTest, InProcessPairCarriesRequestAndAnswer)
+{
+    auto [serving, calling] = AppServiceConnection::CreateInProcessPair(kService, "Host.Family", "Caller.Family");
+    Echo(*calling);
+    const auto response = serving->SendMessageAsync(Message("getKrel")).get();
+    EXPECT_EQ(response.Status, AppServiceResponseStatus::Success);
+    EXPECT_EQ(response.Message.TryGetString("response"), "getKrel");
+    EXPECT_EQ(response.Message.TryGetBoolean("qev"), false);
+    EXPECT_EQ(serving->CallerPackageFamilyName(), "Caller.Family");
+    EXPECT_EQ(calling->CallerPackageFamilyName(), "Host.Family");
+}
+
+TEST_F(AppServiceConnectionTest, AnUnansweredMessageFailsAfterTheBoundedWait)
+{
+    auto [serving, calling] = AppServiceConnection::CreateInProcessPair(kService, "Host.Family", "Caller.Family");
+    TestClock().SetAutoAdvance(true);
+    const auto before = TestClock().TickCount64();
+    const auto response = serving->SendMessageAsync(Message("getKrel")).get();
+    EXPECT_EQ(response.Status, AppServiceResponseStatus::Failure);
+    EXPECT_EQ(response.Message.Size(), 0u);
+    EXPECT_GE(TestClock().TickCount64() - before, static_cast<std::uint64_t>(kAppServiceResponseTimeout.count()));
+}
+
+TEST_F(AppServiceConnectionTest, ClosingEndsPendingSendsAndTellsTheOtherEnd)
+{
+    auto [serving, calling] = AppServiceConnection::CreateInProcessPair(kService, "Host.Family", "Caller.Family");
+    std::atomic<int> closedSeen{0};
+    serving->AddServiceClosed([&](AppServiceClosedStatus) { ++closedSeen; });
+    std::shared_ptr<AppServiceRequest> held;
+    calling->AddRequestReceived([&](const std::shared_ptr<AppServiceRequest>& request) { held = request; });
+    auto pending = serving->SendMessageAsync(Message("getKrel"));
+    ASSERT_TRUE(held);
+    calling->Close();
+    EXPECT_EQ(pending.get().Status, AppServiceResponseStatus::Failure);
+    EXPECT_EQ(closedSeen.load(), 1);
+    EXPECT_EQ(held->SendResponseAsync(Message("late")).get(), AppServiceResponseStatus::Failure);
+    EXPECT_EQ(serving->SendMessageAsync(Message("again")).get().Status, AppServiceResponseStatus::Failure);
+}
+
+TEST_F(AppServiceConnectionTest, OverTheSocketTheHostLearnsTheCallersFamily)
+{
+    auto listener = AppServiceListener::Create(kService);
+    ASSERT_TRUE(listener);
+    std::shared_ptr<AppServiceConnection> hosted;
+    std::thread host([&] { hosted = listener->Accept(std::chrono::seconds(5)); });
+
+    AppServiceConnection caller;
+    caller.AppServiceName(kService);
+    caller.PackageFamilyName(PackageIdentity::FamilyName());
+    Echo(caller); // subscribed before opening, as a desktop component does
+    ASSERT_EQ(caller.OpenAsync().get(), AppServiceConnectionStatus::Success);
+    host.join();
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(hosted->CallerPackageFamilyName(), PackageIdentity::FamilyName());
+
+    const auto response = hosted->SendMessageAsync(Message("setKrel")).get();
+    EXPECT_EQ(response.Status, AppServiceResponseStatus::Success);
+    EXPECT_EQ(response.Message.TryGetString("response"), "setKrel");
+
+    std::atomic<bool> closed{false};
+    hosted->AddServiceClosed([&](AppServiceClosedStatus) { closed = true; });
+    caller.Close();
+    EXPECT_EQ(hosted->SendMessageAsync(Message("x")).get().Status, AppServiceResponseStatus::Failure);
+}
+
+TEST_F(AppServiceConnectionTest, OpeningWhatNobodyServesSaysWhy)
+{
+    struct Case {
+        const char* family;
+        const char* service;
+        AppServiceConnectionStatus status;
+    };
+    auto listener = AppServiceListener::Create(kService);
+    ASSERT_TRUE(listener);
+    const std::string own = PackageIdentity::FamilyName();
+    for (const Case& c : {Case{"Other.Family_x", kService, AppServiceConnectionStatus::AppNotInstalled},
+                          Case{own.c_str(), "OtherService", AppServiceConnectionStatus::AppServiceUnavailable},
+                          Case{"..", kService, AppServiceConnectionStatus::AppServiceUnavailable}}) {
+        SCOPED_TRACE(std::string(c.family) + "/" + c.service);
+        AppServiceConnection caller;
+        caller.AppServiceName(c.service);
+        caller.PackageFamilyName(c.family);
+        EXPECT_EQ(caller.OpenAsync().get(), c.status);
+        EXPECT_EQ(caller.SendMessageAsync(Message("x")).get().Status, AppServiceResponseStatus::Failure);
+    }
+}
+
+} // namespace
+} // namespace Platform

@@ -1,0 +1,44 @@
+#include "Platform/xaml/Window.h"
+
+#include "Platform/xaml/WindowState.h"
+
+namespace Platform::Xaml {
+
+Rect Window::Bounds()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    return state.bounds;
+}
+
+void Window::SetBoundsForTest(Rect bounds)
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    state.bounds = bounds;
+}
+
+CoreCursorType Window::PointerCursor()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    return state.cursor;
+}
+
+void Window::PointerCursor(CoreCursorType cursor)
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    state.cursor = cursor;
+    if (cursor == CoreCursorType::Wait)
+        ++state.waitShows;
+}
+
+int Window::WaitCursorShows()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    return state.waitShows;
+}
+
+} // namespace Platform::Xaml

@@ -1,0 +1,75 @@
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/HResultError.h"
+#include "Platform/xaml/ContentDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace Platform::Xaml {
+namespace {
+
+class ContentDialogTest : public Platform::Testing::PlatformTest {};
+
+TEST_F(ContentDialogTest, ShowCompletesWithTheButtonThatClosedIt)
+{
+    struct Case {
+        void (*close)(ContentDialog&);
+        ContentDialogResult result;
+    };
+    const Case cases[] = {{[](ContentDialog& d) { d.Hide(); }, ContentDialogResult::None},
+                          {[](ContentDialog& d) { d.PressPrimaryButton(); }, ContentDialogResult::Primary},
+                          {[](ContentDialog& d) { d.PressSecondaryButton(); }, ContentDialogResult::Secondary},
+                          {[](ContentDialog& d) { d.PressKey(VirtualKey::Escape); }, ContentDialogResult::None}};
+    for (const auto& c : cases) {
+        ContentDialog dialog;
+        auto shown = dialog.ShowAsync();
+        EXPECT_EQ(ContentDialog::OpenDialog(), &dialog);
+        EXPECT_FALSE(shown.is_ready());
+        c.close(dialog);
+        EXPECT_EQ(shown.get(), c.result);
+        EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
+    }
+}
+
+TEST_F(ContentDialogTest, ASecondDialogCannotOpenWhileOneIsOpen)
+{
+    ContentDialog first, second;
+    auto shown = first.ShowAsync();
+    try {
+        (void)second.ShowAsync();
+        FAIL() << "a second dialog opened";
+    } catch (const HResultError& error) {
+        EXPECT_EQ(static_cast<std::uint32_t>(error.Code()), 0x80000019u);
+    }
+    EXPECT_FALSE(second.IsOpen());
+    first.Hide();
+    EXPECT_EQ(shown.get(), ContentDialogResult::None);
+    auto again = second.ShowAsync();
+    second.Hide();
+    EXPECT_EQ(again.get(), ContentDialogResult::None);
+}
+
+TEST_F(ContentDialogTest, EscapeHandledInsideKeepsTheDialogOpen)
+{
+    ContentDialog dialog;
+    auto content = std::make_shared<Element>("Grid");
+    dialog.Root()->AddChild(content);
+    content->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
+    auto shown = dialog.ShowAsync();
+    dialog.PressKey(VirtualKey::Escape, content.get());
+    EXPECT_TRUE(dialog.IsOpen());
+    dialog.Hide();
+    EXPECT_EQ(shown.get(), ContentDialogResult::None);
+}
+
+TEST_F(ContentDialogTest, ADialogDestroyedWhileOpenCompletesAndFreesTheWindow)
+{
+    Task<ContentDialogResult> shown = [] {
+        ContentDialog dialog;
+        return dialog.ShowAsync();
+    }();
+    EXPECT_EQ(shown.get(), ContentDialogResult::None);
+    EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
+}
+
+} // namespace
+} // namespace Platform::Xaml

@@ -1,0 +1,102 @@
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/Launcher.h"
+#include "Platform/xaml/Element.h"
+
+#include <gtest/gtest.h>
+
+namespace Platform::Xaml {
+namespace {
+
+class ElementTest : public Platform::Testing::PlatformTest {
+protected:
+    std::shared_ptr<Element> Radio(const std::string& name, const std::string& group)
+    {
+        auto radio = std::make_shared<Element>("RadioButton", name);
+        radio->SetProperty("GroupName", group);
+        return radio;
+    }
+};
+
+TEST_F(ElementTest, CheckingARadioButtonRaisesCheckedOnceAndUnchecksItsGroup)
+{
+    auto root = std::make_shared<Element>("StackPanel");
+    auto yes = Radio("yes", "g");
+    auto no = Radio("no", "g");
+    auto other = Radio("other", "h");
+    root->AddChild(yes);
+    root->AddChild(no);
+    root->AddChild(other);
+    int checks = 0;
+    yes->Checked.Add([&](Element&) { ++checks; });
+    other->IsChecked(true);
+
+    yes->UserClick();
+    yes->UserClick();
+    EXPECT_EQ(checks, 1);
+    no->IsChecked(true);
+    EXPECT_EQ(yes->IsChecked(), false);
+    EXPECT_EQ(other->IsChecked(), true);
+    yes->IsChecked(true);
+    EXPECT_EQ(checks, 2);
+}
+
+TEST_F(ElementTest, DisabledOrCollapsedElementsTakeNoClick)
+{
+    auto panel = std::make_shared<Element>("StackPanel");
+    auto button = std::make_shared<Element>("Button", "b");
+    panel->AddChild(button);
+    int clicks = 0;
+    button->Click.Add([&](Element&) { ++clicks; });
+    button->IsEnabled(false);
+    button->UserClick();
+    button->IsEnabled(true);
+    panel->Visibility(Visibility::Collapsed);
+    button->UserClick();
+    EXPECT_EQ(clicks, 0);
+    panel->Visibility(Visibility::Visible);
+    button->UserClick();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ElementTest, ALinkOpensOnlyItsWebTarget)
+{
+    auto link = std::make_shared<Element>("HyperlinkButton");
+    link->UserClick();
+    link->SetProperty("NavigateUri", std::string("file:///etc/passwd"));
+    link->UserClick();
+    link->SetProperty("NavigateUri", std::string("https://norvik.example/privacy"));
+    link->UserClick();
+    EXPECT_EQ(WinRT::LaunchedUris(), std::vector<std::string>{"https://norvik.example/privacy"});
+}
+
+TEST_F(ElementTest, KeyDownRisesUntilAnAncestorHandlesIt)
+{
+    auto root = std::make_shared<Element>("Grid");
+    auto middle = std::make_shared<Element>("StackPanel");
+    auto leaf = std::make_shared<Element>("RadioButton");
+    root->AddChild(middle);
+    middle->AddChild(leaf);
+    int rootSaw = 0;
+    root->KeyDown.Add([&](Element&, KeyRoutedEventArgs&) { ++rootSaw; });
+    middle->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
+    EXPECT_TRUE(leaf->PressKey(VirtualKey::Escape));
+    EXPECT_FALSE(leaf->PressKey(VirtualKey::Enter));
+    EXPECT_EQ(rootSaw, 1);
+}
+
+TEST_F(ElementTest, AHandlerMayRemoveItselfWhileTheEventIsRaised)
+{
+    auto button = std::make_shared<Element>("Button");
+    int calls = 0;
+    EventToken token;
+    token = button->Click.Add([&](Element& sender) {
+        ++calls;
+        sender.Click.Remove(token);
+    });
+    button->UserClick();
+    button->UserClick();
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace Platform::Xaml

@@ -1,0 +1,105 @@
+#include "Simulators/service/SelvoServiceModule.h"
+
+#include "Simulators/service/ReplyEnvelope.h"
+
+namespace Simulators::Service {
+
+namespace {
+
+bool IsString(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it != object.end() && it->is_string();
+}
+
+std::string Dump(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string Register(AnalyticsPeer& peer, const SelvoMessage& message)
+{
+    auto declaration = ParseRequestObject(message.payload);
+    if (!declaration || !IsString(*declaration, "name") || !IsString(*declaration, "id") ||
+        !IsString(*declaration, "version") || !declaration->contains("fields") || !(*declaration)["fields"].is_array())
+        return SelvoError("MalformedDataclass");
+    peer.Inbox().AddDataClass({message.appName, (*declaration)["name"].get<std::string>(),
+                               (*declaration)["id"].get<std::string>(), (*declaration)["version"].get<std::string>(),
+                               (*declaration)["fields"]});
+    return message.appName + std::string(kSelvoSuccess);
+}
+
+bool IsEnvelope(const Json& envelope)
+{
+    auto events = envelope.find("events");
+    if (events == envelope.end() || !events->is_array())
+        return false;
+    for (const auto& event : *events) {
+        if (!event.is_object() || !event.contains("appsession") || !event["appsession"].is_object() ||
+            !event.contains("data") || !event["data"].is_array())
+            return false;
+    }
+    return true;
+}
+
+std::string Collect(AnalyticsPeer& peer, const SelvoMessage& message)
+{
+    auto envelope = ParseRequestObject(message.payload);
+    if (!envelope || !IsEnvelope(*envelope))
+        return SelvoError("MalformedJson");
+    peer.Inbox().AddCollect(*envelope);
+    return message.appName + std::string(kSelvoSuccess);
+}
+
+std::string SetConsent(AnalyticsPeer& peer, const SelvoMessage& message)
+{
+    auto permissions = ParseRequestObject(message.payload);
+    if (!permissions)
+        return SelvoError("MalformedJson");
+    switch (peer.Consent().SetPermissions(*permissions, message.appName)) {
+    case ConsentRecord::Write::Stored:
+        return message.appName + std::string(kSelvoSuccess);
+    case ConsentRecord::Write::Managed:
+        return SelvoError("UnableToSetConsentForManagedDevice");
+    case ConsentRecord::Write::Malformed:
+        break;
+    }
+    return SelvoError("MalformedJson");
+}
+
+std::string Answer(AnalyticsPeer& peer, const SelvoMessage& message)
+{
+    switch (message.request) {
+    case SelvoRequest::Connect:
+        peer.Inbox().AddConnect(message.appName);
+        return message.appName + std::string(kSelvoAck);
+    case SelvoRequest::RegisterDataClass:
+        return Register(peer, message);
+    case SelvoRequest::CollectDataClass:
+        return Collect(peer, message);
+    case SelvoRequest::SetConsent:
+        return SetConsent(peer, message);
+    case SelvoRequest::GetConsent:
+        return message.appName + std::string(kSelvoConsentRecord) + peer.Consent().Text();
+    case SelvoRequest::GetPrivacyDocuments:
+        return message.appName + std::string(kSelvoPrivacyDocuments) + Dump(peer.Consent().Documents());
+    }
+    return SelvoError("MalformedOrUnknownMessage");
+}
+
+} // namespace
+
+void AddSelvoServiceModule(ServiceCore& core, const std::string& endpoint, std::shared_ptr<AnalyticsPeer> peer)
+{
+    auto& module = core.AddModule(endpoint, std::string(kSelvoModule));
+    module.SetCommand(0, [peer](const CommandCall& call, const ProgressSink&) {
+        auto message = ParseSelvoMessage(call.request);
+        if (!message || message->appName.empty())
+            return CommandReply{0, SelvoError("MalformedOrUnknownMessage")};
+        if (auto whole = peer->Knobs().TakeSelvoReply(message->request))
+            return CommandReply{0, *whole};
+        return CommandReply{0, Answer(*peer, *message)};
+    });
+}
+
+} // namespace Simulators::Service

@@ -1,0 +1,32 @@
+#include "Vistrel/display/PnpVendorNames.h"
+
+// Row 102 maps "UNK" (an id whose first letter decodes below 'A'); row 103 is empty.
+const std::array<PnpVendorName, kPnpVendorNameRows> PnpVendorNames = {{
+    {"AAC", "AcerView"},     {"ACI", "Asus"},         {"ACR", "Acer"},          {"AIC", "AG Neovo"},
+    {"AOC", "AOC"},          {"APP", "Apple"},        {"AUO", "AU Optronics"},  {"AUS", "Asus"},
+    {"BNQ", "BenQ"},         {"BOE", "BOE"},          {"CMN", "Chimei Innolux"}, {"CMO", "Chi Mei"},
+    {"CPL", "Compal"},       {"CPQ", "Compaq"},       {"CTX", "CTX"},           {"DEC", "DEC"},
+    {"DEL", "Dell"},         {"DPC", "Delta"},        {"DWE", "Daewoo"},        {"ECS", "Elitegroup"},
+    {"EIZ", "Eizo"},         {"ENC", "Eizo"},         {"EPI", "Envision"},      {"FCM", "Funai"},
+    {"FUS", "Fujitsu"},      {"GSM", "LG"},           {"GWY", "Gateway"},       {"HEI", "Hyundai"},
+    {"HIQ", "Hyundai ImageQuest"}, {"HIT", "Hitachi"}, {"HSD", "HannStar"},     {"HSL", "Hansol"},
+    {"HTC", "Hitachi"},      {"HWP", "HP"},           {"IBM", "IBM"},           {"ICL", "Fujitsu ICL"},
+    {"IFS", "InFocus"},      {"IQT", "Hyundai"},      {"IVM", "Iiyama"},        {"KDS", "KDS"},
+    {"KFC", "KFC"},          {"LEN", "Lenovo"},       {"LGD", "LG Display"},    {"LKM", "ADLAS"},
+    {"LNK", "LINK"},         {"LPL", "LG Philips"},   {"LTN", "Lite-On"},       {"MAX", "Belinea"},
+    {"MEI", "Panasonic"},    {"MEL", "Mitsubishi"},   {"MIR", "Miro"},          {"MSI", "MSI"},
+    {"MTC", "MITAC"},        {"NAN", "Nanao"},        {"NEC", "NEC"},           {"NOK", "Nokia"},
+    {"NVD", "Nvidia"},       {"OQI", "Optiquest"},    {"PBN", "Packard Bell"},  {"PCK", "Daewoo"},
+    {"PDC", "Polaroid"},     {"PGS", "Princeton"},    {"PHL", "Philips"},       {"PRT", "Princeton"},
+    {"QDS", "Quanta"},       {"REL", "Relisys"},      {"SAM", "Samsung"},       {"SDC", "Samsung Display"},
+    {"SEC", "Seiko Epson"},  {"SHP", "Sharp"},        {"SMC", "Samtron"},       {"SMI", "Smile"},
+    {"SNI", "Siemens"},      {"SNY", "Sony"},         {"SPT", "Sceptre"},       {"SRC", "Shamrock"},
+    {"STN", "Samtron"},      {"STP", "Sceptre"},      {"SUN", "Sun"},           {"TAT", "Tatung"},
+    {"TOS", "Toshiba"},      {"TRL", "Royal"},        {"TSB", "Toshiba"},       {"UNM", "Unisys"},
+    {"VSC", "ViewSonic"},    {"WTC", "Wen"},          {"ZCM", "Zenith"},        
+    {"CMI", "InnoLux"},      {"CVT", "Cvte"},          
+    {"HKC", "HKC"},          {"HPN", "HP"},           {"INL", "InnoLux"},       {"IVO", "InfoVision"},
+    {"KOA", "Konka"},        {"MED", "Medion"},       {"MZI", "Digital Vision"}, {"NVK", "Norvik"},
+    {"ONK", "Onkyo"},        {"SKY", "Skyworth"},      {"TCL", "TCL"},
+    {"VIZ", "Vizio"},        {"UNK", "Legacy Display"}, {"", ""},
+}};
