@@ -1,4 +1,5 @@
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/WinEventHooks.h"
 
 #include "Platform/core/Clock.h"
@@ -284,7 +285,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DesktopState& state = State();
         std::lock_guard lock(state.mutex);
         WindowRecord* window = state.Find(hwnd);
-        if (!window) {
+        if (!window && IsSharedWindowHandle(hwnd)) {
+            error = PostToSharedWindow(hwnd, message, wParam, lParam);
+        } else if (!window) {
             error = ERROR_INVALID_WINDOW_HANDLE;
         } else if (!PassesFilterLocked(*window, message)) {
             error = ERROR_ACCESS_DENIED;

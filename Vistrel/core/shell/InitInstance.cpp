@@ -25,6 +25,7 @@
 #include "Platform/com/ComRuntime.h"
 #include "Platform/desktop/ApplicationRestart.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/display/DisplayDevices.h"
@@ -88,6 +89,8 @@ LineOutcome HandleCommandLine(CTintaraApp& app, const CommandLine& line)
 
 void RegisterMainClass()
 {
+    // A second start in another process finds this window and posts to it.
+    Platform::ExportWindowClass(MainWindowClass);
     WNDCLASSEX windowClass;
     windowClass.lpfnWndProc = &MainWndProc;
     windowClass.lpszClassName = std::string(MainWindowClass);
