@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/product/App.h"
 
 #include <string>
 #include <string_view>
@@ -14,8 +15,14 @@ class HtmlPresenter;
 class ViewModelBase {
 public:
     explicit ViewModelBase(HtmlPresenter* presenter = nullptr) : presenter_(presenter) {}
-    // Removes every registration the view model made.
-    virtual ~ViewModelBase() { listener_.UnlistenAll(); }
+    // Removes every registration the view model made; once the product is
+    // gone its registrations went with it, and it is not touched.
+    virtual ~ViewModelBase()
+    {
+        if (GetProduct() != nullptr) {
+            listener_.UnlistenAll();
+        }
+    }
     ViewModelBase(const ViewModelBase&) = delete;
     ViewModelBase& operator=(const ViewModelBase&) = delete;
 

@@ -1,6 +1,7 @@
 #include "Vistrel/core/shell/AboutDialog.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/product/App.h"
@@ -319,7 +320,14 @@ std::string About::ForwardPageCall(const std::string& method, const std::vector<
 
 bool About::CallScript(const std::string& function, const std::vector<std::string>& args)
 {
-    return host_ != nullptr && host_->RunScript(function, args);
+    if (host_ == nullptr) {
+        return false;
+    }
+    if (!host_->RunScript(function, args)) {
+        DebugPrintW("[RunJScript] Function does not exist: %s\n", function);
+        return false;
+    }
+    return true;
 }
 
 std::int32_t About::Zoom(std::int32_t percent)

@@ -8,6 +8,7 @@
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/ui/Links.h"
 
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/files/WindowsPath.h"
 
 #include <httplib.h>
@@ -160,6 +161,37 @@ TEST(AboutTexts, FirmwareAndPanelTextsAreBounded)
     const std::string long_panel = PanelTypeText(std::string(300, 'P'));
     EXPECT_EQ(long_panel.size(), 99u);
     EXPECT_TRUE(long_panel.ends_with("P)"));
+}
+
+} // namespace
+} // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+class AboutKeysTest : public Testing::ShellTest {};
+
+TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSystemCommand)
+{
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    std::vector<LONG_PTR> handled;
+    About::SetOnOpenedForTest([&](About& about) {
+        // Keys the page must not act on, then the presenter's "close".
+        for (WPARAM key : {WPARAM{27}, WPARAM{116}, WPARAM{107}, WPARAM{187}}) {
+            Platform::PostMessage(about.GetHwnd(), WM_KEYDOWN, key, 0);
+        }
+        handled.push_back(about.OnPageCall("call", {"close", ""}) == "\"true\"" ? 1 : 0);
+        handled.push_back(about.CallScript("jsUpdate", {}) ? 1 : 0);
+    });
+    {
+        About dialog;
+        EXPECT_EQ(dialog.DoModal(nullptr), 2);
+        EXPECT_FALSE(dialog.IsShown());
+    }
+    About::SetOnOpenedForTest({});
+    EXPECT_EQ(handled, (std::vector<LONG_PTR>{1, 1}));
+    app.Exit();
 }
 
 } // namespace

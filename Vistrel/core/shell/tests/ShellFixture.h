@@ -9,6 +9,7 @@
 #include "Vistrel/core/shell/MainWndProc.h"
 #include "Vistrel/core/shell/TrayMenu.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/ApplicationRestart.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/NotifyIcons.h"
@@ -64,6 +65,7 @@ protected:
         Platform::SetSystemLanguageForTest(std::nullopt);
         Platform::ResetCurrentMachine();
         Platform::ResetModulesForTest();
+        Platform::ResetProcessState();
     }
 
     static LRESULT IdleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
