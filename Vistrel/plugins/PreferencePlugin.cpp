@@ -8,6 +8,8 @@
 #include "Vistrel/core/system/LanguageLibrary.h"
 #include "Vistrel/core/system/WRTExtension.h"
 
+#include "Platform/com/ComClasses.h"
+#include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/ShellLinks.h"
 #include "Platform/files/KnownFolders.h"
@@ -41,6 +43,24 @@ std::string DesktopLinkPath(std::string_view fileName)
 {
     const std::string desktop = Platform::KnownFolderPath(Platform::KnownFolder::Desktop);
     return desktop.empty() ? std::string() : desktop + "\\" + std::string(fileName);
+}
+
+// Failures are not reported: the preference is stored all the same.
+void SaveShortcut(const std::string& linkPath, const std::string& target, const std::string& description)
+{
+    Platform::IShellLinkW* link = nullptr;
+    if (FAILED(Platform::CoCreateInstance(Platform::CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                          Platform::IShellLinkW::IID, reinterpret_cast<void**>(&link)))) {
+        return;
+    }
+    link->SetPath(target);
+    link->SetDescription(description);
+    Platform::IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(Platform::IPersistFile::IID, reinterpret_cast<void**>(&file)))) {
+        file->Save(linkPath, TRUE);
+        file->Release();
+    }
+    link->Release();
 }
 
 using EnableStartupTaskProc = void (*)(bool enable, const char16_t* taskName);
@@ -209,7 +229,7 @@ bool PreferencePlugin::SetEnableShortcut(bool value)
     if (value != GetEnableShortcut()) {
         std::lock_guard lock(shortcutMutex_);
         if (value) {
-            Platform::SaveShellLink(shortcutPath_, Platform::ShellLink{executablePath_, shortcutDescription_});
+            SaveShortcut(shortcutPath_, executablePath_, shortcutDescription_);
         } else {
             Platform::DeleteFile(shortcutPath_);
         }

@@ -11,6 +11,7 @@
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/com/ShellLinkClass.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/htmlhost/HtmlHost.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 
     Platform::InstallDxgiModule();
     Platform::InstallCrypt32Module();
+    Platform::InstallShellLinkClass();
     Platform::SetExecutableStrings(std::map<UINT, std::string>(Lumira::ExecutableStrings().begin(),
                                                                 Lumira::ExecutableStrings().end()));
     Lumira::RegisteredWindowMessages::Get();

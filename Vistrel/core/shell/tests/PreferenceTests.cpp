@@ -7,6 +7,8 @@
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/system/LanguageLibrary.h"
 
+#include "Platform/com/ComRuntime.h"
+#include "Platform/com/ShellLinkClass.h"
 #include "Platform/desktop/ShellLinks.h"
 #include "Platform/files/KnownFolders.h"
 
@@ -74,6 +76,8 @@ TEST_F(PreferenceTest, ATransparencyOutsideTheRangeBecomesTheMaximum)
 
 TEST_F(PreferenceTest, TheShortcutFollowsTheStoredPreferenceNotTheFile)
 {
+    Platform::CoInitialize();
+    Platform::InstallShellLinkClass();
     const std::string link = "C:\\Users\\" + Platform::CurrentUserName() + "\\Desktop\\Norvik Vistrel.lnk";
     EXPECT_TRUE(preferences_->SetEnableShortcut(true));
     const auto made = Platform::ResolveShellLink(link);
@@ -82,6 +86,7 @@ TEST_F(PreferenceTest, TheShortcutFollowsTheStoredPreferenceNotTheFile)
     Platform::DeleteFile(link);
     EXPECT_TRUE(preferences_->SetEnableShortcut(true));
     EXPECT_FALSE(Platform::ResolveShellLink(link));
+    Platform::CoUninitialize();
 }
 
 TEST_F(PreferenceTest, AWindowsLanguageChangeReloadsTheLibraryOnce)
