@@ -208,3 +208,59 @@ TEST_F(ProductTest, WinEventsOfOtherApplicationsBecomeSystemEvents)
 
 } // namespace
 } // namespace Lumira
+
+#include "Simulators/display_service/GenericPipeService.h"
+#include "Vistrel/plugins/PreferencePlugin.h"
+
+namespace Lumira {
+namespace {
+
+TEST_F(ProductTest, MachineTextsGoThroughTheDisplayServiceAndDwordsStayInTheUsersHive)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    Product product(nullptr);
+    product.Initialize();
+    EXPECT_TRUE(product.SetString(IStorage::MachineHive, "Internal_UID", "NVK4E21 (00000000)", {}));
+    EXPECT_TRUE(product.SetDword(IStorage::MachineHive, "System_Type", 7, {}));
+    product.Shutdown();
+    service.Stop();
+    auto machine = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Lumira\\Norvik Vistrel");
+    ASSERT_TRUE(machine);
+    EXPECT_EQ(machine->GetString("Internal_UID"), "NVK4E21 (00000000)");
+    EXPECT_FALSE(machine->GetDword("System_Type"));
+    EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 7u);
+}
+
+TEST_F(ProductTest, WithoutTheDisplayServiceAMachineTextFails)
+{
+    Product product(nullptr);
+    product.Initialize();
+    EXPECT_FALSE(product.SetString(IStorage::MachineHive, "Internal_UID", "x", {}));
+    product.Shutdown();
+}
+
+TEST_F(ProductTest, TheBasePreferencesKeepTheRunValueInStepWithThePreference)
+{
+    Product product(nullptr);
+    product.Initialize();
+    const char* run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    {
+        PreferencePlugin preferences(&product);
+        preferences.SetReady();
+        EXPECT_EQ(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"),
+                  "\"C:\\Program Files\\Norvik Vistrel\\Vistrel.exe\" startup_folder");
+        Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->DeleteValue("Norvik Vistrel");
+    }
+    {
+        PreferencePlugin preferences(&product);
+        preferences.SetReady(); // the next start puts it back
+        EXPECT_TRUE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"));
+        preferences.SetRunAtStartup(false);
+        EXPECT_FALSE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"));
+    }
+    product.Shutdown();
+}
+
+} // namespace
+} // namespace Lumira

@@ -156,3 +156,27 @@ TEST_F(TrayTest, WindowCommandsAndMessages)
 
 } // namespace
 } // namespace Lumira
+
+#include "Vistrel/core/system/RegisteredWindowMessages.h"
+
+namespace Lumira {
+namespace {
+
+TEST_F(TrayTest, TheHotKeyMessageAlwaysShowsAndInputSwitchingIsQuietOnThePlatforms)
+{
+    Start();
+    Platform::SendMessage(window_, RegisteredWindowMessages::Get().hotkey, 0, 0);
+    Platform::SendMessage(window_, WM_COMMAND, 3261, 0);
+    Platform::SendMessage(window_, WM_COMMAND, 3262, 0);
+    MSG message;
+    std::vector<WPARAM> commands;
+    while (Platform::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_COMMAND) {
+            commands.push_back(message.wParam);
+        }
+    }
+    EXPECT_EQ(commands, std::vector<WPARAM>{3251});
+}
+
+} // namespace
+} // namespace Lumira
