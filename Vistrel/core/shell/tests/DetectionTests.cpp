@@ -86,3 +86,35 @@ TEST_F(DetectionTest, WithoutPlugInsEveryDisplayTestIsFalse)
 
 } // namespace
 } // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+// A type-8 system with two panels and no connection data: the internal one is
+// found by its name and recorded.
+TEST_F(DetectionTest, OnATypeEightSystemTheAllInOnePanelIsFoundByNameAndRecorded)
+{
+    Platform::SimulatedMachine machine;
+    auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x27001E2B));
+    auto external = Simulators::MakeMonitor("external", "XYZ", 0x1111, "Desk");
+    auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
+    panel.name = "Norvik All-in-One Panel";
+    adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, external));
+    adapter.outputs.push_back(Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080}, panel));
+    Platform::SetCurrentMachine(machine);
+
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    EXPECT_EQ(TestSystemInfo::GetInternalDisplayUid(), "NVK4E21 (00000000)");
+    EXPECT_EQ(UserAppKey()->GetString("Internal_UID"), "NVK4E21 (00000000)");
+    const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
+    EXPECT_EQ(TestSystemInfo::GetProductDisplayIndex(probe), (1u << 16) ^ 2u);
+    EXPECT_EQ(TestSystemInfo::GetMonitorType(probe, 0), 8);
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), 8);
+    // Type 8 is not one of the kept types: the next question probes again.
+    EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 0u);
+    app.Exit();
+}
+
+} // namespace
+} // namespace Lumira
