@@ -5,6 +5,7 @@
 #include "Vistrel/core/product/CTintaraApp.h"
 #include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
+#include "Vistrel/core/shell/PageHostStop.h"
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/system/RegisteredWindowMessages.h"
 #include "Vistrel/ui/Links.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
 
     theApp.InitInstance();
     Lumira::SetProgramPageHost(nullptr);
-    pageHost.Stop();
+    Lumira::StopPageHostWhilePumping(pageHost);
     theApp.ExitInstance();
     {
         std::lock_guard lock(stopMutex);

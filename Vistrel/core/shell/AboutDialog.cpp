@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/PageHostStop.h"
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/Links.h"
@@ -112,7 +113,7 @@ About::~About()
     }
     presenter_.reset();
     if (ownHost_) {
-        ownHost_->Stop();
+        StopPageHostWhilePumping(*ownHost_);
     }
 }
 
