@@ -1,5 +1,6 @@
 #include "Platform/devices/ServiceControlManager.h"
 
+#include "Platform/json/JsonParse.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
@@ -78,7 +79,7 @@ std::optional<Registration> ReadRegistration(std::string_view name)
     if (!text) {
         return std::nullopt;
     }
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    const auto json = ParseJsonOrDiscarded(*text);
     if (!json.is_object() || !json.contains("pid") || !json["pid"].is_number_unsigned()) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "Platform/display/GammaRamps.h"
 
+#include "Platform/json/JsonParse.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
@@ -89,7 +90,7 @@ private:
 nlohmann::json ReadFile()
 {
     if (auto text = ReadWholeFile(GammaFile())) {
-        auto json = nlohmann::json::parse(*text, nullptr, false);
+        auto json = ParseJsonOrDiscarded(*text);
         if (json.is_object()) {
             return json;
         }

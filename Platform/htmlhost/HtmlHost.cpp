@@ -1,4 +1,5 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/json/JsonParse.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 
 #include <httplib.h>
@@ -132,7 +133,7 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 
     state->server.Post("/call", [weak](const httplib::Request& request, httplib::Response& response) {
         auto self = weak.lock();
-        const auto body = nlohmann::json::parse(request.body, nullptr, false);
+        const auto body = ParseJsonOrDiscarded(request.body);
         if (!self || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
             response.status = 400;
             return;

@@ -67,6 +67,8 @@ TEST_F(HtmlHostTest, PageCallsReachTheHandlerAndAnnouncedFunctionsBoundScripts)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, R"("getData:zoom")");
     EXPECT_EQ(client.Post("/call", WithToken(), "not json", "application/json")->status, 400);
+    const std::string deep = R"({"method":"getData","args":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+    EXPECT_EQ(client.Post("/call", WithToken(), deep, "application/json")->status, 400);
     EXPECT_TRUE(host_.RunScript("anything", {}));
     client.Post("/call", WithToken(), R"({"method":"announce","args":["jsUpdate"]})", "application/json");
     EXPECT_TRUE(host_.RunScript("jsUpdate", {"a"}));
