@@ -10,8 +10,7 @@
 #include "Platform/rpc/ScriptedRpcServer.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
-#include "Simulators/service/ServiceRpcServer.h"
-#include "Simulators/service/SimulatedService.h"
+#include "Simulators/service/SimulatedServiceTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -101,34 +100,7 @@ private:
 };
 
 // The simulated service and its firmware, served in process; what it received is logged.
-class SimulatedServiceTest : public Platform::Testing::PlatformTest {
-protected:
-    void SetUp() override
-    {
-        service.Core().SetLogSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            serviceLines.push_back(line);
-        });
-        Simulators::Service::InstallServiceInProcess(service);
-    }
-
-    // Connections still open keep the service's core past this fixture.
-    void TearDown() override
-    {
-        service.Core().SetLogSink(nullptr);
-        Platform::Rpc::InstallInProcessServer(nullptr);
-    }
-
-    std::size_t ServiceLineCount()
-    {
-        std::lock_guard lock(logMutex);
-        return serviceLines.size();
-    }
-
-    Simulators::Service::SimulatedService service;
-    std::mutex logMutex;
-    std::vector<std::string> serviceLines;
-};
+using SimulatedServiceTest = Simulators::Service::Testing::SimulatedServiceTest<Platform::Testing::PlatformTest>;
 
 inline Platform::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entries)
 {

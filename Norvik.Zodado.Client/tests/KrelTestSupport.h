@@ -5,14 +5,11 @@
 
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
 #include "Platform/core/Base64.h"
-#include "Simulators/service/ServiceRpcServer.h"
-#include "Simulators/service/SimulatedService.h"
+#include "Simulators/service/SimulatedServiceTest.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,37 +93,13 @@ protected:
 };
 
 // The simulated service and its firmware, served in process.
-class KrelFirmwareTest : public ClientTest {
+class KrelFirmwareTest : public Simulators::Service::Testing::SimulatedServiceTest<ClientTest> {
 protected:
-    void SetUp() override
-    {
-        ClientTest::SetUp();
-        service.Core().SetLogSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            serviceLines.push_back(line);
-        });
-        Simulators::Service::InstallServiceInProcess(service);
-    }
-
-    // Connections still open keep the service's core past this fixture.
-    void TearDown() override
-    {
-        service.Core().SetLogSink(nullptr);
-        ClientTest::TearDown();
-    }
-
     // Whether the service received exactly this request for the module's command.
-    bool Received(std::string_view module, std::uint32_t command, const std::string& request)
+    bool Received(std::string_view module, std::uint32_t command, const std::string& request) const
     {
-        const std::string line = "execute " + std::string(kSysInfo) + " " + std::string(module) + " " +
-                                 std::to_string(command) + " " + request;
-        std::lock_guard lock(logMutex);
-        return std::find(serviceLines.begin(), serviceLines.end(), line) != serviceLines.end();
+        return ServiceReceived(kSysInfo, module, command, request);
     }
-
-    Simulators::Service::SimulatedService service;
-    std::mutex logMutex;
-    std::vector<std::string> serviceLines;
 };
 
 } // namespace Norvik::Zodado::Client::Testing
