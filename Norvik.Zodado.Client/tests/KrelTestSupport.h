@@ -3,11 +3,9 @@
 // firmware served in process.
 #pragma once
 
+#include "Norvik.Zodado.Client/tests/BiosWmiTexts.h"
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
-#include "Platform/core/Base64.h"
 #include "Simulators/service/SimulatedServiceTest.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -15,28 +13,6 @@
 #include <vector>
 
 namespace Norvik::Zodado::Client::Testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// The request text of one BIOS WMI command, as the WMI client writes it.
-inline std::string BiosWmiRequest(int command, int type, int inputSize, std::optional<Bytes> input, int returnSize)
-{
-    nlohmann::ordered_json json;
-    json["command"] = command;
-    json["commandType"] = type;
-    json["inputDataSize"] = inputSize;
-    json["inputData"] = input ? nlohmann::ordered_json(Platform::Base64Encode(*input)) : nlohmann::ordered_json();
-    json["returnDataSize"] = returnSize;
-    return json.dump();
-}
-
-inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
-{
-    nlohmann::ordered_json result;
-    result["returnCode"] = returnCode;
-    result["returnData"] = Platform::Base64Encode(data);
-    return nlohmann::ordered_json{{"result", result}}.dump();
-}
 
 // A peak-shift request document of the client library, every element in the KREL namespace.
 inline std::string PeakShiftInput(const std::string& days)
@@ -50,11 +26,6 @@ inline std::string IntelligentInput(const char* root, const std::string& days)
 {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><)") + root +
            R"( xmlns="schemas-norvik-com.krel"><Input><Data>)" + days + "</Data></Input></" + root + ">";
-}
-
-inline std::string ResultReply(const nlohmann::json& result)
-{
-    return nlohmann::json{{"result", result}}.dump();
 }
 
 class KrelScriptedTest : public ClientTest {
