@@ -6,6 +6,7 @@
 #include "Vistrel/core/threads/IExecute.h"
 
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowPosition.h"
 
 namespace Lumira {
 
@@ -17,7 +18,13 @@ void HtmlDlgZoomHelper::Zoom(std::int32_t percent)
     }
 }
 
-void HtmlDlgZoomHelper::Resize(std::int32_t, std::int32_t) {}
+void HtmlDlgZoomHelper::Resize(std::int32_t width, std::int32_t height)
+{
+    if (gui_ == nullptr) {
+        return;
+    }
+    Platform::SetWindowPos(gui_->GetHwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+}
 
 HtmlPresenter::~HtmlPresenter() { ClearViewModels(); }
 

@@ -9,9 +9,11 @@
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/Links.h"
+#include "Vistrel/ui/viewmodels/DecimalValue.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Timers.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/files/WindowsPath.h"
@@ -147,11 +149,17 @@ void About::InitDialog()
     // No plug-in 15 in this line: the panel id is empty.
     SetField("prod_type", PanelTypeText(""));
     if (product != nullptr) {
-        if (auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(4))) {
-            preferences->GetAlwaysOnTop();
+        auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(4));
+        if (preferences != nullptr && preferences->GetAlwaysOnTop() && window_ != nullptr) {
+            RECT rect;
+            Platform::GetWindowRect(window_, &rect);
+            Platform::SetWindowPos(window_, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left,
+                                   rect.bottom - rect.top, 0);
         }
     }
+    Resize(DialogWidth, DialogHeight);
     presenter_ = CreatePresenter(this);
+    Resize(DialogWidth, DialogHeight);
     Platform::SetTimer(window_, CloseTimer, CloseAfterMs);
 }
 
@@ -191,6 +199,15 @@ LONG_PTR About::DoModal(HWND)
         Platform::PostQuitMessage(static_cast<int>(message.wParam));
     }
     return result_;
+}
+
+void About::Resize(std::int32_t width, std::int32_t height)
+{
+    if (presenter_ && presenter_->GetZoomHelper() != nullptr) {
+        presenter_->GetZoomHelper()->Resize(width, height);
+    } else {
+        Platform::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
 }
 
 bool About::PreTranslateMessage(MSG& message)
@@ -273,6 +290,11 @@ std::string About::OnPageCall(const std::string& method, const std::vector<std::
         return "null";
     }
     if (method == "jsResizeUI") {
+        const auto width = DecimalValue(Arg(args, 0));
+        const auto height = DecimalValue(Arg(args, 1));
+        if (width && height && *width >= 0 && *height >= 0) {
+            Resize(*width, *height);
+        }
         return "null";
     }
     if (method == "jsGetLangCode") {

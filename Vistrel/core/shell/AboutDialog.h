@@ -26,6 +26,8 @@ public:
     static constexpr UINT CloseAfterMs = 4500;
     static constexpr std::size_t PanelTextLimit = 100;
     static constexpr const char* StartPage = "index_splash.html";
+    static constexpr std::int32_t DialogWidth = 500;
+    static constexpr std::int32_t DialogHeight = 350;
 
     // `host` null: the dialog runs a host of its own.
     explicit About(Platform::HtmlHost* host = nullptr);
@@ -56,6 +58,8 @@ public:
 private:
     void InitDialog();
     void SetField(const std::string& id, const std::string& text);
+    // Through the presenter's zoom helper when it has one (scaled for DPI).
+    void Resize(std::int32_t width, std::int32_t height);
     bool PreTranslateMessage(MSG& message);
     void End(LONG_PTR result);
 

@@ -171,6 +171,34 @@ namespace {
 
 class AboutKeysTest : public Testing::ShellTest {};
 
+TEST_F(AboutKeysTest, TheDialogIsSizedResizedByThePageAndKeptOnTopWhenThePreferenceSaysSo)
+{
+    Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetString("always_on_top", "1");
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    RECT opened{}, resized{};
+    LONG_PTR exStyle = 0;
+    About::SetOnOpenedForTest([&](About& about) {
+        Platform::GetWindowRect(about.GetHwnd(), &opened);
+        about.OnPageCall("jsResizeUI", {"640", "480"});
+        about.OnPageCall("jsResizeUI", {"-1", "x"});
+        Platform::GetWindowRect(about.GetHwnd(), &resized);
+        exStyle = Platform::GetWindowLongPtr(about.GetHwnd(), GWL_EXSTYLE);
+        Platform::PostMessage(about.GetHwnd(), WM_SYSCOMMAND, 0xF060, 0);
+    });
+    {
+        About dialog;
+        dialog.DoModal(nullptr);
+    }
+    About::SetOnOpenedForTest({});
+    EXPECT_EQ(opened.right - opened.left, 500);
+    EXPECT_EQ(opened.bottom - opened.top, 350);
+    EXPECT_EQ(resized.right - resized.left, 640);
+    EXPECT_EQ(resized.bottom - resized.top, 480);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    app.Exit();
+}
+
 TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSystemCommand)
 {
     App app([](App& a) { return std::make_unique<Product>(&a); });
