@@ -9,6 +9,7 @@
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/Links.h"
+#include "Vistrel/ui/PageHooks.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 
 #include "Platform/desktop/MessageQueue.h"
@@ -111,6 +112,7 @@ About::~About()
         }
     }
     if (window_ != nullptr) {
+        UnhookPageWindow(window_);
         Platform::DestroyWindow(window_);
     }
     presenter_.reset();
@@ -131,7 +133,9 @@ void About::InitDialog()
 {
     // The page that the navigation opens reads the fields that follow it.
     if (host_ != nullptr) {
+        UnhookPageWindow(window_);
         host_->Navigate(StartPage);
+        HookPageWindow(window_);
     }
     AppInfo& info = *AppInfo::Get();
     SetField("prod_name", "Norvik Vistrel");
@@ -224,6 +228,10 @@ bool About::PreTranslateMessage(MSG& message)
                 return true;
             }
         }
+    }
+    // The page's accelerators: what the filter swallows never reaches it.
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && FilterPageKey(message) == 0) {
+        return true;
     }
     if (message.message == WM_COMMAND && message.wParam == CloseTimer) {
         Platform::KillTimer(window_, CloseTimer);
