@@ -1,3 +1,9 @@
+// The base of every library view model: its construction probes the
+// in-process road, makes the object's accessor, starts an analytics session,
+// writes a fresh "UniqueEventId" and registers the analytics record type; it
+// notifies bindings of changed properties. Construction has no guard: a
+// failure of the settings store reaches the creator.
+//
 // The process-wide state the library's view models, accessors and settings
 // access share, held as static members of the common view model. Every member
 // can be written by several threads (the UI thread, the settings access's and
@@ -5,19 +11,60 @@
 // writer wins; the connection, the command object and the texts are guarded.
 #pragma once
 
+#include "Norvik.Analytics/Session/AnalyticsSession.h"
 #include "Norvik.Zodado.Client/krel/PowerControl.h"
+#include "Platform/async/Task.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/ApplicationDataContainer.h"
+#include "Platform/winrt/BackgroundTasks.h"
+#include "Platform/xaml/ObservableObject.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+namespace Norvik::AmporaClientLibrary::KRELAccess {
+class PowerAccesser;
+} // namespace Norvik::AmporaClientLibrary::KRELAccess
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
 
-class CommonViewModel {
+class CommonViewModel : public Platform::Xaml::ObservableObject {
 public:
     using PowerControl = Zodado::Client::SDKs::KrelSDK::Commands::PowerControl;
+    using AnalyticsSession = Analytics::Session::AnalyticsSession;
+
+    CommonViewModel();
+    ~CommonViewModel() override;
+    CommonViewModel(const CommonViewModel&) = delete;
+    CommonViewModel& operator=(const CommonViewModel&) = delete;
+
+    // Raises PropertyChanged with the name; nothing without a subscriber.
+    void OnPropertyChanged(std::string_view propertyName) const { RaisePropertyChanged(propertyName); }
+
+    // The object's settings accessor; derived view models give it their own.
+    std::shared_ptr<KRELAccess::PowerAccesser> powerAccesser;
+    std::int32_t retCode = 0;
+    std::shared_ptr<AnalyticsSession> analyticsSession;
+    Platform::ApplicationDataContainer appSettings;
+
+    // The session of the most recently constructed view model.
+    static std::shared_ptr<AnalyticsSession> IsAnalyticSession();
+    static void IsAnalyticSession(std::shared_ptr<AnalyticsSession> session);
+
+    // The trigger of the application-triggered background task, made once.
+    static std::shared_ptr<const Platform::Background::ApplicationTrigger> BackgroundTastAppTrigger();
+
+    // Runs the platform validation on a worker and completes with its status.
+    static Platform::Task<std::int32_t> ValidateAmpora();
+
+    // Exact, case-sensitive match of a registered task's name.
+    static bool HasTaskName(const Platform::Background::BackgroundTaskRegistration& task, std::string_view name);
+    // The first registered task so named.
+    static std::optional<Platform::Background::BackgroundTaskRegistration> FindTask(std::string_view name);
 
     // Reset to 0 at the start of every settings request; nothing reads it.
     static inline std::atomic<std::int32_t> IsKrelApiFailure{0};

@@ -1,4 +1,5 @@
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/WinEventHooks.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"
@@ -381,6 +382,9 @@ LRESULT DispatchMessage(const MSG* msg)
         return 0;
     }
     if (!msg->hwnd) {
+        if (msg->message == WM_WINEVENT_DELIVERY) {
+            DeliverWinEvents();
+        }
         return 0; // a thread message has no window to go to
     }
     {

@@ -49,8 +49,13 @@ const MachineMonitor* FindMonitor(const SimulatedMachine& machine, const DdcTarg
 
 std::vector<BYTE> Frame(std::vector<BYTE> payload, bool badChecksum = false)
 {
-    std::vector<BYTE> reply{kDdcWriteAddress, static_cast<BYTE>(0x80 | payload.size())};
-    reply.insert(reply.end(), payload.begin(), payload.end());
+    std::vector<BYTE> reply;
+    reply.reserve(payload.size() + 3);
+    reply.push_back(kDdcWriteAddress);
+    reply.push_back(static_cast<BYTE>(0x80 | payload.size()));
+    for (BYTE b : payload) {
+        reply.push_back(b);
+    }
     BYTE checksum = DdcChecksum(kDdcReplyChecksumSeed, reply);
     reply.push_back(badChecksum ? static_cast<BYTE>(checksum ^ 0xFF) : checksum);
     return reply;

@@ -9,14 +9,16 @@
 namespace Platform {
 namespace {
 
-const std::array<CultureInfo, 4>& Cultures()
+const std::array<CultureInfo, 5>& Cultures()
 {
-    static const std::array<CultureInfo, 4> cultures{
+    static const std::array<CultureInfo, 5> cultures{
         CultureInfo("", "iv", {"MM/dd/yyyy", "HH:mm", "HH:mm:ss", "/", ":", "AM", "PM"}, {".", ","}),
         CultureInfo("en-US", "en", {"M/d/yyyy", "h:mm tt", "h:mm:ss tt", "/", ":", "AM", "PM"}, {".", ","}),
         CultureInfo("de-DE", "de", {"dd.MM.yyyy", "HH:mm", "HH:mm:ss", ".", ":", "", ""}, {",", "."}),
         // Finnish writes times with a full stop and groups digits with a no-break space.
         CultureInfo("fi-FI", "fi", {"d.M.yyyy", "H.mm", "H.mm.ss", ".", ".", "ap.", "ip."}, {",", "\u00A0"}),
+        // Indonesian, like Finnish, writes times with a full stop.
+        CultureInfo("id-ID", "id", {"dd/MM/yyyy", "HH.mm", "HH.mm.ss", "/", ".", "", ""}, {",", "."}),
     };
     return cultures;
 }

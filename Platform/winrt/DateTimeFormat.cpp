@@ -530,7 +530,8 @@ bool ParseLenientTime(Scanner& scanner, const CultureInfo& culture, Fields& fiel
     if (!hour || !separator()) {
         return false;
     }
-    const auto minute = scanner.Digits(2, 2);
+    // One minute digit is taken too ("17:0"), as the system's own texts have it.
+    const auto minute = scanner.Digits(1, 2);
     if (!minute) {
         return false;
     }

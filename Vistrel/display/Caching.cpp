@@ -259,6 +259,22 @@ int CCaching::GetDisplayInfo(CDisplay* display, int code, char* buffer, DWORD* l
     if (!display) {
         return -1;
     }
+    if (code == 116) {
+        // The parser takes its own lock and then this one, so it runs outside this lock.
+        bool parsed = true;
+        {
+            CObjectLock lock(*this);
+            const std::uint8_t* record = Record(display->GetDisplayIndex());
+            if (!record) {
+                return -1;
+            }
+            parsed = record[kCapsParsed] != 0;
+        }
+        if (!parsed) {
+            ParseCapabilitiesForCache(display);
+        }
+        return -3;
+    }
     CObjectLock lock(*this);
     const DWORD index = display->GetDisplayIndex();
     std::uint8_t* record = Record(index);
@@ -298,11 +314,6 @@ int CCaching::Answer(std::uint8_t* record, CDisplay* display, DWORD index, int c
         }
         return result;
     }
-    case 116:
-        if (!record[kCapsParsed]) {
-            ParseCapabilitiesForCache(display);
-        }
-        return -3;
     case 101: case 102: case 105: case 107: case 131:
         return -3;
     case 103: return Copy(ReadText(record, kCode103), buffer, length);

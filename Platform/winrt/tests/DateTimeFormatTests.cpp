@@ -88,6 +88,10 @@ TEST_F(DateTimeFormatTests, LenientDateParse)
         {"fi-FI", "31.12.2027 17.30", At(2027, 12, 31, 17, 30)},
         {"fi-FI", "17.30", At(2031, 6, 15, 17, 30)}, // a time alone is today's
         {"en-US", "25:00", std::nullopt},
+        {"en-US", "17:0", At(2031, 6, 15, 17, 0)},
+        {"en-US", "9:30", At(2031, 6, 15, 9, 30)},
+        {"en-US", "17:", std::nullopt},
+        {"id-ID", "17.30", At(2031, 6, 15, 17, 30)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseDateTime(c.text, Culture(c.culture)), c.expected) << "'" << c.text << "' in " << c.culture;

@@ -1,0 +1,313 @@
+#include "Platform/winrt/BackgroundTasks.h"
+
+#include "Platform/core/Guid.h"
+#include "Platform/core/ProcessReset.h"
+#include "Platform/core/StateRoot.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/winrt/PackageFolderName.h"
+#include "Platform/winrt/PackageIdentity.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace Platform::Background {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Handlers {
+    EventSource<std::uint32_t> progress;
+    EventSource<> completed;
+};
+
+// What lives only in this process: handlers per task id and the records.
+struct ProcessTables {
+    std::mutex mutex; // also serialises read-change-write of the store
+    std::map<std::string, std::shared_ptr<Handlers>> handlers;
+    std::vector<std::string> started;
+    std::vector<std::string> cancelled;
+    std::optional<ApplicationTriggerResult> answer;
+};
+
+ProcessTables& Tables()
+{
+    static ProcessTables tables;
+    static const bool registered = (RegisterProcessReset([] {
+                                        auto& t = Tables();
+                                        std::lock_guard lock(t.mutex);
+                                        t.handlers.clear();
+                                        t.started.clear();
+                                        t.cancelled.clear();
+                                        t.answer.reset();
+                                    }),
+                                    true);
+    (void)registered;
+    return tables;
+}
+
+std::shared_ptr<Handlers> HandlersOf(const std::string& taskId)
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    auto& slot = tables.handlers[taskId];
+    if (!slot) {
+        slot = std::make_shared<Handlers>();
+    }
+    return slot;
+}
+
+std::filesystem::path StorePath()
+{
+    const auto family = PlainStateName(PackageIdentity::FamilyName());
+    if (!family) {
+        throw std::runtime_error("background tasks: the package family name is no folder name");
+    }
+    return StateRoot() / "winrt" / "background" / *family / "tasks.json";
+}
+
+const char* SystemTypeName(SystemTriggerType type)
+{
+    switch (type) {
+    case SystemTriggerType::UserPresent: return "UserPresent";
+    case SystemTriggerType::SessionConnected: return "SessionConnected";
+    case SystemTriggerType::TimeZoneChange: return "TimeZoneChange";
+    case SystemTriggerType::PowerStateChange: return "PowerStateChange";
+    }
+    return "";
+}
+
+std::optional<SystemTriggerType> SystemTypeFromName(const std::string& name)
+{
+    for (auto type : {SystemTriggerType::UserPresent, SystemTriggerType::SessionConnected,
+                      SystemTriggerType::TimeZoneChange, SystemTriggerType::PowerStateChange}) {
+        if (name == SystemTypeName(type)) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+Json ToJson(const BackgroundTaskRegistration& r)
+{
+    Json trigger{{"kind", r.Trigger.Kind}, {"oneShot", r.Trigger.OneShot}};
+    if (r.Trigger.SystemType) {
+        trigger["type"] = SystemTypeName(*r.Trigger.SystemType);
+    }
+    if (r.Trigger.Kind == "time") {
+        trigger["minutes"] = r.Trigger.FreshnessTime;
+    }
+    if (r.Trigger.Kind == "application") {
+        trigger["id"] = r.Trigger.ApplicationTriggerId;
+    }
+    Json conditions = Json::array();
+    for (auto condition : r.Conditions) {
+        conditions.push_back(condition == SystemConditionType::UserPresent ? "UserPresent" : "");
+    }
+    return {{"taskId", r.TaskId},
+            {"name", r.Name},
+            {"entryPoint", r.EntryPoint},
+            {"trigger", trigger},
+            {"conditions", conditions},
+            {"cancelOnConditionLoss", r.CancelOnConditionLoss},
+            {"forceRegistration", r.ForceRegistration}};
+}
+
+BackgroundTaskRegistration FromJson(const Json& json)
+{
+    BackgroundTaskRegistration r;
+    r.TaskId = json.at("taskId").get<std::string>();
+    r.Name = json.at("name").get<std::string>();
+    r.EntryPoint = json.at("entryPoint").get<std::string>();
+    const Json& trigger = json.at("trigger");
+    r.Trigger.Kind = trigger.at("kind").get<std::string>();
+    r.Trigger.OneShot = trigger.value("oneShot", false);
+    if (trigger.contains("type")) {
+        r.Trigger.SystemType = SystemTypeFromName(trigger.at("type").get<std::string>());
+    }
+    r.Trigger.FreshnessTime = trigger.value("minutes", 0u);
+    r.Trigger.ApplicationTriggerId = trigger.value("id", std::string());
+    for (const auto& condition : json.value("conditions", Json::array())) {
+        if (condition == "UserPresent") {
+            r.Conditions.push_back(SystemConditionType::UserPresent);
+        }
+    }
+    r.CancelOnConditionLoss = json.value("cancelOnConditionLoss", false);
+    r.ForceRegistration = json.value("forceRegistration", false);
+    return r;
+}
+
+// Callers hold the tables' lock.
+std::vector<BackgroundTaskRegistration> ReadStoreLocked()
+{
+    const auto path = StorePath();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return {};
+    }
+    const auto text = ReadWholeFile(path);
+    if (!text) {
+        throw std::runtime_error("background tasks: tasks.json cannot be read");
+    }
+    std::vector<BackgroundTaskRegistration> tasks;
+    try {
+        const Json document = Json::parse(*text);
+        for (const auto& entry : document.at("tasks")) {
+            tasks.push_back(FromJson(entry));
+        }
+    } catch (const Json::exception&) {
+        throw std::runtime_error("background tasks: tasks.json is damaged");
+    }
+    return tasks;
+}
+
+void WriteStoreLocked(const std::vector<BackgroundTaskRegistration>& tasks)
+{
+    const auto path = StorePath();
+    Json entries = Json::array();
+    for (const auto& task : tasks) {
+        entries.push_back(ToJson(task));
+    }
+    if (!CreateDirectoryChain(path.parent_path()) || !WriteFileAtomic(path, Json{{"tasks", entries}}.dump(2))) {
+        throw std::runtime_error("background tasks: tasks.json cannot be written");
+    }
+}
+
+} // namespace
+
+TimeTrigger::TimeTrigger(std::uint32_t freshnessTime, bool oneShot) : freshnessTime_(freshnessTime), oneShot_(oneShot)
+{
+    if (freshnessTime < 15) {
+        throw std::invalid_argument("a time trigger needs at least 15 minutes");
+    }
+}
+
+ApplicationTrigger::ApplicationTrigger() : id_(FormatGuid(NewGuid())) {}
+
+Task<ApplicationTriggerResult> ApplicationTrigger::RequestAsync() const
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    if (tables.answer) {
+        return Task<ApplicationTriggerResult>::FromResult(*tables.answer);
+    }
+    bool any = false;
+    for (const auto& task : ReadStoreLocked()) {
+        if (task.Trigger.Kind == "application" && task.Trigger.ApplicationTriggerId == id_) {
+            tables.started.push_back(task.TaskId);
+            any = true;
+        }
+    }
+    return Task<ApplicationTriggerResult>::FromResult(any ? ApplicationTriggerResult::Allowed
+                                                          : ApplicationTriggerResult::UnknownError);
+}
+
+void BackgroundTaskRegistration::Unregister(bool cancelTask) const
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    auto tasks = ReadStoreLocked();
+    std::erase_if(tasks, [this](const BackgroundTaskRegistration& task) { return task.TaskId == TaskId; });
+    WriteStoreLocked(tasks);
+    tables.handlers.erase(TaskId);
+    if (cancelTask) {
+        tables.cancelled.push_back(TaskId);
+    }
+}
+
+EventToken BackgroundTaskRegistration::AddProgress(std::function<void(std::uint32_t)> handler) const
+{
+    return HandlersOf(TaskId)->progress.Add(std::move(handler));
+}
+
+EventToken BackgroundTaskRegistration::AddCompleted(std::function<void()> handler) const
+{
+    return HandlersOf(TaskId)->completed.Add(std::move(handler));
+}
+
+std::vector<BackgroundTaskRegistration> BackgroundTaskRegistration::AllTasks()
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    return ReadStoreLocked();
+}
+
+BackgroundTaskRegistration BackgroundTaskBuilder::Register() const
+{
+    if (Name.empty() || TaskEntryPoint.empty() || !trigger_) {
+        throw std::invalid_argument("a background task needs a name, an entry point and a trigger");
+    }
+    BackgroundTaskRegistration r;
+    r.TaskId = FormatGuid(NewGuid());
+    r.Name = Name;
+    r.EntryPoint = TaskEntryPoint;
+    r.Conditions = conditions_;
+    r.CancelOnConditionLoss = CancelOnConditionLoss;
+    r.ForceRegistration = ForceRegistration;
+    std::visit(
+        [&r](const auto& trigger) {
+            using T = std::decay_t<decltype(trigger)>;
+            if constexpr (std::is_same_v<T, SystemTrigger>) {
+                r.Trigger.Kind = "system";
+                r.Trigger.SystemType = trigger.TriggerType;
+                r.Trigger.OneShot = trigger.OneShot;
+            } else if constexpr (std::is_same_v<T, TimeTrigger>) {
+                r.Trigger.Kind = "time";
+                r.Trigger.FreshnessTime = trigger.FreshnessTime();
+                r.Trigger.OneShot = trigger.OneShot();
+            } else {
+                if (!trigger) {
+                    throw std::invalid_argument("a background task needs a name, an entry point and a trigger");
+                }
+                r.Trigger.Kind = "application";
+                r.Trigger.ApplicationTriggerId = trigger->Id();
+            }
+        },
+        *trigger_);
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    auto tasks = ReadStoreLocked();
+    tasks.push_back(r);
+    WriteStoreLocked(tasks);
+    return r;
+}
+
+namespace Testing {
+
+void ReportProgress(const std::string& taskId, std::uint32_t progress)
+{
+    HandlersOf(taskId)->progress.Raise(progress);
+}
+
+void ReportCompleted(const std::string& taskId)
+{
+    HandlersOf(taskId)->completed.Raise();
+}
+
+std::vector<std::string> StartedTasks()
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    return tables.started;
+}
+
+std::vector<std::string> CancelledTasks()
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    return tables.cancelled;
+}
+
+void SetApplicationTriggerAnswer(std::optional<ApplicationTriggerResult> answer)
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    tables.answer = answer;
+}
+
+} // namespace Testing
+
+} // namespace Platform::Background

@@ -1,0 +1,72 @@
+// A list that tells bindings what changed (IObservableVector). Used on one
+// thread at a time, the UI thread of its page.
+#pragma once
+
+#include "Platform/core/EventSource.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace Platform::Xaml {
+
+enum class CollectionChange : std::int32_t { Reset = 0, ItemInserted = 1, ItemRemoved = 2, ItemChanged = 3 };
+
+template <class T>
+class ObservableVector {
+public:
+    using ChangedHandler = std::function<void(CollectionChange, std::size_t index)>;
+
+    ObservableVector() = default;
+    explicit ObservableVector(std::vector<T> items) : items_(std::move(items)) {}
+
+    std::size_t Size() const { return items_.size(); }
+    bool Empty() const { return items_.empty(); }
+    const T& GetAt(std::size_t index) const { return items_.at(index); }
+    T& GetAt(std::size_t index) { return items_.at(index); }
+    const T& operator[](std::size_t index) const { return items_.at(index); }
+
+    void Append(T item)
+    {
+        items_.push_back(std::move(item));
+        changed_.Raise(CollectionChange::ItemInserted, items_.size() - 1);
+    }
+    void InsertAt(std::size_t index, T item)
+    {
+        if (index > items_.size()) {
+            throw std::out_of_range("ObservableVector::InsertAt");
+        }
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+        changed_.Raise(CollectionChange::ItemInserted, index);
+    }
+    void SetAt(std::size_t index, T item)
+    {
+        items_.at(index) = std::move(item);
+        changed_.Raise(CollectionChange::ItemChanged, index);
+    }
+    void RemoveAt(std::size_t index)
+    {
+        if (index >= items_.size()) {
+            throw std::out_of_range("ObservableVector::RemoveAt");
+        }
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        changed_.Raise(CollectionChange::ItemRemoved, index);
+    }
+    void Clear()
+    {
+        items_.clear();
+        changed_.Raise(CollectionChange::Reset, 0);
+    }
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    const std::vector<T>& Items() const { return items_; }
+
+    [[nodiscard]] EventToken AddVectorChanged(ChangedHandler handler) { return changed_.Add(std::move(handler)); }
+
+private:
+    std::vector<T> items_;
+    EventSource<CollectionChange, std::size_t> changed_;
+};
+
+} // namespace Platform::Xaml
