@@ -26,19 +26,19 @@ SettingsViewModel::SettingsViewModel(SolidColorBrush textForeground, SolidColorB
 void SettingsViewModel::TextForegroundBrush(SolidColorBrush brush)
 {
     text_ = brush;
-    PropertyChanged.Raise("TextForegroundBrush");
+    RaisePropertyChanged("TextForegroundBrush");
 }
 
 void SettingsViewModel::FillColor(SolidColorBrush brush)
 {
     fill_ = brush;
-    PropertyChanged.Raise("FillColor");
+    RaisePropertyChanged("FillColor");
 }
 
 void SettingsViewModel::CheckedFillColor(SolidColorBrush brush)
 {
     checkedFill_ = brush;
-    PropertyChanged.Raise("CheckedFillColor");
+    RaisePropertyChanged("CheckedFillColor");
 }
 
 const SolidColorBrush* SettingsViewModel::ByPath(std::string_view path) const

@@ -1,14 +1,15 @@
-// The settings view's three bound brushes: text, radio circle and checked mark.
+// The settings view's three bound brushes: text, radio circle and checked mark;
+// every set notifies the property's name.
 #pragma once
 
 #include "Platform/xaml/Color.h"
-#include "Platform/xaml/TypedEvent.h"
+#include "Platform/xaml/ObservableObject.h"
 
 #include <string>
 
 namespace NorvikPrivacyConsentUI {
 
-class SettingsViewModel {
+class SettingsViewModel : public Platform::Xaml::ObservableObject {
 public:
     SettingsViewModel(Platform::Xaml::SolidColorBrush textForeground, Platform::Xaml::SolidColorBrush fillColor,
                       Platform::Xaml::SolidColorBrush checkedFillColor);
@@ -22,9 +23,6 @@ public:
 
     // The brush a markup binding path names; none for any other path.
     const Platform::Xaml::SolidColorBrush* ByPath(std::string_view path) const;
-
-    // Raised with the property's name on every set.
-    Platform::Xaml::TypedEvent<const std::string&> PropertyChanged;
 
 private:
     Platform::Xaml::SolidColorBrush text_{Platform::Xaml::Colors::Black};

@@ -354,5 +354,22 @@ TEST_F(SettingsViewTest, TextsComeFromTheResourcesAndTheHostsParameter)
     EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST(SettingsViewModelTest, EverySetNotifiesThePropertysName)
+{
+    SettingsViewModel model(Brush("#000000"), Brush("#FFFFFF"), Brush("#0096d6"));
+    std::vector<std::string> names;
+    auto token = model.AddPropertyChanged(
+        [&](const Platform::Xaml::ObservableObject&, const Platform::Xaml::PropertyChangedEventArgs& e) {
+            names.push_back(e.PropertyName);
+        });
+    (void)token;
+    model.TextForegroundBrush(Brush("#111111"));
+    model.FillColor(Brush("#222222"));
+    model.CheckedFillColor(Brush("#333333"));
+    EXPECT_EQ(names, (std::vector<std::string>{"TextForegroundBrush", "FillColor", "CheckedFillColor"}));
+    EXPECT_EQ(*model.ByPath("FillColor"), Brush("#222222"));
+    EXPECT_EQ(model.ByPath("Nothing"), nullptr);
+}
+
 } // namespace
 } // namespace NorvikPrivacyConsentUI
