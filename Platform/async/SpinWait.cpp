@@ -28,24 +28,49 @@ std::int64_t Since(std::chrono::steady_clock::time_point start) noexcept
 } // namespace
 
 AdaptiveSpin::AdaptiveSpin(std::chrono::nanoseconds longest) noexcept
-    : longest_(std::max<std::int64_t>(longest.count(), 0)), floor_(longest_ / 16), bound_(longest_)
+    : longest_(std::max<std::int64_t>(longest.count(), 0)), floor_(longest_ / 16), usual_((longest_ + kBoundPerUsual - 1) / kBoundPerUsual)
 {
+}
+
+std::int64_t AdaptiveSpin::PlainBound() const noexcept
+{
+    if (missed_.load(std::memory_order_relaxed) >= kGiveUp) {
+        return floor_;
+    }
+    return std::clamp<std::int64_t>(kBoundPerUsual * usual_.load(std::memory_order_relaxed), floor_, longest_);
 }
 
 std::chrono::nanoseconds AdaptiveSpin::Bound() const noexcept
 {
-    return std::chrono::nanoseconds(bound_.load(std::memory_order_relaxed));
+    return std::chrono::nanoseconds(PlainBound());
+}
+
+// The shares below are kept loosely: concurrent spinners may lose an update, which only blurs the average.
+void AdaptiveSpin::Caught(std::int64_t took, bool probe) noexcept
+{
+    const std::int64_t usual = usual_.load(std::memory_order_relaxed);
+    usual_.store(usual + (took - usual) / 8, std::memory_order_relaxed);
+    const int missed = missed_.load(std::memory_order_relaxed);
+    // A probe that caught the event: waits here are short again.
+    missed_.store(probe ? std::min(missed, kGiveUp / 2) : missed - missed / 16, std::memory_order_relaxed);
+}
+
+void AdaptiveSpin::Missed() noexcept
+{
+    const int missed = missed_.load(std::memory_order_relaxed);
+    missed_.store(missed + (kAllMissed - missed) / 16, std::memory_order_relaxed);
 }
 
 AdaptiveSpin::Spinner::Spinner(AdaptiveSpin& owner) noexcept : owner_(owner), allowed_(false)
 {
-    bound_ = owner_.bound_.load(std::memory_order_relaxed);
+    bound_ = owner_.PlainBound();
     if (bound_ <= 0) {
         return;
     }
-    // At the floor no spin could show that waits got shorter again: now and
-    // then one spins the longest once.
-    if (bound_ <= owner_.floor_ && owner_.atFloor_.fetch_add(1, std::memory_order_relaxed) % kProbeEvery == 0) {
+    // Giving up leaves no spin long enough to show that waits got short again:
+    // now and then one spins the longest.
+    if (owner_.missed_.load(std::memory_order_relaxed) >= kGiveUp &&
+        owner_.atFloor_.fetch_add(1, std::memory_order_relaxed) % kProbeEvery == 0) {
         bound_ = owner_.longest_;
         probe_ = true;
     }
@@ -69,20 +94,13 @@ bool AdaptiveSpin::Spinner::OutOfTime() noexcept
     if (Since(start_) < bound_) {
         return false;
     }
-    // Waits here outlast the spin: spin less next time. A quarter, not half: a
-    // rare slow wait must not undo what the usual quick ones showed.
-    if (!probe_) {
-        owner_.bound_.store(std::max(owner_.floor_, bound_ - bound_ / 4), std::memory_order_relaxed);
-    }
+    owner_.Missed();
     return true;
 }
 
 void AdaptiveSpin::Spinner::Succeeded() noexcept
 {
-    const std::int64_t wanted = std::clamp<std::int64_t>(2 * Since(start_), owner_.floor_, owner_.longest_);
-    if (probe_ || wanted > owner_.bound_.load(std::memory_order_relaxed)) {
-        owner_.bound_.store(wanted, std::memory_order_relaxed);
-    }
+    owner_.Caught(Since(start_), probe_);
 }
 
 } // namespace Platform

@@ -2,11 +2,11 @@
 // for usually comes within microseconds: on a loaded machine the sleep and the
 // wake-up behind a blocked wait cost more than that.
 //
-// The bound adapts per place: each spin that ends without the event cuts it by
-// a quarter (down to a floor), so a place whose waits turn out long spins
-// little; a spin that succeeds raises it, when lower, to twice what that spin
-// needed. At the floor, one spin in kProbeEvery tries the longest again. Only a
-// few threads of the process spin at once, and none on a single processor.
+// The bound adapts per place: it is three times the usual length of the spins
+// that caught their event, up to `longest`. When most spins of late missed it
+// (the waits here are long now) spinning gives up, down to a short floor, and
+// one spin in kProbeEvery tries the longest to see whether that changed. Only
+// a few threads of the process spin at once, and none on a single processor.
 #pragma once
 
 #include <atomic>
@@ -76,6 +76,14 @@ private:
     };
 
     static constexpr unsigned kProbeEvery = 16;
+    static constexpr std::int64_t kBoundPerUsual = 3;
+    // The share of spins that missed of late, in 1/kAllMissed.
+    static constexpr int kAllMissed = 1024;
+    static constexpr int kGiveUp = kAllMissed / 2;
+
+    std::int64_t PlainBound() const noexcept;
+    void Caught(std::int64_t took, bool probe) noexcept;
+    void Missed() noexcept;
 
     static void Relax() noexcept
     {
@@ -88,7 +96,9 @@ private:
 
     const std::int64_t longest_;
     const std::int64_t floor_;
-    std::atomic<std::int64_t> bound_;
+    // The usual length, in nanoseconds, of a spin that caught its event.
+    std::atomic<std::int64_t> usual_;
+    std::atomic<int> missed_{0};
     std::atomic<unsigned> atFloor_{0};
 };
 

@@ -28,20 +28,47 @@ TEST(AdaptiveSpinTest, TheSpinEndsAsSoonAsTheEventComes)
     EXPECT_EQ(asked, 10);
 }
 
-TEST(AdaptiveSpinTest, AnEventThatNeverComesEndsTheSpinAndShortensTheNext)
+TEST(AdaptiveSpinTest, OneWaitTooLongEndsItsSpinButLeavesTheBound)
 {
     AdaptiveSpin spin(1ms);
     EXPECT_FALSE(spin.Until([] { return false; }));
-    EXPECT_EQ(spin.Bound(), 750us);
+    EXPECT_EQ(spin.Bound(), 1ms);
 }
 
-TEST(AdaptiveSpinTest, LongWaitsBringTheBoundDownToItsFloorAndNoLower)
+TEST(AdaptiveSpinTest, QuickEventsShortenTheBoundDownToItsFloor)
 {
-    AdaptiveSpin spin(1ms);
+    AdaptiveSpin spin(1s);
+    for (int i = 0; i < 50; ++i) {
+        int asked = 0;
+        EXPECT_TRUE(spin.Until([&] { return ++asked == 2; }));
+    }
+    EXPECT_EQ(spin.Bound(), std::chrono::nanoseconds(1s) / 16);
+}
+
+AdaptiveSpin& GivenUp(AdaptiveSpin& spin)
+{
     for (int i = 0; i < 40; ++i) {
         EXPECT_FALSE(spin.Until([] { return false; }));
     }
-    EXPECT_EQ(spin.Bound(), std::chrono::nanoseconds(1ms) / 16);
+    return spin;
+}
+
+TEST(AdaptiveSpinTest, MostlyLongWaitsMakeItGiveUpDownToTheFloor)
+{
+    AdaptiveSpin spin(1ms);
+    EXPECT_EQ(GivenUp(spin).Bound(), std::chrono::nanoseconds(1ms) / 16);
+}
+
+TEST(AdaptiveSpinTest, AfterGivingUpAProbeThatCatchesTheEventSpinsAgain)
+{
+    AdaptiveSpin spin(1ms);
+    GivenUp(spin);
+    // One spin in 16 probes with the longest bound; a second ask always comes within it.
+    for (int i = 0; i < 16; ++i) {
+        int asked = 0;
+        EXPECT_TRUE(spin.Until([&] { return ++asked == 2; }));
+    }
+    EXPECT_GT(spin.Bound(), std::chrono::nanoseconds(1ms) / 16);
 }
 
 TEST(AdaptiveSpinTest, AnEventSetByAnotherThreadEndsTheSpin)
