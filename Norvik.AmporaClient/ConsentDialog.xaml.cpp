@@ -46,10 +46,11 @@ ConsentDialog::ConsentDialog(std::string appName, std::string appVersion, std::s
             if (auto self = alive.lock())
                 (*self)->OnErrorEvent(message);
         });
-        settingView->KeyDown().Add([alive](Platform::Xaml::Element& sender, Platform::Xaml::KeyRoutedEventArgs& e) {
-            if (auto self = alive.lock())
-                (*self)->OnKeyDownHandler(sender, e);
-        });
+        viewSubscriptions_.push_back(settingView->KeyDown().Add(
+            [alive](Platform::Xaml::Element& sender, Platform::Xaml::KeyRoutedEventArgs& e) {
+                if (auto self = alive.lock())
+                    (*self)->OnKeyDownHandler(sender, e);
+            }));
         markup_.Named("settingsGrid")->AddChild(settingView->Root());
         Root()->Width(Platform::Xaml::Window::Bounds().Width);
     } catch (...) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace NorvikPrivacyConsentUI {
 
@@ -38,7 +39,7 @@ public:
 
     // The view's own element, which a host adds to its tree, and its key-down.
     const std::shared_ptr<Platform::Xaml::Element>& Root() const { return markup_.root; }
-    Platform::Xaml::TypedEvent<Platform::Xaml::Element&, Platform::Xaml::KeyRoutedEventArgs&>& KeyDown()
+    Platform::EventSource<Platform::Xaml::Element&, Platform::Xaml::KeyRoutedEventArgs&>& KeyDown()
     {
         return markup_.root->KeyDown;
     }
@@ -102,6 +103,8 @@ private:
     Platform::Xaml::MarkupTree markup_;
     std::unique_ptr<Platform::Xaml::AccessibilitySettings> accessibilitySettings;
     std::unique_ptr<Platform::Xaml::ThemeListener> themeListener;
+    // After what their handlers touch, so they go first: the view's own subscriptions.
+    std::vector<Platform::EventToken> subscriptions_;
     // Last, so it goes first: markup handlers and a pending error dialog check it.
     std::shared_ptr<SettingsView*> alive_ = std::make_shared<SettingsView*>(this);
 };
