@@ -55,7 +55,7 @@ SettingsView::SettingsView(bool isStandAloneApp, std::string appName, std::strin
 {
     initialization = true;
     if (errorHandler)
-        ErrorEvent.Add(std::move(errorHandler));
+        subscriptions_.push_back(ErrorEvent.Add(std::move(errorHandler)));
 
     accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
     subscriptions_.push_back(accessibilitySettings->HighContrastChanged().Add(

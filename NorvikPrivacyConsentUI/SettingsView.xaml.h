@@ -12,9 +12,9 @@
 #include "NorvikPrivacyConsentUI/ErrorDialog.xaml.h"
 #include "NorvikPrivacyConsentUI/SettingsViewModel.h"
 #include "Platform/async/Task.h"
+#include "Platform/core/EventSource.h"
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/Markup.h"
-#include "Platform/xaml/TypedEvent.h"
 
 #include <memory>
 #include <optional>
@@ -34,8 +34,8 @@ public:
     SettingsView(const SettingsView&) = delete;
     SettingsView& operator=(const SettingsView&) = delete;
 
-    Platform::Xaml::TypedEvent<> DoneButtonClicked;
-    Platform::Xaml::TypedEvent<const std::string&> ErrorEvent;
+    Platform::EventSource<> DoneButtonClicked;
+    Platform::EventSource<const std::string&> ErrorEvent;
 
     // The view's own element, which a host adds to its tree, and its key-down.
     const std::shared_ptr<Platform::Xaml::Element>& Root() const { return markup_.root; }
