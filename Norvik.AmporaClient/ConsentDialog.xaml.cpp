@@ -38,18 +38,19 @@ ConsentDialog::ConsentDialog(std::string appName, std::string appVersion, std::s
         settingView = std::make_unique<NorvikPrivacyConsentUI::SettingsView>(false, std::move(appName),
                                                                              std::move(appVersion), mParam);
         std::weak_ptr<ConsentDialog*> alive = alive_;
-        settingView->DoneButtonClicked.Add([alive] {
+        viewSubscriptions_.push_back(settingView->DoneButtonClicked.Add([alive] {
             if (auto self = alive.lock())
                 (*self)->OnDoneButtonClicked();
-        });
-        settingView->ErrorEvent.Add([alive](const std::string& message) {
+        }));
+        viewSubscriptions_.push_back(settingView->ErrorEvent.Add([alive](const std::string& message) {
             if (auto self = alive.lock())
                 (*self)->OnErrorEvent(message);
-        });
-        settingView->KeyDown().Add([alive](Platform::Xaml::Element& sender, Platform::Xaml::KeyRoutedEventArgs& e) {
-            if (auto self = alive.lock())
-                (*self)->OnKeyDownHandler(sender, e);
-        });
+        }));
+        viewSubscriptions_.push_back(settingView->KeyDown().Add(
+            [alive](Platform::Xaml::Element& sender, Platform::Xaml::KeyRoutedEventArgs& e) {
+                if (auto self = alive.lock())
+                    (*self)->OnKeyDownHandler(sender, e);
+            }));
         markup_.Named("settingsGrid")->AddChild(settingView->Root());
         Root()->Width(Platform::Xaml::Window::Bounds().Width);
     } catch (...) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Norvik::AmporaClient {
 
@@ -38,6 +39,8 @@ private:
     std::string mParam;
     Platform::Xaml::MarkupTree markup_;
     std::unique_ptr<NorvikPrivacyConsentUI::SettingsView> settingView;
+    // The page's subscriptions to the view; after it, so they go first.
+    std::vector<Platform::EventToken> viewSubscriptions_;
     // Last, so it goes first: the view's handlers and posted work check it.
     std::shared_ptr<ConsentDialog*> alive_ = std::make_shared<ConsentDialog*>(this);
 };

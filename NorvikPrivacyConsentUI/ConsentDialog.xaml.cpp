@@ -41,10 +41,10 @@ ConsentDialog::ConsentDialog(std::string appName, std::string appVersion, std::s
                                                    if (auto self = alive.lock())
                                                        (*self)->OnErrorEvent(message);
                                                });
-        view_->DoneButtonClicked.Add([alive] {
+        viewSubscriptions_.push_back(view_->DoneButtonClicked.Add([alive] {
             if (auto self = alive.lock())
                 (*self)->OnDoneButtonClicked();
-        });
+        }));
         markup_.Named("settingsGrid")->AddChild(view_->Root());
         Root()->Width(Platform::Xaml::Window::Bounds().Width);
     } catch (...) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace NorvikPrivacyConsentUI {
 
@@ -35,6 +36,8 @@ private:
     std::shared_ptr<ErrorDialog> errorDialog;
     Platform::Xaml::MarkupTree markup_;
     std::unique_ptr<SettingsView> view_;
+    // The dialog's subscriptions to the view; after it, so they go first.
+    std::vector<Platform::EventToken> viewSubscriptions_;
     // Last, so it goes first: the view's handlers and posted work check it.
     std::shared_ptr<ConsentDialog*> alive_ = std::make_shared<ConsentDialog*>(this);
 };

@@ -55,13 +55,14 @@ SettingsView::SettingsView(bool isStandAloneApp, std::string appName, std::strin
 {
     initialization = true;
     if (errorHandler)
-        ErrorEvent.Add(std::move(errorHandler));
+        subscriptions_.push_back(ErrorEvent.Add(std::move(errorHandler)));
 
     accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    accessibilitySettings->HighContrastChanged().Add(
-        [this](Platform::Xaml::AccessibilitySettings& sender) { AccessibilitySettings_HighContrastChanged(sender); });
+    subscriptions_.push_back(accessibilitySettings->HighContrastChanged().Add(
+        [this](Platform::Xaml::AccessibilitySettings& sender) { AccessibilitySettings_HighContrastChanged(sender); }));
     themeListener = std::make_unique<Platform::Xaml::ThemeListener>();
-    themeListener->ThemeChanged().Add([this](Platform::Xaml::ThemeListener& sender) { themeListener_themeChanged(sender); });
+    subscriptions_.push_back(themeListener->ThemeChanged().Add(
+        [this](Platform::Xaml::ThemeListener& sender) { themeListener_themeChanged(sender); }));
 
     mThemeManager = std::make_unique<Common::AppThemeManager>(mParam);
     mTextColor = mThemeManager->GetTextColor();

@@ -12,13 +12,14 @@
 #include "NorvikPrivacyConsentUI/ErrorDialog.xaml.h"
 #include "NorvikPrivacyConsentUI/SettingsViewModel.h"
 #include "Platform/async/Task.h"
+#include "Platform/core/EventSource.h"
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/Markup.h"
-#include "Platform/xaml/TypedEvent.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace NorvikPrivacyConsentUI {
 
@@ -33,12 +34,12 @@ public:
     SettingsView(const SettingsView&) = delete;
     SettingsView& operator=(const SettingsView&) = delete;
 
-    Platform::Xaml::TypedEvent<> DoneButtonClicked;
-    Platform::Xaml::TypedEvent<const std::string&> ErrorEvent;
+    Platform::EventSource<> DoneButtonClicked;
+    Platform::EventSource<const std::string&> ErrorEvent;
 
     // The view's own element, which a host adds to its tree, and its key-down.
     const std::shared_ptr<Platform::Xaml::Element>& Root() const { return markup_.root; }
-    Platform::Xaml::TypedEvent<Platform::Xaml::Element&, Platform::Xaml::KeyRoutedEventArgs&>& KeyDown()
+    Platform::EventSource<Platform::Xaml::Element&, Platform::Xaml::KeyRoutedEventArgs&>& KeyDown()
     {
         return markup_.root->KeyDown;
     }
@@ -102,6 +103,8 @@ private:
     Platform::Xaml::MarkupTree markup_;
     std::unique_ptr<Platform::Xaml::AccessibilitySettings> accessibilitySettings;
     std::unique_ptr<Platform::Xaml::ThemeListener> themeListener;
+    // After what their handlers touch, so they go first: the view's own subscriptions.
+    std::vector<Platform::EventToken> subscriptions_;
     // Last, so it goes first: markup handlers and a pending error dialog check it.
     std::shared_ptr<SettingsView*> alive_ = std::make_shared<SettingsView*>(this);
 };

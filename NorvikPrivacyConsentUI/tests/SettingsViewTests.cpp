@@ -145,7 +145,7 @@ TEST_F(SettingsViewTest, DoneRaisesDoneButtonClickedAndNothingElse)
 {
     auto view = Make();
     int done = 0;
-    view->DoneButtonClicked.Add([&] { ++done; });
+    auto token = view->DoneButtonClicked.Add([&] { ++done; });
     view->Named("support_Yes_rdoBtn")->UserClick();
     const int writes = telmora->setConsentCalls;
     view->Named("done_button")->UserClick();

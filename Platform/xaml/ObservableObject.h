@@ -20,7 +20,6 @@ public:
 
     virtual ~ObservableObject() = default;
 
-    // Qualified: Platform::Xaml has an EventToken of its own (TypedEvent.h).
     [[nodiscard]] ::Platform::EventToken AddPropertyChanged(PropertyChangedHandler handler);
 
 protected:

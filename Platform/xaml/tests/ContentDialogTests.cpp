@@ -57,7 +57,8 @@ TEST_F(ContentDialogTest, EscapeHandledInsideKeepsTheDialogOpen)
     ContentDialog dialog;
     auto content = std::make_shared<Element>("Grid");
     dialog.Root()->AddChild(content);
-    content->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
+    auto token =
+        content->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
     auto shown = dialog.ShowAsync();
     dialog.PressKey(VirtualKey::Escape, content.get());
     EXPECT_TRUE(dialog.IsOpen());
