@@ -20,7 +20,8 @@ public:
 
     virtual ~ObservableObject() = default;
 
-    [[nodiscard]] EventToken AddPropertyChanged(PropertyChangedHandler handler);
+    // Qualified: Platform::Xaml has an EventToken of its own (TypedEvent.h).
+    [[nodiscard]] ::Platform::EventToken AddPropertyChanged(PropertyChangedHandler handler);
 
 protected:
     // Does nothing without a subscriber.
