@@ -1,5 +1,7 @@
 #include "Platform/desktop/UserLanguage.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -38,7 +40,15 @@ LANGID GetSystemDefaultLangID()
     return set >= 0 ? static_cast<LANGID>(set) : FromEnvironment("NORVIK_SYSTEM_LANGID");
 }
 
-void SetUserLanguageForTest(std::optional<LANGID> user) { g_user.store(user ? *user : -1); }
+void SetUserLanguageForTest(std::optional<LANGID> user)
+{
+    static const bool registered = (RegisterProcessReset([] {
+        g_user.store(-1);
+        g_system.store(-1);
+    }), true);
+    (void)registered;
+    g_user.store(user ? *user : -1);
+}
 void SetSystemLanguageForTest(std::optional<LANGID> system) { g_system.store(system ? *system : -1); }
 
 } // namespace Platform

@@ -151,6 +151,11 @@ void ApplyLogSwitch()
 
 namespace DebugPrintDetail {
 
+std::string FormatText(std::string_view format, std::span<const DebugArgument> arguments)
+{
+    return Format(format, arguments);
+}
+
 void Write(std::int32_t minimumLevel, Width width, std::string_view format, std::span<const DebugArgument> arguments)
 {
     if (GetDebugLogLevel() < minimumLevel) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -28,6 +29,9 @@ void ApplyLogSwitch();
 namespace DebugPrintDetail {
 
 enum class Width { Narrow, Wide };
+
+// The formatted text alone, for the other printf-style writers.
+std::string FormatText(std::string_view format, std::span<const DebugArgument> arguments);
 
 // Formats and writes one line when the level is at least `minimumLevel`.
 void Write(std::int32_t minimumLevel, Width width, std::string_view format, std::span<const DebugArgument> arguments);

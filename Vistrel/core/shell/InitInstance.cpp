@@ -25,6 +25,7 @@
 #include "Platform/com/ComRuntime.h"
 #include "Platform/desktop/ApplicationRestart.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -95,6 +96,14 @@ void RegisterMainClass()
     windowClass.lpfnWndProc = &MainWndProc;
     windowClass.lpszClassName = std::string(MainWindowClass);
     Platform::RegisterClassEx(windowClass);
+}
+
+// The desktop window's rectangle: the primary monitor's.
+RECT DesktopRect()
+{
+    Platform::MONITORINFOEXA info;
+    HMONITOR primary = Platform::MonitorFromPoint(POINT{0, 0}, Platform::MONITOR_DEFAULTTOPRIMARY);
+    return primary != nullptr && Platform::GetMonitorInfoA(primary, &info) ? info.rcMonitor : RECT{};
 }
 
 bool AdapterIsStartupPlatform()
@@ -182,7 +191,9 @@ BOOL CTintaraApp::InitInstance()
 
     App* application = GetApplication();
     SetMainWindowApp(application);
-    HWND window = Platform::CreateWindowEx(0, MainWindowClass, MainWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
+    const RECT desktop = DesktopRect();
+    HWND window = Platform::CreateWindowEx(0, MainWindowClass, MainWindowTitle, WS_POPUP, 0, 0,
+                                           desktop.right - desktop.left, desktop.bottom - desktop.top, nullptr,
                                            nullptr, nullptr, this);
     if (window != nullptr) {
         SetMainWindow(window);

@@ -1,5 +1,6 @@
 #include "Vistrel/core/shell/TrayMenu.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IAppSync.h"
@@ -124,6 +125,8 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
 
 HMENU BuildTrayMenu(HWND hwnd)
 {
+    static const bool registered = (Platform::RegisterProcessReset(&DestroyTrayMenu), true);
+    (void)registered;
     Platform::SetForegroundWindow(hwnd);
     std::lock_guard lock(g_menuMutex);
     if (g_menu != nullptr) {

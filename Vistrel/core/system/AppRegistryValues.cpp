@@ -1,5 +1,6 @@
 #include "Vistrel/core/system/AppRegistryValues.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Vistrel/core/system/LanguageTables.h"
 
 #include "Platform/core/Text.h"
@@ -89,6 +90,8 @@ AppInfo* AppInfo::Get()
     if (info != nullptr) {
         return info;
     }
+    static const bool registered = (Platform::RegisterProcessReset(&AppInfo::ReleaseForShutdown), true);
+    (void)registered;
     std::lock_guard lock(g_infoMutex);
     if (g_info.load() == nullptr) {
         Platform::RegistryKey::Create(HKEY_CURRENT_USER, AppKeyPath);

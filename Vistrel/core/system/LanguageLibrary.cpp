@@ -1,5 +1,6 @@
 #include "Vistrel/core/system/LanguageLibrary.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
 
@@ -25,6 +26,8 @@ std::string ProgramFolder()
 
 void Load(const std::string& code)
 {
+    static const bool registered = (Platform::RegisterProcessReset(&FreeLanguageLibrary), true);
+    (void)registered;
     std::lock_guard lock(g_mutex);
     if (g_library != nullptr) {
         Platform::FreeLibrary(g_library);

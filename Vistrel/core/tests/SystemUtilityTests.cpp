@@ -254,3 +254,21 @@ TEST(IntToWStringTest, WritesEveryIntegerInFull)
 
 } // namespace
 } // namespace Lumira
+
+#include "Vistrel/core/system/FormatWString.h"
+
+namespace Lumira {
+namespace {
+
+TEST(FormatWStringTest, FitsInTwoHundredSixtyCharactersOrFails)
+{
+    std::u16string buffer;
+    EXPECT_EQ(FormatWString(buffer, "%s (%d)", std::string("NVK4E21"), 7), 11);
+    EXPECT_EQ(buffer, u"NVK4E21 (7)");
+    EXPECT_EQ(FormatWString(buffer, "%s", std::string(259, 'x')), 259);
+    EXPECT_EQ(FormatWString(buffer, "%s", std::string(260, 'x')), -1);
+    EXPECT_TRUE(buffer.empty());
+}
+
+} // namespace
+} // namespace Lumira

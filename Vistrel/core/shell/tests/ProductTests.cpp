@@ -264,3 +264,31 @@ TEST_F(ProductTest, TheBasePreferencesKeepTheRunValueInStepWithThePreference)
 
 } // namespace
 } // namespace Lumira
+
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Platform/core/Environment.h"
+#include "Platform/core/DebugOutput.h"
+#include "Platform/files/FileSystem.h"
+
+namespace Lumira {
+namespace {
+
+TEST_F(ProductTest, TheLogSwitchRaisesTheTraceLevelAndNamesTheFileWhenItsFolderExists)
+{
+    std::filesystem::create_directories(Root() / "drive_c" / "logs");
+    Platform::SetEnvironmentVariableForTest("LumiraLOG", "C:\\logs\\vistrel.log");
+    SetDebugLogLevel(0);
+    Product product(nullptr);
+    product.Initialize();
+    EXPECT_EQ(GetDebugLogLevel(), 3);
+    DebugPrintW("traced %d\n", 7);
+    product.Shutdown();
+    Platform::SetDebugOutputFile({});
+    Platform::SetEnvironmentVariableForTest("LumiraLOG", std::nullopt);
+    const auto log = Platform::ReadWholeFile(Root() / "drive_c" / "logs" / "vistrel.log");
+    ASSERT_TRUE(log);
+    EXPECT_NE(log->find("traced 7"), std::string::npos);
+}
+
+} // namespace
+} // namespace Lumira

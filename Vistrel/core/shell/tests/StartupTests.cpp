@@ -155,7 +155,9 @@ TEST_F(StartupTest, AFullRunOnTheDefaultMachineAnnouncesItselfAndEndsWithTheSess
     ASSERT_TRUE(service.Start());
     std::optional<QWORD> storedDuringRun;
     bool iconDuringRun = false;
+    RECT rect{};
     EXPECT_FALSE(Run({}, [&](HWND window) {
+        Platform::GetWindowRect(window, &rect);
         storedDuringRun = UserAppKey()->GetQword("HWND");
         for (const auto& icon : Platform::NotifyIcons()) {
             iconDuringRun = iconDuringRun || (icon.hwnd == window && icon.id == 128 && icon.callbackMessage == 3246);
@@ -163,6 +165,9 @@ TEST_F(StartupTest, AFullRunOnTheDefaultMachineAnnouncesItselfAndEndsWithTheSess
     }));
     service.Stop();
 
+    // The hidden window covers the desktop's primary monitor.
+    EXPECT_EQ(rect.right - rect.left, 1920);
+    EXPECT_EQ(rect.bottom - rect.top, 1200);
     ASSERT_TRUE(storedDuringRun.has_value());
     EXPECT_NE(*storedDuringRun, 0u);
     EXPECT_TRUE(iconDuringRun);

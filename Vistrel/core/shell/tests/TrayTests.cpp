@@ -180,3 +180,27 @@ TEST_F(TrayTest, TheHotKeyMessageAlwaysShowsAndInputSwitchingIsQuietOnThePlatfor
 
 } // namespace
 } // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+TEST_F(TrayTest, OnOtherComputersTheAllInOnePanelBringsLowBlueLightTwice)
+{
+    Platform::SimulatedMachine machine;
+    auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x11111E2B));
+    auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
+    panel.name = "Norvik All-in-One";
+    adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel));
+    Platform::SetCurrentMachine(machine);
+    Start();
+    RightClick();
+    const auto menu = Platform::LastShownMenu();
+    ASSERT_EQ(Texts(menu), (std::vector<std::string>{"Switch to HDMI Input", "-", "Advanced", "-", "Low Blue Light",
+                                                    "Display Mode", "-", "About", "Exit"}));
+    EXPECT_EQ(menu[4].id, 1028u);
+    EXPECT_EQ(Texts(menu[5].subItems), (std::vector<std::string>{"Standard", "Reading", "Low Blue Light", "Night"}));
+    EXPECT_EQ(menu[5].subItems[2].id, 1028u);
+}
+
+} // namespace
+} // namespace Lumira
