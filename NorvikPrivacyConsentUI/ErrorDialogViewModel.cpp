@@ -32,13 +32,13 @@ ErrorDialogViewModel::ErrorDialogViewModel(SolidColorBrush dialogBackgroundColor
 void ErrorDialogViewModel::ErrorDialogBackground(SolidColorBrush brush)
 {
     background_ = brush;
-    PropertyChanged.Raise("ErrorDialogBackground");
+    RaisePropertyChanged("ErrorDialogBackground");
 }
 
 void ErrorDialogViewModel::ErrorDialogBorderBrush(SolidColorBrush brush)
 {
     border_ = brush;
-    PropertyChanged.Raise("ErrorDialogBorderBrush");
+    RaisePropertyChanged("ErrorDialogBorderBrush");
 }
 
 } // namespace NorvikPrivacyConsentUI

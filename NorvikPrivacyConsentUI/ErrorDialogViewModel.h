@@ -1,14 +1,15 @@
 // The error dialog's two bound brushes; black and white under high contrast.
+// Every set notifies the property's name.
 #pragma once
 
 #include "Platform/xaml/Color.h"
-#include "Platform/xaml/TypedEvent.h"
+#include "Platform/xaml/ObservableObject.h"
 
 #include <string>
 
 namespace NorvikPrivacyConsentUI {
 
-class ErrorDialogViewModel {
+class ErrorDialogViewModel : public Platform::Xaml::ObservableObject {
 public:
     ErrorDialogViewModel(Platform::Xaml::SolidColorBrush dialogBackgroundColor,
                          Platform::Xaml::SolidColorBrush dialogBorderBrush);
@@ -17,9 +18,6 @@ public:
     const Platform::Xaml::SolidColorBrush& ErrorDialogBorderBrush() const { return border_; }
     void ErrorDialogBackground(Platform::Xaml::SolidColorBrush brush);
     void ErrorDialogBorderBrush(Platform::Xaml::SolidColorBrush brush);
-
-    // Raised with the property's name on every set.
-    Platform::Xaml::TypedEvent<const std::string&> PropertyChanged;
 
 private:
     Platform::Xaml::SolidColorBrush background_{Platform::Xaml::Colors::White};

@@ -1,25 +1,21 @@
 #include "Tabrix/OutsideFactories.h"
 
-#include "Platform/core/ProcessReset.h"
+#include "Platform/winrt/OutsideActivation.h"
 
 namespace Tabrix {
 
 namespace {
 
 using Platform::Sorvith::IRpcClientStatics;
-using Platform::WinRT::ComPtr;
 
-Platform::WinRT::KeptOutsideFactory<IRpcClientStatics>& KeptRpcClient()
+auto& KeptRpcClient()
 {
-    static Platform::WinRT::KeptOutsideFactory<IRpcClientStatics> kept(Platform::Sorvith::RpcClientClassName);
-    static const bool registered = (Platform::RegisterProcessReset(ReleaseOutsideFactories), true);
-    (void)registered;
-    return kept;
+    return Platform::WinRT::LibraryKeptFactory<IRpcClientStatics, Platform::Sorvith::RpcClientClassName>();
 }
 
 } // namespace
 
-ComPtr<IRpcClientStatics> RpcClientStatics()
+Platform::WinRT::ComPtr<IRpcClientStatics> RpcClientStatics()
 {
     return KeptRpcClient().Get();
 }

@@ -1,6 +1,5 @@
 #include "Telmora/OutsideClasses.h"
 
-#include "Platform/core/ProcessReset.h"
 #include "Platform/winrt/OutsideActivation.h"
 
 namespace Telmora {
@@ -9,12 +8,9 @@ namespace {
 
 using Platform::Sorvith::IRpcClientStatics;
 
-Platform::WinRT::KeptOutsideFactory<IRpcClientStatics>& KeptRpcClient()
+auto& KeptRpcClient()
 {
-    static Platform::WinRT::KeptOutsideFactory<IRpcClientStatics> kept(Platform::Sorvith::RpcClientClassName);
-    static const bool registered = (Platform::RegisterProcessReset(ReleaseOutsideFactories), true);
-    (void)registered;
-    return kept;
+    return Platform::WinRT::LibraryKeptFactory<IRpcClientStatics, Platform::Sorvith::RpcClientClassName>();
 }
 
 } // namespace

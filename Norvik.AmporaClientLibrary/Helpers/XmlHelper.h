@@ -2,9 +2,10 @@
 // element and its namespace by record type (the peak-shift reply reads with
 // its root in the krel namespace as GetPeakShiftTimesOutput, and with no
 // namespace as GetPeakShiftTimesOutputKrel); below the root each expected
-// element is taken once, in any order, by name and namespace, and anything
-// else is skipped. Writing emits an XML declaration with encoding "utf-8",
-// one element per line indented by two spaces, no byte-order mark.
+// element is taken once, in any order, by name, in the record's namespace or
+// in none, and anything else is skipped. Writing emits an XML declaration with
+// encoding "utf-8", one element per line indented by two spaces, no byte-order
+// mark.
 //
 // Failures (text that is not well-formed, a root of another name or
 // namespace, an unreadable file) throw XmlHelperError; nothing is caught.
@@ -73,11 +74,17 @@ public:
     }
 
 private:
-    // The first match wins; repeats are skipped.
+    // The first match wins; repeats are skipped. The service client's own
+    // documents put everything below the root in no namespace (`Output
+    // xmlns=""`); those elements are taken too, so no reading is lost.
     pugi::xml_node Find(std::string_view name) const
     {
         for (const pugi::xml_node child : parent_.children()) {
-            if (child.type() == pugi::node_element && LocalName(child) == name && NamespaceOf(child) == ns_) {
+            if (child.type() != pugi::node_element || LocalName(child) != name) {
+                continue;
+            }
+            const std::string ns = NamespaceOf(child);
+            if (ns == ns_ || ns.empty()) {
                 return child;
             }
         }

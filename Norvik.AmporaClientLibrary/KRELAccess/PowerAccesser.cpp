@@ -33,6 +33,47 @@ std::string Serialized(const T& record)
     return XmlHelper::SerializeToXmlString(record, TextEncoding::Utf8, true);
 }
 
+// One document exchange of a "status 10" operation: the road is read before
+// `send`; `take` gets a reply the status allows parsing and the road.
+template <class Send, class Take>
+Platform::Task<void> ExchangeDocument(Send send, Take take)
+{
+    const bool inProcess = InProcess();
+    try {
+        const std::string reply = co_await send();
+        if (StatusAllowsParsing()) {
+            take(reply, inProcess);
+        }
+    } catch (...) {
+        CommonViewModel::IsValidationFailure = 10;
+    }
+}
+
+// The peak-shift reply as the road sends it.
+auto TakePeakShift(PowerAccesser& accesser)
+{
+    return [&accesser](const std::string& reply, bool inProcess) {
+        if (inProcess) {
+            accesser.GetPeakValue =
+                XmlHelper::DeserializeFromXmlString<Helpers::PowerControl::GetPeakShiftTimesOutput>(reply);
+        } else {
+            accesser.GetPeakValueKrel =
+                XmlHelper::DeserializeFromXmlString<Helpers::PowerControl::GetPeakShiftTimesOutputKrel>(reply);
+        }
+    };
+}
+
+// Only the in-process road's reply is read.
+template <class Record>
+auto TakeInProcess(std::optional<Record>& field)
+{
+    return [&field](const std::string& reply, bool inProcess) {
+        if (inProcess) {
+            field = XmlHelper::DeserializeFromXmlString<Record>(reply);
+        }
+    };
+}
+
 } // namespace
 
 PowerAccesser::PowerAccesser() = default;
@@ -42,74 +83,34 @@ std::shared_ptr<PowerAccesser> PowerAccesser::KeepAlive() { return weak_from_thi
 Platform::Task<void> PowerAccesser::GetPowerValue()
 {
     const auto alive = KeepAlive();
-    const bool inProcess = InProcess();
-    try {
-        const std::string reply = co_await Access().ServiceGetKrel(std::string(C::Peakshiftcommand));
-        if (StatusAllowsParsing()) {
-            if (inProcess) {
-                GetPeakValue = XmlHelper::DeserializeFromXmlString<Helpers::PowerControl::GetPeakShiftTimesOutput>(reply);
-            } else {
-                GetPeakValueKrel =
-                    XmlHelper::DeserializeFromXmlString<Helpers::PowerControl::GetPeakShiftTimesOutputKrel>(reply);
-            }
-        }
-    } catch (...) {
-        CommonViewModel::IsValidationFailure = 10;
-    }
+    co_await ExchangeDocument([] { return Access().ServiceGetKrel(std::string(C::Peakshiftcommand)); },
+                              TakePeakShift(*this));
 }
 
 Platform::Task<void> PowerAccesser::SetPowerValue()
 {
     const auto alive = KeepAlive();
-    const bool inProcess = InProcess();
-    try {
-        const std::string reply =
-            co_await Access().ServiceSetKrel(std::string(C::Peakshiftcommand), Serialized(SetPeakValue));
-        if (StatusAllowsParsing()) {
-            if (inProcess) {
-                GetPeakValue = XmlHelper::DeserializeFromXmlString<Helpers::PowerControl::GetPeakShiftTimesOutput>(reply);
-            } else {
-                GetPeakValueKrel =
-                    XmlHelper::DeserializeFromXmlString<Helpers::PowerControl::GetPeakShiftTimesOutputKrel>(reply);
-            }
-        }
-    } catch (...) {
-        CommonViewModel::IsValidationFailure = 10;
-    }
+    co_await ExchangeDocument(
+        [this] { return Access().ServiceSetKrel(std::string(C::Peakshiftcommand), Serialized(SetPeakValue)); },
+        TakePeakShift(*this));
 }
 
 Platform::Task<void> PowerAccesser::SetIntelligentSchedulerValue()
 {
     const auto alive = KeepAlive();
-    const bool inProcess = InProcess();
-    try {
-        const std::string reply =
-            co_await Access().ServiceSetKrel(std::string(C::IntelligentSchedulerCommand), Serialized(SetICSValue));
-        if (StatusAllowsParsing() && inProcess) {
-            GetICSValue =
-                XmlHelper::DeserializeFromXmlString<Helpers::PowerControlICS::GetIntelligentChargeSchedulerOutput>(
-                    reply);
-        }
-    } catch (...) {
-        CommonViewModel::IsValidationFailure = 10;
-    }
+    co_await ExchangeDocument(
+        [this] {
+            return Access().ServiceSetKrel(std::string(C::IntelligentSchedulerCommand), Serialized(SetICSValue));
+        },
+        TakeInProcess(GetICSValue));
 }
 
 Platform::Task<void> PowerAccesser::SetIntelligentHibernateTimesValue()
 {
     const auto alive = KeepAlive();
-    const bool inProcess = InProcess();
-    try {
-        const std::string reply =
-            co_await Access().ServiceSetKrel(std::string(C::KOVAIHSCommand), Serialized(SetIHSValue));
-        if (StatusAllowsParsing() && inProcess) {
-            GetIHSValue =
-                XmlHelper::DeserializeFromXmlString<Helpers::PowerControlICS::GetIntelligentHibernateTimesOutput>(
-                    reply);
-        }
-    } catch (...) {
-        CommonViewModel::IsValidationFailure = 10;
-    }
+    co_await ExchangeDocument(
+        [this] { return Access().ServiceSetKrel(std::string(C::KOVAIHSCommand), Serialized(SetIHSValue)); },
+        TakeInProcess(GetIHSValue));
 }
 
 Platform::Task<void> PowerAccesser::GetBatteryInfoValue()

@@ -78,9 +78,10 @@ TEST_F(AccessorTest, InProcessTheFirmwaresDocumentsBecomeRecords)
     CommonViewModel::IsValidationFailure = 4; // battery information still parses at 4
     accessor->GetBatteryInfoValue().get();
     EXPECT_FALSE(accessor->BatteryInfoxml.empty());
-    // The command's document puts Output in no namespace; the record expects
-    // the krel namespace throughout, so only the root is taken.
+    // The command's document puts Output in no namespace; its readings are kept.
     ASSERT_TRUE(accessor->GetBatteryInfoValueKrel.has_value());
+    ASSERT_TRUE(accessor->GetBatteryInfoValueKrel->Output && accessor->GetBatteryInfoValueKrel->Output->Data);
+    EXPECT_TRUE(accessor->GetBatteryInfoValueKrel->Output->Data->DesignCapacity.has_value());
     accessor->GetPeakValue.reset();
     accessor->GetPowerValue().get();
     EXPECT_FALSE(accessor->GetPeakValue.has_value());

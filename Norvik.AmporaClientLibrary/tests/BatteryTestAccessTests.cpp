@@ -3,6 +3,7 @@
 #include "Platform/async/Dispatcher.h"
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
+#include "Simulators/service/ServiceRpcServer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,11 @@
 
 #include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
-#include "Platform/core/Base64.h"
+#include "Norvik.Zodado.Client/tests/BiosWmiTexts.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
-#include "Simulators/service/ServiceRpcServer.h"
-#include "Simulators/service/SimulatedService.h"
+#include "Simulators/service/SimulatedServiceTest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,28 +30,12 @@ namespace Norvik::AmporaClientLibrary::Testing {
 
 using KRELAccess::AppServiceAccess;
 using ViewModel::CommonViewModel;
-using Bytes = std::vector<std::uint8_t>;
+using Zodado::Client::Testing::BiosWmiReply;
+using Zodado::Client::Testing::BiosWmiRequest;
+using Zodado::Client::Testing::Bytes;
+using Zodado::Client::Testing::ResultReply;
 
 inline constexpr std::string_view kSysInfo = "NorvikSysInfoRpcEndpoint";
-
-// The request text of one BIOS WMI command, as the WMI client writes it.
-inline std::string BiosWmiRequest(int command, int type, int inputSize, std::optional<Bytes> input, int returnSize)
-{
-    nlohmann::ordered_json json;
-    json["command"] = command;
-    json["commandType"] = type;
-    json["inputDataSize"] = inputSize;
-    json["inputData"] = input ? nlohmann::ordered_json(Platform::Base64Encode(*input)) : nlohmann::ordered_json();
-    json["returnDataSize"] = returnSize;
-    return json.dump();
-}
-
-inline std::string ResultReply(const nlohmann::json& result) { return nlohmann::json{{"result", result}}.dump(); }
-
-inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
-{
-    return ResultReply({{"returnCode", returnCode}, {"returnData", Platform::Base64Encode(data)}});
-}
 
 // A scripted "WMIService": chosen answers per command.
 class ScriptedServiceTest : public Platform::Testing::PlatformTest {
@@ -101,34 +84,7 @@ private:
 };
 
 // The simulated service and its firmware, served in process; what it received is logged.
-class SimulatedServiceTest : public Platform::Testing::PlatformTest {
-protected:
-    void SetUp() override
-    {
-        service.Core().SetLogSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            serviceLines.push_back(line);
-        });
-        Simulators::Service::InstallServiceInProcess(service);
-    }
-
-    // Connections still open keep the service's core past this fixture.
-    void TearDown() override
-    {
-        service.Core().SetLogSink(nullptr);
-        Platform::Rpc::InstallInProcessServer(nullptr);
-    }
-
-    std::size_t ServiceLineCount()
-    {
-        std::lock_guard lock(logMutex);
-        return serviceLines.size();
-    }
-
-    Simulators::Service::SimulatedService service;
-    std::mutex logMutex;
-    std::vector<std::string> serviceLines;
-};
+using SimulatedServiceTest = Simulators::Service::Testing::SimulatedServiceTest<Platform::Testing::PlatformTest>;
 
 inline Platform::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entries)
 {

@@ -3,6 +3,7 @@
 // rethrown to the caller.
 #pragma once
 
+#include "Platform/async/SpinWait.h"
 #include "Platform/async/StayOnThisWorker.h"
 #include "Platform/async/Task.h"
 
@@ -30,12 +31,18 @@ template <class T, class Start>
     co_return co_await request;
 }
 
+// The caller's wait: a command's answer usually comes within tens of
+// microseconds, sooner than the caller could sleep and be woken again.
+::Platform::AdaptiveSpin& CommandWaitSpin() noexcept;
+
 // `start` begins the asynchronous client call and returns its task.
 template <class Start>
 auto RunOnWorkerAndWait(Start start)
 {
     using T = typename TaskResult<std::invoke_result_t<Start&>>::type;
-    return OnWorker<T>(std::move(start)).get();
+    ::Platform::Task<T> request = OnWorker<T>(std::move(start));
+    CommandWaitSpin().Until([&] { return request.is_ready(); });
+    return request.get();
 }
 
 } // namespace Norvik::Zodado::Client::SDKs::KrelSDK::Helper::Detail

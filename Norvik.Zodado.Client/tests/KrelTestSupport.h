@@ -3,43 +3,16 @@
 // firmware served in process.
 #pragma once
 
+#include "Norvik.Zodado.Client/tests/BiosWmiTexts.h"
 #include "Norvik.Zodado.Client/tests/ClientTestSupport.h"
-#include "Platform/core/Base64.h"
-#include "Simulators/service/ServiceRpcServer.h"
-#include "Simulators/service/SimulatedService.h"
+#include "Simulators/service/SimulatedServiceTest.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Norvik::Zodado::Client::Testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// The request text of one BIOS WMI command, as the WMI client writes it.
-inline std::string BiosWmiRequest(int command, int type, int inputSize, std::optional<Bytes> input, int returnSize)
-{
-    nlohmann::ordered_json json;
-    json["command"] = command;
-    json["commandType"] = type;
-    json["inputDataSize"] = inputSize;
-    json["inputData"] = input ? nlohmann::ordered_json(Platform::Base64Encode(*input)) : nlohmann::ordered_json();
-    json["returnDataSize"] = returnSize;
-    return json.dump();
-}
-
-inline std::string BiosWmiReply(int returnCode, const Bytes& data = {})
-{
-    nlohmann::ordered_json result;
-    result["returnCode"] = returnCode;
-    result["returnData"] = Platform::Base64Encode(data);
-    return nlohmann::ordered_json{{"result", result}}.dump();
-}
 
 // A peak-shift request document of the client library, every element in the KREL namespace.
 inline std::string PeakShiftInput(const std::string& days)
@@ -53,11 +26,6 @@ inline std::string IntelligentInput(const char* root, const std::string& days)
 {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><)") + root +
            R"( xmlns="schemas-norvik-com.krel"><Input><Data>)" + days + "</Data></Input></" + root + ">";
-}
-
-inline std::string ResultReply(const nlohmann::json& result)
-{
-    return nlohmann::json{{"result", result}}.dump();
 }
 
 class KrelScriptedTest : public ClientTest {
@@ -96,37 +64,13 @@ protected:
 };
 
 // The simulated service and its firmware, served in process.
-class KrelFirmwareTest : public ClientTest {
+class KrelFirmwareTest : public Simulators::Service::Testing::SimulatedServiceTest<ClientTest> {
 protected:
-    void SetUp() override
-    {
-        ClientTest::SetUp();
-        service.Core().SetLogSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            serviceLines.push_back(line);
-        });
-        Simulators::Service::InstallServiceInProcess(service);
-    }
-
-    // Connections still open keep the service's core past this fixture.
-    void TearDown() override
-    {
-        service.Core().SetLogSink(nullptr);
-        ClientTest::TearDown();
-    }
-
     // Whether the service received exactly this request for the module's command.
-    bool Received(std::string_view module, std::uint32_t command, const std::string& request)
+    bool Received(std::string_view module, std::uint32_t command, const std::string& request) const
     {
-        const std::string line = "execute " + std::string(kSysInfo) + " " + std::string(module) + " " +
-                                 std::to_string(command) + " " + request;
-        std::lock_guard lock(logMutex);
-        return std::find(serviceLines.begin(), serviceLines.end(), line) != serviceLines.end();
+        return ServiceReceived(kSysInfo, module, command, request);
     }
-
-    Simulators::Service::SimulatedService service;
-    std::mutex logMutex;
-    std::vector<std::string> serviceLines;
 };
 
 } // namespace Norvik::Zodado::Client::Testing

@@ -4,14 +4,12 @@
 #include "Norvik.Zodado.Client/wmi/SetBiosSystemDefaultsRequest.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
 #include "Platform/core/Base64.h"
-#include "Simulators/service/ServiceRpcServer.h"
-#include "Simulators/service/SimulatedService.h"
+#include "Simulators/service/SimulatedServiceTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace Norvik::Zodado::Client::SDKs::WMISDK {
@@ -51,29 +49,7 @@ protected:
 };
 
 // Serves the simulated service in process; its log lines are kept.
-class WMIHelperServiceTests : public Testing::ClientTest {
-protected:
-    void SetUp() override
-    {
-        ClientTest::SetUp();
-        service.Core().SetLogSink([this](const std::string& line) {
-            std::lock_guard lock(mutex);
-            serviceLines.push_back(line);
-        });
-        Simulators::Service::InstallServiceInProcess(service);
-    }
-
-    // Connections still open keep the service's core past this fixture.
-    void TearDown() override
-    {
-        service.Core().SetLogSink(nullptr);
-        ClientTest::TearDown();
-    }
-
-    Simulators::Service::SimulatedService service;
-    std::mutex mutex;
-    std::vector<std::string> serviceLines;
-};
+using WMIHelperServiceTests = Simulators::Service::Testing::SimulatedServiceTest<Testing::ClientTest>;
 
 TEST_F(WMIHelperTests, PeakShiftReadSendsExactlyTheRecord)
 {
@@ -336,7 +312,7 @@ TEST_F(WMIHelperServiceTests, SetupPasswordReachesTheFirmwareAndNoLog)
             EXPECT_EQ(field.find(secret), std::string::npos) << field;
         }
     }
-    std::lock_guard lock(mutex);
+    const auto serviceLines = ServiceLines();
     EXPECT_FALSE(serviceLines.empty());
     for (const auto& line : serviceLines) {
         EXPECT_EQ(line.find(secret), std::string::npos) << line;

@@ -56,5 +56,23 @@ TEST_F(WorkerWaitTest, TheRequestsFailureReachesTheCaller)
     EXPECT_THROW(RunOnWorkerAndWait([] { return FailAfterAHop(); }), std::runtime_error);
 }
 
+Platform::Task<int> AwaitOnAWorker(Platform::Task<int> answer)
+{
+    co_await Platform::resume_background();
+    co_return co_await answer;
+}
+
+// The answer comes from a thread of its own, whether the caller is still
+// spinning for it or already blocked.
+TEST_F(WorkerWaitTest, AnAnswerFromAnotherThreadReachesTheWaitingCaller)
+{
+    for (int i = 0; i < 100; ++i) {
+        Platform::TaskCompletionSource<int> answer;
+        std::thread replier([answer] { answer.SetResult(42); });
+        EXPECT_EQ(RunOnWorkerAndWait([&] { return AwaitOnAWorker(answer.GetTask()); }), 42);
+        replier.join();
+    }
+}
+
 } // namespace
 } // namespace Norvik::Zodado::Client::SDKs::KrelSDK::Helper::Detail

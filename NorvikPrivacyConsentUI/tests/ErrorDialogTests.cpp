@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace NorvikPrivacyConsentUI {
 namespace {
 
@@ -69,6 +72,24 @@ TEST_F(ErrorDialogTest, TheButtonHidesTheDialogAndTheHostGoesOn)
     auto shown = dialog.ShowAsync();
     dialog.Named("ok_button")->UserClick();
     EXPECT_EQ(shown.get(), Platform::Xaml::ContentDialogResult::None);
+}
+
+TEST_F(ErrorDialogTest, EverySetOfTheViewModelNotifiesThePropertysNameWhileSubscribed)
+{
+    ErrorDialogViewModel model(Brush("#000000"), Brush("#FFFFFF"));
+    std::vector<std::string> names;
+    auto token = model.AddPropertyChanged(
+        [&](const Platform::Xaml::ObservableObject& sender, const Platform::Xaml::PropertyChangedEventArgs& e) {
+            EXPECT_EQ(&sender, &model);
+            names.push_back(e.PropertyName);
+        });
+    model.ErrorDialogBackground(Brush("#111111"));
+    model.ErrorDialogBorderBrush(Brush("#222222"));
+    token.Reset();
+    model.ErrorDialogBackground(Brush("#333333"));
+    EXPECT_EQ(names, (std::vector<std::string>{"ErrorDialogBackground", "ErrorDialogBorderBrush"}));
+    EXPECT_EQ(model.ErrorDialogBackground(), Brush("#333333"));
+    EXPECT_EQ(model.ErrorDialogBorderBrush(), Brush("#222222"));
 }
 
 } // namespace

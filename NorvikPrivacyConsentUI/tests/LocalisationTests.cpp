@@ -1,13 +1,10 @@
 #include "NorvikConsentManager/tests/ConsentLog.h"
 #include "NorvikPrivacyConsentUI/Common/Util.h"
-#include "Platform/files/KnownFolders.h"
-#include "Platform/files/WindowsPath.h"
+#include "NorvikPrivacyConsentUI/tests/PropertiesFile.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/ApplicationLanguages.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace NorvikPrivacyConsentUI::Common {
 namespace {
@@ -17,12 +14,7 @@ using Platform::WinRT::ApplicationLanguages;
 
 class LocalisationTest : public Platform::Testing::PlatformTest {
 protected:
-    void WriteProperties(const std::string& text)
-    {
-        auto folder = *Platform::MapWindowsPath(Platform::KnownFolderPath(Platform::KnownFolder::PackageLocal));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "properties.json") << text;
-    }
+    void WriteProperties(const std::string& text) { Testing::WriteProperties(text); }
     ConsentLog log;
 };
 

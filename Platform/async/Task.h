@@ -57,16 +57,13 @@ public:
         handedOut_ = true;
     }
 
-    bool IsReady() const
-    {
-        std::lock_guard lock(mutex_);
-        return done_;
-    }
+    // Takes no lock, so a waiter may poll it while the task completes.
+    bool IsReady() const noexcept { return done_.load(std::memory_order_acquire); }
 
     void WaitUntilDone() const
     {
         std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return done_; });
+        cv_.wait(lock, [this] { return done_.load(std::memory_order_relaxed); });
     }
 
     // Registers the coroutine to resume on completion. False when the task is
@@ -100,7 +97,8 @@ public:
         std::coroutine_handle<> next;
         {
             std::lock_guard lock(mutex_);
-            done_ = true;
+            // Release: a reader that sees it done without the lock sees the result too.
+            done_.store(true, std::memory_order_release);
             next = std::exchange(continuation_, {});
         }
         cv_.notify_all();
@@ -119,7 +117,8 @@ protected:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
-    bool done_ = false;
+    // Written under mutex_; read without it by IsReady().
+    std::atomic<bool> done_{false};
     bool handedOut_ = false;
     bool read_ = false;
     std::exception_ptr error_;

@@ -1,9 +1,13 @@
 #include "Platform/async/ThreadPool.h"
 
+#include "Platform/async/SpinWait.h"
+
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/FailureText.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -21,6 +25,10 @@ namespace {
 constexpr std::size_t kMaxThreads = 1024;
 // How long exit waits for work still running before it gives up on it.
 constexpr std::chrono::seconds kExitGrace{10};
+
+// A caller that waits for one job often posts the next within microseconds;
+// a worker that sleeps at once would then need a wake-up for it.
+constexpr std::chrono::microseconds kIdleSpin{50};
 
 // The pool (its shared part) whose worker this thread is, if any.
 thread_local const void* workerOf = nullptr;
@@ -41,6 +49,11 @@ struct ThreadPool::Shared {
     std::size_t idle = 0;
     std::size_t idleCap;
     bool stopping = false;
+    // Idle workers spinning for work (counted in `idle` too); at most one.
+    std::size_t spinners = 0;
+    // Bumped by every Post, so a spinner sees new work without the lock.
+    std::atomic<std::uint64_t> posted{0};
+    AdaptiveSpin idleSpin{kIdleSpin};
 };
 
 ThreadPool& ThreadPool::Instance()
@@ -97,6 +110,7 @@ void ThreadPool::Post(std::function<void()> work)
     {
         std::lock_guard lock(shared_->mutex);
         shared_->queue.push_back(std::move(work));
+        shared_->posted.fetch_add(1, std::memory_order_relaxed);
         if (shared_->queue.size() > shared_->idle && shared_->running.size() < kMaxThreads) {
             try {
                 SpawnLocked(shared_);
@@ -111,7 +125,9 @@ void ThreadPool::Post(std::function<void()> work)
                 LogCaughtException("ThreadPool: starting another worker");
             }
         } else {
-            wakeOne = true;
+            // A spinner looks at the queue under the lock before it sleeps: it
+            // takes this work without a wake-up unless more is waiting.
+            wakeOne = shared_->queue.size() > shared_->spinners;
         }
         finished.swap(shared_->finished);
     }
@@ -132,6 +148,22 @@ void ThreadPool::SpawnLocked(const std::shared_ptr<Shared>& shared)
     shared->running.emplace(id, std::move(thread));
 }
 
+// Called with the lock held by an idle worker. True when it need not sleep:
+// work came (or the pool is stopping) while it spun.
+bool ThreadPool::SpinForWork(Shared& shared, std::unique_lock<std::mutex>& lock)
+{
+    if (shared.spinners > 0 || shared.stopping) {
+        return false;
+    }
+    ++shared.spinners;
+    const std::uint64_t seen = shared.posted.load(std::memory_order_relaxed);
+    lock.unlock();
+    shared.idleSpin.Until([&] { return shared.posted.load(std::memory_order_relaxed) != seen; });
+    lock.lock();
+    --shared.spinners;
+    return !shared.queue.empty() || shared.stopping;
+}
+
 void ThreadPool::RunWorker(const std::shared_ptr<Shared>& shared)
 {
     workerOf = shared.get();
@@ -148,7 +180,9 @@ void ThreadPool::RunWorker(const std::shared_ptr<Shared>& shared)
                 return;
             }
             ++shared->idle;
-            shared->workReady.wait(lock);
+            if (!SpinForWork(*shared, lock)) {
+                shared->workReady.wait(lock);
+            }
             --shared->idle;
         }
         std::function<void()> work = std::move(shared->queue.front());

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace Platform {
 
@@ -34,6 +35,7 @@ private:
     struct Shared;
     static void SpawnLocked(const std::shared_ptr<Shared>& shared);
     static void RunWorker(const std::shared_ptr<Shared>& shared);
+    static bool SpinForWork(Shared& shared, std::unique_lock<std::mutex>& lock);
 
     std::shared_ptr<Shared> shared_;
 };

@@ -1,4 +1,6 @@
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/SharedWindows.h"
+#include "Platform/desktop/WinEventHooks.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"
@@ -283,7 +285,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DesktopState& state = State();
         std::lock_guard lock(state.mutex);
         WindowRecord* window = state.Find(hwnd);
-        if (!window) {
+        if (!window && IsSharedWindowHandle(hwnd)) {
+            error = PostToSharedWindow(hwnd, message, wParam, lParam);
+        } else if (!window) {
             error = ERROR_INVALID_WINDOW_HANDLE;
         } else if (!PassesFilterLocked(*window, message)) {
             error = ERROR_ACCESS_DENIED;
@@ -381,6 +385,9 @@ LRESULT DispatchMessage(const MSG* msg)
         return 0;
     }
     if (!msg->hwnd) {
+        if (msg->message == WM_WINEVENT_DELIVERY) {
+            DeliverWinEvents();
+        }
         return 0; // a thread message has no window to go to
     }
     {

@@ -1,4 +1,5 @@
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/SharedWindows.h"
 
 #include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"
@@ -128,13 +129,22 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
         DestroyWindow(hwnd);
         return nullptr;
     }
-    std::lock_guard lock(state.mutex);
-    WindowRecord* window = state.Find(hwnd);
-    if (!window) {
-        return nullptr; // destroyed while it was being created
+    std::string title;
+    std::string registeredClass;
+    {
+        std::lock_guard lock(state.mutex);
+        WindowRecord* window = state.Find(hwnd);
+        if (!window) {
+            return nullptr; // destroyed while it was being created
+        }
+        if (style & WS_VISIBLE) {
+            window->visible = true;
+        }
+        title = window->title;
+        registeredClass = window->className;
     }
-    if (style & WS_VISIBLE) {
-        window->visible = true;
+    if (!parent && IsExportedWindowClass(registeredClass)) {
+        PublishWindow(hwnd, registeredClass, title);
     }
     return hwnd;
 }
@@ -202,9 +212,14 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.Find(hwnd) ? TRUE : FALSE;
+    {
+        DesktopState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (state.Find(hwnd)) {
+            return TRUE;
+        }
+    }
+    return IsSharedWindowHandle(hwnd) && IsSharedWindowAlive(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd)
@@ -238,7 +253,10 @@ BOOL ShowWindow(HWND hwnd, int command)
 
 HWND FindWindow(std::optional<std::string_view> className, std::optional<std::string_view> windowName)
 {
-    return FindWindowEx(nullptr, nullptr, className, windowName);
+    if (HWND local = FindWindowEx(nullptr, nullptr, className, windowName)) {
+        return local;
+    }
+    return FindSharedWindow(className, windowName);
 }
 
 HWND FindWindowEx(HWND parent, HWND childAfter, std::optional<std::string_view> className,
@@ -407,6 +425,12 @@ BOOL SetForegroundWindow(HWND hwnd)
 {
     DesktopState& state = State();
     bool done = false;
+    if (IsSharedWindowHandle(hwnd)) {
+        // Another process's window: the desktop brings it forward.
+        done = IsSharedWindowAlive(hwnd);
+        RecordDesktopOperation({.operation = "SetForegroundWindow", .hwnd = hwnd, .succeeded = done});
+        return done ? TRUE : FALSE;
+    }
     {
         std::lock_guard lock(state.mutex);
         WindowRecord* window = state.Find(hwnd);

@@ -6,6 +6,10 @@
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <set>
 #include <utility>
@@ -24,6 +28,7 @@ struct LoadedModule {
     LoadScope scope;
     std::string path;
     int references = 0;
+    void* library = nullptr; // a shared library laid into the program folder
 };
 
 struct ModuleState {
@@ -47,6 +52,21 @@ ModuleState& State()
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A real shared library at the program folder's mapped path (a simulator a
+// test or `make run` laid there); only a regular file of this user is opened.
+void* OpenLaidLibrary(const std::string& windowsPath)
+{
+    const auto mapped = MapWindowsPath(windowsPath);
+    if (!mapped) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::stat(mapped->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        return nullptr;
+    }
+    return ::dlopen(mapped->c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 // Windows appends ".dll" to a file name without an extension.
 std::string WithDefaultExtension(std::string_view name)
@@ -223,7 +243,11 @@ HMODULE LoadLibrary(std::string_view fileName, LoadScope scope)
         const std::string key = ToLowerAscii(where.fileName);
         const bool present =
             state.registered.contains(std::make_pair(key, scope)) && !state.absentModules.contains(key);
-        if (!present) {
+        void* library = nullptr;
+        if (!present && scope == LoadScope::ProgramFolder && !state.absentModules.contains(key)) {
+            library = OpenLaidLibrary(where.path);
+        }
+        if (!present && library == nullptr) {
             where.error = ERROR_MOD_NOT_FOUND;
         } else {
             for (auto& [value, module] : state.loaded) {
@@ -236,8 +260,12 @@ HMODULE LoadLibrary(std::string_view fileName, LoadScope scope)
             if (!handle) {
                 const std::uintptr_t value = state.nextHandle;
                 state.nextHandle += kModuleHandleStep;
-                state.loaded.emplace(value, LoadedModule{key, scope, where.path, 1});
+                state.loaded.emplace(value, LoadedModule{key, scope, where.path, 1, library});
+                library = nullptr;
                 handle = reinterpret_cast<HMODULE>(value);
+            }
+            if (library != nullptr) {
+                ::dlclose(library);
             }
         }
     }
@@ -254,6 +282,18 @@ FARPROC GetProcAddress(HMODULE module, std::string_view functionName)
     if (!loaded) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
+    }
+    if (loaded->library != nullptr) {
+        if (state.absentFunctions.contains(std::make_pair(loaded->key, std::string(functionName)))) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        void* symbol = ::dlsym(loaded->library, std::string(functionName).c_str());
+        if (symbol == nullptr) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        return reinterpret_cast<FARPROC>(symbol);
     }
     auto registered = state.registered.find(std::make_pair(loaded->key, loaded->scope));
     if (registered == state.registered.end() ||
@@ -279,6 +319,9 @@ BOOL FreeLibrary(HMODULE module)
         return FALSE;
     }
     if (--it->second.references == 0) {
+        if (it->second.library != nullptr) {
+            ::dlclose(it->second.library);
+        }
         state.loaded.erase(it);
     }
     return TRUE;
@@ -382,6 +425,11 @@ void ResetModulesForTest()
     state.registered.clear();
     state.absentModules.clear();
     state.absentFunctions.clear();
+    for (auto& [handle, module] : state.loaded) {
+        if (module.library != nullptr) {
+            ::dlclose(module.library);
+        }
+    }
     state.loaded.clear();
     state.nextHandle = kFirstModuleHandle;
     state.executableName = std::string(kDefaultExecutableName);

@@ -2,6 +2,7 @@
 // class name, and the ones a library keeps until it may unload.
 #pragma once
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/WinTypes.h"
 #include "Platform/winrt/ComPtr.h"
 #include "Platform/winrt/Inspectable.h"
@@ -72,5 +73,16 @@ private:
     std::mutex mutex_;
     I* kept_ = nullptr; // one reference owned
 };
+
+// The one factory of `ClassName` this library keeps, made on first use; a
+// process reset lets go of it as the library's unload check does.
+template <class I, const std::u16string_view& ClassName>
+KeptOutsideFactory<I>& LibraryKeptFactory()
+{
+    static KeptOutsideFactory<I> kept(ClassName);
+    static const bool registered = (RegisterProcessReset([] { kept.Release(); }), true);
+    (void)registered;
+    return kept;
+}
 
 } // namespace Platform::WinRT

@@ -44,8 +44,8 @@ std::optional<std::int32_t> ValueSet::TryGetInt32(std::string_view key) const { 
 nlohmann::json ValueSet::ToJson() const
 {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& held) { out[key] = held; }, value);
+    for (const auto& entry : values_) {
+        std::visit([&](const auto& held) { out[entry.first] = held; }, entry.second);
     }
     return out;
 }

@@ -11,12 +11,12 @@ namespace Platform::Xaml {
 
 struct AccessibilitySettings::Listener {
     std::atomic<AccessibilitySettings*> owner{nullptr};
-    TypedEvent<AccessibilitySettings&> changed;
+    EventSource<AccessibilitySettings&> changed;
 };
 
 struct ThemeListener::Listener {
     std::atomic<ThemeListener*> owner{nullptr};
-    TypedEvent<ThemeListener&> changed;
+    EventSource<ThemeListener&> changed;
 };
 
 namespace {
@@ -85,7 +85,7 @@ std::string AccessibilitySettings::HighContrastScheme() const
     return settings.scheme;
 }
 
-TypedEvent<AccessibilitySettings&>& AccessibilitySettings::HighContrastChanged() { return listener_->changed; }
+EventSource<AccessibilitySettings&>& AccessibilitySettings::HighContrastChanged() { return listener_->changed; }
 
 void SetHighContrastForTest(bool on, std::string scheme)
 {
@@ -122,7 +122,7 @@ ApplicationTheme ThemeListener::CurrentTheme() const
     return settings.theme;
 }
 
-TypedEvent<ThemeListener&>& ThemeListener::ThemeChanged() { return listener_->changed; }
+EventSource<ThemeListener&>& ThemeListener::ThemeChanged() { return listener_->changed; }
 
 void SetApplicationThemeForTest(ApplicationTheme theme)
 {

@@ -3,7 +3,7 @@
 // switches high contrast. A settings object's handlers go with it.
 #pragma once
 
-#include "Platform/xaml/TypedEvent.h"
+#include "Platform/core/EventSource.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +20,7 @@ public:
     bool HighContrast() const;
     std::string HighContrastScheme() const;
 
-    TypedEvent<AccessibilitySettings&>& HighContrastChanged();
+    EventSource<AccessibilitySettings&>& HighContrastChanged();
 
     struct Listener;
 
@@ -42,7 +42,7 @@ public:
     ThemeListener& operator=(const ThemeListener&) = delete;
 
     ApplicationTheme CurrentTheme() const;
-    TypedEvent<ThemeListener&>& ThemeChanged();
+    EventSource<ThemeListener&>& ThemeChanged();
 
     struct Listener;
 

@@ -8,8 +8,8 @@
 // block's or link's runs are Inlines.
 #pragma once
 
+#include "Platform/core/EventSource.h"
 #include "Platform/xaml/Color.h"
-#include "Platform/xaml/TypedEvent.h"
 
 #include <map>
 #include <memory>
@@ -92,9 +92,11 @@ public:
     std::shared_ptr<Element> FindName(std::string_view name);
 
     // Events.
-    TypedEvent<Element&> Click;
-    TypedEvent<Element&> Checked;
-    TypedEvent<Element&, KeyRoutedEventArgs&> KeyDown;
+    EventSource<Element&> Click;
+    EventSource<Element&> Checked;
+    EventSource<Element&, KeyRoutedEventArgs&> KeyDown;
+    // Keeps a subscription for the element's life (the markup's handlers).
+    void KeepSubscription(EventToken token) { keptSubscriptions_.push_back(std::move(token)); }
 
     // As the user: nothing happens to a disabled or collapsed element (or one
     // inside a collapsed one). A radio button is checked; a link with a target
@@ -114,6 +116,8 @@ private:
     std::shared_ptr<void> dataContext_;
     std::vector<std::shared_ptr<Element>> children_;
     std::weak_ptr<Element> parent_;
+    // After the events, so these tokens go first.
+    std::vector<EventToken> keptSubscriptions_;
 };
 
 } // namespace Platform::Xaml

@@ -105,8 +105,8 @@ private:
             auto handler = handlers_.find(value);
             if (handler == handlers_.end())
                 throw MarkupError(uri_ + ": no handler " + std::string(value));
-            (name == "Click" ? element.Click : element.Checked)
-                .Add([call = handler->second](Element& sender) { call(sender); });
+            element.KeepSubscription((name == "Click" ? element.Click : element.Checked)
+                                         .Add([call = handler->second](Element& sender) { call(sender); }));
             return;
         }
         if (auto path = Extension(value, "Binding")) {

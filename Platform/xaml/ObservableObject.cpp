@@ -2,7 +2,7 @@
 
 namespace Platform::Xaml {
 
-EventToken ObservableObject::AddPropertyChanged(PropertyChangedHandler handler)
+::Platform::EventToken ObservableObject::AddPropertyChanged(PropertyChangedHandler handler)
 {
     return propertyChanged_.Add(std::move(handler));
 }

@@ -20,7 +20,7 @@ public:
 
     virtual ~ObservableObject() = default;
 
-    [[nodiscard]] EventToken AddPropertyChanged(PropertyChangedHandler handler);
+    [[nodiscard]] ::Platform::EventToken AddPropertyChanged(PropertyChangedHandler handler);
 
 protected:
     // Does nothing without a subscriber.

@@ -62,7 +62,7 @@ public:
     auto end() const { return items_.end(); }
     const std::vector<T>& Items() const { return items_; }
 
-    [[nodiscard]] EventToken AddVectorChanged(ChangedHandler handler) { return changed_.Add(std::move(handler)); }
+    [[nodiscard]] ::Platform::EventToken AddVectorChanged(ChangedHandler handler) { return changed_.Add(std::move(handler)); }
 
 private:
     std::vector<T> items_;

@@ -41,4 +41,13 @@ int Window::WaitCursorShows()
     return state.waitShows;
 }
 
+std::shared_ptr<Platform::Dispatcher> Window::Dispatcher()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    if (!state.dispatcher)
+        state.dispatcher = Platform::Dispatcher::CreateManual();
+    return state.dispatcher;
+}
+
 } // namespace Platform::Xaml

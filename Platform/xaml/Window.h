@@ -1,6 +1,10 @@
-// The application's one window: its bounds, its pointer cursor and the
-// content dialog open in it (at most one).
+// The application's one window: its bounds, its pointer cursor, its UI
+// thread's dispatcher and the content dialog open in it (at most one).
 #pragma once
+
+#include "Platform/async/Dispatcher.h"
+
+#include <memory>
 
 namespace Platform::Xaml {
 
@@ -18,6 +22,9 @@ public:
     static void PointerCursor(CoreCursorType cursor);
     // How often the cursor was set to Wait, for tests of busy writes.
     static int WaitCursorShows();
+    // The UI thread's queue, made on first use in the manual form: the thread
+    // that first asks is the UI thread and runs the work with RunPending().
+    static std::shared_ptr<Platform::Dispatcher> Dispatcher();
 };
 
 } // namespace Platform::Xaml

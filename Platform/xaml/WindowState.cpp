@@ -8,11 +8,18 @@ WindowState& WindowStateOfProcess()
 {
     static WindowState state;
     static const bool registered = (RegisterProcessReset([] {
-                                        std::lock_guard lock(state.mutex);
-                                        state.bounds = Rect{0, 0, 1280, 800};
-                                        state.cursor = CoreCursorType::Arrow;
-                                        state.waitShows = 0;
-                                        state.openDialog = nullptr;
+                                        std::shared_ptr<Dispatcher> dispatcher;
+                                        {
+                                            std::lock_guard lock(state.mutex);
+                                            state.bounds = Rect{0, 0, 1280, 800};
+                                            state.cursor = CoreCursorType::Arrow;
+                                            state.waitShows = 0;
+                                            state.openDialog = nullptr;
+                                            dispatcher = std::move(state.dispatcher);
+                                        }
+                                        // Dropped work may close dialogs, which take the lock.
+                                        if (dispatcher)
+                                            dispatcher->Stop();
                                     }),
                                     true);
     (void)registered;

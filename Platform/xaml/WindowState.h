@@ -1,8 +1,10 @@
 // The window's process-wide state (internal to the XAML stand-in).
 #pragma once
 
+#include "Platform/async/Dispatcher.h"
 #include "Platform/xaml/Window.h"
 
+#include <memory>
 #include <mutex>
 
 namespace Platform::Xaml {
@@ -15,6 +17,7 @@ struct WindowState {
     CoreCursorType cursor = CoreCursorType::Arrow;
     int waitShows = 0;
     ContentDialog* openDialog = nullptr;
+    std::shared_ptr<Dispatcher> dispatcher;
 };
 
 WindowState& WindowStateOfProcess();

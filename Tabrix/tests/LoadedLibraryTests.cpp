@@ -2,26 +2,22 @@
 // loaded with dlopen, reading from the service daemon over its socket.
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/Activation.h"
+#include "Platform/winrt/ActivationLibraryTesting.h"
 #include "Platform/winrt/Json.h"
 #include "Simulators/service/ServiceDaemon.h"
 #include "Simulators/service/SimulatedService.h"
 #include "TabrixTestSupport.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <filesystem>
-#include <fstream>
 
 namespace Tabrix {
 namespace {
 
 using namespace Tabrix::Testing;
-using Platform::WinRT::DllCanUnloadNowFunction;
 using Platform::WinRT::GetActivationFactory;
 using Platform::WinRT::GetRestrictedErrorInfo;
 using Platform::WinRT::RoGetActivationFactory;
+using Platform::WinRT::Testing::LoadedCanUnloadNow;
 
 const std::string kLibrary = TABRIX_LIBRARY_PATH;
 
@@ -29,36 +25,15 @@ class LoadedLibraryTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override
     {
-        const auto manifest = Platform::WinRT::ActivationManifestPath();
-        std::filesystem::create_directories(manifest.parent_path());
-        std::ofstream(manifest) << nlohmann::json{{"Tabrix.SMBiosHelperNative", kLibrary},
-                                                  {"Tabrix.SMBiosBytes", kLibrary},
-                                                  {"Tabrix.SMBiosWords", kLibrary}}
-                                       .dump();
-    }
-
-    // The entry point of the copy the runtime loaded.
-    DllCanUnloadNowFunction LoadedCanUnloadNow()
-    {
-        void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_TRUE(handle) << "the runtime has not loaded the library";
-        if (!handle)
-            return nullptr;
-        auto function = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
-        dlclose(handle); // drops only the reference taken here
-        return function;
+        Platform::WinRT::Testing::RegisterInManifest(
+            kLibrary, {"Tabrix.SMBiosHelperNative", "Tabrix.SMBiosBytes", "Tabrix.SMBiosWords"});
     }
 };
 
 TEST_F(LoadedLibraryTest, ExportsOnlyTheTwoEntryPoints)
 {
-    void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_TRUE(handle) << dlerror();
-    EXPECT_TRUE(dlsym(handle, "DllGetActivationFactory"));
-    EXPECT_TRUE(dlsym(handle, "DllCanUnloadNow"));
-    EXPECT_FALSE(dlsym(handle, "_ZN6Tabrix11LiveObjectsEv")) << "internal symbols stay inside";
-    EXPECT_FALSE(dlsym(handle, "_ZN8Platform9StateRootEv"));
-    dlclose(handle);
+    Platform::WinRT::Testing::ExpectOnlyEntryPointsExported(
+        kLibrary, {"_ZN6Tabrix11LiveObjectsEv", "_ZN8Platform9StateRootEv"});
 }
 
 TEST_F(LoadedLibraryTest, ClassesAreActivatedThroughTheManifest)
@@ -86,7 +61,7 @@ TEST_F(LoadedLibraryTest, ClassesAreActivatedThroughTheManifest)
 TEST_F(LoadedLibraryTest, CanUnloadNowFollowsTheLibrarysLiveObjects)
 {
     auto factory = GetActivationFactory<IActivationFactory>(u"Tabrix.SMBiosBytes");
-    auto canUnloadNow = LoadedCanUnloadNow();
+    auto canUnloadNow = LoadedCanUnloadNow(kLibrary);
     ASSERT_TRUE(canUnloadNow);
     EXPECT_EQ(canUnloadNow(), S_FALSE);
     auto instance = factory->ActivateInstance();

@@ -1,23 +1,19 @@
 // libtelmora.so as a caller meets it: registered in the activation manifest
 // and loaded with dlopen.
 #include "Platform/winrt/Activation.h"
+#include "Platform/winrt/ActivationLibraryTesting.h"
 #include "Telmora/AnalyticsServiceNativeErrorsExN.h"
 #include "TelmoraTestSupport.h"
 
-#include <dlfcn.h>
-#include <nlohmann/json.hpp>
-
 #include <array>
-#include <filesystem>
-#include <fstream>
 
 namespace Telmora {
 namespace {
 
 using namespace Telmora::Testing;
-using Platform::WinRT::DllCanUnloadNowFunction;
 using Platform::WinRT::GetActivationFactory;
 using Platform::WinRT::RoGetActivationFactory;
+using Platform::WinRT::Testing::LoadedCanUnloadNow;
 
 const std::string kLibrary = TELMORA_LIBRARY_PATH;
 
@@ -25,16 +21,11 @@ class LoadedLibraryTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override
     {
-        nlohmann::json manifest;
-        for (const char* name :
-             {"Telmora.AnalyticsConsentN", "Telmora.AnalyticsDataClassN", "Telmora.AnalyticsDocumentsN",
-              "Telmora.AnalyticsServiceNativeErrorsExN", "Telmora.AnalyticsSessionN",
-              "Telmora.AnalyticsHelperNativeN", "Telmora.PermissionsRequiredN", "Telmora.ProcessingPermissionsN",
-              "Telmora.StorageRequirementsN", "Telmora.analyticsSessionN"})
-            manifest[name] = kLibrary;
-        const auto path = Platform::WinRT::ActivationManifestPath();
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << manifest.dump();
+        Platform::WinRT::Testing::RegisterInManifest(
+            kLibrary, {"Telmora.AnalyticsConsentN", "Telmora.AnalyticsDataClassN", "Telmora.AnalyticsDocumentsN",
+                       "Telmora.AnalyticsServiceNativeErrorsExN", "Telmora.AnalyticsSessionN",
+                       "Telmora.AnalyticsHelperNativeN", "Telmora.PermissionsRequiredN",
+                       "Telmora.ProcessingPermissionsN", "Telmora.StorageRequirementsN", "Telmora.analyticsSessionN"});
     }
 
     template <class I>
@@ -42,28 +33,11 @@ protected:
     {
         return GetActivationFactory<IActivationFactory>(className)->ActivateInstance().As<I>();
     }
-
-    // The entry point of the copy the runtime loaded.
-    DllCanUnloadNowFunction LoadedCanUnloadNow()
-    {
-        void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_TRUE(handle) << "the runtime has not loaded the library";
-        if (!handle)
-            return nullptr;
-        auto function = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
-        dlclose(handle); // drops only the reference taken here
-        return function;
-    }
 };
 
 TEST_F(LoadedLibraryTest, ExportsOnlyTheTwoEntryPoints)
 {
-    void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_TRUE(handle) << dlerror();
-    EXPECT_TRUE(dlsym(handle, "DllGetActivationFactory"));
-    EXPECT_TRUE(dlsym(handle, "DllCanUnloadNow"));
-    EXPECT_FALSE(dlsym(handle, "_ZN7Telmora11LiveObjectsEv")) << "internal symbols stay inside";
-    dlclose(handle);
+    Platform::WinRT::Testing::ExpectOnlyEntryPointsExported(kLibrary, {"_ZN7Telmora11LiveObjectsEv"});
 }
 
 TEST_F(LoadedLibraryTest, AClassNameInOtherCaseIsNotTheComponents)
@@ -111,7 +85,7 @@ TEST_F(LoadedLibraryTest, ErrorTextsAndAnEmptyAppName)
 TEST_F(LoadedLibraryTest, CannotUnloadWhileAConsentLives)
 {
     auto consent = New<IAnalyticsConsentN>(AnalyticsConsentN::ClassName);
-    auto canUnload = LoadedCanUnloadNow();
+    auto canUnload = LoadedCanUnloadNow(kLibrary);
     ASSERT_TRUE(canUnload);
     EXPECT_EQ(canUnload(), S_FALSE);
     consent = nullptr;

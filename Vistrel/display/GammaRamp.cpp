@@ -1,7 +1,7 @@
 #include "Vistrel/display/GammaRamp.h"
 
 #include "Platform/core/Text.h"
-#include "Platform/display/DisplayGammaRamps.h"
+#include "Platform/display/GammaRamps.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 
 #include <algorithm>
@@ -112,7 +112,7 @@ void GammaRamp::Apply(double offset)
     if (deviceName.empty()) {
         return;
     }
-    HDC dc = Platform::CreateDisplayDC(Platform::Utf16ToUtf8(deviceName));
+    HDC dc = Platform::CreateDC("DISPLAY", Platform::Utf16ToUtf8(deviceName));
     if (!dc) {
         DebugPrintW("[GammaRamp::build] CreateDC failed.\n");
         return;
@@ -120,15 +120,15 @@ void GammaRamp::Apply(double offset)
     const double factor = (contrast - 0.5) * 0.5 + 1;
     const std::array<const std::array<std::uint16_t, 256>*, 3> bases = {&rampBlock.red, &rampBlock.green, &rampBlock.blue};
     const std::array<double, 3> gains = {redGain, greenGain, blueGain};
-    Platform::DisplayGammaRamp ramp{};
+    Platform::GammaRamp ramp{};
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v) {
             const double x = std::trunc(((*bases[c])[v] * gains[c] + offset) * factor + 0.5);
-            ramp[c * 256 + v] = static_cast<WORD>(std::clamp(x, 0.0, 65535.0));
+            ramp[c][v] = static_cast<WORD>(std::clamp(x, 0.0, 65535.0));
         }
     }
-    Platform::SetDisplayGammaRamp(dc, ramp);
-    Platform::DeleteDisplayDC(dc);
+    Platform::SetDeviceGammaRamp(dc, ramp);
+    Platform::DeleteDC(dc);
 }
 
 } // namespace Lumira

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -50,6 +51,44 @@ TEST_F(ThreadPoolTest, DestroyingAPoolRunsWhatWasQueuedThenJoins)
         }
     }
     EXPECT_EQ(ran->load(), 200);
+}
+
+// Right after a job ends its worker spins for the next one; what comes beyond
+// that one must still wake or start another thread.
+TEST_F(ThreadPoolTest, WorkPostedWhileAWorkerSpinsForMoreAllRuns)
+{
+    // Shared with the jobs, which may still be returning when the test goes on.
+    struct Round {
+        std::promise<void> firstDone;
+        std::promise<void> a;
+        std::promise<void> b;
+        std::shared_future<void> aStarted = a.get_future().share();
+        std::shared_future<void> bStarted = b.get_future().share();
+        std::promise<void> bothDone;
+        std::atomic<int> ended{0};
+    };
+    ThreadPool pool(2);
+    for (int i = 0; i < 200; ++i) {
+        auto round = std::make_shared<Round>();
+        pool.Post([round] { round->firstDone.set_value(); });
+        round->firstDone.get_future().get();
+        // Each waits for the other: both need a thread at once.
+        pool.Post([round] {
+            round->a.set_value();
+            round->bStarted.wait();
+            if (++round->ended == 2) {
+                round->bothDone.set_value();
+            }
+        });
+        pool.Post([round] {
+            round->b.set_value();
+            round->aStarted.wait();
+            if (++round->ended == 2) {
+                round->bothDone.set_value();
+            }
+        });
+        round->bothDone.get_future().get();
+    }
 }
 
 TEST_F(ThreadPoolTest, AFailingWorkItemIsLoggedAndThePoolGoesOn)

@@ -1,5 +1,7 @@
 #include "Platform/desktop/detail/DesktopState.h"
 
+#include "Platform/desktop/SharedWindows.h"
+
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -191,6 +193,7 @@ void DesktopState::EraseLocked(HWND hwnd)
     }
     std::shared_ptr<ThreadQueue> queue = it->second.queue;
     windows.erase(it);
+    UnpublishWindow(hwnd);
     for (auto& [key, window] : windows) {
         if (window.owner == hwnd) {
             window.owner = nullptr;

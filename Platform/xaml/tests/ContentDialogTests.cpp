@@ -1,6 +1,10 @@
+#include "Platform/core/ProcessReset.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/HResultError.h"
 #include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/Window.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +57,8 @@ TEST_F(ContentDialogTest, EscapeHandledInsideKeepsTheDialogOpen)
     ContentDialog dialog;
     auto content = std::make_shared<Element>("Grid");
     dialog.Root()->AddChild(content);
-    content->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
+    auto token =
+        content->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
     auto shown = dialog.ShowAsync();
     dialog.PressKey(VirtualKey::Escape, content.get());
     EXPECT_TRUE(dialog.IsOpen());
@@ -69,6 +74,26 @@ TEST_F(ContentDialogTest, ADialogDestroyedWhileOpenCompletesAndFreesTheWindow)
     }();
     EXPECT_EQ(shown.get(), ContentDialogResult::None);
     EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
+}
+
+TEST_F(ContentDialogTest, WorkPostedToTheWindowRunsWhenTheUiThreadPumpsAndAResetDropsTheRest)
+{
+    int ran = 0;
+    ASSERT_TRUE(Window::Dispatcher()->Post([&] { ++ran; }));
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(Window::Dispatcher()->RunPending(), 1u);
+    EXPECT_EQ(ran, 1);
+
+    // Work still queued at a reset is dropped, and a dialog it held is closed.
+    auto dialog = std::make_shared<ContentDialog>();
+    auto shown = dialog->ShowAsync();
+    auto old = Window::Dispatcher();
+    ASSERT_TRUE(old->Post([held = std::move(dialog)] {}));
+    Platform::ResetProcessState();
+    EXPECT_EQ(shown.get(), ContentDialogResult::None);
+    EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
+    EXPECT_NE(Window::Dispatcher(), old);
+    EXPECT_EQ(ran, 1);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST_F(ElementTest, CheckingARadioButtonRaisesCheckedOnceAndUnchecksItsGroup)
     root->AddChild(no);
     root->AddChild(other);
     int checks = 0;
-    yes->Checked.Add([&](Element&) { ++checks; });
+    auto token = yes->Checked.Add([&](Element&) { ++checks; });
     other->IsChecked(true);
 
     yes->UserClick();
@@ -46,7 +46,7 @@ TEST_F(ElementTest, DisabledOrCollapsedElementsTakeNoClick)
     auto button = std::make_shared<Element>("Button", "b");
     panel->AddChild(button);
     int clicks = 0;
-    button->Click.Add([&](Element&) { ++clicks; });
+    auto token = button->Click.Add([&](Element&) { ++clicks; });
     button->IsEnabled(false);
     button->UserClick();
     button->IsEnabled(true);
@@ -77,8 +77,9 @@ TEST_F(ElementTest, KeyDownRisesUntilAnAncestorHandlesIt)
     root->AddChild(middle);
     middle->AddChild(leaf);
     int rootSaw = 0;
-    root->KeyDown.Add([&](Element&, KeyRoutedEventArgs&) { ++rootSaw; });
-    middle->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
+    auto rootToken = root->KeyDown.Add([&](Element&, KeyRoutedEventArgs&) { ++rootSaw; });
+    auto middleToken =
+        middle->KeyDown.Add([](Element&, KeyRoutedEventArgs& args) { args.Handled = args.Key == VirtualKey::Escape; });
     EXPECT_TRUE(leaf->PressKey(VirtualKey::Escape));
     EXPECT_FALSE(leaf->PressKey(VirtualKey::Enter));
     EXPECT_EQ(rootSaw, 1);
@@ -89,9 +90,9 @@ TEST_F(ElementTest, AHandlerMayRemoveItselfWhileTheEventIsRaised)
     auto button = std::make_shared<Element>("Button");
     int calls = 0;
     EventToken token;
-    token = button->Click.Add([&](Element& sender) {
+    token = button->Click.Add([&](Element&) {
         ++calls;
-        sender.Click.Remove(token);
+        token.Reset();
     });
     button->UserClick();
     button->UserClick();

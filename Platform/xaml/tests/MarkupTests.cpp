@@ -101,5 +101,19 @@ TEST_F(MarkupTest, BrokenMarkupIsRefused)
     EXPECT_THROW(LoadMarkup("ms-appx:///../Page.xaml", "Comp/Resources", {}), MarkupError);
 }
 
+TEST_F(MarkupTest, AnElementKeepsItsMarkupHandlersAfterTheTreeIsGone)
+{
+    Write("Comp/Page.xaml", kPage);
+    int oks = 0;
+    std::shared_ptr<Element> ok;
+    {
+        auto tree = Load({{"OnOk", [&](Element&) { ++oks; }}, {"OnYes", [](Element&) {}}});
+        ok = tree.Named("ok");
+    }
+    ok->IsEnabled(true);
+    ok->UserClick();
+    EXPECT_EQ(oks, 1);
+}
+
 } // namespace
 } // namespace Platform::Xaml

@@ -13,10 +13,11 @@ TEST_F(SystemSettingsTest, HighContrastChangesReachOnlyLiveSettingsObjects)
     AccessibilitySettings settings;
     EXPECT_FALSE(settings.HighContrast());
     std::vector<std::string> seen;
-    settings.HighContrastChanged().Add([&](AccessibilitySettings& s) { seen.push_back(s.HighContrastScheme()); });
+    auto token =
+        settings.HighContrastChanged().Add([&](AccessibilitySettings& s) { seen.push_back(s.HighContrastScheme()); });
     {
         AccessibilitySettings gone;
-        gone.HighContrastChanged().Add([&](AccessibilitySettings&) { seen.push_back("gone"); });
+        auto goneToken = gone.HighContrastChanged().Add([&](AccessibilitySettings&) { seen.push_back("gone"); });
     }
     SetHighContrastForTest(true, "High Contrast White");
     EXPECT_TRUE(settings.HighContrast());
@@ -28,7 +29,8 @@ TEST_F(SystemSettingsTest, ThemeChangesReachTheListener)
     ThemeListener listener;
     EXPECT_EQ(listener.CurrentTheme(), ApplicationTheme::Light);
     int changes = 0;
-    listener.ThemeChanged().Add([&](ThemeListener& l) { changes += l.CurrentTheme() == ApplicationTheme::Dark; });
+    auto token =
+        listener.ThemeChanged().Add([&](ThemeListener& l) { changes += l.CurrentTheme() == ApplicationTheme::Dark; });
     SetApplicationThemeForTest(ApplicationTheme::Dark);
     EXPECT_EQ(changes, 1);
 }

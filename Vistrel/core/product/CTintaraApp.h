@@ -6,7 +6,14 @@
 
 #include "Platform/core/WinTypes.h"
 
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace Lumira {
+
+class App;
 
 class CTintaraApp {
 public:
@@ -27,7 +34,28 @@ public:
     // refuses (the awareness is fixed already), system awareness.
     static void ApplyDpiAwareness();
 
+    // The whole life of the process (the shell's start-up); always FALSE.
+    BOOL InitInstance();
+    int ExitInstance() { return 0; }
+
+    // The arguments after the program's name.
+    void SetCommandLine(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    const std::vector<std::string>& GetCommandLine() const { return arguments_; }
+    // The application object that makes the product; InitInstance needs one.
+    void SetApplication(App* application) { application_ = application; }
+    App* GetApplication() const { return application_; }
+    HWND GetMainWindow() const { return mainWindow_.load(); }
+    void SetMainWindow(HWND window) { mainWindow_.store(window); }
+    // Runs on the main thread right before the message loop (the program's
+    // stop signals and tests use it).
+    void SetBeforeMessageLoop(std::function<void(HWND)> hook) { beforeLoop_ = std::move(hook); }
+    const std::function<void(HWND)>& GetBeforeMessageLoop() const { return beforeLoop_; }
+
 private:
+    std::vector<std::string> arguments_;
+    App* application_ = nullptr;
+    std::atomic<HWND> mainWindow_{nullptr};
+    std::function<void(HWND)> beforeLoop_;
     DWORD restartManagerSupportFlags_ = RestartManagerSupportRestart;
     bool startupLaunch_ = false;
 };

@@ -84,4 +84,16 @@ std::string WideToMultiByte(std::u16string_view text)
 
 std::string ToLower(std::string_view text) { return Platform::ToLowerAscii(text); }
 
+std::string IntToWString(std::int32_t value)
+{
+    // The magnitude as unsigned, so the smallest integer does not overflow.
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return value < 0 ? "-" + digits : digits;
+}
+
 } // namespace Lumira

@@ -26,6 +26,9 @@ std::string StripString(std::string_view text, std::string_view characters);
 // character, to what a buffer of two bytes per unit plus two holds.
 std::string WideToMultiByte(std::u16string_view text);
 
+// The decimal digits, "-" first for negative numbers; the smallest integer too.
+std::string IntToWString(std::int32_t value);
+
 // Only the basic Latin capitals A to Z change.
 std::string ToLower(std::string_view text);
 

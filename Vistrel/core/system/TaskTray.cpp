@@ -3,7 +3,12 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T3.h"
 
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/system/AppRegistryValues.h"
+
 #include "Platform/core/Clock.h"
+#include "Platform/core/Text.h"
+#include "Platform/desktop/NotifyIcons.h"
 
 namespace Lumira {
 
@@ -34,8 +39,6 @@ bool TaskTray::ShowBalloonAsync(std::string_view title, std::string_view text, s
     }
     auto job = std::make_shared<MemberFuncJob_T_T3<TaskTray, bool, std::string, std::string, std::uint32_t>>(
         this, &TaskTray::DoShowBalloon, std::string(title), std::string(text), displayMs);
-    // A newer balloon replaces one still waiting for the worker.
-    job->SetJobId(LumiraJobBase::LatestWinsId);
     std::lock_guard lock(mutex_);
     if (!thread_) {
         return false;
@@ -48,10 +51,52 @@ bool TaskTray::ShowBalloonAsync(std::string_view title, std::string_view text, s
     return false;
 }
 
-bool TaskTray::DoShowBalloon(std::string, std::string, std::uint32_t displayMs)
+void TaskTray::SetEntry(HWND window, UINT iconId)
 {
-    Platform::GetClock().SleepFor(Platform::Milliseconds(displayMs == 0 ? DefaultBalloonMs : displayMs));
-    return false;
+    window_.store(window);
+    iconId_.store(iconId);
+}
+
+// Each balloon holds the worker for its display time, so none overlaps the next.
+bool TaskTray::DoShowBalloon(std::string title, std::string text, std::uint32_t displayMs)
+{
+    NOTIFYICONDATAW data;
+    data.hWnd = window_.load();
+    data.uID = iconId_.load();
+    data.uFlags = NIF_INFO;
+    data.szInfo = Platform::Utf8ToUtf16(text);
+    data.szInfo = std::u16string(Platform::TruncateUtf16(data.szInfo, 255));
+    data.szInfoTitle = std::u16string(Platform::TruncateUtf16(Platform::Utf8ToUtf16(title), 63));
+    data.dwInfoFlags = NIIF_INFO;
+    data.uTimeout = displayMs == 0 ? DefaultBalloonMs : displayMs;
+    const bool shown = Platform::Shell_NotifyIconW(NIM_MODIFY, data) != FALSE;
+    Platform::GetClock().SleepFor(Platform::Milliseconds(data.uTimeout));
+    return shown;
+}
+
+bool TaskTray::ShowBalloon(std::string_view text)
+{
+    if (text.data() == nullptr) {
+        return false;
+    }
+    if (GetMessagingEnabled() == 0) {
+        return false;
+    }
+    HWND window = nullptr;
+    if (IProduct* product = GetProduct()) {
+        if (IApp* app = product->GetApp()) {
+            app->GetHandle(IApp::MainWindowHandle, window);
+        }
+    }
+    NOTIFYICONDATAW data;
+    data.hWnd = window;
+    data.uID = TrayIconId;
+    data.uFlags = NIF_INFO;
+    data.szInfo = std::u16string(Platform::TruncateUtf16(Platform::Utf8ToUtf16(text), 255));
+    data.szInfoTitle = u"Norvik Vistrel";
+    data.dwInfoFlags = NIIF_INFO;
+    data.uTimeout = 10000;
+    return Platform::Shell_NotifyIconW(NIM_MODIFY, data) != FALSE;
 }
 
 } // namespace Lumira

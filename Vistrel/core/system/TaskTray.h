@@ -4,6 +4,10 @@
 
 #include "Vistrel/core/threads/LumiraThread.h"
 
+#include "Platform/core/WinTypes.h"
+
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,6 +20,9 @@ class TaskTray {
 public:
     // The display time of a balloon asked for with 0.
     static constexpr std::uint32_t DefaultBalloonMs = 5000;
+    // Vistrel's notification-area icon on the main window, and its callback.
+    static constexpr UINT TrayIconId = 128;
+    static constexpr UINT TrayCallbackMessage = 3246;
 
     // Creates and starts the tray's worker.
     TaskTray();
@@ -27,18 +34,26 @@ public:
     // always false: the caller never learns whether it appeared.
     bool ShowBalloonAsync(std::string_view title, std::string_view text, std::uint32_t displayMs);
 
+    // The entry the balloons change: the main window's icon.
+    void SetEntry(HWND window, UINT iconId);
+
+    // The main window's own balloon, titled "Norvik Vistrel", for 10000 ms;
+    // false while "Messaging" is 0 or when the icon is not there.
+    static bool ShowBalloon(std::string_view text);
+
     // Stops and deletes the worker (2000 ms); later balloons are dropped.
     void StopThread();
     bool HasThread() const;
 
 protected:
-    // On the tray's worker. The notification-area entry is not there yet, so
-    // nothing is shown; the worker is held for the display time all the same,
-    // which keeps balloons from overlapping.
+    // On the tray's worker: changes the entry's balloon and holds the worker
+    // for the display time.
     virtual bool DoShowBalloon(std::string title, std::string text, std::uint32_t displayMs);
 
 private:
     mutable std::mutex mutex_;
+    std::atomic<HWND> window_{nullptr};
+    std::atomic<UINT> iconId_{0};
     std::unique_ptr<LumiraThread> thread_;
 };
 

@@ -27,6 +27,27 @@ class PreferencesPlugin : public PlugInBase, public IPreference {
 public:
     PreferencesPlugin(IProduct* owner, bool answer) : PlugInBase(owner, App::PreferencesPluginId), answer_(answer) {}
     bool GetTaskTrayMenu() override { return answer_; }
+    void SetTransparency(std::int32_t) override {}
+    std::int32_t GetTransparency() override { return 0; }
+    void SetTransparencyRange(std::int32_t, std::int32_t) override {}
+    std::int32_t GetTransparencyRange(std::int32_t&, std::int32_t&) override { return 0; }
+    bool SetRunAtStartup(bool) override { return false; }
+    bool GetRunAtStartup() override { return false; }
+    bool SetContextMenu(bool) override { return false; }
+    bool GetContextMenu() override { return false; }
+    bool SetAlwaysOnTop(bool) override { return false; }
+    bool GetAlwaysOnTop() override { return false; }
+    bool SetAppSyncMessaging(bool) override { return false; }
+    bool GetAppSyncMessaging() override { return false; }
+    bool SetAutoPivot(bool) override { return false; }
+    bool GetAutoPivot() override { return false; }
+    bool SetTaskTrayMenu(bool) override { return false; }
+    bool SetEnableShortcut(bool) override { return false; }
+    bool GetEnableShortcut() override { return false; }
+    bool SetShortcutName(std::string_view) override { return false; }
+    bool SetShortcutDescription(std::string_view) override { return false; }
+    bool SetEnableAutoUpdate(bool) override { return false; }
+    bool GetEnableAutoUpdate() override { return false; }
 
 private:
     bool answer_;

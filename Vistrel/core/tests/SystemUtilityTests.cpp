@@ -12,7 +12,11 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Simulators/machine/RegistrySeeds.h"
 
+#include "Vistrel/core/system/StringUtilities.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include <array>
 #include <string>
@@ -231,6 +235,21 @@ TEST(TextConversion, MultiByteTextIsCutToItsBufferAndLowerCaseTouchesOnlyBasicLa
     EXPECT_EQ(WideToMultiByte(u"\u65E5\u672C"), "\u65E5");
     EXPECT_EQ(WideToMultiByte(u""), "");
     EXPECT_EQ(ToLower("ABC xyz \u00C4\u00D6"), "abc xyz \u00C4\u00D6");
+}
+
+} // namespace
+} // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+TEST(IntToWStringTest, WritesEveryIntegerInFull)
+{
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "0"}, {7, "7"}, {-42, "-42"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(IntToWString(value), text) << value;
+    }
 }
 
 } // namespace

@@ -68,7 +68,7 @@ private:
 
 class TaskTrayTest : public Platform::Testing::PlatformTest {};
 
-TEST_F(TaskTrayTest, ANewerBalloonReplacesOneStillWaitingForTheWorker)
+TEST_F(TaskTrayTest, EveryBalloonShowsInTurnAlsoWhileTheWorkerIsBusy)
 {
     RecordingTray tray;
     auto firstShown = tray.FirstShown();
@@ -81,7 +81,7 @@ TEST_F(TaskTrayTest, ANewerBalloonReplacesOneStillWaitingForTheWorker)
     tray.Release();
     lastShown.wait();
 
-    EXPECT_EQ(tray.Titles(), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(tray.Titles(), (std::vector<std::string>{"first", "second", "third"}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "Vistrel/display/GammaRamp.h"
 
-#include "Platform/display/DisplayGammaRamps.h"
+#include "Platform/display/GammaRamps.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 class GammaRampTest : public Platform::Testing::PlatformTest {
 protected:
-    static Platform::DisplayGammaRamp Applied() { return *Platform::LastDisplayGammaRamp("\\\\.\\DISPLAY3"); }
+    static Platform::GammaRamp Applied() { return *Platform::LastGammaRamp("\\\\.\\DISPLAY3"); }
 
     GammaRamp ramp_;
 
@@ -22,8 +22,8 @@ TEST_F(GammaRampTest, DefaultsReproduceTheIdentity)
     ramp_.build();
     const auto applied = Applied();
     for (int v = 0; v < 256; ++v) {
-        EXPECT_EQ(applied[v], v * 257);
-        EXPECT_EQ(applied[512 + v], v * 257);
+        EXPECT_EQ(applied[0][v], v * 257);
+        EXPECT_EQ(applied[2][v], v * 257);
     }
     EXPECT_EQ(ramp_.rampBlock.byteCount, 1540u);
 }
@@ -32,17 +32,17 @@ TEST_F(GammaRampTest, BrightnessRaisesAndContrastScalesWithinSixteenBits)
 {
     ramp_.brightness = 1.0;
     ramp_.build();
-    EXPECT_EQ(Applied()[0], 16384);
-    EXPECT_EQ(Applied()[255], 65535);
+    EXPECT_EQ(Applied()[0][0], 16384);
+    EXPECT_EQ(Applied()[0][255], 65535);
     ramp_.brightness = 0.5;
     ramp_.contrast = 1.0;
     ramp_.build();
-    EXPECT_EQ(Applied()[128], 41120);
-    EXPECT_EQ(Applied()[255], 65535);
+    EXPECT_EQ(Applied()[0][128], 41120);
+    EXPECT_EQ(Applied()[0][255], 65535);
     ramp_.contrast = 0.0;
     ramp_.brightness = 0.0;
     ramp_.build();
-    EXPECT_EQ(Applied()[0], 0);
+    EXPECT_EQ(Applied()[0][0], 0);
 }
 
 struct PresetCase {
@@ -84,8 +84,8 @@ TEST_F(GammaRampTest, CompensationLowersTheOffsetForOwnGains)
     ramp_.SetParameters(GdiGammaSettings{0.5, 0.5, 0.5, 0.5, 0.5, 12});
     ramp_.buildCompensated();
     // Offset 0 - 2 x 13107.2: entry 255 (65535) becomes 39321.
-    EXPECT_EQ(Applied()[255], 39321);
-    EXPECT_EQ(Applied()[0], 0);
+    EXPECT_EQ(Applied()[0][255], 39321);
+    EXPECT_EQ(Applied()[0][0], 0);
     GammaRamp table;
     table.deviceName = u"\\\\.\\DISPLAY3";
     table.SetParameters(GdiGammaSettings{0.5, 0.5, 1, 1, 1, 8});
@@ -100,10 +100,10 @@ TEST_F(GammaRampTest, NoDeviceNoCall)
     GammaRamp nameless;
     nameless.brightness = 1.0;
     nameless.build();
-    EXPECT_EQ(Applied()[0], 0);
+    EXPECT_EQ(Applied()[0][0], 0);
     nameless.deviceName = u"\\\\.\\DISPLAY9";
     nameless.build();
-    EXPECT_EQ(Applied()[0], 0);
+    EXPECT_EQ(Applied()[0][0], 0);
 }
 
 TEST_F(GammaRampTest, PresetIdsAreOneToTen)

@@ -2,7 +2,7 @@
 // krel namespace, the seventeen readings as text.
 #pragma once
 
-#include "Norvik.AmporaClientLibrary/Helpers/PowerControl/PeakShiftRecords.h"
+#include "Norvik.AmporaClientLibrary/Helpers/DocumentRecords.h"
 
 #include <optional>
 #include <string>
@@ -38,27 +38,9 @@ struct Data {
     }
 };
 
-struct Output {
-    std::optional<::Norvik::AmporaClientLibrary::Helpers::PowerControl::BatteryStatusXmlKrel::Data> Data;
-    template <class Self, class V>
-    static void Fields(Self& self, V& v)
-    {
-        v.Child("Data", self.Data);
-    }
-};
+using Output = Records::Output<Data>;
 
-struct GetBatteryInfoTimesOutputKrel {
-    static constexpr std::string_view RootElement = "GetBatteryInfoOutput";
-    static constexpr std::string_view RootNamespace = KrelNamespace;
-    static constexpr std::string_view ChildNamespace = KrelNamespace;
-
-    std::optional<::Norvik::AmporaClientLibrary::Helpers::PowerControl::BatteryStatusXmlKrel::Output> Output;
-    template <class Self, class V>
-    static void Fields(Self& self, V& v)
-    {
-        v.Child("Output", self.Output);
-    }
-};
+using GetBatteryInfoTimesOutputKrel = Records::Reply<"GetBatteryInfoOutput", Records::KrelScope::All, Output>;
 
 } // namespace Norvik::AmporaClientLibrary::Helpers::PowerControl::BatteryStatusXmlKrel
 

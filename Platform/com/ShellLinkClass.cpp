@@ -1,0 +1,95 @@
+#include "Platform/com/ShellLinkClass.h"
+
+#include "Platform/com/ComClasses.h"
+#include "Platform/desktop/ShellLinks.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u);
+constexpr HRESULT STG_E_CANTSAVE = static_cast<HRESULT>(0x80030103u);
+
+class ShellLinkObject final : public IShellLinkW, public IPersistFile {
+public:
+    HRESULT QueryInterface(const GUID& iid, void** object) noexcept override
+    {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        if (iid == WinRT::IUnknown::IID || iid == IShellLinkW::IID) {
+            *object = static_cast<IShellLinkW*>(this);
+        } else if (iid == IPersistFile::IID) {
+            *object = static_cast<IPersistFile*>(this);
+        } else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() noexcept override { return ++references_; }
+    ULONG Release() noexcept override
+    {
+        const ULONG left = --references_;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT SetPath(const std::string& path) override
+    {
+        std::lock_guard lock(mutex_);
+        link_.path = path;
+        return S_OK;
+    }
+    HRESULT GetPath(std::string& path) override
+    {
+        std::lock_guard lock(mutex_);
+        path = link_.path;
+        return S_OK;
+    }
+    HRESULT SetDescription(const std::string& description) override
+    {
+        std::lock_guard lock(mutex_);
+        link_.description = description;
+        return S_OK;
+    }
+    HRESULT Save(const std::string& file, BOOL) override
+    {
+        std::lock_guard lock(mutex_);
+        return SaveShellLink(file, link_) ? S_OK : STG_E_CANTSAVE;
+    }
+    HRESULT Load(const std::string& file) override
+    {
+        auto loaded = ResolveShellLink(file);
+        if (!loaded) {
+            return STG_E_FILENOTFOUND;
+        }
+        std::lock_guard lock(mutex_);
+        link_ = *loaded;
+        return S_OK;
+    }
+
+private:
+    ~ShellLinkObject() = default;
+
+    std::atomic<ULONG> references_{1};
+    std::mutex mutex_;
+    ShellLink link_;
+};
+
+} // namespace
+
+void InstallShellLinkClass()
+{
+    RegisterComClass(CLSID_ShellLink, "lnkfile", []() -> WinRT::IUnknown* {
+        return static_cast<IShellLinkW*>(new ShellLinkObject());
+    });
+}
+
+} // namespace Platform

@@ -1,0 +1,21 @@
+// Shell links: a ".lnk" file at a drive path that names its target and
+// description (a small text stand-in, one "key=value" per line).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+struct ShellLink {
+    std::string path;        // the target's Windows path
+    std::string description;
+};
+
+// False when the link's path does not map under the state root or cannot be written.
+bool SaveShellLink(std::string_view linkPath, const ShellLink& link);
+std::optional<ShellLink> ResolveShellLink(std::string_view linkPath);
+bool DeleteFile(std::string_view windowsPath);
+
+} // namespace Platform

@@ -1,0 +1,69 @@
+#include "Platform/devices/ServiceControlManager.h"
+
+#include "Platform/core/LastError.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+class ServiceControlManagerTest : public Testing::PlatformTest {
+protected:
+    ~ServiceControlManagerTest() override { ResetServiceControlForTest(); }
+
+    // The manager and the service, or null for the service.
+    SC_HANDLE Open(std::string_view name)
+    {
+        manager_ = OpenSCManager(SC_MANAGER_CONNECT);
+        return manager_ == nullptr ? nullptr : OpenService(manager_, name, SERVICE_USER_DEFINED_CONTROL);
+    }
+
+    SC_HANDLE manager_ = nullptr;
+};
+
+TEST_F(ServiceControlManagerTest, ARegisteredServiceTakesItsControlsAndLogsThem)
+{
+    auto registration = ServiceRegistration::Register("NKVLService", {150});
+    ASSERT_NE(registration, nullptr);
+    SC_HANDLE service = Open("NKVLService");
+    ASSERT_NE(service, nullptr);
+    SERVICE_STATUS status;
+    EXPECT_TRUE(ControlService(service, 150, &status));
+    EXPECT_EQ(status.dwCurrentState, SERVICE_RUNNING);
+    EXPECT_FALSE(ControlService(service, 151, &status));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_SERVICE_CONTROL);
+    EXPECT_EQ(ServiceControlLog("NKVLService"), std::vector<DWORD>{150});
+    EXPECT_EQ(QueryServiceProcessId(service), static_cast<std::uint32_t>(::getpid()));
+    EXPECT_TRUE(CloseServiceHandle(service));
+    EXPECT_FALSE(ControlService(service, 150, &status));
+}
+
+TEST_F(ServiceControlManagerTest, AnUnregisteredServiceDoesNotOpen)
+{
+    {
+        auto registration = ServiceRegistration::Register("NKVLService", {150});
+    }
+    EXPECT_EQ(Open("NKVLService"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
+    EXPECT_EQ(Open("..\\x"), nullptr);
+    EXPECT_EQ(ServiceRegistration::Register("../x", {150}), nullptr);
+}
+
+TEST_F(ServiceControlManagerTest, KnobsMakeTheServiceAbsentOrRefusedAndTheManagerRefused)
+{
+    auto registration = ServiceRegistration::Register("NKVLService", {150});
+    SetServiceKnobForTest("NKVLService", ServiceKnob::Absent);
+    EXPECT_EQ(Open("NKVLService"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
+    SetServiceKnobForTest("NKVLService", ServiceKnob::Refused);
+    EXPECT_EQ(Open("NKVLService"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    SetServiceKnobForTest("", ServiceKnob::Refused);
+    EXPECT_EQ(OpenSCManager(SC_MANAGER_CONNECT), nullptr);
+}
+
+} // namespace
+} // namespace Platform

@@ -1,0 +1,295 @@
+#include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/htmlhost/TrayStartPage.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace Platform {
+
+struct HtmlHost::State {
+    httplib::Server server;
+    std::thread thread;
+    std::filesystem::path folder;
+    CallHandler handler;
+    std::string token;
+    int port = 0;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+    // A page that connects starts here: what came before belongs to the page it replaced.
+    std::size_t firstForNewPages = 0;
+    std::vector<std::string> functions;
+    bool announced = false;
+    bool stopping = false;
+
+    void Push(nlohmann::json event)
+    {
+        {
+            std::lock_guard lock(mutex);
+            events.push_back(event.dump());
+        }
+        changed.notify_all();
+    }
+};
+
+namespace {
+
+std::string ContentType(const std::filesystem::path& file)
+{
+    const std::string extension = file.extension().string();
+    if (extension == ".html" || extension == ".htm") {
+        return "text/html; charset=utf-8";
+    }
+    if (extension == ".js") {
+        return "text/javascript; charset=utf-8";
+    }
+    if (extension == ".css") {
+        return "text/css; charset=utf-8";
+    }
+    if (extension == ".png") {
+        return "image/png";
+    }
+    if (extension == ".svg") {
+        return "image/svg+xml";
+    }
+    return "application/octet-stream";
+}
+
+// Plain names below the folder: no "..", no absolute path, no back-slashes.
+std::optional<std::filesystem::path> PageFile(const std::filesystem::path& folder, const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string::npos ||
+        relative.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::filesystem::path path(relative);
+    for (const auto& part : path) {
+        if (part == ".." || part == ".") {
+            return std::nullopt;
+        }
+    }
+    std::filesystem::path full = folder / path;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(full, error)) {
+        return std::nullopt;
+    }
+    return full;
+}
+
+} // namespace
+
+std::string NewHostToken()
+{
+    std::random_device device;
+    std::string token;
+    static constexpr char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) {
+        token.push_back(digits[device() % 16]);
+    }
+    return token;
+}
+
+HtmlHost::HtmlHost() = default;
+
+HtmlHost::~HtmlHost() { Stop(); }
+
+bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
+{
+    auto state = std::make_shared<State>();
+    state->folder = std::move(pageFolder);
+    state->handler = std::move(handler);
+    state->token = NewHostToken();
+    std::weak_ptr<State> weak = state;
+
+    // Checked before any route runs.
+    state->server.set_pre_routing_handler([weak](const httplib::Request& request, httplib::Response& response) {
+        auto self = weak.lock();
+        if (!self) {
+            response.status = 403;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string host = request.get_header_value("Host");
+        const std::string port = std::to_string(self->port);
+        const bool ownHost = host == "127.0.0.1:" + port || host == "localhost:" + port;
+        const std::string token = request.has_header("X-Host-Token") ? request.get_header_value("X-Host-Token")
+                                                                     : request.get_param_value("token");
+        if (!ownHost || token != self->token) {
+            response.status = 403;
+            response.set_content("forbidden", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    state->server.Post("/call", [weak](const httplib::Request& request, httplib::Response& response) {
+        auto self = weak.lock();
+        const auto body = ParseJsonOrDiscarded(request.body);
+        if (!self || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
+            response.status = 400;
+            return;
+        }
+        const std::string method = body["method"].get<std::string>();
+        std::vector<std::string> args;
+        if (body.contains("args") && body["args"].is_array()) {
+            for (const auto& arg : body["args"]) {
+                args.push_back(arg.is_string() ? arg.get<std::string>() : arg.dump());
+            }
+        }
+        if (method == "announce") {
+            std::lock_guard lock(self->mutex);
+            self->functions = args;
+            self->announced = true;
+            response.set_content("null", "application/json");
+            return;
+        }
+        const std::string answer = self->handler ? self->handler(method, args) : std::string("null");
+        response.set_content(answer.empty() ? std::string("null") : answer, "application/json");
+    });
+
+    state->server.Get("/events", [weak](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-cache");
+        std::size_t first = 0;
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->mutex);
+            first = self->firstForNewPages;
+        }
+        response.set_chunked_content_provider(
+            "text/event-stream", [weak, sent = first](std::size_t, httplib::DataSink& sink) mutable {
+                auto self = weak.lock();
+                if (!self) {
+                    return false;
+                }
+                std::unique_lock lock(self->mutex);
+                self->changed.wait_for(lock, std::chrono::milliseconds(500),
+                                       [&] { return self->stopping || sent < self->events.size(); });
+                if (self->stopping) {
+                    return false;
+                }
+                std::string chunk;
+                while (sent < self->events.size()) {
+                    chunk += "data: " + self->events[sent++] + "\n\n";
+                }
+                lock.unlock();
+                if (chunk.empty()) {
+                    chunk = ": keep-alive\n\n";
+                }
+                return sink.write(chunk.data(), chunk.size());
+            });
+    });
+
+    state->server.Get(R"(/(.+))", [weak](const httplib::Request& request, httplib::Response& response) {
+        auto self = weak.lock();
+        const std::string name = request.matches[1].str();
+        const auto file = self ? PageFile(self->folder, name) : std::nullopt;
+        if (!file && self && name == TrayStartPageName) {
+            response.set_content(TrayStartPageHtml(), "text/html; charset=utf-8");
+            return;
+        }
+        if (!file) {
+            response.status = 404;
+            return;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        response.set_content(content.str(), ContentType(*file).c_str());
+    });
+
+    const int port = state->server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        return false;
+    }
+    state->port = port;
+    state->thread = std::thread([raw = state.get()] { raw->server.listen_after_bind(); });
+    port_ = port;
+    token_ = state->token;
+    state_ = std::move(state);
+    return true;
+}
+
+void HtmlHost::Stop()
+{
+    if (!state_) {
+        return;
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->changed.notify_all();
+    state_->server.stop();
+    if (state_->thread.joinable()) {
+        state_->thread.join();
+    }
+    state_.reset();
+}
+
+std::string HtmlHost::AddressOf(std::string_view page) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + std::string(page) + "?token=" + token_;
+}
+
+bool HtmlHost::RunScript(const std::string& function, const std::vector<std::string>& args)
+{
+    if (!state_) {
+        return false;
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->announced &&
+            std::find(state_->functions.begin(), state_->functions.end(), function) == state_->functions.end()) {
+            return false;
+        }
+    }
+    state_->Push({{"call", function}, {"args", args}});
+    return true;
+}
+
+void HtmlHost::SetElementText(const std::string& id, const std::string& text)
+{
+    if (state_) {
+        state_->Push({{"element", id}, {"text", text}});
+    }
+}
+
+void HtmlHost::Navigate(const std::string& page)
+{
+    if (!state_) {
+        return;
+    }
+    state_->Push({{"navigate", page}});
+    std::lock_guard lock(state_->mutex);
+    state_->firstForNewPages = state_->events.size();
+    state_->functions.clear();
+    state_->announced = false;
+}
+
+std::vector<std::string> HtmlHost::PageFunctions() const
+{
+    if (!state_) {
+        return {};
+    }
+    std::lock_guard lock(state_->mutex);
+    return state_->functions;
+}
+
+std::vector<std::string> HtmlHost::Events() const
+{
+    if (!state_) {
+        return {};
+    }
+    std::lock_guard lock(state_->mutex);
+    return state_->events;
+}
+
+} // namespace Platform

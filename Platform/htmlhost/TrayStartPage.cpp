@@ -1,0 +1,162 @@
+#include "Platform/htmlhost/TrayStartPage.h"
+
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/NotifyIcons.h"
+#include "Platform/desktop/WindowMessages.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+
+namespace Platform {
+
+namespace {
+
+constexpr LPARAM LeftButtonDown = 0x0201;
+constexpr LPARAM RightButtonUp = 0x0204;
+
+std::optional<unsigned> Number(const std::vector<std::string>& args, std::size_t index)
+{
+    if (index >= args.size()) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    const std::string& text = args[index];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+nlohmann::json MenuJson(const std::vector<MenuItem>& items)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& item : items) {
+        list.push_back({{"text", item.text},
+                        {"id", item.id},
+                        {"separator", (item.flags & MF_SEPARATOR) != 0},
+                        {"grayed", (item.flags & MF_GRAYED) != 0},
+                        {"checked", (item.flags & MF_CHECKED) != 0},
+                        {"items", MenuJson(item.subItems)}});
+    }
+    return list;
+}
+
+// The ids of the menu last shown, where a choice may land.
+bool MenuHolds(const std::vector<MenuItem>& items, unsigned id)
+{
+    for (const auto& item : items) {
+        if ((!(item.flags & (MF_SEPARATOR | MF_POPUP | MF_GRAYED)) && item.id == id) || MenuHolds(item.subItems, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const std::string& TrayStartPageHtml()
+{
+    static const std::string page = R"html(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Notification area</title>
+<style>
+ html, body { overflow: hidden; }
+ body { margin: 0; font-family: "DejaVu Sans", sans-serif; background: #2d3a4f; color: #eef; height: 100vh; }
+ #bar { position: fixed; bottom: 0; left: 0; right: 0; height: 44px; background: #111722; display: flex;
+        justify-content: flex-end; align-items: center; padding-right: 16px; gap: 10px; }
+ .icon { width: 28px; height: 28px; border-radius: 6px; background: #3fa7ff; color: #fff; font-weight: 700;
+         font-size: 12px; display: flex; align-items: center; justify-content: center; cursor: pointer; }
+ #menu { position: fixed; bottom: 50px; right: 16px; background: #f4f6fa; color: #111; min-width: 220px;
+         box-shadow: 0 4px 14px rgba(0,0,0,.4); display: none; font-size: 14px; }
+ #menu div.item { padding: 6px 16px; cursor: default; } #menu div.item:hover { background: #d8e6ff; }
+ #menu div.grayed { color: #999; } #menu hr { margin: 3px 0; border: 0; border-top: 1px solid #ccc; }
+ #menu div.sub { padding-left: 28px; }
+ p.hint { padding: 24px; color: #bcd; }
+</style></head><body>
+<p class="hint">Right-click the Vistrel icon in the notification area for its menu.</p>
+<div id="menu"></div><div id="bar"></div>
+<script>
+const token = new URLSearchParams(location.search).get("token") || "";
+function call(method, ...args) {
+  return fetch("/call", { method: "POST", headers: { "Content-Type": "application/json", "X-Host-Token": token },
+    body: JSON.stringify({ method: method, args: args.map(String) }) }).then(r => r.json());
+}
+function addItems(menu, items, nested) {
+  for (const item of items) {
+    if (item.separator) { menu.appendChild(document.createElement("hr")); continue; }
+    const row = document.createElement("div");
+    row.className = "item" + (nested ? " sub" : "") + (item.grayed ? " grayed" : "");
+    row.textContent = (item.checked ? "\u2713 " : "") + item.text + (item.items.length ? " \u25b8" : "");
+    if (!item.items.length && !item.grayed) {
+      row.onclick = () => { menu.style.display = "none"; call("tray.choose", item.id); };
+    }
+    menu.appendChild(row);
+    addItems(menu, item.items, true);
+  }
+}
+function showMenu(items) {
+  const menu = document.getElementById("menu");
+  menu.innerHTML = "";
+  addItems(menu, items, false);
+  menu.style.display = items.length ? "block" : "none";
+}
+call("tray.icons").then(icons => {
+  icons.forEach((icon, index) => {
+    const element = document.createElement("div");
+    element.className = "icon"; element.title = icon.tip; element.textContent = "NV";
+    element.onclick = () => call("tray.click", index, "left");
+    element.oncontextmenu = (e) => { e.preventDefault(); call("tray.click", index, "right").then(showMenu); };
+    document.getElementById("bar").appendChild(element);
+  });
+});
+document.body.onclick = (e) => { if (!e.target.closest("#menu")) document.getElementById("menu").style.display = "none"; };
+const events = new EventSource("/events?token=" + encodeURIComponent(token));
+events.onmessage = (message) => {
+  const event = JSON.parse(message.data);
+  if (event.navigate !== undefined && event.navigate !== "index.html") {
+    location.href = "/" + event.navigate + "?token=" + encodeURIComponent(token);
+  }
+};
+</script></body></html>
+)html";
+    return page;
+}
+
+std::optional<std::string> HandleTrayCall(const std::string& method, const std::vector<std::string>& args)
+{
+    if (method == "tray.icons") {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& icon : NotifyIcons()) {
+            list.push_back({{"id", icon.id}, {"tip", icon.tip}});
+        }
+        return list.dump();
+    }
+    if (method == "tray.click") {
+        const auto index = Number(args, 0);
+        const auto icons = NotifyIcons();
+        if (!index || *index >= icons.size() || args.size() < 2) {
+            return std::string("[]");
+        }
+        const auto& icon = icons[*index];
+        const bool right = args[1] == "right";
+        SendMessage(icon.hwnd, icon.callbackMessage, icon.id, right ? RightButtonUp : LeftButtonDown);
+        return right ? MenuJson(LastShownMenu()).dump() : std::string("[]");
+    }
+    if (method == "tray.menu") {
+        return MenuJson(LastShownMenu()).dump();
+    }
+    if (method == "tray.choose") {
+        const auto id = Number(args, 0);
+        const auto icons = NotifyIcons();
+        // Only a command of the menu last shown, to the icon's own window.
+        if (!id || icons.empty() || !MenuHolds(LastShownMenu(), *id)) {
+            return std::string("false");
+        }
+        return PostMessage(icons.front().hwnd, WM_COMMAND, *id, 0) ? std::string("true") : std::string("false");
+    }
+    return std::nullopt;
+}
+
+} // namespace Platform

@@ -1,0 +1,38 @@
+// norvik-display-service-sim: Lumira's display service on the simulated
+// machine. Registers "NKVLService", serves its generic pipe under
+// $NORVIK_PLATFORM_ROOT/pipes, logs each request to stderr, prints "ready"
+// on stdout, and stops on SIGINT or SIGTERM.
+#include "Simulators/display_service/GenericPipeService.h"
+
+#include "Platform/shm/MemoryProtection.h"
+
+#include <csignal>
+#include <iostream>
+#include <mutex>
+
+int main()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Platform::InstallCrypt32Module();
+    Simulators::DisplayService::GenericPipeService service;
+    std::mutex logMutex;
+    service.SetLogSink([&logMutex](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        std::cerr << "norvik-display-service-sim: " << line << std::endl;
+    });
+    if (!service.Start()) {
+        std::cerr << "norvik-display-service-sim: cannot register the service or serve its pipe" << std::endl;
+        return 1;
+    }
+    std::cout << "ready" << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::cerr << "norvik-display-service-sim: stopping on signal " << received << std::endl;
+    service.Stop();
+    return 0;
+}

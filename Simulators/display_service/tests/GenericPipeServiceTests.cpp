@@ -1,0 +1,67 @@
+#include "Simulators/display_service/GenericPipeService.h"
+
+#include "Vistrel/plugins/PipeMessage.h"
+
+#include "Platform/pipes/NamedPipeClient.h"
+#include "Platform/registry/Registry.h"
+#include "Platform/registry/RegistryKey.h"
+#include "Platform/shm/MemoryProtection.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace Simulators::DisplayService {
+namespace {
+
+using Lumira::PutText;
+using Lumira::PutU32;
+
+class GenericPipeServiceTest : public Platform::Testing::PlatformTest {
+protected:
+    GenericPipeServiceTest() { Platform::InstallCrypt32Module(); }
+
+    static std::vector<std::uint8_t> WriteRequest(std::string_view key)
+    {
+        std::vector<std::uint8_t> record(520, 0);
+        PutU32(record, 4, 12);
+        PutText(record, 16, 300, key);
+        PutText(record, 316, 100, "Internal_UID");
+        PutText(record, 416, 100, "NVK4E21 (00000000)");
+        return record;
+    }
+
+    GenericPipeService service_;
+};
+
+TEST_F(GenericPipeServiceTest, MachineTextsAreWrittenOnlyUnderVistrelsKey)
+{
+    auto own = WriteRequest("HKLM\\Software\\Lumira\\Norvik Vistrel");
+    EXPECT_EQ(service_.Handle(own).answer, 1u);
+    EXPECT_EQ(Lumira::GetU32(own, 8), 1u);
+    auto key = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, VistrelMachineKey);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->GetString("Internal_UID"), "NVK4E21 (00000000)");
+
+    for (const char* path : {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                             "HKLM\\Software\\Lumira\\Norvik Vistrel\\..\\..\\Other",
+                             "HKLM\\Software\\Lumira\\Norvik Vistrel2", "HKCU\\Software\\Lumira\\Norvik Vistrel"}) {
+        auto foreign = WriteRequest(path);
+        EXPECT_EQ(service_.Handle(foreign).answer, 0u) << path;
+    }
+    EXPECT_FALSE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+}
+
+TEST_F(GenericPipeServiceTest, AFrameThatIsNoMessageIsDroppedUnanswered)
+{
+    ASSERT_TRUE(service_.Start());
+    std::vector<std::uint8_t> noise(528, 0x33);
+    std::vector<std::uint8_t> reply(544);
+    std::size_t read = 0;
+    EXPECT_FALSE(Platform::CallNamedPipe("\\\\.\\pipe\\Tarvo_REQ_GENERIC_Service_NKVL", noise, reply, read,
+                                         Platform::Milliseconds(15000)));
+    service_.Stop();
+    EXPECT_TRUE(service_.Requests().empty());
+}
+
+} // namespace
+} // namespace Simulators::DisplayService

@@ -1,0 +1,20 @@
+// Colour modes of the product display.
+#pragma once
+
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/features/IColorControl3dLutOnly.h"
+
+namespace Lumira {
+
+class ColorControlPlugin3D : public PlugInBase, public IColorControl3dLutOnly {
+public:
+    static constexpr PluginID Id = 27;
+
+    explicit ColorControlPlugin3D(IProduct* owner);
+
+    bool GetName(std::string& name) const override;
+    bool IsAvailable() override { return false; }
+    bool Is3DLutSupported() override { return false; }
+};
+
+} // namespace Lumira

@@ -1,0 +1,16 @@
+// The display-service client's writes for Vistrel (plug-in 13).
+#pragma once
+
+#include <string_view>
+
+namespace Lumira {
+
+class ILumiraService {
+public:
+    virtual ~ILumiraService() = default;
+
+    // Has the service write a text value; `key` is "HKLM\" and a key path.
+    virtual bool SendTexts3(std::string_view key, std::string_view name, std::string_view value) = 0;
+};
+
+} // namespace Lumira

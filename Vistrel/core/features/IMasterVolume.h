@@ -1,0 +1,18 @@
+// The volume plug-in (plug-in 12).
+#pragma once
+
+#include <cstdint>
+
+namespace Lumira {
+
+class IMasterVolume {
+public:
+    virtual ~IMasterVolume() = default;
+
+    virtual bool SetMasterVolume(std::int32_t level) = 0;
+    virtual std::int32_t GetMasterVolume() = 0;
+    virtual bool SetMute(bool mute) = 0;
+    virtual std::int32_t GetMute() = 0;
+};
+
+} // namespace Lumira

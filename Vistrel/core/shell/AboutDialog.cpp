@@ -1,0 +1,381 @@
+#include "Vistrel/core/shell/AboutDialog.h"
+
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/PageHostStop.h"
+#include "Vistrel/core/shell/Presenter_NorvikAIO.h"
+#include "Vistrel/core/system/AppRegistryValues.h"
+#include "Vistrel/ui/Links.h"
+#include "Vistrel/ui/PageHooks.h"
+#include "Vistrel/ui/viewmodels/DecimalValue.h"
+
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Timers.h"
+#include "Platform/desktop/WindowPosition.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowClass.h"
+#include "Platform/files/WindowsPath.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <mutex>
+
+namespace Lumira {
+
+namespace {
+
+constexpr std::string_view AboutClass = "NorvikVistrelAbout";
+constexpr UINT PageCallMessage = WM_APP + 0x1A0;
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr LONG_PTR ClosedResult = 2;
+
+std::atomic<Platform::HtmlHost*> g_programHost{nullptr};
+std::mutex g_activeMutex;
+About* g_active = nullptr;
+HWND g_activeWindow = nullptr;
+std::function<void(About&)> g_onOpened;
+
+struct PageCall {
+    const std::string* method;
+    const std::vector<std::string>* args;
+    std::string answer;
+};
+
+About* AboutOf(HWND hwnd)
+{
+    return reinterpret_cast<About*>(Platform::GetWindowLongPtr(hwnd, GWLP_USERDATA));
+}
+
+LRESULT AboutWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        Platform::SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    if (About* about = AboutOf(hwnd)) {
+        return about->WindowProc(message, wParam, lParam);
+    }
+    return Platform::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void RegisterAboutClass()
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpfnWndProc = &AboutWndProc;
+    windowClass.lpszClassName = std::string(AboutClass);
+    Platform::RegisterClassEx(windowClass);
+}
+
+std::string Text(const std::string& value) { return nlohmann::json(value).dump(); }
+
+std::string Arg(const std::vector<std::string>& args, std::size_t index)
+{
+    return index < args.size() ? args[index] : std::string();
+}
+
+} // namespace
+
+std::string PanelTypeText(std::string_view panelId)
+{
+    constexpr std::string_view head = " (Panel ID: ";
+    const std::size_t room = About::PanelTextLimit - 1 - head.size() - 1;
+    return std::string(head) + std::string(panelId.substr(0, room)) + ")";
+}
+
+std::string FirmwareText(std::uint16_t level)
+{
+    if (level == 0) {
+        return "n/a";
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", (level >> 8) & 0xFF, level & 0xFF);
+    return text;
+}
+
+void SetProgramPageHost(Platform::HtmlHost* host) { g_programHost.store(host); }
+
+void About::SetOnOpenedForTest(std::function<void(About&)> opened) { g_onOpened = std::move(opened); }
+
+About::About(Platform::HtmlHost* host) : host_(host != nullptr ? host : g_programHost.load()) {}
+
+About::~About()
+{
+    {
+        std::lock_guard lock(g_activeMutex);
+        if (g_active == this) {
+            g_active = nullptr;
+            g_activeWindow = nullptr;
+        }
+    }
+    if (window_ != nullptr) {
+        UnhookPageWindow(window_);
+        Platform::DestroyWindow(window_);
+    }
+    presenter_.reset();
+    if (ownHost_) {
+        StopPageHostWhilePumping(*ownHost_);
+    }
+}
+
+void About::SetField(const std::string& id, const std::string& text)
+{
+    fields_.emplace_back(id, text);
+    if (host_ != nullptr) {
+        host_->SetElementText(id, text);
+    }
+}
+
+void About::InitDialog()
+{
+    // The page that the navigation opens reads the fields that follow it.
+    if (host_ != nullptr) {
+        UnhookPageWindow(window_);
+        host_->Navigate(StartPage);
+        HookPageWindow(window_);
+    }
+    AppInfo& info = *AppInfo::Get();
+    SetField("prod_name", "Norvik Vistrel");
+    SetField("prod_version", GetVersionString(info));
+    SetField("prod_build", GetBuildInfo(info));
+    std::string scaler;
+    IProduct* product = GetProduct();
+    if (auto* ddc = product != nullptr ? dynamic_cast<IDdc*>(product->GetPlugin(2)) : nullptr) {
+        std::uint8_t type = 0;
+        std::uint16_t maximum = 0, current = 0;
+        ddc->GetVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, type, maximum, current);
+        scaler = FirmwareText(current);
+    }
+    SetField("prod_scaler", scaler);
+    // No plug-in 15 in this line: the panel id is empty.
+    SetField("prod_type", PanelTypeText(""));
+    if (product != nullptr) {
+        auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(4));
+        if (preferences != nullptr && preferences->GetAlwaysOnTop() && window_ != nullptr) {
+            RECT rect;
+            Platform::GetWindowRect(window_, &rect);
+            Platform::SetWindowPos(window_, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left,
+                                   rect.bottom - rect.top, 0);
+        }
+    }
+    Resize(DialogWidth, DialogHeight);
+    presenter_ = CreatePresenter(this);
+    Resize(DialogWidth, DialogHeight);
+    Platform::SetTimer(window_, CloseTimer, CloseAfterMs);
+}
+
+LONG_PTR About::DoModal(HWND)
+{
+    if (host_ == nullptr) {
+        ownHost_ = std::make_unique<Platform::HtmlHost>();
+        auto folder = Platform::MapWindowsPath(GetUIFolder());
+        if (folder && ownHost_->Start(*folder, &About::ForwardPageCall)) {
+            host_ = ownHost_.get();
+        }
+    }
+    RegisterAboutClass();
+    window_ = Platform::CreateWindowEx(0, AboutClass, "Norvik Vistrel", WS_POPUP, 0, 0, 500, 350, nullptr, nullptr,
+                                       nullptr, this);
+    if (window_ == nullptr) {
+        return -1;
+    }
+    {
+        std::lock_guard lock(g_activeMutex);
+        g_active = this;
+        g_activeWindow = window_;
+    }
+    InitDialog();
+    if (g_onOpened) {
+        g_onOpened(*this);
+    }
+    MSG message;
+    while (!ended_ && Platform::GetMessage(&message, nullptr, 0, 0) > 0) {
+        if (!PreTranslateMessage(message)) {
+            Platform::TranslateMessage(&message);
+            Platform::DispatchMessage(&message);
+        }
+    }
+    if (!ended_) {
+        // WM_QUIT ends the application's loop too.
+        Platform::PostQuitMessage(static_cast<int>(message.wParam));
+    }
+    return result_;
+}
+
+void About::Resize(std::int32_t width, std::int32_t height)
+{
+    if (presenter_ && presenter_->GetZoomHelper() != nullptr) {
+        presenter_->GetZoomHelper()->Resize(width, height);
+    } else {
+        Platform::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+}
+
+bool About::PreTranslateMessage(MSG& message)
+{
+    if (message.hwnd != window_) {
+        return false;
+    }
+    if (message.message == WM_KEYDOWN) {
+        switch (message.wParam) {
+        case 27: case 116: case 107: case 109: case 145: case 187: case 189:
+            return true;
+        default:
+            if (message.wParam >= 166 && message.wParam <= 172) {
+                return true;
+            }
+        }
+    }
+    // The page's accelerators: what the filter swallows never reaches it.
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && FilterPageKey(message) == 0) {
+        return true;
+    }
+    if (message.message == WM_COMMAND && message.wParam == CloseTimer) {
+        Platform::KillTimer(window_, CloseTimer);
+        End(1);
+        return true;
+    }
+    if (message.message == 0x0119) {
+        message.message = WM_NULL;
+        return true;
+    }
+    if (message.message == 0x020A && (message.wParam & 0x0008) != 0) {
+        return true;
+    }
+    return false;
+}
+
+void About::End(LONG_PTR result)
+{
+    ended_ = true;
+    result_ = result;
+    {
+        std::lock_guard lock(g_activeMutex);
+        if (g_active == this) {
+            g_active = nullptr;
+            g_activeWindow = nullptr;
+        }
+    }
+    if (host_ != nullptr && host_ != ownHost_.get()) {
+        host_->Navigate("index.html");
+    }
+}
+
+LRESULT About::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == CloseTimer) {
+            Platform::PostMessage(window_, WM_COMMAND, CloseTimer, 0);
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_CLOSE) {
+            End(ClosedResult);
+            return 0;
+        }
+        break;
+    case PageCallMessage: {
+        auto* call = reinterpret_cast<PageCall*>(lParam);
+        call->answer = OnPageCall(*call->method, *call->args);
+        return 1;
+    }
+    default:
+        break;
+    }
+    return Platform::DefWindowProc(window_, message, wParam, lParam);
+}
+
+std::string About::OnPageCall(const std::string& method, const std::vector<std::string>& args)
+{
+    if (method == "jsShowUI") {
+        shown_.store(true);
+        Platform::ShowWindow(window_, SW_SHOW);
+        return "null";
+    }
+    if (method == "jsResizeUI") {
+        const auto width = DecimalValue(Arg(args, 0));
+        const auto height = DecimalValue(Arg(args, 1));
+        if (width && height && *width >= 0 && *height >= 0) {
+            Resize(*width, *height);
+        }
+        return "null";
+    }
+    if (method == "jsGetLangCode") {
+        return Text(GetUILanguageCode());
+    }
+    if (!presenter_) {
+        return method == "setData" ? "false" : "null";
+    }
+    if (method == "getData") {
+        std::string out;
+        return presenter_->getData(Arg(args, 0), out) ? Text(out) : "null";
+    }
+    if (method == "setData") {
+        return presenter_->setData(Arg(args, 0), Arg(args, 1)) ? "true" : "false";
+    }
+    if (method == "call") {
+        return Text(presenter_->call(Arg(args, 0), Arg(args, 1)));
+    }
+    if (method == "getCookie") {
+        std::string value;
+        return presenter_->GetCookie(Arg(args, 0), value) ? Text(value) : "null";
+    }
+    if (method == "setCookie") {
+        presenter_->SetCookie(Arg(args, 0), Arg(args, 1));
+        return "null";
+    }
+    return "null";
+}
+
+std::string About::ForwardPageCall(const std::string& method, const std::vector<std::string>& args)
+{
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(g_activeMutex);
+        window = g_activeWindow;
+    }
+    if (window == nullptr) {
+        return "null";
+    }
+    PageCall call{&method, &args, "null"};
+    if (Platform::SendMessage(window, PageCallMessage, 0, reinterpret_cast<LPARAM>(&call)) == 0) {
+        return "null";
+    }
+    return call.answer;
+}
+
+bool About::CallScript(const std::string& function, const std::vector<std::string>& args)
+{
+    if (host_ == nullptr) {
+        return false;
+    }
+    if (!host_->RunScript(function, args)) {
+        DebugPrintW("[RunJScript] Function does not exist: %s\n", function);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t About::Zoom(std::int32_t percent)
+{
+    if (percent != 0) {
+        zoom_ = percent;
+        if (host_ != nullptr) {
+            host_->RunScript("jsZoom", {std::to_string(percent)});
+        }
+    }
+    return zoom_;
+}
+
+void ShowAboutDialog(HWND owner)
+{
+    About dialog;
+    dialog.DoModal(owner);
+}
+
+} // namespace Lumira

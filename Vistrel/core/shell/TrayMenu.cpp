@@ -1,0 +1,198 @@
+#include "Vistrel/core/shell/TrayMenu.h"
+
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/IAppSync.h"
+#include "Vistrel/core/features/IColorControl3dLutOnly.h"
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/WindowCommands.h"
+#include "Vistrel/core/system/AppRegistryValues.h"
+#include "Vistrel/core/system/TaskTray.h"
+#include "Vistrel/core/tables/ResourceStrings.h"
+
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/NotifyIcons.h"
+#include "Platform/desktop/Window.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace Lumira {
+
+namespace {
+
+constexpr LPARAM LeftButtonDown = 0x0201;
+constexpr LPARAM RightButtonUp = 0x0204;
+
+std::mutex g_menuMutex;
+HMENU g_menu = nullptr;
+
+template <class T>
+T* PluginAs(PluginID id)
+{
+    IProduct* product = GetProduct();
+    return product != nullptr ? dynamic_cast<T*>(product->GetPlugin(id)) : nullptr;
+}
+
+void Item(HMENU menu, UINT command, UINT text, std::uint16_t mode, std::uint16_t current)
+{
+    Platform::AppendMenu(menu, MF_STRING | (mode == current ? MF_CHECKED : 0), command, LoadResString(text));
+}
+
+void Separator(HMENU menu) { Platform::AppendMenu(menu, MF_SEPARATOR, 0, ""); }
+
+void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index)
+{
+    std::uint16_t type = 0, maximum = 0, current = 0;
+    if (auto* osd = PluginAs<IOsd>(11)) {
+        if (!osd->QueryValue(index, IOsd::DisplayModeCode, type, maximum, current)) {
+            current = 0;
+        }
+    }
+    bool threeD = true;
+    if (TestSystemInfo::IsProductDisplay(probe, index)) {
+        if (auto* color = PluginAs<IColorControl3dLutOnly>(27)) {
+            threeD = color->Is3DLutSupported();
+        }
+    }
+    HMENU modes = Platform::CreatePopupMenu();
+    auto* appSync = PluginAs<IAppSync>(0);
+    const bool gray = appSync != nullptr && appSync->IsApplying();
+    Platform::AppendMenu(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes),
+                         LoadResString(154));
+    Item(modes, 1027, 140, 0, current);
+    const std::int32_t monitorType = TestSystemInfo::GetMonitorType(probe, index);
+    if (monitorType != 7 && monitorType != 10) {
+        Item(modes, 1026, 170, 12, current);
+    } else if (threeD) {
+        Item(modes, 1035, 161, 10, current);
+        Item(modes, 1036, 162, 11, current);
+        Item(modes, 1037, 163, 12, current);
+        if (TestSystemInfo::IsAllInOneDisplay()) {
+            Item(modes, 1038, 148, 77, current);
+        }
+    }
+    Item(modes, 1039, 165, 13, current);
+    Separator(menu);
+}
+
+void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t index)
+{
+    Platform::AppendMenu(menu, MF_STRING, WindowCommands::SwitchToHdmi, LoadResString(152));
+    Separator(menu);
+    Platform::AppendMenu(menu, MF_STRING, WindowCommands::Advanced, LoadResString(153));
+    Separator(menu);
+    std::uint8_t type = 0;
+    std::uint16_t maximum = 0, current = 0;
+    auto* ddc = PluginAs<IDdc>(2);
+    if (ddc != nullptr) {
+        ddc->GetVCP(index, IOsd::DisplayModeCode, type, maximum, current);
+    }
+    if (!TestSystemInfo::HasAllInOnePanel(probe)) {
+        return;
+    }
+    Item(menu, 1028, 148, 7, current);
+    HMENU modes = Platform::CreatePopupMenu();
+    Platform::AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
+    if (ddc != nullptr && ddc->IsValueSupported(index, IOsd::DisplayModeCode, 10)) {
+        Item(modes, 1025, 118, 10, current);
+    } else {
+        Item(modes, 1033, 121, 0, current);
+    }
+    const bool special = TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||
+                         (TestSystemInfo::IsTazmirDisplayAt(index) && TestSystemInfo::IsMarloDisplayAt(index));
+    if (!special) {
+        Item(modes, 1030, 123, 8, current);
+        Item(modes, 1028, 148, 7, current);
+        Item(modes, 1029, 144, 9, current);
+    } else {
+        Item(modes, 1041, 166, 15, current);
+        Item(modes, 1042, 142, 3, current);
+        Item(modes, 1043, 143, 5, current);
+        Item(modes, 1030, 123, 8, current);
+        Item(modes, 1028, 148, 7, current);
+        Item(modes, 1029, 144, 9, current);
+        Item(modes, 1044, 167, 6, current);
+    }
+    Separator(menu);
+}
+
+} // namespace
+
+HMENU BuildTrayMenu(HWND hwnd)
+{
+    Platform::SetForegroundWindow(hwnd);
+    std::lock_guard lock(g_menuMutex);
+    if (g_menu != nullptr) {
+        Platform::DestroyMenu(g_menu);
+    }
+    g_menu = Platform::CreatePopupMenu();
+    const DisplayProbe probe = DisplayProbe::FromProduct(GetProduct());
+    const std::uint32_t index = TestSystemInfo::GetProductDisplayIndex(probe);
+    if (TestSystemInfo::IsSupportedPlatform()) {
+        if (GetDisableColorSpaceByHDR() == 0) {
+            AddPlatformModes(g_menu, probe, index);
+        }
+    } else {
+        AddOtherComputerItems(g_menu, probe, index);
+    }
+    Platform::AppendMenu(g_menu, MF_STRING, WindowCommands::About, LoadResString(104));
+    Platform::AppendMenu(g_menu, MF_STRING, WindowCommands::Exit, LoadResString(103));
+    return g_menu;
+}
+
+LRESULT GlintIconNotify(HWND hwnd, WPARAM, LPARAM lParam)
+{
+    if (lParam == LeftButtonDown) {
+        if (!Platform::SetForegroundWindow(hwnd)) {
+            DebugPrintW("[GlintIconNotify] failed to SetForegroundWindow. Window handle = %x.\n",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(hwnd)));
+        }
+        Platform::PostMessage(hwnd, WM_COMMAND, WindowCommands::Show, 0);
+    } else if (lParam == RightButtonUp) {
+        HMENU menu = BuildTrayMenu(hwnd);
+        POINT cursor;
+        Platform::GetCursorPos(&cursor);
+        Platform::TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, hwnd);
+    }
+    return 1;
+}
+
+HMENU GetTrayMenu()
+{
+    std::lock_guard lock(g_menuMutex);
+    return g_menu;
+}
+
+void DestroyTrayMenu()
+{
+    std::lock_guard lock(g_menuMutex);
+    if (g_menu != nullptr) {
+        Platform::DestroyMenu(g_menu);
+        g_menu = nullptr;
+    }
+}
+
+bool AddTrayIcon(HWND hwnd)
+{
+    NOTIFYICONDATAW data;
+    data.hWnd = hwnd;
+    data.uID = TaskTray::TrayIconId;
+    data.uFlags = NIF_MESSAGE | NIF_TIP;
+    data.uCallbackMessage = TaskTray::TrayCallbackMessage;
+    data.szTip = u"Norvik Vistrel";
+    return Platform::Shell_NotifyIconW(NIM_ADD, data) != FALSE;
+}
+
+void RemoveTrayIcon(HWND hwnd)
+{
+    NOTIFYICONDATAW data;
+    data.hWnd = hwnd;
+    data.uID = TaskTray::TrayIconId;
+    Platform::Shell_NotifyIconW(NIM_DELETE, data);
+}
+
+} // namespace Lumira

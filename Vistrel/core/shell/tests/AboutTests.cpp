@@ -1,0 +1,226 @@
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/plugins/PluginBuilder.h"
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/AboutDialog.h"
+#include "Vistrel/core/shell/Product.h"
+#include "Vistrel/core/shell/tests/ShellFixture.h"
+#include "Vistrel/ui/Links.h"
+
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/files/WindowsPath.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace Lumira {
+namespace {
+
+class FirmwareDdc : public PlugInBase, public IDdc {
+public:
+    explicit FirmwareDdc(IProduct* owner) : PlugInBase(owner, 2) {}
+    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>*) override { return false; }
+    bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool GetVCP(std::uint32_t, std::uint8_t code, std::uint8_t&, std::uint16_t&, std::uint16_t& current) override
+    {
+        current = code == 0xC9 ? 0x0102 : 0;
+        return code == 0xC9;
+    }
+    bool GetModel(std::uint32_t, std::string&) override { return false; }
+};
+
+class NoWmiBrightness : public PlugInBase, public IWmiBrightness {
+public:
+    explicit NoWmiBrightness(IProduct* owner) : PlugInBase(owner, 9) {}
+    bool SetBrightness(std::int32_t) override { return false; }
+    std::int32_t GetBrightness() override { return 0; }
+    bool IsSupported() override { return false; }
+    bool GetLevels(std::vector<std::int32_t>&) override { return false; }
+    std::string GetInstanceName() override { return {}; }
+};
+
+// The product with a DDC plug-in that reports its firmware and, unless told
+// otherwise, a WMI brightness plug-in that supports nothing.
+class AboutProduct : public Product {
+public:
+    AboutProduct(IApp* app, bool withWmi) : Product(app), withWmi_(withWmi) {}
+
+protected:
+    void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory) override
+    {
+        if (id == 2) {
+            factory = std::make_unique<PluginBuilder<FirmwareDdc>>();
+        } else if (id == 9) {
+            if (!withWmi_) {
+                return;
+            }
+            factory = std::make_unique<PluginBuilder<NoWmiBrightness>>();
+        }
+        Product::RegisterBuilder(id, std::move(factory));
+    }
+
+private:
+    bool withWmi_;
+};
+
+class AboutTest : public Testing::ShellTest {
+protected:
+    void Start(bool withWmi)
+    {
+        const auto folder = *Platform::MapWindowsPath(GetUIFolder());
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(VISTREL_UI_HTML_DIR "/index_splash.html", folder / "index_splash.html");
+        app_ = std::make_unique<App>([withWmi](App& a) { return std::make_unique<AboutProduct>(&a, withWmi); });
+        app_->Init();
+    }
+
+    ~AboutTest() override
+    {
+        About::SetOnOpenedForTest({});
+        if (app_) {
+            app_->Exit();
+        }
+    }
+
+    // Runs the dialog; `client` runs on a thread of its own while it is open,
+    // then the clock moves on by the close timer's time.
+    LONG_PTR RunWith(std::function<void(About&, httplib::Client&)> client)
+    {
+        std::thread thread;
+        About::SetOnOpenedForTest([&](About& about) {
+            thread = std::thread([&] {
+                httplib::Client http("127.0.0.1", about.Host()->Port());
+                client(about, http);
+                TestClock().Advance(Platform::Milliseconds(About::CloseAfterMs));
+            });
+        });
+        About dialog;
+        started_ = TestClock().TickCount64();
+        const LONG_PTR result = dialog.DoModal(nullptr);
+        ended_ = TestClock().TickCount64();
+        thread.join();
+        fields_ = dialog.Fields();
+        return result;
+    }
+
+    static std::string Call(httplib::Client& http, const About& about, const nlohmann::json& body)
+    {
+        auto response = http.Post("/call", {{"X-Host-Token", about.Host()->Token()}}, body.dump(), "application/json");
+        return response ? (response->status == 200 ? response->body : std::to_string(response->status)) : "none";
+    }
+
+    std::unique_ptr<App> app_;
+    std::uint64_t started_ = 0;
+    std::uint64_t ended_ = 0;
+    std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+TEST_F(AboutTest, ThePageReachesThePresenterAndTheDialogEndsAfterItsTimer)
+{
+    Start(true);
+    std::vector<std::string> answers;
+    int forbidden = 0;
+    const LONG_PTR result = RunWith([&](About& about, httplib::Client& http) {
+        forbidden = http.Post("/call", R"({"method":"getData","args":["zoom"]})", "application/json")->status;
+        answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"zoom", "19"}}}));
+        answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"zoom", "400"}}}));
+        answers.push_back(Call(http, about, {{"method", "getData"}, {"args", {"wmibrightness.support"}}}));
+        answers.push_back(Call(http, about, {{"method", "jsShowUI"}}));
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ended_ - started_, About::CloseAfterMs);
+    EXPECT_EQ(forbidden, 403);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0], "false");
+    EXPECT_EQ(answers[1], "true");
+    EXPECT_EQ(nlohmann::json::parse(answers[2]).get<std::string>(), R"({"name":"wmibrightness.support","value":"0"})");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"prod_name", "Norvik Vistrel"}, {"prod_version", ""}, {"prod_build", ""}, {"prod_scaler", "1.02"},
+        {"prod_type", " (Panel ID: )"}};
+    EXPECT_EQ(fields_, expected);
+}
+
+TEST_F(AboutTest, WithoutTheWmiPlugInItsKeysAnswerNothing)
+{
+    Start(false);
+    std::string answer;
+    RunWith([&](About& about, httplib::Client& http) {
+        answer = Call(http, about, {{"method", "getData"}, {"args", {"wmibrightness.support"}}});
+    });
+    EXPECT_EQ(answer, "null");
+}
+
+TEST(AboutTexts, FirmwareAndPanelTextsAreBounded)
+{
+    EXPECT_EQ(FirmwareText(0x0102), "1.02");
+    EXPECT_EQ(FirmwareText(0), "n/a");
+    EXPECT_EQ(FirmwareText(0x0A0F), "10.15");
+    const std::string long_panel = PanelTypeText(std::string(300, 'P'));
+    EXPECT_EQ(long_panel.size(), 99u);
+    EXPECT_TRUE(long_panel.ends_with("P)"));
+}
+
+} // namespace
+} // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+class AboutKeysTest : public Testing::ShellTest {};
+
+TEST_F(AboutKeysTest, TheDialogIsSizedResizedByThePageAndKeptOnTopWhenThePreferenceSaysSo)
+{
+    Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetString("always_on_top", "1");
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    RECT opened{}, resized{};
+    LONG_PTR exStyle = 0;
+    About::SetOnOpenedForTest([&](About& about) {
+        Platform::GetWindowRect(about.GetHwnd(), &opened);
+        about.OnPageCall("jsResizeUI", {"640", "480"});
+        about.OnPageCall("jsResizeUI", {"-1", "x"});
+        Platform::GetWindowRect(about.GetHwnd(), &resized);
+        exStyle = Platform::GetWindowLongPtr(about.GetHwnd(), GWL_EXSTYLE);
+        Platform::PostMessage(about.GetHwnd(), WM_SYSCOMMAND, 0xF060, 0);
+    });
+    {
+        About dialog;
+        dialog.DoModal(nullptr);
+    }
+    About::SetOnOpenedForTest({});
+    EXPECT_EQ(opened.right - opened.left, 500);
+    EXPECT_EQ(opened.bottom - opened.top, 350);
+    EXPECT_EQ(resized.right - resized.left, 640);
+    EXPECT_EQ(resized.bottom - resized.top, 480);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    app.Exit();
+}
+
+TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSystemCommand)
+{
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    std::vector<LONG_PTR> handled;
+    About::SetOnOpenedForTest([&](About& about) {
+        // Keys the page must not act on, then the presenter's "close".
+        for (WPARAM key : {WPARAM{27}, WPARAM{116}, WPARAM{107}, WPARAM{187}}) {
+            Platform::PostMessage(about.GetHwnd(), WM_KEYDOWN, key, 0);
+        }
+        handled.push_back(about.OnPageCall("call", {"close", ""}) == "\"true\"" ? 1 : 0);
+        handled.push_back(about.CallScript("jsUpdate", {}) ? 1 : 0);
+    });
+    {
+        About dialog;
+        EXPECT_EQ(dialog.DoModal(nullptr), 2);
+        EXPECT_FALSE(dialog.IsShown());
+    }
+    About::SetOnOpenedForTest({});
+    EXPECT_EQ(handled, (std::vector<LONG_PTR>{1, 1}));
+    app.Exit();
+}
+
+} // namespace
+} // namespace Lumira

@@ -1,0 +1,120 @@
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/Product.h"
+#include "Vistrel/core/shell/tests/ShellFixture.h"
+
+#include "Platform/core/DebugOutput.h"
+#include "Platform/core/StateRoot.h"
+#include "Platform/files/IniFile.h"
+
+#include <gtest/gtest.h>
+
+namespace Lumira {
+namespace {
+
+class DetectionTest : public Testing::ShellTest {
+protected:
+    static void WriteFeatureByte(std::string_view value)
+    {
+        std::filesystem::create_directories(Platform::StateRoot() / "drive_c" / "Norvik" / "BIN");
+        Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", value, "C:\\Norvik\\BIN\\qtarn_bbv2.ini");
+    }
+
+    static std::size_t CountLines(const std::vector<std::string>& lines, std::string_view line)
+    {
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), std::string(line)));
+    }
+};
+
+TEST_F(DetectionTest, TheMarkerFolderMakesAnyComputerSupportedAndItsPanelTypeSix)
+{
+    UseMachineWithSubsystem(0x11111E2B);
+    MakeTestMarker();
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    EXPECT_TRUE(TestSystemInfo::IsSupportedPlatform());
+    EXPECT_FALSE(TestSystemInfo::ReadFeatureByte());
+    const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), 6);
+    EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 6u);
+    app.Exit();
+}
+
+TEST_F(DetectionTest, AFeatureByteTokenCountsOnlyBeforeTheLastTwoCharacters)
+{
+    UseMachineWithSubsystem(0x22501E2B); // a feature-byte platform
+    struct Case {
+        const char* value;
+        bool found;
+    } cases[] = {{"abnSxy", true}, {"abcdnT", false}, {"nS", false}, {"xnTab", true}, {"", false}};
+    for (const auto& c : cases) {
+        WriteFeatureByte(c.value);
+        EXPECT_EQ(TestSystemInfo::ReadFeatureByte(), c.found) << c.value;
+    }
+}
+
+TEST_F(DetectionTest, AnUnknownComputerTracesEachFeatureByteReadButCachesItsAnswer)
+{
+    UseMachineWithSubsystem(0x11111E2B);
+    SetDebugLogLevel(3);
+    Platform::DebugCapture capture;
+    EXPECT_FALSE(TestSystemInfo::IsSupportedPlatform());
+    EXPECT_FALSE(TestSystemInfo::IsSupportedPlatform());
+    EXPECT_FALSE(TestSystemInfo::ReadFeatureByte());
+    EXPECT_EQ(CountLines(capture.Lines(), "[LumiraLBL] no supported subsys found"), 2u);
+}
+
+TEST_F(DetectionTest, AStoredTypeIsKeptWithoutProbing)
+{
+    SetUserDword("System_Type", 7);
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init(); // the displays plug-in loads the stored type
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(DisplayProbe{}), 7);
+    app.Exit();
+}
+
+TEST_F(DetectionTest, WithoutPlugInsEveryDisplayTestIsFalse)
+{
+    const DisplayProbe none;
+    EXPECT_EQ(TestSystemInfo::GetProductDisplayIndex(none), 0u);
+    EXPECT_FALSE(TestSystemInfo::IsProductDisplay(none, 1));
+    EXPECT_FALSE(TestSystemInfo::IsSupportedPlatformDisplay(none, 1));
+    EXPECT_EQ(TestSystemInfo::GetMonitorType(none, 0), 0);
+    EXPECT_EQ(TestSystemInfo::MatchWmiBrightnessPanel("NVK4E21"), -1);
+}
+
+} // namespace
+} // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+// A type-8 system with two panels and no connection data: the internal one is
+// found by its name and recorded.
+TEST_F(DetectionTest, OnATypeEightSystemTheAllInOnePanelIsFoundByNameAndRecorded)
+{
+    Platform::SimulatedMachine machine;
+    auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x27001E2B));
+    auto external = Simulators::MakeMonitor("external", "XYZ", 0x1111, "Desk");
+    auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
+    panel.name = "Norvik All-in-One Panel";
+    adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, external));
+    adapter.outputs.push_back(Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080}, panel));
+    Platform::SetCurrentMachine(machine);
+
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    EXPECT_EQ(TestSystemInfo::GetInternalDisplayUid(), "NVK4E21 (00000000)");
+    EXPECT_EQ(UserAppKey()->GetString("Internal_UID"), "NVK4E21 (00000000)");
+    const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
+    EXPECT_EQ(TestSystemInfo::GetProductDisplayIndex(probe), (1u << 16) ^ 2u);
+    EXPECT_EQ(TestSystemInfo::GetMonitorType(probe, 0), 8);
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), 8);
+    // Type 8 is not one of the kept types: the next question probes again.
+    EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 0u);
+    app.Exit();
+}
+
+} // namespace
+} // namespace Lumira

@@ -1,0 +1,26 @@
+// Monitor menu synchronisation on the product line's platforms; the calibrated panel ignores input switching.
+#pragma once
+
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/features/IOsd.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Lumira {
+
+class OSDCalPlugin : public PlugInBase, public IOsd {
+public:
+    static constexpr PluginID Id = 11;
+
+    explicit OSDCalPlugin(IProduct* owner);
+
+    bool GetName(std::string& name) const override;
+    bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
+    bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool SwitchToComputerInput(std::uint32_t) override { return false; }
+    bool SwitchToExternalInput(std::uint32_t) override { return false; }
+};
+
+} // namespace Lumira

@@ -1,0 +1,13 @@
+#include "Vistrel/plugins/Pivot_Zentu.h"
+
+namespace Lumira {
+
+Pivot_Zentu::Pivot_Zentu(IProduct* owner) : PlugInBase(owner, Id) {}
+
+bool Pivot_Zentu::GetName(std::string& name) const
+{
+    name = "Pivot_Zentu";
+    return true;
+}
+
+} // namespace Lumira

@@ -1,0 +1,73 @@
+#include "Vistrel/plugins/ServiceClient.h"
+
+#include "Vistrel/plugins/PipeMessage.h"
+
+#include "Platform/core/Clock.h"
+#include "Platform/devices/ServiceControlManager.h"
+
+#include <array>
+#include <optional>
+
+namespace Lumira::ServiceClient {
+
+namespace {
+
+struct Wake {
+    bool opened = false;
+    bool controlled = false;
+    std::optional<std::uint32_t> serverPid;
+};
+
+Wake WakeService()
+{
+    Wake wake;
+    SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
+    if (manager == nullptr) {
+        wake.opened = true; // no manager: the pipe is still tried
+        return wake;
+    }
+    SC_HANDLE service = Platform::OpenService(manager, ServiceName, SERVICE_USER_DEFINED_CONTROL | SERVICE_QUERY_STATUS);
+    if (service != nullptr) {
+        wake.opened = true;
+        SERVICE_STATUS status;
+        wake.controlled = Platform::ControlService(service, WakeControl, &status) != FALSE;
+        wake.serverPid = Platform::QueryServiceProcessId(service);
+        Platform::CloseServiceHandle(service);
+    }
+    Platform::CloseServiceHandle(manager);
+    return wake;
+}
+
+bool SendWith(std::span<std::uint8_t, RecordSize> record, const Wake& wake)
+{
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        std::size_t size = 0;
+        if (PipeMessage::Exchange(GenericPipeName, record, record, size, wake.serverPid)) {
+            return GetU32(record, 8) == 1;
+        }
+        Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
+    }
+    return wake.controlled;
+}
+
+} // namespace
+
+bool NotifyAppState(std::int32_t state)
+{
+    std::array<std::uint8_t, RecordSize> record{};
+    PutU32(record, 0, RecordSize);
+    PutU32(record, 4, AppStateRequest);
+    PutU32(record, 16, static_cast<std::uint32_t>(state));
+    return SendGenericRequest(record);
+}
+
+bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record)
+{
+    const Wake wake = WakeService();
+    if (!wake.opened) {
+        return false;
+    }
+    return SendWith(record, wake);
+}
+
+} // namespace Lumira::ServiceClient

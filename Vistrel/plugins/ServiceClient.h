@@ -1,0 +1,30 @@
+// Requests that need the display service's rights: the application's state
+// at start and exit, and runs of the colour-profile tool. Each wakes the
+// service with control 150, then sends one generic request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace Lumira::ServiceClient {
+
+inline constexpr std::string_view ServiceName = "NKVLService";
+inline constexpr std::string_view GenericPipeName = "\\\\.\\pipe\\Tarvo_REQ_GENERIC_Service_NKVL";
+inline constexpr std::uint32_t WakeControl = 150;
+inline constexpr std::size_t RecordSize = 520;
+inline constexpr std::uint32_t RunProgramRequest = 10;
+inline constexpr std::uint32_t AppStateRequest = 14;
+inline constexpr int Tries = 5;
+inline constexpr std::uint32_t PauseMs = 100;
+
+// 1 when the application has started, 0 when it is about to exit. True when
+// the service answered 1; when it never answered, whether it took the control.
+bool NotifyAppState(std::int32_t state);
+
+// Wakes the service and sends the 520-byte record (answered in place) with
+// the tries above; the same results as NotifyAppState.
+bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record);
+
+} // namespace Lumira::ServiceClient

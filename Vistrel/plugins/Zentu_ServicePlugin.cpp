@@ -1,0 +1,34 @@
+#include "Vistrel/plugins/Zentu_ServicePlugin.h"
+
+#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/ServiceClient.h"
+
+#include <array>
+
+namespace Lumira {
+
+Zentu_ServicePlugin::Zentu_ServicePlugin(IProduct* owner) : PlugInBase(owner, Id) {}
+
+bool Zentu_ServicePlugin::GetName(std::string& name) const
+{
+    name = "Zentu_ServicePlugin";
+    return true;
+}
+
+bool Zentu_ServicePlugin::ReportFirstRun(bool) { return false; }
+
+bool Zentu_ServicePlugin::SendTexts3(std::string_view key, std::string_view name, std::string_view value)
+{
+    if (key.size() >= 300 || name.size() >= 100 || value.size() >= 100) {
+        return false;
+    }
+    std::array<std::uint8_t, ServiceClient::RecordSize> record{};
+    PutU32(record, 0, ServiceClient::RecordSize);
+    PutU32(record, 4, WriteMachineTextRequest);
+    PutText(record, 16, 300, key);
+    PutText(record, 316, 100, name);
+    PutText(record, 416, 100, value);
+    return ServiceClient::SendGenericRequest(record);
+}
+
+} // namespace Lumira

@@ -1,0 +1,83 @@
+#include "Vistrel/plugins/ServiceClient.h"
+
+#include "Vistrel/plugins/PipeMessage.h"
+
+#include "Simulators/display_service/GenericPipeService.h"
+
+#include "Platform/devices/ServiceControlManager.h"
+#include "Platform/pipes/NamedPipeServer.h"
+#include "Platform/shm/MemoryProtection.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace Lumira {
+namespace {
+
+class ServiceClientTest : public Platform::Testing::PlatformTest {
+protected:
+    ServiceClientTest() { Platform::InstallCrypt32Module(); }
+    ~ServiceClientTest() override { Platform::ResetServiceControlForTest(); }
+};
+
+TEST_F(ServiceClientTest, WithoutTheServiceNothingIsSent)
+{
+    EXPECT_FALSE(ServiceClient::NotifyAppState(1));
+    EXPECT_TRUE(TestClock().Sleeps().empty());
+}
+
+TEST_F(ServiceClientTest, AServiceWithoutItsPipeIsTriedFiveTimesAndCountsItsControl)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    EXPECT_TRUE(ServiceClient::NotifyAppState(1));
+    EXPECT_EQ(TestClock().Sleeps().size(), 5u);
+    EXPECT_EQ(Platform::ServiceControlLog("NKVLService"), std::vector<DWORD>{150});
+}
+
+TEST_F(ServiceClientTest, TheDisplayServiceTakesTheStateAndAnswersOne)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    EXPECT_TRUE(ServiceClient::NotifyAppState(1));
+    EXPECT_TRUE(ServiceClient::NotifyAppState(0));
+    service.Stop();
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].code, 14u);
+    EXPECT_EQ(requests[0].state, 1u);
+    EXPECT_EQ(requests[1].state, 0u);
+    EXPECT_EQ(Platform::ServiceControlLog("NKVLService"), (std::vector<DWORD>{150, 150}));
+}
+
+// A server that answers every request with a frame whose checksum is off.
+TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    auto server = Platform::NamedPipeServer::Create(ServiceClient::GenericPipeName, Platform::PipeMode::Message);
+    ASSERT_NE(server, nullptr);
+    int answered = 0;
+    std::thread serving([&] {
+        while (auto connection = server->Accept(Platform::kPipeWaitForever)) {
+            std::vector<std::uint8_t> frame(544);
+            std::size_t read = 0;
+            connection->Read(frame, read);
+            std::vector<std::uint8_t> record(520, 0);
+            PutU32(record, 8, 1);
+            auto answer = PipeMessage::Encode(record);
+            Platform::CryptUnprotectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+            answer[527] ^= 0x5A;
+            Platform::CryptProtectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+            connection->Write(std::span<const std::uint8_t>(answer.data(), 528));
+            ++answered;
+        }
+    });
+    EXPECT_TRUE(ServiceClient::NotifyAppState(1)); // the control was taken
+    server->Stop();
+    serving.join();
+    EXPECT_EQ(answered, 5);
+}
+
+} // namespace
+} // namespace Lumira

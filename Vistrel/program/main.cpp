@@ -1,0 +1,102 @@
+// vistrel: the display application on the simulated machine. Its state
+// lives under $NORVIK_PLATFORM_ROOT; SIGINT and SIGTERM end the Windows
+// session, so the run shuts down as it would at sign-out.
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/product/CTintaraApp.h"
+#include "Vistrel/core/shell/AboutDialog.h"
+#include "Vistrel/core/shell/ExecutableStrings.h"
+#include "Vistrel/core/shell/PageHostStop.h"
+#include "Vistrel/core/shell/Product.h"
+#include "Vistrel/core/system/RegisteredWindowMessages.h"
+#include "Vistrel/ui/Links.h"
+
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/WindowMessages.h"
+#include "Platform/com/ShellLinkClass.h"
+#include "Platform/display/DxgiModule.h"
+#include "Platform/files/WindowsPath.h"
+#include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/TrayStartPage.h"
+#include "Platform/modules/ModuleLoader.h"
+#include "Platform/shm/MemoryProtection.h"
+
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    // SIGUSR1 only ends the signal thread after a run that ended on its own.
+    sigaddset(&stopSignals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Platform::InstallDxgiModule();
+    Platform::InstallCrypt32Module();
+    Platform::InstallShellLinkClass();
+    Platform::SetExecutableStrings(std::map<UINT, std::string>(Lumira::ExecutableStrings().begin(),
+                                                                Lumira::ExecutableStrings().end()));
+    Lumira::RegisteredWindowMessages::Get();
+
+    Lumira::CTintaraApp theApp;
+    Lumira::App application([](Lumira::App& app) { return std::make_unique<Lumira::Product>(&app); });
+    theApp.SetApplication(&application);
+    theApp.SetCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+
+    // A stop signal before the loop runs is kept for it.
+    std::mutex stopMutex;
+    bool stopRequested = false;
+    bool looping = false;
+    HWND loopWindow = nullptr;
+    auto endSession = [](HWND window) { Platform::PostMessage(window, WM_ENDSESSION, 0, 0); };
+    // The pages' host: its start page is the notification area.
+    Platform::HtmlHost pageHost;
+    theApp.SetBeforeMessageLoop([&](HWND window) {
+        const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
+        if (folder && pageHost.Start(*folder, [](const std::string& method, const std::vector<std::string>& args) {
+                if (auto answer = Platform::HandleTrayCall(method, args)) {
+                    return *answer;
+                }
+                return Lumira::About::ForwardPageCall(method, args);
+            })) {
+            Lumira::SetProgramPageHost(&pageHost);
+            std::cout << "vistrel: pages at " << pageHost.AddressOf(Platform::TrayStartPageName) << std::endl;
+        }
+        std::lock_guard lock(stopMutex);
+        looping = true;
+        loopWindow = window;
+        if (stopRequested) {
+            endSession(window);
+        }
+    });
+
+    std::thread signals([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        std::lock_guard lock(stopMutex);
+        if (received == SIGUSR1) {
+            return;
+        }
+        stopRequested = true;
+        if (looping) {
+            endSession(loopWindow);
+        }
+    });
+
+    theApp.InitInstance();
+    Lumira::SetProgramPageHost(nullptr);
+    Lumira::StopPageHostWhilePumping(pageHost);
+    theApp.ExitInstance();
+    {
+        std::lock_guard lock(stopMutex);
+        if (!stopRequested) {
+            pthread_kill(signals.native_handle(), SIGUSR1);
+        }
+    }
+    signals.join();
+    return 0;
+}

@@ -1,0 +1,83 @@
+// The presenter behind a page host: it keeps the view models by name, turns
+// the page's calls into view-model calls ("name.item" keys), keeps the
+// page's cookies and zooms the host.
+#pragma once
+
+#include "Vistrel/ui/Cookies.h"
+#include "Vistrel/ui/IGui.h"
+#include "Vistrel/ui/ViewModelBase.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Lumira {
+
+class HtmlDlgZoomHelper {
+public:
+    explicit HtmlDlgZoomHelper(IGui* gui) : gui_(gui) {}
+    virtual ~HtmlDlgZoomHelper() = default;
+
+    // The current zoom on a new page.
+    void Apply() { Zoom(percent_); }
+    void SetZoom(std::int32_t percent) { Zoom(percent); }
+    std::int32_t Percent() const { return percent_; }
+    // Resizes the host window.
+    void Resize(std::int32_t width, std::int32_t height);
+
+private:
+    void Zoom(std::int32_t percent);
+
+    IGui* gui_;
+    std::int32_t percent_ = 100;
+};
+
+class HtmlPresenter {
+public:
+    static constexpr std::uint32_t SaveCookiesJobId = 1026;
+
+    HtmlPresenter() = default;
+    virtual ~HtmlPresenter();
+    HtmlPresenter(const HtmlPresenter&) = delete;
+    HtmlPresenter& operator=(const HtmlPresenter&) = delete;
+
+    // Presenter-level values ("dpi", "zoom").
+    virtual bool GetValue(std::string_view name, std::string& out);
+    virtual bool Zoom(std::string_view name, std::string_view value);
+    virtual bool Execute(std::string_view command, std::string_view arguments);
+    virtual bool getData(std::string_view key, std::string& out);
+    virtual bool setData(std::string_view key, std::string_view value);
+    virtual std::string call(std::string_view key, std::string_view argument);
+    bool GetCookie(std::string_view name, std::string& value) const;
+    void SetCookie(std::string_view name, std::string_view value);
+    // Keeps the host, recreates the view models.
+    void Attach(IGui* gui);
+    // A value for the page.
+    virtual void Call(std::string_view key, std::string_view value);
+    void SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper);
+    HtmlDlgZoomHelper* GetZoomHelper() const { return zoom_.get(); }
+    // "name.item": the view model of that name, else "default"; a key
+    // without a name is the presenter's (null). `item` is what the target gets.
+    ViewModelBase* Lookup(std::string_view key, std::string& item);
+    ViewModelBase* ViewModel(std::string_view name) const;
+    void ClearViewModels();
+    virtual void CreateViewModels() {}
+
+    IGui* GetGui() const { return gui_; }
+
+protected:
+    void AddViewModel(std::string name, std::unique_ptr<ViewModelBase> model);
+    void AddSecondName(std::string name, std::string target);
+    Cookies& PageCookies() { return cookies_; }
+
+private:
+    IGui* gui_ = nullptr;
+    std::unique_ptr<HtmlDlgZoomHelper> zoom_;
+    mutable std::mutex modelsMutex_;
+    std::map<std::string, std::unique_ptr<ViewModelBase>, std::less<>> models_;
+    std::map<std::string, std::string, std::less<>> secondNames_;
+    Cookies cookies_;
+};
+
+} // namespace Lumira

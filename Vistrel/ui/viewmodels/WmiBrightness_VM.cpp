@@ -1,0 +1,44 @@
+#include "Vistrel/ui/viewmodels/WmiBrightness_VM.h"
+
+#include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/viewmodels/DecimalValue.h"
+
+namespace Lumira {
+
+WmiBrightness_VM::WmiBrightness_VM(IWmiBrightness* brightness) : brightness_(brightness) { SetName("wmibrightness"); }
+
+bool WmiBrightness_VM::GetData(std::string_view key, std::string& out)
+{
+    if (brightness_ == nullptr) {
+        return false;
+    }
+    if (key == "brightness") {
+        out = MakeNamedValueJson("wmibrightness.brightness", std::to_string(brightness_->GetBrightness()));
+        return true;
+    }
+    if (key == "levels") {
+        std::vector<std::int32_t> levels;
+        brightness_->GetLevels(levels);
+        JsonValue json("wmibrightness.levels");
+        JsonHelper::AddStringList(json, "values", levels);
+        json.ToString(out);
+        return true;
+    }
+    if (key == "support") {
+        out = MakeNamedValueJson("wmibrightness.support", brightness_->IsSupported() ? "1" : "0");
+        return true;
+    }
+    return false;
+}
+
+bool WmiBrightness_VM::SetData(std::string_view key, std::string_view value)
+{
+    const auto level = DecimalValue(value);
+    if (brightness_ == nullptr || key != "brightness" || !level) {
+        return false;
+    }
+    return brightness_->SetBrightness(*level);
+}
+
+} // namespace Lumira

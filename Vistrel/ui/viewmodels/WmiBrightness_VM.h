@@ -1,0 +1,21 @@
+// The internal panel's brightness through WMI, for the pages ("wmibrightness").
+#pragma once
+
+#include "Vistrel/ui/ViewModelBase.h"
+
+namespace Lumira {
+
+class IWmiBrightness;
+
+class WmiBrightness_VM : public ViewModelBase {
+public:
+    explicit WmiBrightness_VM(IWmiBrightness* brightness);
+
+    bool GetData(std::string_view key, std::string& out) override;
+    bool SetData(std::string_view key, std::string_view value) override;
+
+private:
+    IWmiBrightness* brightness_;
+};
+
+} // namespace Lumira
