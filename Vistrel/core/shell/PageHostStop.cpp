@@ -18,6 +18,10 @@ const HWND ThreadMessages = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1
 void StopPageHostWhilePumping(Platform::HtmlHost& host)
 {
     const DWORD self = Platform::GetCurrentThreadId();
+    // A thread gets its queue on first use; the stopper's post to a thread
+    // without one would be lost and this wait would never end.
+    MSG peeked;
+    Platform::PeekMessage(&peeked, nullptr, 0, 0, PM_NOREMOVE);
     std::thread stopper([&host, self] {
         host.Stop();
         Platform::PostThreadMessage(self, HostStoppedMessage, 0, 0);
