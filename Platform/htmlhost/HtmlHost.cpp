@@ -15,6 +15,21 @@
 
 namespace Platform {
 
+std::optional<PageCall> ReadPageCall(const std::string& body)
+{
+    const auto json = ParseJsonOrDiscarded(body);
+    if (!json.is_object() || !json.contains("method") || !json["method"].is_string()) {
+        return std::nullopt;
+    }
+    PageCall call{json["method"].get<std::string>(), {}};
+    if (json.contains("args") && json["args"].is_array()) {
+        for (const auto& arg : json["args"]) {
+            call.args.push_back(arg.is_string() ? arg.get<std::string>() : arg.dump());
+        }
+    }
+    return call;
+}
+
 struct HtmlHost::State {
     httplib::Server server;
     std::thread thread;
@@ -133,18 +148,13 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 
     state->server.Post("/call", [weak](const httplib::Request& request, httplib::Response& response) {
         auto self = weak.lock();
-        const auto body = ParseJsonOrDiscarded(request.body);
-        if (!self || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
+        auto call = ReadPageCall(request.body);
+        if (!self || !call) {
             response.status = 400;
             return;
         }
-        const std::string method = body["method"].get<std::string>();
-        std::vector<std::string> args;
-        if (body.contains("args") && body["args"].is_array()) {
-            for (const auto& arg : body["args"]) {
-                args.push_back(arg.is_string() ? arg.get<std::string>() : arg.dump());
-            }
-        }
+        const std::string method = std::move(call->method);
+        std::vector<std::string> args = std::move(call->args);
         if (method == "announce") {
             std::lock_guard lock(self->mutex);
             self->functions = args;

@@ -56,6 +56,15 @@ private:
     std::string token_;
 };
 
+// A page call's body: its method and its arguments, texts as they stand and
+// other values as their JSON; none unless the body is an object with a text
+// "method". Apart so the page's bodies can be tried without a socket.
+struct PageCall {
+    std::string method;
+    std::vector<std::string> args;
+};
+std::optional<PageCall> ReadPageCall(const std::string& body);
+
 // 32 hexadecimal characters from the system's random source.
 std::string NewHostToken();
 

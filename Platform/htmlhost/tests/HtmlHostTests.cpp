@@ -46,6 +46,20 @@ TEST_F(HtmlHostTest, WithoutTheTokenOrWithAForeignHostEveryRequestIsForbidden)
     EXPECT_EQ(calls_.load(), 0);
 }
 
+TEST(PageCallBody, ReadsTheMethodAndEachArgumentAndRefusesOtherBodies)
+{
+    const auto call = ReadPageCall(R"({"method":"save","args":["a",2,true,null,{"k":[1]}]})");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->method, "save");
+    EXPECT_EQ(call->args, (std::vector<std::string>{"a", "2", "true", "null", R"({"k":[1]})"}));
+    const auto bare = ReadPageCall(R"({"method":"ping","args":"not a list"})");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->args.empty());
+    for (const char* body : {"", "[]", "not json", R"({"method":3})", R"({"args":[]})", "{\"method\":\"x\""}) {
+        EXPECT_FALSE(ReadPageCall(body)) << body;
+    }
+}
+
 TEST_F(HtmlHostTest, FilesComeOnlyFromThePageFolder)
 {
     auto client = Client();
