@@ -1,6 +1,7 @@
 #include "Norvik.Analytics/Consent/ConsentObject.h"
 
 #include "Norvik.Analytics/Consent/ConsentJson.h"
+#include "Platform/json/JsonParse.h"
 
 namespace Norvik::Analytics::Consent {
 
@@ -59,7 +60,7 @@ std::optional<ConsentObject> ConsentObject::FromJson(std::optional<std::string_v
 {
     if (!text || text->empty())
         return std::nullopt;
-    const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    const auto parsed = Platform::ParseJsonOrDiscarded(*text);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
 

@@ -1,6 +1,7 @@
 #include "Norvik.Analytics/Consent/PrivacyDocuments.h"
 
 #include "Norvik.Analytics/Consent/ConsentJson.h"
+#include "Platform/json/JsonParse.h"
 
 namespace Norvik::Analytics::Consent {
 
@@ -20,7 +21,7 @@ std::optional<PrivacyDocuments> PrivacyDocuments::FromJson(std::optional<std::st
 {
     if (!text || text->empty())
         return std::nullopt;
-    const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    const auto parsed = Platform::ParseJsonOrDiscarded(*text);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return FromObject(parsed);

@@ -28,7 +28,7 @@ Json ConsentRecord::Default()
             "storageurl": "https://www.norvik.example/storage", "storagever": "1.0"},
         "process_data": true,
         "tenant": "Norvik",
-        "timestamp": "2024-03-02T14:05:00Z",
+        "timestamp": "20240302T140500Z",
         "processing_is_possible": true,
         "processing_permission_is_unknown": true,
         "storage_requirement": {"transfer_out_of_country_allowed": true,
