@@ -36,7 +36,7 @@ HRESULT GetActivationFactory(const std::u16string* activatableClassId, IActivati
 
 HRESULT CanUnloadNow() noexcept
 {
-    return Platform::WinRT::CanUnloadLibrary(LiveObjects(), &ReleaseOutsideFactories);
+    return Platform::WinRT::CanUnloadLibrary(LiveObjects(), &ReleaseOutsideRpcClientStatics);
 }
 
 } // namespace Tabrix

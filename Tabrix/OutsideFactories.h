@@ -1,8 +1,7 @@
 // The factories of classes outside the library, obtained by runtime class name.
 #pragma once
 
-#include "Platform/rpc/Sorvith.h"
-#include "Platform/winrt/ComPtr.h"
+#include "Platform/rpc/SorvithOutside.h"
 #include "Platform/winrt/OutsideActivation.h"
 
 #include <string_view>
@@ -12,11 +11,8 @@ namespace Tabrix {
 using Platform::WinRT::ActivateOutsideClass;
 using Platform::WinRT::ActivateOutsideFactory;
 
-// The statics of "Sorvith.RpcClient". An agile factory is kept for the process
-// (the first one stored wins); any other is obtained afresh on every call.
-Platform::WinRT::ComPtr<Platform::Sorvith::IRpcClientStatics> RpcClientStatics();
-
-// Lets go of the factories kept for the process.
-void ReleaseOutsideFactories();
+// The statics of "Sorvith.RpcClient", and letting go of the factory kept for them.
+using Platform::Sorvith::OutsideRpcClientStatics;
+using Platform::Sorvith::ReleaseOutsideRpcClientStatics;
 
 } // namespace Tabrix

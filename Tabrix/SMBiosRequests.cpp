@@ -25,7 +25,7 @@ using Platform::WinRT::MakeVectorView;
 // The reply object, or nothing when the service gave no usable reply.
 std::optional<JsonObject> Exchange(SMBiosCommand command, const std::u16string& message)
 {
-    auto rpcClient = RpcClientStatics();
+    auto rpcClient = OutsideRpcClientStatics();
     std::u16string reply;
     const std::int32_t status = rpcClient->ExecuteCommandWithEndpoint(
         std::u16string(SysInfoEndpoint), std::u16string(SMBiosServiceModule), static_cast<std::uint32_t>(command),

@@ -7,7 +7,7 @@
 #include "Telmora/AnalyticsHelperNativeN.h"
 #include "Telmora/AnalyticsServiceNativeErrorsExN.h"
 #include "Telmora/AnalyticsSessionN.h"
-#include "Telmora/OutsideClasses.h"
+#include "Platform/rpc/SorvithOutside.h"
 #include "Telmora/PermissionsRequiredN.h"
 #include "Telmora/ProcessingPermissionsN.h"
 #include "Telmora/StorageRequirementsN.h"
@@ -50,7 +50,7 @@ HRESULT GetActivationFactory(const std::u16string* activatableClassId, IActivati
 
 HRESULT CanUnloadNow() noexcept
 {
-    return Platform::WinRT::CanUnloadLibrary(LiveObjects(), &ReleaseOutsideFactories);
+    return Platform::WinRT::CanUnloadLibrary(LiveObjects(), &Platform::Sorvith::ReleaseOutsideRpcClientStatics);
 }
 
 } // namespace Telmora

@@ -4,7 +4,7 @@
 #include "Platform/core/Text.h"
 #include "Platform/winrt/Json.h"
 #include "Telmora/ComponentErrors.h"
-#include "Telmora/OutsideClasses.h"
+#include "Platform/rpc/SorvithOutside.h"
 #include "Telmora/ServiceVersion.h"
 #include "Telmora/SessionRoutes.h"
 #include "Telmora/messages/ServiceRouteMessages.h"
@@ -27,7 +27,7 @@ void OpenSysInfoClient(SessionState& state)
         state.SysInfoOpen = false;
     }
     state.SysInfoClient = nullptr;
-    state.SysInfoClient = RpcClientStatics()->GetClientForEndpoint(Utf8ToUtf16(SysInfoEndpoint));
+    state.SysInfoClient = Platform::Sorvith::OutsideRpcClientStatics()->GetClientForEndpoint(Utf8ToUtf16(SysInfoEndpoint));
     state.SysInfoOpen = state.SysInfoClient->OpenConnection() == 0;
 }
 
@@ -70,7 +70,7 @@ std::int32_t ConnectOnClientRoute(SessionState& state)
         state.AnalyticsOpen = false;
     }
     state.AnalyticsClient = nullptr;
-    state.AnalyticsClient = RpcClientStatics()->GetClientForEndpoint(Utf8ToUtf16(AnalyticsEndpoint));
+    state.AnalyticsClient = Platform::Sorvith::OutsideRpcClientStatics()->GetClientForEndpoint(Utf8ToUtf16(AnalyticsEndpoint));
     const std::int32_t opened = state.AnalyticsClient->OpenConnection();
     if (opened != 0)
         return opened;

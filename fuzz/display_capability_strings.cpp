@@ -5,37 +5,17 @@
 #include "Vistrel/display/Capstring.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
-#include "fuzz/support/FuzzStateRoot.h"
+#include "fuzz/support/FuzzDisplayCache.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-namespace {
-
-class FuzzDisplay final : public CDisplay {
-public:
-    DWORD GetApiType() const override { return 0; }
-    DWORD GetDisplayId() const override { return 0x10001; }
-    BOOL GetVendorRecord(void*, DWORD) const override { return FALSE; }
-    BOOL SetVendorRecord(const void*, DWORD) override { return FALSE; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::shared_ptr<CCaching> cache = [] {
-        Fuzz::FuzzStateRoot();
-        auto made = std::make_shared<CCaching>("FuzzCapstring");
-        if (!made->IsInitialised())
-            std::abort();
-        SetDisplayCache(made);
-        made->SetValid(true);
-        return made;
-    }();
-    static FuzzDisplay display;
+    static const std::shared_ptr<CCaching> cache = Fuzz::MakeFuzzDisplayCache("FuzzCapstring");
+    static Fuzz::FuzzDisplay display;
     CCapstring parser;
     std::memset(cache->Record(0), 0, DisplayCache::kRecordSize);
     // The string as read: its characters and a terminator.

@@ -6,8 +6,8 @@
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/DisplayUtilities.h"
+#include "fuzz/support/FuzzDisplayCache.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/FuzzStateRoot.h"
 
 #include <array>
 #include <cstdlib>
@@ -15,30 +15,10 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-class FuzzDisplay final : public CDisplay {
-public:
-    DWORD GetApiType() const override { return 0; }
-    DWORD GetDisplayId() const override { return 0x10001; }
-    BOOL GetVendorRecord(void*, DWORD) const override { return FALSE; }
-    BOOL SetVendorRecord(const void*, DWORD) override { return FALSE; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::shared_ptr<CCaching> cache = [] {
-        Fuzz::FuzzStateRoot();
-        auto made = std::make_shared<CCaching>("FuzzEdid");
-        if (!made->IsInitialised())
-            std::abort();
-        SetDisplayCache(made);
-        made->SetValid(true);
-        return made;
-    }();
-    static FuzzDisplay display;
+    static const std::shared_ptr<CCaching> cache = Fuzz::MakeFuzzDisplayCache("FuzzEdid");
+    static Fuzz::FuzzDisplay display;
     Fuzz::FuzzInput input(data, size);
     const std::uint8_t room = input.Byte();
     const std::uint8_t index = input.Byte() % DisplayCache::kRecordCount;

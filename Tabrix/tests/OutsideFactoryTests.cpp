@@ -56,7 +56,7 @@ private:
 class OutsideFactoryTest : public Platform::Testing::PlatformTest {
 protected:
     // A kept fake would outlive the state it counts into.
-    ~OutsideFactoryTest() override { ReleaseOutsideFactories(); }
+    ~OutsideFactoryTest() override { ReleaseOutsideRpcClientStatics(); }
 
     template <class... Extra>
     void UseFake()

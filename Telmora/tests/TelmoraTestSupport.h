@@ -9,7 +9,7 @@
 #include "Platform/winrt/ErrorInfo.h"
 #include "Telmora/ActivationEntry.h"
 #include "Telmora/AnalyticsHelperNativeN.h"
-#include "Telmora/OutsideClasses.h"
+#include "Platform/rpc/SorvithOutside.h"
 #include "Telmora/SessionState.h"
 #include "Telmora/messages/AnalyticsRoutes.h"
 
@@ -63,7 +63,7 @@ public:
     void TearDown() override
     {
         ResetSessionForTest();
-        ReleaseOutsideFactories();
+        Platform::Sorvith::ReleaseOutsideRpcClientStatics();
         Platform::Sorvith::ResetRpcClientsForTest();
         Platform::Rpc::InstallInProcessServer(nullptr);
     }
