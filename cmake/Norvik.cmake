@@ -39,3 +39,19 @@ function(norvik_add_tests name)
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
 endfunction()
+
+# norvik_add_activation_library(<name> <core library> SOURCES <files...>)
+# A runtime component as a self-contained shared library that exports only its
+# two activation entry points; hosts find it by class name, never link it.
+function(norvik_add_activation_library name core)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${core})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE
+    "LINKER:--version-script=${PROJECT_SOURCE_DIR}/Platform/winrt/ActivationLibrary.map"
+    "LINKER:--exclude-libs,ALL")
+  if(NOT NORVIK_SANITIZE)
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
