@@ -1,4 +1,5 @@
 #include "Norvik.AmporaClientLibrary/Helpers/PowerControl/PowerSettingsValidator.h"
+#include "Norvik.AmporaClientLibrary/KRELAccess/PowerAccesser.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/SetBatteryScheduleViewModel.h"
 #include "Norvik.AmporaClientLibrary/tests/LibraryTestSupport.h"
 #include "Platform/winrt/BackgroundTasks.h"
@@ -391,6 +392,38 @@ TEST_F(ScheduleEditorTest, SetPeakShiftInputTakesOnlyHalfHours)
     EXPECT_EQ(editor.SelectedPeakList()->GetAt(3)->PeakStartTime(), "8:30");
     EXPECT_EQ(editor.SelectedPeakList()->GetAt(3)->PeakEndTime(), "10:0");
     EXPECT_FALSE(editor.SetPeakShiftInput(3, {2030, 1, 9, 8, 15}, {2030, 1, 9, 10, 0}));
+}
+
+// The mirror belongs to the app-service road: loading in process leaves every
+// key as it was.
+class InProcessScheduleTest : public FirmwareLibraryTest {};
+
+TEST_F(InProcessScheduleTest, LoadingInProcessWritesAndRemovesNoKey)
+{
+    // Monday 2030-01-07, 11:15 local time, inside the window written below.
+    TestClock().SetUtcNow(Platform::LocalDateTime{2030, 1, 7, 11, 15}.ToTimePoint());
+    OpenInProcessRoad();
+    auto accessor = std::make_shared<KRELAccess::PowerAccesser>();
+    auto& monday = accessor->SetPeakValue.Input.emplace().Data.emplace().Monday.emplace();
+    monday.Timespan = Helpers::PowerControl::Timespan{"11:00", "12:00"};
+    accessor->SetPowerValue().get();
+
+    auto local = Platform::ApplicationData::LocalSettings();
+    const Composite stored{{"starttime", std::string("08:00")}, {"endtime", std::string("09:00")}};
+    local.Insert("Tuesday", stored);
+    auto editor = std::make_shared<SetBatteryScheduleViewModel>();
+    editor->GetCurrentPeakShiftAndThresholdValues().get();
+
+    ASSERT_TRUE(CommonViewModel::IsBraxisAccess);
+    const auto& rows = *editor->SelectedPeakList(); // the firmware's week was loaded
+    ASSERT_EQ(rows.Size(), 7u);
+    EXPECT_EQ(rows.GetAt(1)->PeakEndTime(), "12:0");
+    EXPECT_FALSE(local.Lookup("Monday").has_value());
+    EXPECT_FALSE(local.Lookup("ForcePeakEnd").has_value());
+    EXPECT_FALSE(local.Lookup("ForceRemovePeakSchedule").has_value());
+    const auto tuesday = local.Lookup("Tuesday");
+    ASSERT_TRUE(tuesday.has_value() && std::holds_alternative<Composite>(*tuesday));
+    EXPECT_EQ(std::get<std::string>(std::get<Composite>(*tuesday).at("starttime")), "08:00");
 }
 
 } // namespace
