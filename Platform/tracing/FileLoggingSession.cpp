@@ -1,6 +1,7 @@
 #include "Platform/tracing/FileLoggingSession.h"
 
 #include "Platform/core/StateRoot.h"
+#include "Platform/files/FileSystem.h"
 
 #include <atomic>
 #include <fstream>
@@ -62,12 +63,13 @@ std::optional<std::filesystem::path> FileLoggingSession::SaveRecorded()
     const auto path = NextFilePath(name_);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string text;
     for (const auto& line : lines) {
-        out << line << '\n';
+        text += line;
+        text += '\n';
     }
-    out.close();
-    if (!out) {
+    // Whole or not at all: a reader never finds half a log file.
+    if (!WriteFileAtomic(path, text)) {
         throw std::runtime_error("the log file cannot be written");
     }
     return path;
