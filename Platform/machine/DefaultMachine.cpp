@@ -20,7 +20,9 @@ constexpr const char* kDefaultMachine = R"json({
         {"deviceName": "\\\\.\\DISPLAY1", "primary": true, "desktop": {"right": 1920, "bottom": 1200},
          "monitors": [{"id": "internal", "model": "NVK Panel 14", "productCode": "0x4E21", "internal": true,
                        "instanceId": "4&1a2b3c4d&0&UID8388688", "driverIndex": "0000",
-                       "widthPx": 1920, "heightPx": 1200, "widthCm": 30, "heightCm": 19}]},
+                       "widthPx": 1920, "heightPx": 1200, "widthCm": 30, "heightCm": 19}],
+         "colorPipeline": [{"type": 1, "samples": 1024}, {"type": 4}, {"type": 1, "samples": 1024}, {"type": 3},
+                           {"type": 2, "samples": 17}]},
         {"deviceName": "\\\\.\\DISPLAY2", "attachedToDesktop": false}
       ]
     },

@@ -169,12 +169,20 @@ json OutputToJson(const MachineOutput& o)
     for (const auto& m : o.monitors) {
         monitors.push_back(MonitorToJson(m));
     }
-    return {{"deviceName", o.deviceName},
-            {"attachedToDesktop", o.attachedToDesktop},
-            {"primary", o.primary},
-            {"desktop", RectToJson(o.desktop)},
-            {"rotation", o.rotation},
-            {"monitors", monitors}};
+    json j = {{"deviceName", o.deviceName},
+              {"attachedToDesktop", o.attachedToDesktop},
+              {"primary", o.primary},
+              {"desktop", RectToJson(o.desktop)},
+              {"rotation", o.rotation},
+              {"monitors", monitors}};
+    if (!o.colorPipeline.empty()) {
+        json blocks = json::array();
+        for (const auto& block : o.colorPipeline) {
+            blocks.push_back({{"type", block.type}, {"samples", block.samples}});
+        }
+        j["colorPipeline"] = blocks;
+    }
+    return j;
 }
 
 MachineOutput OutputFromJson(const json& j)
@@ -193,6 +201,17 @@ MachineOutput OutputFromJson(const json& j)
     if (auto it = j.find("monitors"); it != j.end()) {
         for (const auto& m : it->get_ref<const json::array_t&>()) {
             o.monitors.push_back(MonitorFromJson(m));
+        }
+    }
+    if (auto it = j.find("colorPipeline"); it != j.end()) {
+        for (const auto& b : it->get_ref<const json::array_t&>()) {
+            MachinePipelineBlock block;
+            block.type = Read<int>(b, "type", block.type);
+            block.samples = Read<std::uint32_t>(b, "samples", block.samples);
+            if (block.type < 1 || block.type > 4) {
+                throw std::invalid_argument("a colour pipeline block has an unknown type");
+            }
+            o.colorPipeline.push_back(block);
         }
     }
     return o;

@@ -58,6 +58,16 @@ struct MachineMonitor {
 // or a test that changed them).
 void RebuildEdid(MachineMonitor& monitor);
 
+// One block of an output's colour pipeline as the Intel control library
+// reports it: type 1 = 1D LUT, 2 = 3D LUT, 3 = 3x3 matrix, 4 = 3x3 matrix with
+// offsets; `samples` per channel of a LUT (ignored for matrices).
+struct MachinePipelineBlock {
+    int type = 1;
+    std::uint32_t samples = 0;
+
+    friend bool operator==(const MachinePipelineBlock&, const MachinePipelineBlock&) = default;
+};
+
 struct MachineOutput {
     std::string deviceName;                   // "\\.\DISPLAY1"
     bool attachedToDesktop = true;
@@ -65,6 +75,7 @@ struct MachineOutput {
     RECT desktop{};                           // desktop coordinates of the source
     int rotation = 1;                         // 1 identity, 2 = 90, 3 = 180, 4 = 270 degrees
     std::vector<MachineMonitor> monitors;     // usually none or one
+    std::vector<MachinePipelineBlock> colorPipeline; // in pipeline order; none when the fixture gives none
 
     friend bool operator==(const MachineOutput&, const MachineOutput&) = default;
 };

@@ -4,10 +4,14 @@
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Driver.h"
+#include "Vistrel/display/ColorTables.h"
 #include "Vistrel/display/TraceLog.h"
+#include "Vistrel/display/colormath/ColorMathDisplay.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -151,7 +155,267 @@ DWORD CDisplay::ReadVcpRaw(BYTE code)
     return 0;
 }
 
-int CDisplay::InitColorMathAlt(int) { return 0; }
+BOOL CDisplay::IsDdcSupported()
+{
+    if (ddcSupported_) {
+        return TRUE;
+    }
+    return driver_ ? driver_->CheckDdcSupport(this) : FALSE;
+}
+
+BOOL CDisplay::GetVCPFeatureOnce(DWORD code, DWORD* type, DWORD* maximum, DWORD* current)
+{
+    BYTE request[10] = {};
+    BYTE reply[12] = {};
+    DWORD requestLength = sizeof request;
+    DWORD replyLength = sizeof reply;
+    return getRange(code, type, maximum, current, request, &requestLength, reply, &replyLength);
+}
+
+BOOL CDisplay::GetMonitorId(std::string* id) const
+{
+    const BYTE* edid = StoredEdid();
+    if (!id || !edid) {
+        return FALSE;
+    }
+    const unsigned word = (edid[8] << 8) | edid[9];
+    char text[16];
+    char letters[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        const unsigned value = (word >> (10 - 5 * i)) & 0x1F;
+        letters[i] = value >= 1 && value <= 26 ? static_cast<char>('A' + value - 1) : '?';
+    }
+    std::snprintf(text, sizeof text, "%s%02X%02X", letters, edid[11], edid[10]);
+    *id = text;
+    return TRUE;
+}
+
+BOOL CDisplay::GetPanelCode(char* buffer, DWORD size) const
+{
+    constexpr std::size_t kOffset = 95;
+    constexpr std::size_t kLength = 5;
+    const BYTE* edid = StoredEdid();
+    if (!buffer || !edid || size <= kLength - 1) {
+        return FALSE;
+    }
+    std::memcpy(buffer, edid + kOffset, kLength);
+    if (size > kLength) {
+        buffer[kLength] = '\0';
+    }
+    return TRUE;
+}
+
+BOOL CDisplay::GetMonitorSerialNumber(std::string* serial) const
+{
+    const BYTE* edid = StoredEdid();
+    if (!serial || !edid) {
+        return FALSE;
+    }
+    for (std::size_t offset = 54; offset + 18 <= 126; offset += 18) {
+        const BYTE* d = edid + offset;
+        if (d[0] == 0 && d[1] == 0 && d[4] == 0 && d[3] == 0xFF) {
+            std::string text(reinterpret_cast<const char*>(d + 5), 13);
+            if (const auto cut = text.find('\n'); cut != std::string::npos) {
+                text.resize(cut);
+            }
+            *serial = text;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDisplay::GetEdid(BYTE* buffer, DWORD* length)
+{
+    if (!driver_ || !buffer || !length) {
+        return FALSE;
+    }
+    BYTE answer[256] = {};
+    DWORD answerLength = sizeof answer;
+    if (!driver_->GetEdidData(this, answer, &answerLength)) {
+        return FALSE;
+    }
+    answerLength = std::min<DWORD>(answerLength, sizeof answer);
+    if (*length >= answerLength) {
+        std::memcpy(buffer, answer, answerLength);
+    }
+    *length = answerLength;
+    return TRUE;
+}
+
+BOOL CDisplay::SendCommand(const BYTE* bytes, DWORD length)
+{
+    return driver_ && bytes ? driver_->SendCommand(this, bytes, length) : FALSE;
+}
+
+// The driver appends the checksum on this road too.
+BOOL CDisplay::SendCommandNoCrc(const BYTE* bytes, DWORD length) { return SendCommand(bytes, length); }
+
+BOOL CDisplay::SendCommandRaw(const BYTE* bytes, DWORD length)
+{
+    return driver_ && bytes ? driver_->SendCommandRaw(this, bytes, length) : FALSE;
+}
+
+BOOL CDisplay::GetData(BYTE* buffer, DWORD length)
+{
+    if (!driver_ || !buffer || length == 0) {
+        return FALSE;
+    }
+    buffer[0] = 0x6F;
+    return driver_->GetData(this, buffer, length);
+}
+
+BOOL CDisplay::SetViewClone(const std::string& view) { return driver_ ? driver_->SetViewClone(this, view) : FALSE; }
+
+int CDisplay::InitColorMath(int kind)
+{
+    colorKind_ = kind;
+    std::string monitorId;
+    GetMonitorId(&monitorId);
+    colorMath_ = MakeColorMath(monitorId);
+    colorMathReady_ = colorMath_ && colorMath_->Initialize(kind) ? TRUE : FALSE;
+    return colorMathReady_;
+}
+
+int CDisplay::InitColorMathAlt(int kind) { return InitColorMath(kind); }
+
+namespace {
+
+bool UsesHardwarePipeline(int kind) { return kind == 0 || kind == 2; }
+
+} // namespace
+
+BOOL CDisplay::SetColorMode(const std::string& name)
+{
+    if (!colorMath_) {
+        return FALSE;
+    }
+    if (UsesHardwarePipeline(colorKind_)) {
+        colorMath_->SelectModeGamut(name);
+        double matrix[9] = {};
+        colorMath_->GetModeMatrix(matrix, sizeof matrix);
+        SetColorMatrix(matrix);
+    }
+    colorMath_->ApplyModeGammaRamp(name);
+    return TRUE;
+}
+
+BOOL CDisplay::SetColorModeGamut(const std::string& name)
+{
+    if (!colorMath_) {
+        return FALSE;
+    }
+    colorMath_->SelectModeGamut(name);
+    return TRUE;
+}
+
+BOOL CDisplay::RestoreOriginalGammaRamp() { return colorMath_ && colorMath_->RestoreGammaRamp() ? TRUE : FALSE; }
+
+BOOL CDisplay::ResetColor()
+{
+    if (UsesHardwarePipeline(colorKind_)) {
+        static constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        SetColorMatrix(kIdentity);
+        std::vector<BYTE> ramp(kDriverRampRecordSize, 0);
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int i = 0; i < 256; ++i) {
+                const auto value = static_cast<std::uint16_t>(i * 257);
+                std::memcpy(ramp.data() + kDriverRampHeader + (channel * 256 + i) * 2, &value, 2);
+            }
+        }
+        SetDriverGammaRamp(ramp.data(), kDriverRampRecordSize);
+        ResetDriver3DLut();
+    }
+    if (colorMath_) {
+        colorMath_->RestoreGammaRamp();
+    }
+    return TRUE;
+}
+
+BOOL CDisplay::SetDriverGammaRamp(const void* record, DWORD size)
+{
+    DWORD count = 0;
+    if (!driver_ || !record || size < kDriverRampRecordSize || !Get1DLutSize(&count) || count == 0) {
+        return FALSE;
+    }
+    std::array<std::uint16_t, 768> ramp{};
+    std::memcpy(ramp.data(), static_cast<const BYTE*>(record) + kDriverRampHeader, 768 * 2);
+    std::vector<double> lut(count, 0.0);
+    if (!ResampleRampToLut(ramp.data(), lut.data(), count)) {
+        return FALSE;
+    }
+    return driver_->SetDisplayGamma(this, lut.data(), static_cast<DWORD>(lut.size() * sizeof(double)));
+}
+
+BOOL CDisplay::GetDriverGammaRamp(void* record, DWORD size)
+{
+    DWORD count = 0;
+    if (!driver_ || !record || size < kDriverRampRecordSize || !Get1DLutSize(&count) || count == 0) {
+        return FALSE;
+    }
+    std::vector<double> lut(count, 0.0);
+    const BOOL answer = driver_->GetDisplayGamma(this, lut.data(), static_cast<DWORD>(lut.size() * sizeof(double)));
+    if (answer) {
+        std::array<std::uint16_t, 768> ramp{};
+        try {
+            ResampleLutToRamp(ramp.data(), lut.data(), count);
+        } catch (const std::runtime_error&) {
+            return FALSE; // too few points to resample
+        }
+        std::memcpy(static_cast<BYTE*>(record) + kDriverRampHeader, ramp.data(), 768 * 2);
+    }
+    return answer;
+}
+
+BOOL CDisplay::SetColorMatrix(const double* coefficients)
+{
+    if (!coefficients) {
+        return FALSE;
+    }
+    ColorTransformRecord record;
+    auto& matrix = record.block.Config.Matrix;
+    matrix.PreOffsets[0] = 1.0;
+    matrix.PostOffsets[0] = 1.0;
+    std::memcpy(&matrix.Matrix[0][0], coefficients, 9 * sizeof(double));
+    return SetDisplayGamutAndWhitePoint(&record);
+}
+
+BOOL CDisplay::ResetColorMatrix() { return driver_ ? driver_->ResetColorMatrix(this, 0) : FALSE; }
+
+BOOL CDisplay::Set1DLut(const void* lut, DWORD bytes)
+{
+    DWORD count = 0;
+    if (!driver_ || !lut || bytes % sizeof(double) != 0 || !Get1DLutSize(&count) || bytes / sizeof(double) != count) {
+        return FALSE;
+    }
+    return driver_->SetDisplayGamma(this, lut, bytes);
+}
+
+BOOL CDisplay::Get1DLut(void* lut, DWORD bytes)
+{
+    DWORD count = 0;
+    if (!driver_ || !lut || bytes % sizeof(double) != 0 || !Get1DLutSize(&count) || bytes / sizeof(double) != count) {
+        return FALSE;
+    }
+    std::vector<double> values(count, 0.0);
+    const BOOL answer = driver_->GetDisplayGamma(this, values.data(), static_cast<DWORD>(values.size() * sizeof(double)));
+    if (answer) {
+        std::memcpy(lut, values.data(), std::min<std::size_t>(bytes, values.size() * sizeof(double)));
+    }
+    return answer;
+}
+
+BOOL CDisplay::SetSaturation(int value, int flag) { return flag == 0 ? SetHueSaturation(0.0, value) : FALSE; }
+
+BOOL CDisplay::SetSaturation3DLut(int value)
+{
+    if (!driver_) {
+        return FALSE;
+    }
+    const double weight = (value + 100) / 200.0 * 0.5 + 0.75;
+    const double weights[6] = {weight, weight, weight, weight, weight, weight};
+    return driver_->SetSaturation3DLut(this, weights, sizeof weights);
+}
 
 BOOL CDisplay::GetMonitorInfo(void* buffer) const
 {

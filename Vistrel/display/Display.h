@@ -3,14 +3,33 @@
 // the driver's packet transport, gated by the display's cache record.
 #pragma once
 
+#include "Platform/vendor/igcl/IgclApi.h"
 #include "Vistrel/display/CardInfo.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDriver;
+class ColorMathDisplay;
+
+// What SetDisplayGamutAndWhitePoint takes: a 16-byte header these operations
+// leave alone, then one block description of the 3x3 matrix type.
+struct ColorTransformRecord {
+    BYTE header[16] = {};
+    Platform::Igcl::PixelBlock block;
+};
+
+// A driver gamma ramp record: a 20-byte header left alone, then 256 red, 256
+// green and 256 blue entries.
+inline constexpr DWORD kDriverRampHeader = 20;
+inline constexpr DWORD kDriverRampRecordSize = kDriverRampHeader + 768 * 2;
+
+// The gamut and white point a display reads: 92 bytes after a 16-byte header.
+inline constexpr DWORD kGamutWhitePointSize = 92;
+inline constexpr DWORD kGamutWhitePointRecordSize = 16 + kGamutWhitePointSize;
 
 class CDisplay {
 public:
@@ -33,8 +52,9 @@ public:
     const std::string& DeviceName() const { return deviceName_; }
     BOOL GetDriverInfo(DriverInfoRecord* record, DWORD* size);
     BOOL GetDriverName(std::string* name);
-    BOOL SetDdcSupported(BOOL supported);
-    BOOL IsDdcSupported() const { return ddcSupported_; }
+    virtual BOOL SetDdcSupported(BOOL supported);
+    // The stored flag when set, else the driver's probe (which sets the flag itself).
+    virtual BOOL IsDdcSupported();
     // 1 when the display cache answered (result 0 or more), else 0.
     int GetDisplayInfo(int code, char* buffer, DWORD* length);
     virtual DWORD GetDisplayId() const = 0;
@@ -43,10 +63,66 @@ public:
     BOOL GetVCPReply(BYTE* buffer, DWORD* length);
     BOOL getRange(DWORD code, DWORD* type, DWORD* maximum, DWORD* current, BYTE* request, DWORD* requestLength,
                   BYTE* reply, DWORD* replyLength);
-    BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
+    virtual BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
     // Maximum in bits 16-31, current in bits 0-15; 0 when nothing answered.
     DWORD ReadVcpRaw(BYTE code);
     virtual int InitColorMathAlt(int kind);
+
+    // Identity and EDID texts, read from the EDID the display keeps (StoredEdid).
+    // "%s%02X%02X": the three letters of bytes 8-9, then bytes 11 and 10.
+    virtual BOOL GetMonitorId(std::string* id) const;
+    // Five bytes from EDID byte 95; the buffer must hold more than four.
+    virtual BOOL GetPanelCode(char* buffer, DWORD size) const;
+    virtual BOOL GetSerialNumberId(DWORD*) const { return FALSE; }
+    // The serial-number descriptor's text, cut at its line feed; false without one.
+    virtual BOOL GetMonitorSerialNumber(std::string* serial) const;
+    // The driver's EDID read into 256 bytes; copied when `*length` allows, `*length` = the answer's length.
+    virtual BOOL GetEdid(BYTE* buffer, DWORD* length);
+
+    // DDC/CI through the driver; each answers what the driver answered.
+    virtual BOOL SendCommand(const BYTE* bytes, DWORD length);
+    virtual BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length);
+    virtual BOOL SendCommandRaw(const BYTE* bytes, DWORD length);
+    // buffer[0] is set to 0x6F, then `length` bytes are read into it.
+    virtual BOOL GetData(BYTE* buffer, DWORD length);
+    virtual BOOL SetViewClone(const std::string& view);
+    virtual BOOL GetViewClone(std::string*) { return FALSE; }
+
+    // Colour. Kinds 0 and 2 use the hardware pipeline; any kind the colour maths' ramps.
+    virtual int InitColorMath(int kind);
+    virtual BOOL SetColorMode(const std::string& name);
+    virtual BOOL SetColorModeGamut(const std::string& name);
+    virtual BOOL RestoreOriginalGammaRamp();
+    virtual BOOL ResetColor();
+    virtual BOOL ResetDriver3DLut() { return FALSE; }
+    virtual BOOL SetDriverGammaRamp(const void* record, DWORD size);
+    virtual BOOL GetDriverGammaRamp(void* record, DWORD size);
+    // Nine coefficients, row by row.
+    virtual BOOL SetColorMatrix(const double* coefficients);
+    virtual BOOL ResetColorMatrix();
+    virtual BOOL SetDisplayGamutAndWhitePoint(ColorTransformRecord*) { return FALSE; }
+    virtual BOOL GetDisplayGamutAndWhitePoint(void*, DWORD) { return FALSE; }
+    virtual BOOL GetDisplayGamut(void*, DWORD*) { return FALSE; }
+    virtual BOOL SetDisplayGamut(const void*, DWORD) { return FALSE; }
+    virtual BOOL GetColorFeatureData(void*, DWORD) { return FALSE; }
+    virtual BOOL Set3DLut(const void*, DWORD) { return FALSE; }
+    virtual BOOL Get3DLutSize(DWORD*) { return FALSE; }
+    virtual BOOL Get1DLutSize(DWORD*) { return FALSE; }
+    // `bytes` / 8 must equal the driver's 1D LUT size.
+    virtual BOOL Set1DLut(const void* lut, DWORD bytes);
+    virtual BOOL Get1DLut(void* lut, DWORD bytes);
+    virtual BOOL SetHueSaturation(double, double) { return FALSE; }
+    virtual BOOL GetHueSaturation(double*, double*) const { return FALSE; }
+    // Flag 0: SetHueSaturation with hue 0 and the value; other flags do nothing.
+    virtual BOOL SetSaturation(int value, int flag);
+    // Value -100..100 gives every hue sector the weight (v + 100) / 200 x 0.5 + 0.75.
+    virtual BOOL SetSaturation3DLut(int value);
+    virtual BOOL IsHardware3DLutEnabled() const { return FALSE; }
+    virtual BOOL IsSaturationSupported() const { return FALSE; }
+    virtual BOOL IsControlLibraryDisplay() const { return FALSE; }
+    BOOL IsColorMathReady() const { return colorMathReady_; }
+    int ColorKind() const { return colorKind_; }
+    ColorMathDisplay* ColorMath() const { return colorMath_.get(); }
 
     virtual BOOL GetVendorRecord(void* buffer, DWORD size) const = 0;
     virtual BOOL SetVendorRecord(const void* record, DWORD size) = 0;
@@ -57,6 +133,13 @@ public:
     std::array<std::uint16_t, 768>& GammaRamp() { return gammaRamp_; }
 
 protected:
+    // The 128-byte EDID block the display keeps; nullptr when it keeps none.
+    virtual const BYTE* StoredEdid() const { return nullptr; }
+    // One getRange with a 10-byte request and a 12-byte reply; its result.
+    BOOL GetVCPFeatureOnce(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
+    // The colour maths of the display's vendor kind; none in the base.
+    virtual std::shared_ptr<ColorMathDisplay> MakeColorMath(const std::string&) { return nullptr; }
+
     CDriver* driver_ = nullptr;
     DWORD displayIndex_ = 0;
     DWORD displayNumber_ = 0;
@@ -67,6 +150,9 @@ protected:
     DWORD capabilityLimit_ = 64;
     std::array<BYTE, 208> monitorInfo_{};
     std::array<std::uint16_t, 768> gammaRamp_{};
+    int colorKind_ = 0;
+    std::shared_ptr<ColorMathDisplay> colorMath_;
+    BOOL colorMathReady_ = FALSE;
 };
 
 // The display of the GDI driver: a 232-byte monitor record as vendor record.

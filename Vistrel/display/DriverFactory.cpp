@@ -3,6 +3,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/GDIDriver.h"
 #include "Vistrel/display/PendingVendorDriver.h"
+#include "Vistrel/display/intel_igcl/IntelControlDriver.h"
 
 #include <array>
 #include <map>
@@ -55,6 +56,18 @@ std::map<std::string, std::unique_ptr<CDriver>>& Drivers()
     return drivers;
 }
 
+// The control-library drivers by factory key; none for another key.
+std::unique_ptr<CDriver> MakeIgclDriver(const std::string& key)
+{
+    if (key == "intelIGCL10") return std::make_unique<CIntelControl10Driver>();
+    if (key == "intelIGCL10_ddcci") return std::make_unique<CIntelControl10DDCDriver>();
+    if (key == "intelIGCL10_noddcci") return std::make_unique<CIntelControl10NODDCDriver>();
+    if (key == "intelIGCL06") return std::make_unique<CIntelControl06Driver>();
+    if (key == "intelIGCL06_ddcci") return std::make_unique<CIntelControl06DDCDriver>();
+    if (key == "intelIGCL06_noddcci") return std::make_unique<CIntelControl06NODDCDriver>();
+    return nullptr;
+}
+
 } // namespace
 
 CDriver* DriverForName(const std::string& name)
@@ -71,7 +84,9 @@ CDriver* DriverForName(const std::string& name)
     const std::string key = row ? row->name : kGdiKey;
     auto& slot = drivers[key];
     if (!slot) {
-        if (row) {
+        if (auto igcl = MakeIgclDriver(key)) {
+            slot = std::move(igcl);
+        } else if (row) {
             slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
         } else {
             slot = std::make_unique<CGDIDriver>();
