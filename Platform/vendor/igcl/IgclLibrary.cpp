@@ -51,7 +51,7 @@ std::optional<Result> Enter(const char* entry, const std::string& output = {})
 {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
-    state.calls.push_back({entry, output});
+    state.calls.push_back({entry, output, {}});
     if (auto it = state.results.find(entry); it != state.results.end() && it->second != kSuccess) {
         return it->second;
     }
@@ -264,6 +264,13 @@ Result ctlI2CAccess(OutputHandle handle, I2CAccess* access)
         return kErrorInvalidSize;
     }
     const DdcTarget target{output->deviceName, 0};
+    if (access->OpType == kOperationWrite) {
+        State& state = TheState();
+        std::lock_guard lock(state.mutex);
+        auto& bytes = state.calls.back().bytes;
+        bytes = {static_cast<BYTE>(access->Address), static_cast<BYTE>(access->Offset)};
+        bytes.insert(bytes.end(), access->Data, access->Data + access->DataSize);
+    }
     if (access->OpType == kOperationWrite && access->Address == kDdcWriteAddress) {
         // The offset byte goes first on the wire, as the host's source address.
         std::vector<BYTE> packet{static_cast<BYTE>(access->Offset)};

@@ -24,6 +24,7 @@ void InstallIgclLibrary();
 struct IgclCall {
     std::string entry;  // "ctlI2CAccess"
     std::string output; // the output's device name, empty for calls without one
+    std::vector<BYTE> bytes; // an I2C write: address, offset, then the data
 };
 // Every entry call since the last reset, in order.
 std::vector<IgclCall> IgclCallLog();

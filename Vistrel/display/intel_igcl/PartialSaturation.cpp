@@ -20,7 +20,9 @@ double LabF(double t)
     return t > kEpsilon ? std::cbrt(t) : t * (29.0 / 6.0) * (29.0 / 6.0) / 3.0 + 4.0 / 29.0;
 }
 
-double HueWeight(double h, const SaturationWeights& w)
+} // namespace
+
+double SaturationWeightForHue(double h, const SaturationWeights& w)
 {
     int k = 5;
     for (int i = 5; i >= 0; --i) {
@@ -42,8 +44,6 @@ double HueWeight(double h, const SaturationWeights& w)
     const int next = (k + 1) % 6;
     return w[k] + (w[next] - w[k]) * offset / span;
 }
-
-} // namespace
 
 double ComputeLabHue(double r, double g, double b)
 {
@@ -69,7 +69,7 @@ ThreeDLutColor AdjustSaturation(double r, double g, double b, const SaturationWe
     const double u = -0.14713 * r - 0.28886 * g + 0.436 * b;
     const double v = 0.615 * r - 0.51499 * g - 0.10001 * b;
     const double y = 0.299 * r + 0.587 * g + 0.114 * b;
-    double m = HueWeight(ComputeLabHue(r, g, b), weights);
+    double m = SaturationWeightForHue(ComputeLabHue(r, g, b), weights);
     if (m > 1.0) {
         const double c = 2.0 * std::max(std::fabs(v), u);
         if (c >= 0.4375) {
