@@ -182,7 +182,11 @@ bool ColorMathDisplay::RestoreGammaRamp()
 
 bool ColorMathDisplay::Upload(const Ramp& ramp) const
 {
-    const std::string device = deviceName_.empty() ? "\\\\.\\Display1" : deviceName_;
+    // A monitor's name ("\\.\DISPLAY1\Monitor0") names its source's device context.
+    std::string device = deviceName_.empty() ? "\\\\.\\Display1" : deviceName_;
+    if (const auto cut = device.find("\\Monitor"); cut != std::string::npos) {
+        device.resize(cut);
+    }
     HDC dc = Platform::CreateDC({}, device);
     if (!dc) {
         std::fputs("Could Not Retrieve Device Context Of The Desktop Window", stdout);
