@@ -93,7 +93,7 @@ HDEVINFO SetupDiGetClassDevs(std::string_view classGuid, DWORD)
         }
     }
     DeviceList list{std::string(classGuid), {}};
-    if (EqualsIgnoreCase(classGuid, kMonitorClassGuid)) {
+    if (EqualsIgnoreCase(classGuid, GUID_DEVCLASS_MONITOR)) {
         list.devices = PresentMonitors();
     }
     std::lock_guard lock(state.mutex);

@@ -17,6 +17,8 @@ using HDEVKEY = struct HDEVKEY__*;
 inline const HDEVINFO INVALID_DEVINFO_VALUE = reinterpret_cast<HDEVINFO>(~std::uintptr_t{0});
 inline const HDEVKEY INVALID_DEVKEY_VALUE = reinterpret_cast<HDEVKEY>(~std::uintptr_t{0});
 
+inline constexpr const char* GUID_DEVCLASS_MONITOR = "{4D36E96E-E325-11CE-BFC1-08002BE10318}";
+
 inline constexpr DWORD DIGCF_PRESENT = 0x0002;
 inline constexpr DWORD SPDRP_DEVICEDESC = 0x0000;
 inline constexpr DWORD DICS_FLAG_GLOBAL = 0x0001;

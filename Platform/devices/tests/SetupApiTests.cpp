@@ -83,7 +83,7 @@ TEST_F(SetupApiTest, KnobsFailTheListTheDescriptionAndTheKey)
 {
     SetSetupApiKnobForTest(SetupApiKnob::NoDescription, "first");
     SetSetupApiKnobForTest(SetupApiKnob::NoHardwareKey, "first");
-    HDEVINFO set = SetupDiGetClassDevs(kMonitorClassGuid, DIGCF_PRESENT);
+    HDEVINFO set = SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT);
     SP_DEVINFO_DATA device;
     ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &device));
     std::string description = "kept";
@@ -94,7 +94,7 @@ TEST_F(SetupApiTest, KnobsFailTheListTheDescriptionAndTheKey)
     SetupDiDestroyDeviceInfoList(set);
 
     SetSetupApiKnobForTest(SetupApiKnob::NoDeviceList);
-    EXPECT_EQ(SetupDiGetClassDevs(kMonitorClassGuid, DIGCF_PRESENT), INVALID_DEVINFO_VALUE);
+    EXPECT_EQ(SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT), INVALID_DEVINFO_VALUE);
 }
 
 } // namespace
