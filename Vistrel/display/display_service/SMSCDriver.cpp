@@ -188,6 +188,7 @@ CSMSCDriver::~CSMSCDriver() { SdkDebugLog("[%s][%s]\n", kDriverName, "CSMSCDrive
 
 BOOL CSMSCDriver::LoadLib()
 {
+    CObjectLock lock(*this);
     serviceDisplayCount_ = 0;
     SdkDebugLog("[%s][%s] \"%s\".\n", kDriverName, "CSMSCDriver::LoadLib", "EnumDisplays");
     std::optional<std::uint32_t> servicePid;

@@ -10,6 +10,7 @@
 #include "Vistrel/display/Driver.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -84,7 +85,7 @@ private:
     bool ReadReply(DWORD number, BYTE* buffer, DWORD* length);
 
     std::map<DWORD, ServiceDisplayRecord> displays_;
-    DWORD serviceDisplayCount_ = 0;
+    std::atomic<DWORD> serviceDisplayCount_{0};
 };
 
 // The process's one display-service driver, made (and so connected) on the

@@ -290,6 +290,20 @@ TEST_F(SMSCDriverTest, AFailedReadIsFalseAndLeavesTheBuffer)
     EXPECT_FALSE(driver.GetData(display.get(), reply.data(), static_cast<DWORD>(reply.size())));
     EXPECT_EQ(reply, before);
     EXPECT_FALSE(driver.CheckDdcSupport(display.get()));
+    // Nor does a serial read that failed pass as an empty serial that matches display 1.
+    EXPECT_EQ(driver.ServiceDisplayCount(), 3u);
+    EXPECT_TRUE(driver.ServiceDisplays().empty());
+}
+
+TEST_F(SMSCDriverTest, AMonitorWhoseEdidCannotBeReadIsPassedOver)
+{
+    Platform::SetSetupApiKnobForTest(Platform::SetupApiKnob::NoHardwareKey, "first");
+    StartService();
+    CSMSCDriver driver;
+    const auto displays = driver.ServiceDisplays();
+    ASSERT_EQ(displays.size(), 1u);
+    EXPECT_EQ(displays[0].monitorId, "NRV3201");
+    EXPECT_EQ(displays[0].key, 0x10001u);
 }
 
 TEST_F(SMSCDriverTest, OtherDriversDisplaysTakeTheServiceRecordWithTheirEdid)
