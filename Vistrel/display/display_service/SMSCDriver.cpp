@@ -3,9 +3,7 @@
 #include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
-#include "Platform/devices/ServiceControlManager.h"
 #include "Platform/display/DdcCiBus.h"
-#include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/registry/RegistryViews.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/Display.h"
@@ -16,7 +14,6 @@
 #include "Vistrel/display/display_service/ServiceModels.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,11 +23,8 @@ namespace {
 
 using namespace Lumira;
 
-constexpr const char* kDriverName = "DOVA DRAVIK API";
-constexpr int kAttempts = 10;
-constexpr DWORD kAttemptSpacingMs = 10;
+constexpr const char* kDriverName = CSMSCDriver::kName;
 constexpr DWORD kMaxServiceDisplays = 8;
-constexpr std::size_t kMessageReply = 30;
 constexpr std::size_t kEnumReply = 128;
 constexpr DWORD kPacketReply = 100;
 constexpr BYTE kHostSource = 0x6E;
@@ -49,42 +43,6 @@ constexpr std::array<std::string_view, 9> kVendorDriverNames = {
     "NV3 DDC API", "NV3 NODDC API"};
 
 void Wait(DWORD milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
-
-// Nested service locks send "GPIO12_0" once, at the outermost Unlock.
-std::atomic<int>& LockCounter()
-{
-    static std::atomic<int> counter{0};
-    static const bool registered = (Platform::RegisterProcessReset([] { counter = 0; }), true);
-    (void)registered;
-    return counter;
-}
-
-void PutWord(std::array<BYTE, ServiceDisplayRecord::kSize>& bytes, std::size_t offset, DWORD value)
-{
-    for (std::size_t i = 0; i < 4; ++i) {
-        bytes[offset + i] = static_cast<BYTE>(value >> (8 * i));
-    }
-}
-
-DWORD Word(std::span<const BYTE, ServiceDisplayRecord::kSize> bytes, std::size_t offset)
-{
-    DWORD value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value |= static_cast<DWORD>(bytes[offset + i]) << (8 * i);
-    }
-    return value;
-}
-
-void PutText(std::array<BYTE, ServiceDisplayRecord::kSize>& bytes, std::size_t offset, const std::string& text)
-{
-    std::memcpy(bytes.data() + offset, text.data(), std::min(text.size(), ServiceDisplayRecord::kTextSize - 1));
-}
-
-std::string Text(std::span<const BYTE, ServiceDisplayRecord::kSize> bytes, std::size_t offset)
-{
-    const auto* start = reinterpret_cast<const char*>(bytes.data() + offset);
-    return std::string(start, strnlen(start, ServiceDisplayRecord::kTextSize - 1));
-}
 
 // "%s%02X%02X": the manufacturer letters of EDID bytes 8-9, then bytes 11 and 10.
 std::string MonitorIdOf(const std::array<BYTE, 128>& edid)
@@ -150,32 +108,6 @@ ServiceDriverHolder& Holder()
 }
 
 } // namespace
-
-std::array<BYTE, ServiceDisplayRecord::kSize> ServiceDisplayRecord::ToBytes() const
-{
-    std::array<BYTE, kSize> bytes{};
-    PutWord(bytes, 0, monitorNumber);
-    PutWord(bytes, 4, serviceNumber);
-    PutWord(bytes, 8, present);
-    PutText(bytes, 12, monitorId);
-    PutText(bytes, 44, serial);
-    std::copy(edid.begin(), edid.end(), bytes.begin() + 76);
-    PutWord(bytes, 204, key);
-    return bytes;
-}
-
-ServiceDisplayRecord ServiceDisplayRecord::FromBytes(std::span<const BYTE, kSize> bytes)
-{
-    ServiceDisplayRecord record;
-    record.monitorNumber = Word(bytes, 0);
-    record.serviceNumber = Word(bytes, 4);
-    record.present = Word(bytes, 8);
-    record.monitorId = Text(bytes, 12);
-    record.serial = Text(bytes, 44);
-    std::copy_n(bytes.begin() + 76, record.edid.size(), record.edid.begin());
-    record.key = Word(bytes, 204);
-    return record;
-}
 
 CSMSCDriver::CSMSCDriver()
 {
@@ -515,148 +447,6 @@ BOOL CSMSCDriver::MatchServiceDisplay(CDisplay* display)
     return FALSE;
 }
 
-BOOL CSMSCDriver::SignalService(DWORD code, std::optional<std::uint32_t>* servicePid)
-{
-    if (servicePid) {
-        servicePid->reset();
-    }
-    SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
-    SC_HANDLE service = manager ? Platform::OpenService(manager, Dravik::ServiceName,
-                                                        SERVICE_USER_DEFINED_CONTROL | SERVICE_QUERY_STATUS)
-                                : nullptr;
-    if (!service) {
-        SdkDebugLog("[%s][%s] Open SCM failed with error %u", kDriverName, "CSMSCDriver::SignalService",
-                    static_cast<unsigned>(Platform::GetLastError()));
-        if (manager) {
-            Platform::CloseServiceHandle(manager);
-        }
-        return FALSE;
-    }
-    SERVICE_STATUS status;
-    if (!Platform::ControlService(service, code, &status)) {
-        SdkDebugLog("[%s][%s] Control Service failed with error %u", kDriverName, "CSMSCDriver::SignalService",
-                    static_cast<unsigned>(Platform::GetLastError()));
-    }
-    if (servicePid) {
-        *servicePid = Platform::QueryServiceProcessId(service);
-    }
-    Platform::CloseServiceHandle(service);
-    Platform::CloseServiceHandle(manager);
-    return TRUE;
-}
-
-bool CSMSCDriver::CallService(Pipe pipe, std::optional<std::uint32_t> servicePid, std::span<const std::uint8_t> request,
-                              std::span<std::uint8_t> reply, std::size_t& received, int& retries)
-{
-    const std::string_view name = pipe == Pipe::Message ? Dravik::MessagePipe
-                                  : pipe == Pipe::Write ? Dravik::WritePipe
-                                                        : Dravik::ReadPipe;
-    bool refusalLogged = false;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) {
-            Wait(kAttemptSpacingMs);
-        }
-        std::int32_t stranger = 0;
-        std::size_t read = 0;
-        const bool answered = Platform::CallNamedPipe(
-            name, request, reply, read, Dravik::PipeTimeout, [&](const Platform::PeerCredentials& server) {
-                if (servicePid && server.pid > 0 && static_cast<std::uint32_t>(server.pid) == *servicePid) {
-                    return true;
-                }
-                stranger = server.pid;
-                return false;
-            });
-        if (stranger != 0 && !refusalLogged) {
-            SdkDebugLog("[%s][%s] Pipe served by process %d, not by the service; nothing sent\n", kDriverName,
-                        "CSMSCDriver::CallService", static_cast<int>(stranger));
-            refusalLogged = true;
-        }
-        if (answered) {
-            received = read;
-            retries = attempt;
-            return true;
-        }
-    }
-    retries = kAttempts;
-    return false;
-}
-
-BOOL CSMSCDriver::WriteMessageToService(std::string_view text)
-{
-    const std::string message(text);
-    SdkDebugLog("[%s][%s] \"%s\".", kDriverName, "CSMSCDriver::WriteMessageToService", message.c_str());
-    std::optional<std::uint32_t> servicePid;
-    SignalService(Dravik::MessageControl, &servicePid);
-    std::array<std::uint8_t, kMessageReply> reply{};
-    std::size_t received = 0;
-    int retries = 0;
-    if (CallService(Pipe::Message, servicePid,
-                    std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), reply, received,
-                    retries)) {
-        SdkDebugLog("[%s][%s] SUCCESS(retry=%d)\n", kDriverName, "CSMSCDriver::WriteMessageToService", retries);
-        return TRUE;
-    }
-    SdkDebugLog("[%s][%s] Writing Message Failed\n.\n", kDriverName, "CSMSCDriver::WriteMessageToService");
-    return FALSE;
-}
-
-BOOL CSMSCDriver::WriteToService(DWORD number, const BYTE* payload, DWORD length, BYTE* reply, DWORD* replyLength)
-{
-    if ((!payload && length > 0) || length > Dravik::MaxPayload || !reply || !replyLength || *replyLength == 0) {
-        return FALSE;
-    }
-    std::optional<std::uint32_t> servicePid;
-    SignalService(Dravik::WriteControl, &servicePid);
-    const auto request = Dravik::EncodeWrite(number, std::span<const BYTE>(payload, length));
-    std::size_t received = 0;
-    int retries = 0;
-    if (CallService(Pipe::Write, servicePid, request, std::span<std::uint8_t>(reply, *replyLength), received, retries)) {
-        *replyLength = static_cast<DWORD>(received);
-        SdkDebugLog("[%s][%s] SUCCESS(retry=%d)\n", kDriverName, "CSMSCDriver::WriteToService", retries);
-        return TRUE;
-    }
-    *replyLength = 0;
-    SdkDebugLog("[%s][%s] Failed", kDriverName, "CSMSCDriver::WriteToService");
-    return FALSE;
-}
-
-BOOL CSMSCDriver::ReadFromService(DWORD number, BYTE* buffer, DWORD* length)
-{
-    if (!buffer || !length || *length == 0 || *length > Dravik::MaxRead) {
-        return FALSE;
-    }
-    std::optional<std::uint32_t> servicePid;
-    SignalService(Dravik::ReadControl, &servicePid);
-    const auto request = Dravik::EncodeRead(number, *length);
-    std::size_t received = 0;
-    int retries = 0;
-    if (CallService(Pipe::Read, servicePid, request, std::span<std::uint8_t>(buffer, *length), received, retries)) {
-        *length = static_cast<DWORD>(received);
-        SdkDebugLog("[%s][%s] SUCCESS(retry=%d)\n", kDriverName, "CSMSCDriver::ReadFromService", retries);
-        return TRUE;
-    }
-    SdkDebugLog("[%s][%s] Failed", kDriverName, "CSMSCDriver::ReadFromService");
-    return FALSE;
-}
-
-BOOL CSMSCDriver::Lock()
-{
-    const int count = ++LockCounter();
-    SdkDebugLog("[%s][%s] %d\n", kDriverName, "CSMSCDriver::Lock", count);
-    return WriteMessageToService("Lock");
-}
-
-BOOL CSMSCDriver::Unlock()
-{
-    const int count = --LockCounter();
-    SdkDebugLog("[%s][%s] %d\n", kDriverName, "CSMSCDriver::Unlock", count);
-    if (count >= 1) {
-        return TRUE;
-    }
-    LockCounter() = 0;
-    WriteMessageToService("GPIO12_0");
-    return TRUE;
-}
 
 CSMSCDriver* ServiceDriverInstance()
 {

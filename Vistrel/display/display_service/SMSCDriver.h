@@ -8,6 +8,7 @@
 
 #include "Platform/devices/SetupApi.h"
 #include "Vistrel/display/Driver.h"
+#include "Vistrel/display/display_service/ServiceDisplayRecord.h"
 
 #include <array>
 #include <atomic>
@@ -19,26 +20,10 @@
 #include <string_view>
 #include <vector>
 
-// The service display record, also the monitor-info record of a display that
-// the service drives (208 bytes, little-endian).
-struct ServiceDisplayRecord {
-    static constexpr std::size_t kSize = 208;
-    static constexpr std::size_t kTextSize = 32;
-
-    DWORD monitorNumber = 0; // in Windows' list of present monitors, 1 to 8
-    DWORD serviceNumber = 0; // the number the pipes address
-    DWORD present = 1;
-    std::string monitorId;   // at most 31 characters
-    std::string serial;      // at most 31 characters
-    std::array<BYTE, 128> edid{};
-    DWORD key = 0;
-
-    std::array<BYTE, kSize> ToBytes() const;
-    static ServiceDisplayRecord FromBytes(std::span<const BYTE, kSize> bytes);
-};
-
 class CSMSCDriver : public CDriver {
 public:
+    static constexpr const char* kName = "DOVA DRAVIK API";
+
     // Connects to the service at once (LoadLib).
     CSMSCDriver();
     ~CSMSCDriver() override;
