@@ -47,11 +47,11 @@ State& TheState()
 }
 
 // Logs the call; the knob's code when one is set for the entry.
-std::optional<Result> Enter(const char* entry, const std::string& output = {})
+std::optional<Result> Enter(const char* entry, const std::string& output = {}, std::vector<BYTE> bytes = {})
 {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
-    state.calls.push_back({entry, output, {}});
+    state.calls.push_back({entry, output, std::move(bytes)});
     if (auto it = state.results.find(entry); it != state.results.end() && it->second != kSuccess) {
         return it->second;
     }
@@ -254,7 +254,12 @@ Result ctlI2CAccess(OutputHandle handle, I2CAccess* access)
 {
     const auto machine = CurrentMachine();
     const MachineOutput* output = OutputOf(*machine, handle);
-    if (const auto knob = Enter("ctlI2CAccess", output ? output->deviceName : "?")) {
+    std::vector<BYTE> written;
+    if (access && access->OpType == kOperationWrite) {
+        written = {static_cast<BYTE>(access->Address), static_cast<BYTE>(access->Offset)};
+        written.insert(written.end(), access->Data, access->Data + std::min(access->DataSize, kI2CDataCapacity));
+    }
+    if (const auto knob = Enter("ctlI2CAccess", output ? output->deviceName : "?", std::move(written))) {
         return *knob;
     }
     if (!output || !access || output->monitors.empty()) {
@@ -264,13 +269,6 @@ Result ctlI2CAccess(OutputHandle handle, I2CAccess* access)
         return kErrorInvalidSize;
     }
     const DdcTarget target{output->deviceName, 0};
-    if (access->OpType == kOperationWrite) {
-        State& state = TheState();
-        std::lock_guard lock(state.mutex);
-        auto& bytes = state.calls.back().bytes;
-        bytes = {static_cast<BYTE>(access->Address), static_cast<BYTE>(access->Offset)};
-        bytes.insert(bytes.end(), access->Data, access->Data + access->DataSize);
-    }
     if (access->OpType == kOperationWrite && access->Address == kDdcWriteAddress) {
         // The offset byte goes first on the wire, as the host's source address.
         std::vector<BYTE> packet{static_cast<BYTE>(access->Offset)};
