@@ -239,8 +239,10 @@ public:
         {
             std::lock_guard lock(mutex_);
             runs_.push_back(run);
+            ++runsStarted_;
             PruneLocked();
         }
+        allDoneCv_.notify_all();
         std::optional<std::string> failure;
         try {
             auto object = factory();
@@ -326,14 +328,20 @@ public:
         }
         timeThread_ = std::thread([this] {
             for (;;) {
+                const auto next = NextTimeTriggerDue();
                 Milliseconds wait = kTimeTriggerRecheck;
-                if (const auto next = NextTimeTriggerDue()) {
+                if (next) {
                     const auto left = std::chrono::duration_cast<Milliseconds>(*next - GetClock().UtcNow());
                     wait = std::clamp(left, Milliseconds(0), kTimeTriggerRecheck);
                 }
                 {
+                    // The clock is read in the condition, so an advance past the
+                    // due time ends the wait however it lines up with this thread.
                     std::unique_lock lock(mutex_);
-                    if (GetClock().WaitFor(lock, stopCv_, wait, [this] { return stopping_; })) {
+                    GetClock().WaitFor(lock, stopCv_, wait, [this, &next] {
+                        return stopping_ || (next && GetClock().UtcNow() >= *next);
+                    });
+                    if (stopping_) {
                         return;
                     }
                 }
@@ -472,11 +480,11 @@ public:
         allDoneCv_.notify_all();
     }
 
-    bool WaitForAllRuns(Milliseconds timeout) const
+    bool WaitForAllRuns(Milliseconds timeout, std::size_t started = 0) const
     {
         std::unique_lock lock(mutex_);
-        return GetClock().WaitFor(lock, allDoneCv_, timeout, [this] {
-            if (pendingStarts_ > 0) {
+        return GetClock().WaitFor(lock, allDoneCv_, timeout, [this, started] {
+            if (pendingStarts_ > 0 || runsStarted_ < started) {
                 return false;
             }
             for (const auto& run : runs_) {
@@ -539,6 +547,7 @@ private:
     std::vector<std::shared_ptr<RunState>> runs_;
     std::set<std::string> waitingForUser_;
     int pendingStarts_ = 0; // application-trigger starts posted, not yet made
+    std::size_t runsStarted_ = 0;
     bool userPresent_ = true;
     bool stopping_ = false;
     std::vector<std::shared_ptr<AppServiceListener>> listeners_;
@@ -695,5 +704,10 @@ BackgroundTaskRuns BackgroundTaskHost::Runs() const
 }
 
 bool BackgroundTaskHost::WaitForAllRuns(Milliseconds timeout) const { return core_->WaitForAllRuns(timeout); }
+
+bool BackgroundTaskHost::WaitForRuns(std::size_t started, Milliseconds timeout) const
+{
+    return core_->WaitForAllRuns(timeout, started);
+}
 
 } // namespace Platform::Background

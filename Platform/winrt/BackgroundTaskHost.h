@@ -137,6 +137,9 @@ public:
     // Waits on the process clock until every run started (and every start an
     // application trigger asked for) has completed.
     bool WaitForAllRuns(Milliseconds timeout) const;
+    // The same, once at least `started` runs have been started in all (by
+    // the time-trigger thread or the app services' accepting threads too).
+    bool WaitForRuns(std::size_t started, Milliseconds timeout) const;
 
 private:
     std::shared_ptr<Detail::HostCore> core_;

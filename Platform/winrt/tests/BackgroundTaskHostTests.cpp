@@ -230,3 +230,21 @@ TEST_F(BackgroundTaskHostTest, ServedAppServiceStartsOneRunPerConnection)
 
 } // namespace
 } // namespace Platform::Background
+
+namespace Platform::Background {
+namespace {
+
+TEST_F(BackgroundTaskHostTest, TimeTriggerThreadFiresAsTheClockMoves)
+{
+    UseProbe(false);
+    host_.StartTimeTriggerThread();
+    Register("StartECDelayProcessTask", TimeTrigger(30, false));
+    TestClock().Advance(30min);
+    EXPECT_TRUE(host_.WaitForRuns(1, kPipeWaitForever));
+    TestClock().Advance(30min);
+    EXPECT_TRUE(host_.WaitForRuns(2, kPipeWaitForever));
+    EXPECT_EQ(log_->runs, 2);
+}
+
+} // namespace
+} // namespace Platform::Background
