@@ -620,6 +620,11 @@ BackgroundTaskHost::~BackgroundTaskHost()
         Detail::SetHostLink({});
     }
     core_->StopThreads();
+    for (const auto& run : core_->AllRuns()) {
+        if (!run->IsCompleted()) {
+            core_->Cancel(run, BackgroundTaskCancellationReason::Terminating);
+        }
+    }
 }
 
 void BackgroundTaskHost::RegisterEntryPoint(std::string entryPoint, BackgroundTaskFactory factory)

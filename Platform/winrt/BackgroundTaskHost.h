@@ -74,8 +74,9 @@ class BackgroundTaskHost {
 public:
     // Becomes the process's host, replacing any other until it ends.
     BackgroundTaskHost();
-    // Stops serving and the time-trigger thread; runs still going on are left
-    // to end on their own.
+    // Stops serving and the time-trigger thread, and cancels the runs still
+    // going on (Terminating), as the end of the background process does; their
+    // entry objects go once the host and every BackgroundTaskRun of theirs have.
     ~BackgroundTaskHost();
     BackgroundTaskHost(const BackgroundTaskHost&) = delete;
     BackgroundTaskHost& operator=(const BackgroundTaskHost&) = delete;
