@@ -248,3 +248,23 @@ TEST_F(BackgroundTaskHostTest, TimeTriggerThreadFiresAsTheClockMoves)
 
 } // namespace
 } // namespace Platform::Background
+
+namespace Platform::Background {
+namespace {
+
+TEST_F(BackgroundTaskHostTest, EndOfTheHostCancelsRunsStillGoingOn)
+{
+    std::shared_ptr<BackgroundTaskRun> run;
+    {
+        BackgroundTaskHost host;
+        host.RegisterEntryPoint(kEntry, [log = log_] { return std::make_shared<Probe>(log, true); });
+        run = host.Run(kEntry);
+        ASSERT_FALSE(run->IsCompleted());
+    }
+    EXPECT_EQ(log_->canceled, 1);
+    EXPECT_EQ(log_->reason, BackgroundTaskCancellationReason::Terminating);
+    EXPECT_TRUE(run->IsCompleted());
+}
+
+} // namespace
+} // namespace Platform::Background
