@@ -19,6 +19,7 @@
 #include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
+#include "Platform/vendor/igcl/IgclLibrary.h"
 
 #include <csignal>
 #include <iostream>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     Platform::InstallDxgiModule();
     Platform::InstallCrypt32Module();
     Platform::InstallShellLinkClass();
+    Platform::Igcl::InstallIgclLibrary();
     Platform::SetExecutableStrings(std::map<UINT, std::string>(Lumira::ExecutableStrings().begin(),
                                                                 Lumira::ExecutableStrings().end()));
     Lumira::RegisteredWindowMessages::Get();
