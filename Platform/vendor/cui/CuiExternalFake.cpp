@@ -424,6 +424,7 @@ public:
                                        std::span<BYTE>(block + I2CBlock::kData, length))) {
                 return Fail(error, E_FAIL);
             }
+            PutU32(block, I2CBlock::kLength, length);
             lock.lock();
             return Succeed(state, error);
         }

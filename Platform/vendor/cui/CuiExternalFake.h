@@ -56,7 +56,7 @@ DWORD CuiMonitorId(const std::string& source, std::size_t index);
 struct CuiCodeAnswer {
     std::vector<DWORD> codes;
     DWORD error = 0;
-    std::optional<DWORD> count;
+    std::optional<DWORD> count{};
 };
 void SetCuiCodeAnswers(std::vector<CuiCodeAnswer> answers);
 // The count reported for the possible values of a code (the capability string's otherwise).
