@@ -3,6 +3,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/GDIDriver.h"
 #include "Vistrel/display/PendingVendorDriver.h"
+#include "Vistrel/display/intel_cui/IntelDriver.h"
 
 #include <array>
 #include <map>
@@ -55,6 +56,21 @@ std::map<std::string, std::unique_ptr<CDriver>>& Drivers()
     return drivers;
 }
 
+std::unique_ptr<CDriver> MakeVendorDriver(const DriverRow& row)
+{
+    const std::string name = row.name;
+    if (name == "intel") {
+        return std::make_unique<CIntelDriver>();
+    }
+    if (name == "intel_noddcci") {
+        return std::make_unique<CIntelNODDCDriver>();
+    }
+    if (name == "intel_ddcci") {
+        return std::make_unique<CIntelDDCDriver>();
+    }
+    return std::make_unique<CPendingVendorDriver>(row.driverName, row.type, row.kind);
+}
+
 } // namespace
 
 CDriver* DriverForName(const std::string& name)
@@ -72,7 +88,7 @@ CDriver* DriverForName(const std::string& name)
     auto& slot = drivers[key];
     if (!slot) {
         if (row) {
-            slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
+            slot = MakeVendorDriver(*row);
         } else {
             slot = std::make_unique<CGDIDriver>();
         }

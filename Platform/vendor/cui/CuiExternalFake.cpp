@@ -435,12 +435,14 @@ public:
             const DWORD monitorId = GetU32(block, CscBlock::kReserved);
             auto& stored = state.csc.try_emplace(monitorId, DefaultCsc(monitorId)).first->second;
             std::memcpy(block, stored.data(), CscBlock::kSize);
+            PutU32(block, CscBlock::kReserved, monitorId);
             return Succeed(state, error);
         }
         if (*kind == Kind::Color && size >= ColorBlock::kSize) {
             const DWORD monitorId = GetU32(block, ColorBlock::kMonitorId);
             auto& stored = state.color.try_emplace(monitorId, DefaultColor(monitorId)).first->second;
             std::memcpy(block, stored.data(), ColorBlock::kSize);
+            PutU32(block, ColorBlock::kMonitorId, monitorId);
             return Succeed(state, error);
         }
         if (*kind == Kind::ViewConfig && size >= ViewConfigBlock::kSize) {

@@ -49,7 +49,7 @@ bool HasRepeats(const std::vector<DWORD>& codes)
 
 } // namespace
 
-CIntelDDCDriver::CIntelDDCDriver() { CreateGlobalCache(); }
+CIntelDDCDriver::CIntelDDCDriver() : CIntelEnumDriver("INTEL DDC API") { CreateGlobalCache(); }
 
 CIntelDDCDriver::~CIntelDDCDriver() { CloseGlobalCache(); }
 
