@@ -11,6 +11,7 @@
 #include <vector>
 
 class CDriver;
+struct ColorTransformRecord;
 
 class CDisplay {
 public:
@@ -48,6 +49,26 @@ public:
     DWORD ReadVcpRaw(BYTE code);
     virtual int InitColorMathAlt(int kind);
 
+    // Colour, view and table operations the vendor displays answer; none in the base.
+    virtual BOOL GetViewClone(std::string*) { return FALSE; }
+    virtual BOOL RestoreOriginalGammaRamp() { return FALSE; }
+    virtual BOOL ResetColor() { return FALSE; }
+    virtual BOOL ResetDriver3DLut() { return FALSE; }
+    virtual BOOL SetDriverGammaRamp(const void*, DWORD) { return FALSE; }
+    virtual BOOL GetDriverGammaRamp(void*, DWORD) { return FALSE; }
+    virtual BOOL SetColorMatrix(const double*) { return FALSE; }
+    virtual BOOL SetDisplayGamutAndWhitePoint(ColorTransformRecord*) { return FALSE; }
+    virtual BOOL GetDisplayGamutAndWhitePoint(void*, DWORD) { return FALSE; }
+    virtual BOOL GetDisplayGamut(void*, DWORD*) { return FALSE; }
+    virtual BOOL SetDisplayGamut(const void*, DWORD) { return FALSE; }
+    virtual BOOL GetColorFeatureData(void*, DWORD) { return FALSE; }
+    virtual BOOL Set3DLut(const void*, DWORD) { return FALSE; }
+    virtual BOOL Get3DLutSize(DWORD*) { return FALSE; }
+    virtual BOOL Get1DLutSize(DWORD*) { return FALSE; }
+    virtual BOOL SetSaturation(int, int) { return FALSE; }
+    virtual BOOL IsHardware3DLutEnabled() const { return FALSE; }
+    virtual BOOL IsSaturationSupported() const { return FALSE; }
+
     virtual BOOL GetVendorRecord(void* buffer, DWORD size) const = 0;
     virtual BOOL SetVendorRecord(const void* record, DWORD size) = 0;
     BOOL GetMonitorInfo(void* buffer /* 208 bytes */) const;
@@ -56,7 +77,15 @@ public:
     // Three 256-entry ramps, red, green, blue.
     std::array<std::uint16_t, 768>& GammaRamp() { return gammaRamp_; }
 
+    // The graphics driver's colour adjustments and its 3D table switches (Intel CUI).
+    virtual BOOL GetColorAdjustments(int, float*, DWORD*, DWORD*, DWORD*, DWORD*) { return FALSE; }
+    virtual BOOL EnableSoftware3DLut(BOOL) { return FALSE; }
+    virtual BOOL EnableHardware3DLut(BOOL) { return FALSE; }
+
 protected:
+    // The 128-byte EDID block the display keeps; nullptr when it keeps none.
+    virtual const BYTE* StoredEdid() const { return nullptr; }
+
     CDriver* driver_ = nullptr;
     DWORD displayIndex_ = 0;
     DWORD displayNumber_ = 0;
@@ -67,6 +96,7 @@ protected:
     DWORD capabilityLimit_ = 64;
     std::array<BYTE, 208> monitorInfo_{};
     std::array<std::uint16_t, 768> gammaRamp_{};
+    int colorKind_ = 0;
 };
 
 // The display of the GDI driver: a 232-byte monitor record as vendor record.
