@@ -538,8 +538,10 @@ public:
         }
         if (data != nullptr) {
             std::memset(data, 0, dataSize);
-            const auto& table = state.luts[GuidKey(*kind)];
-            std::memcpy(data, table.data(), std::min<std::size_t>(table.size(), dataSize));
+            const auto table = state.luts.find(GuidKey(*kind));
+            if (table != state.luts.end() && !table->second.empty()) {
+                std::memcpy(data, table->second.data(), std::min<std::size_t>(table->second.size(), dataSize));
+            }
         }
         return Succeed(state, error);
     }
