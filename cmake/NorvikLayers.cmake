@@ -49,7 +49,7 @@ function(norvik_check_layers)
     foreach(link IN LISTS links interface_links)
       # A private dependency of a static library reaches its users as $<LINK_ONLY:name>.
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      # Links made from another folder come between "::@(directory)" and "::@" markers.
+      # A link stated from another folder comes between "::@(dir)" and "::@" scope markers.
       if(link MATCHES "^::@")
         continue()
       endif()

@@ -56,19 +56,13 @@ std::map<std::string, std::unique_ptr<CDriver>>& Drivers()
     return drivers;
 }
 
-std::unique_ptr<CDriver> MakeVendorDriver(const DriverRow& row)
+// The common-user-interface drivers by factory key; none for another key.
+std::unique_ptr<CDriver> MakeCuiDriver(const std::string& key)
 {
-    const std::string name = row.name;
-    if (name == "intel") {
-        return std::make_unique<CIntelDriver>();
-    }
-    if (name == "intel_noddcci") {
-        return std::make_unique<CIntelNODDCDriver>();
-    }
-    if (name == "intel_ddcci") {
-        return std::make_unique<CIntelDDCDriver>();
-    }
-    return std::make_unique<CPendingVendorDriver>(row.driverName, row.type, row.kind);
+    if (key == "intel") return std::make_unique<CIntelDriver>();
+    if (key == "intel_ddcci") return std::make_unique<CIntelDDCDriver>();
+    if (key == "intel_noddcci") return std::make_unique<CIntelNODDCDriver>();
+    return nullptr;
 }
 
 } // namespace
@@ -87,8 +81,10 @@ CDriver* DriverForName(const std::string& name)
     const std::string key = row ? row->name : kGdiKey;
     auto& slot = drivers[key];
     if (!slot) {
-        if (row) {
-            slot = MakeVendorDriver(*row);
+        if (auto cui = MakeCuiDriver(key)) {
+            slot = std::move(cui);
+        } else if (row) {
+            slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
         } else {
             slot = std::make_unique<CGDIDriver>();
         }
