@@ -37,7 +37,11 @@ struct GuidKey {
 struct FakeState {
     std::mutex mutex;
     std::vector<CuiCall> log;
-    std::map<std::pair<int, GuidKey>, HRESULT> answers; // a zero key: every kind
+    struct Answer {
+        HRESULT result = S_OK;
+        int times = -1; // calls it still answers; -1 every call
+    };
+    std::map<std::pair<int, GuidKey>, Answer> answers; // a zero key: every kind
     DWORD errorCode = 0;
     std::deque<CuiCodeAnswer> codeAnswers;
     std::optional<DWORD> valueCount;
@@ -575,13 +579,20 @@ private:
     {
         state.log.push_back(CuiCall{position, method, kind ? *kind : GUID{}, std::move(args), std::move(block),
                                     std::move(data), std::move(text)});
+        auto take = [&](std::map<std::pair<int, GuidKey>, FakeState::Answer>::iterator found) {
+            const HRESULT result = found->second.result;
+            if (found->second.times > 0 && --found->second.times == 0) {
+                state.answers.erase(found);
+            }
+            return result;
+        };
         if (kind) {
             if (auto found = state.answers.find({position, GuidKey(*kind)}); found != state.answers.end()) {
-                return found->second;
+                return take(found);
             }
         }
         if (auto found = state.answers.find({position, GuidKey()}); found != state.answers.end()) {
-            return found->second;
+            return take(found);
         }
         return std::nullopt;
     }
@@ -763,13 +774,13 @@ void ClearCuiCallLog()
     state.log.clear();
 }
 
-void SetCuiAnswer(int position, std::optional<HRESULT> result, std::optional<GUID> kind)
+void SetCuiAnswer(int position, std::optional<HRESULT> result, std::optional<GUID> kind, int times)
 {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     const std::pair<int, GuidKey> key{position, kind ? GuidKey(*kind) : GuidKey()};
-    if (result) {
-        state.answers[key] = *result;
+    if (result && times != 0) {
+        state.answers[key] = FakeState::Answer{*result, times};
     } else {
         state.answers.erase(key);
     }

@@ -42,8 +42,10 @@ std::vector<CuiCall> CuiCallsOf(int position, std::optional<GUID> kind = std::nu
 void ClearCuiCallLog();
 
 // Method `position` (for 43 to 46 only with data kind `kind`, when given)
-// answers `result` and does nothing else; nullopt restores it.
-void SetCuiAnswer(int position, std::optional<HRESULT> result, std::optional<GUID> kind = std::nullopt);
+// answers `result` and does nothing else, for the next `times` calls (every
+// call when -1); nullopt restores it.
+void SetCuiAnswer(int position, std::optional<HRESULT> result, std::optional<GUID> kind = std::nullopt,
+                  int times = -1);
 // The error out-parameter every successful call reports (0 normally).
 void SetCuiErrorCode(DWORD error);
 

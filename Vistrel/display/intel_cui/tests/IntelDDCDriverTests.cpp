@@ -151,6 +151,18 @@ TEST_F(IntelDDCDriverTest, WithTheSharedTableASecondOpenGivesTheCachedHandle)
     EXPECT_EQ(Cui::GetU32(view.Bytes(), 8), 0u);
 }
 
+TEST_F(IntelDDCDriverTest, ARawRetryReadsFromTheHostReadAddressAgain)
+{
+    // The first read answers without bytes: the reply buffer holds zeros afterwards.
+    Cui::SetCuiAnswer(43, S_OK, Cui::Kind::I2C, 1);
+    ASSERT_TRUE(Driver().CheckDdcSupport(First()));
+    EXPECT_EQ(Driver().IsDdcVerified(), 0u); // the second raw try passed
+    const auto reads = Cui::CuiCallsOf(43, Cui::Kind::I2C);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(Cui::GetU32(reads[1].block.data(), Cui::I2CBlock::kAddress), 0x6Fu);
+    EXPECT_EQ(Cui::CuiCallsOf(44, Cui::Kind::I2C).size(), 2u);
+}
+
 TEST_F(IntelDDCDriverTest, InMccsModeAGetVcpThenReadGivesTheSyntheticReplyAndLeavesNoEntry)
 {
     Cui::SetCuiAnswer(43, static_cast<HRESULT>(0x80004005), Cui::Kind::I2C); // raw reads fail
