@@ -310,5 +310,29 @@ TEST_F(IntelNODDCDriverTest, OnOneDisplayTheSecondIsActivatedBeforeTheModeIsSet)
     EXPECT_EQ(Cui::CuiCallsOf(11).size(), 1u);
 }
 
+TEST_F(IntelNODDCDriverTest, TheViewQueryNamesTheFirstDisplayAndWithoutTheObjectEverythingFails)
+{
+    std::string text;
+    ASSERT_TRUE(Driver().GetViewClone(First(), &text));
+    const auto queries = Cui::CuiCallsOf(4, Cui::Kind::ViewQuery);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(Cui::GetU32(queries[0].block.data(), 0), 120u);
+    const std::u16string name(reinterpret_cast<const char16_t*>(queries[0].block.data() + 4), 12);
+    EXPECT_EQ(name, u"\\\\.\\Display1");
+    Cui::SetCuiAnswer(4, kFailed);
+    EXPECT_FALSE(Driver().GetViewClone(First(), &text));
+
+    ASSERT_TRUE(Driver().UnloadLib());
+    std::vector<BYTE> buffer(Cui::kLutBytes);
+    EXPECT_FALSE(Driver().GetViewClone(First(), &text));
+    EXPECT_FALSE(Driver().SetViewClone(First(), "\x01"));
+    EXPECT_FALSE(Driver().SetDisplayGamma(First(), buffer.data(), 1556));
+    EXPECT_FALSE(Driver().Set3DLut(First(), buffer.data(), Cui::kLutBytes));
+    EXPECT_FALSE(Driver().GetDisplayColor(First(), buffer.data(), 24));
+    BYTE packet[] = {0x51, 0x82, 0x01, 0x10};
+    EXPECT_FALSE(Driver().SendCommand(First(), packet, sizeof packet));
+    EXPECT_FALSE(Driver().GetData(First(), packet, sizeof packet));
+}
+
 } // namespace
 } // namespace CuiTesting
