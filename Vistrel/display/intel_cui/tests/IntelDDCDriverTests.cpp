@@ -163,6 +163,31 @@ TEST_F(IntelDDCDriverTest, ARawRetryReadsFromTheHostReadAddressAgain)
     EXPECT_EQ(Cui::CuiCallsOf(44, Cui::Kind::I2C).size(), 2u);
 }
 
+TEST_F(IntelDDCDriverTest, DisplayNumbersPastTheSharedTableAreNeverKeptOpen)
+{
+    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+        auto& output = m.adapters[0].outputs[1];
+        for (int i = 0; i < 7; ++i) {
+            output.monitors.push_back(SpeakingMonitor("extra" + std::to_string(i), static_cast<std::uint16_t>(0x2000 + i)));
+        }
+    });
+    auto mapping = Platform::FileMapping::Create(CIntelEnumDriver::kMccsCacheName, 40);
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(Driver().MonitorIds().size(), 10u);
+    for (DWORD number : {9u, 10u}) {
+        SCOPED_TRACE(number);
+        DWORD handle = 0;
+        ASSERT_TRUE(Driver().OpenMccs(number, &handle));
+        EXPECT_TRUE(Driver().CloseMccs(number, handle, false));
+        EXPECT_EQ(Cui::CuiOpenMccsHandles(), 0u);
+    }
+    const auto view = mapping->Map(Platform::ViewAccess::Read, 0, 40);
+    EXPECT_EQ(Cui::GetU32(view.Bytes(), 0), 1u);
+    for (std::size_t entry = 1; entry < 10; ++entry) {
+        EXPECT_EQ(Cui::GetU32(view.Bytes(), entry * 4), 0u);
+    }
+}
+
 TEST_F(IntelDDCDriverTest, InMccsModeAGetVcpThenReadGivesTheSyntheticReplyAndLeavesNoEntry)
 {
     Cui::SetCuiAnswer(43, static_cast<HRESULT>(0x80004005), Cui::Kind::I2C); // raw reads fail
