@@ -1,6 +1,7 @@
 #include "Platform/com/ComClasses.h"
 
 #include "Platform/com/ComRuntime.h"
+#include "Platform/com/GlobalInterfaceTable.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 
@@ -66,10 +67,14 @@ HRESULT CoCreateInstance(const GUID& clsid, void* outer, DWORD, const GUID& iid,
         auto& state = State();
         std::lock_guard lock(state.mutex);
         const auto found = state.classes.find(clsid);
-        if (found == state.classes.end()) {
+        if (found != state.classes.end()) {
+            factory = found->second;
+        } else if (clsid == CLSID_StdGlobalInterfaceTable) {
+            // Built into the runtime: no registration to reset away.
+            factory = MakeGlobalInterfaceTable;
+        } else {
             return REGDB_E_CLASSNOTREG;
         }
-        factory = found->second;
     }
     WinRT::IUnknown* made = factory ? factory() : nullptr;
     if (made == nullptr) {

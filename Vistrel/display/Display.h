@@ -132,6 +132,11 @@ public:
     // Three 256-entry ramps, red, green, blue.
     std::array<std::uint16_t, 768>& GammaRamp() { return gammaRamp_; }
 
+    // The graphics driver's colour adjustments and its 3D table switches (Intel CUI).
+    virtual BOOL GetColorAdjustments(int, float*, DWORD*, DWORD*, DWORD*, DWORD*) { return FALSE; }
+    virtual BOOL EnableSoftware3DLut(BOOL) { return FALSE; }
+    virtual BOOL EnableHardware3DLut(BOOL) { return FALSE; }
+
 protected:
     // The 128-byte EDID block the display keeps; nullptr when it keeps none.
     virtual const BYTE* StoredEdid() const { return nullptr; }

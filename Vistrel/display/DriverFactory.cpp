@@ -3,6 +3,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/GDIDriver.h"
 #include "Vistrel/display/PendingVendorDriver.h"
+#include "Vistrel/display/intel_cui/IntelDriver.h"
 #include "Vistrel/display/intel_igcl/IntelControlDriver.h"
 
 #include <array>
@@ -68,6 +69,15 @@ std::unique_ptr<CDriver> MakeIgclDriver(const std::string& key)
     return nullptr;
 }
 
+// The common-user-interface drivers by factory key; none for another key.
+std::unique_ptr<CDriver> MakeCuiDriver(const std::string& key)
+{
+    if (key == "intel") return std::make_unique<CIntelDriver>();
+    if (key == "intel_ddcci") return std::make_unique<CIntelDDCDriver>();
+    if (key == "intel_noddcci") return std::make_unique<CIntelNODDCDriver>();
+    return nullptr;
+}
+
 } // namespace
 
 CDriver* DriverForName(const std::string& name)
@@ -86,6 +96,8 @@ CDriver* DriverForName(const std::string& name)
     if (!slot) {
         if (auto igcl = MakeIgclDriver(key)) {
             slot = std::move(igcl);
+        } else if (auto cui = MakeCuiDriver(key)) {
+            slot = std::move(cui);
         } else if (row) {
             slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
         } else {
