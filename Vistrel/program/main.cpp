@@ -19,6 +19,7 @@
 #include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
+#include "Platform/vendor/cui/CuiExternalFake.h"
 #include "Platform/vendor/igcl/IgclLibrary.h"
 
 #include <csignal>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     Platform::InstallCrypt32Module();
     Platform::InstallShellLinkClass();
     Platform::Igcl::InstallIgclLibrary();
+    Platform::Cui::InstallCuiExternal();
     Platform::SetExecutableStrings(std::map<UINT, std::string>(Lumira::ExecutableStrings().begin(),
                                                                 Lumira::ExecutableStrings().end()));
     Lumira::RegisteredWindowMessages::Get();
