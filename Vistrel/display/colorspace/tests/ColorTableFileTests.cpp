@@ -24,6 +24,11 @@ struct TableImage {
             bytes[offset + i] = static_cast<char>(v >> (8 * i));
         }
     }
+    void U16(std::size_t offset, std::uint16_t v)
+    {
+        bytes[offset] = static_cast<char>(v);
+        bytes[offset + 1] = static_cast<char>(v >> 8);
+    }
     void F32(std::size_t offset, float v) { U32(offset, std::bit_cast<std::uint32_t>(v)); }
     void F64(std::size_t offset, double v)
     {
@@ -51,8 +56,8 @@ TableImage SampleTable(const std::string& panel)
         for (int k = 0; k < 15; ++k) {
             t.U32(TableImage::Entry(e) + Bin::kProfileOffset + 4 * k, 0x10000u * 3 + k + e);
         }
-        t.U32(TableImage::Entry(e) + Bin::kRampOffset, 0xBEEF);                 // red[0]
-        t.U32(TableImage::Entry(e) + Bin::kRampOffset + 2 * 256 * 2 + 510, 0xCAFE); // blue[255]
+        t.U16(TableImage::Entry(e) + Bin::kRampOffset, 0xBEEF);                 // red[0]
+        t.U16(TableImage::Entry(e) + Bin::kRampOffset + 2 * 256 * 2 + 510, 0xCAFE); // blue[255]
     }
     return t;
 }
