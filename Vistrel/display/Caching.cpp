@@ -5,6 +5,7 @@
 #include "Vistrel/display/Capstring.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
+#include "Vistrel/display/EdidRecord.h"
 #include "Vistrel/display/PnpVendorNames.h"
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/TraceLog.h"
@@ -41,13 +42,9 @@ std::string Format(const char* format, Args... args)
 
 const BYTE* Edid(const std::uint8_t* record) { return record + kEdid; }
 
-std::string ManufacturerId(const BYTE* edid)
-{
-    const unsigned w = (edid[8] << 8) | edid[9];
-    const char id[4] = {static_cast<char>(0x40 + ((w >> 10) & 31)), static_cast<char>(0x40 + ((w >> 5) & 31)),
-                        static_cast<char>(0x40 + (w & 31)), 0};
-    return id;
-}
+LumiraSDK::sEDID_V1 Block(const BYTE* edid) { return LumiraSDK::sEDID_V1::FromBytes({edid, kEdidSize}); }
+
+std::string ManufacturerId(const BYTE* edid) { return Block(edid).GetPnpId().substr(0, 3); }
 
 // The 13 text bytes of a descriptor (bytes 0, 1 and 4 zero, byte 3 the tag), cut at its terminator.
 std::string DescriptorText(const BYTE* descriptor)
@@ -125,9 +122,16 @@ std::string PreferredTiming(const BYTE* e)
     return Format("%ux %u @%2u Hz", h, v, refresh);
 }
 
-std::string Chromaticity(const char* format, BYTE xHigh, unsigned xLow, BYTE yHigh, unsigned yLow)
+// Items 126 to 129: red, green, blue and white.
+std::string ChromaticityText(const BYTE* edid, int item)
 {
-    return Format(format, (xHigh * 4 + xLow) / 1024.0, (yHigh * 4 + yLow) / 1024.0);
+    const auto c = Block(edid).GetChromaticity();
+    switch (item) {
+    case 126: return Format("Rx %.3f - Ry %.3f", c.redX, c.redY);
+    case 127: return Format("Gx %.3f - Gy %.3f", c.greenX, c.greenY);
+    case 128: return Format("Bx %.3f - By %.3f", c.blueX, c.blueY);
+    default: return Format("Wx %.3f - Wy %.3f", c.whiteX, c.whiteY);
+    }
 }
 
 const char* ControllerName(unsigned code)
@@ -363,7 +367,7 @@ int CCaching::Answer(std::uint8_t* record, CDisplay* display, DWORD index, int c
         return -2;
     case 118: {
         TraceDetail(5, "CCaching::parsePnPIDFromEDID, enter function\n");
-        const std::string id = ManufacturerId(e) + Format("%02X%02X", e[11], e[10]);
+        const std::string id = Block(e).GetPnpId();
         const int result = Copy(id, buffer, length);
         if (result == 0) {
             *length = static_cast<DWORD>(id.size());
@@ -393,10 +397,10 @@ int CCaching::Answer(std::uint8_t* record, CDisplay* display, DWORD index, int c
         return Copy(Format("%03d x %03dmm(~%d\") ", width, height, diagonal), buffer, length);
     }
     case 125: return Copy(Format("%.2f", (e[23] + 100) / 100.0), buffer, length);
-    case 126: return Copy(Chromaticity("Rx %.3f - Ry %.3f", e[27], (e[25] >> 6) & 3, e[28], (e[25] >> 4) & 3), buffer, length);
-    case 127: return Copy(Chromaticity("Gx %.3f - Gy %.3f", e[29], (e[25] >> 2) & 3, e[30], e[25] & 3), buffer, length);
-    case 128: return Copy(Chromaticity("Bx %.3f - By %.3f", e[31], (e[26] >> 6) & 3, e[32], (e[26] >> 4) & 3), buffer, length);
-    case 129: return Copy(Chromaticity("Wx %.3f - Wy %.3f", e[33], (e[26] >> 2) & 3, e[34], e[26] & 3), buffer, length);
+    case 126:
+    case 127:
+    case 128:
+    case 129: return Copy(ChromaticityText(e, code), buffer, length);
     default:
         return -2;
     }

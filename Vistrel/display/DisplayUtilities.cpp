@@ -1,5 +1,7 @@
 #include "Vistrel/display/DisplayUtilities.h"
 
+#include "Vistrel/display/EdidRecord.h"
+
 #include "Platform/core/Text.h"
 #include "Platform/machine/ProcessorBrand.h"
 #include "Platform/registry/Registry.h"
@@ -149,26 +151,15 @@ bool GetEdidSerialNumber(const BYTE* edid, char* buffer, std::size_t size)
     if (!edid) {
         return false;
     }
-    for (int k = 0; k < 4; ++k) {
-        const BYTE* d = edid + 54 + 18 * k;
-        if (d[0] != 0 || d[1] != 0 || d[3] != 0xFF || d[4] != 0) {
-            continue;
-        }
-        if (!buffer) {
-            return true;
-        }
-        if (size == 0) {
-            return true;
-        }
-        std::memset(buffer, 0, size);
-        const std::size_t count = std::min<std::size_t>(13, size - 1);
-        std::memcpy(buffer, d + 5, count);
-        if (char* lf = static_cast<char*>(std::memchr(buffer, '\n', count))) {
-            *lf = '\0';
-        }
-        return true;
+    std::string serial;
+    if (!LumiraSDK::sEDID_V1::FromBytes({edid, LumiraSDK::sEDID_V1::kSize}).GetSerialNumber(serial)) {
+        return false;
     }
-    return false;
+    if (buffer && size > 0) {
+        std::memset(buffer, 0, size);
+        std::memcpy(buffer, serial.data(), std::min(serial.size(), size - 1));
+    }
+    return true;
 }
 
 bool GetEdidPanelCode(const BYTE* edid, char* buffer)
@@ -176,8 +167,8 @@ bool GetEdidPanelCode(const BYTE* edid, char* buffer)
     if (!edid || !buffer) {
         return false;
     }
-    std::memcpy(buffer, edid + 95, 5);
-    buffer[5] = '\0';
+    const auto code = LumiraSDK::sEDID_V1::FromBytes({edid, LumiraSDK::sEDID_V1::kSize}).GetModelCode();
+    std::memcpy(buffer, code.data(), code.size());
     return true;
 }
 

@@ -1,17 +1,30 @@
 #include "Vistrel/display/SplineInterpolation.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 namespace {
 
-void CheckIncreasing(const std::vector<double>& points)
+[[noreturn]] void Fail(const char* text) { throw std::runtime_error(text); }
+
+// A weight counts as zero when it is finite and below ten units of the last place.
+bool IsZeroWeight(double w) { return std::isfinite(w) && w < 1.1102230246251565e-15; }
+
+// y = y0 + b (x - x0) + a (x - x0)^2 through three points; the slopes at the
+// middle and last point when `fromEnd`, else at the first and middle point.
+void ParabolaSlopes(const double* x, const double* y, double& first, double& second, bool fromEnd)
 {
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (!(points[i] > points[i - 1])) {
-            throw std::runtime_error("Points Array not increasing.");
-        }
+    const double h1 = x[1] - x[0];
+    const double h2 = x[2] - x[0];
+    const double a = ((y[2] - y[0]) - (h2 / h1) * (y[1] - y[0])) / (h2 * h2 - h2 * h1);
+    const double b = ((y[1] - y[0]) - a * h1 * h1) / h1;
+    if (fromEnd) {
+        first = 2 * a * h1 + b;
+        second = 2 * a * h2 + b;
+    } else {
+        first = b;
+        second = 2 * a * h1 + b;
     }
 }
 
@@ -20,92 +33,162 @@ void CheckIncreasing(const std::vector<double>& points)
 void SplineInterpolation::SetCoefficients(const std::vector<double>& points, const std::vector<double>& coefficients)
 {
     if (points.empty()) {
-        throw std::runtime_error("Points Array Empty!");
+        Fail("Points Array Empty!");
     }
     if (coefficients.empty()) {
-        throw std::runtime_error("Coefficients Array Empty!");
+        Fail("Coefficients Array Empty!");
     }
     if (points.size() < 2) {
-        throw std::runtime_error("Points Array Size out of range.");
+        Fail("Points Array Size out of range.");
     }
-    if (coefficients.size() != 4 * (points.size() - 1)) {
-        throw std::runtime_error("Coefficients Array size out of range.");
+    if (static_cast<double>(coefficients.size()) != 4.0 * static_cast<double>(points.size() - 1)) {
+        Fail("Coefficients Array size out of range.");
     }
     points_ = points;
     coefficients_ = coefficients;
+    count_ = static_cast<int>(points.size());
+}
+
+int SplineInterpolation::Segment(double x) const
+{
+    // Nothing set, or set and released: there is no cubic to follow.
+    if (count_ < 2 || points_.size() < static_cast<std::size_t>(count_) ||
+        coefficients_.size() < 4 * static_cast<std::size_t>(count_ - 1)) {
+        Fail("Points Array Size out of range.");
+    }
+    if (count_ == 2) {
+        return 0;
+    }
+    int lo = 0;
+    int hi = count_ - 1;
+    while (hi != lo + 1) {
+        const int mid = (lo + hi) / 2;
+        if (points_[mid] <= x) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    // A NaN x compares false throughout and so ends in the last segment.
+    if (std::isnan(x)) {
+        return count_ - 2;
+    }
+    return lo;
 }
 
 double SplineInterpolation::Evaluate(double x) const
 {
-    if (points_.size() < 2) {
-        return 0.0;
+    const int s = Segment(x);
+    const double* c = &coefficients_[4 * static_cast<std::size_t>(s)];
+    const double t = x - points_[s];
+    return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+}
+
+double SplineInterpolation::EvaluateWithDerivatives(double x, double* value, double* second) const
+{
+    const int s = Segment(x);
+    const double* c = &coefficients_[4 * static_cast<std::size_t>(s)];
+    const double t = x - points_[s];
+    if (value) {
+        *value = ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
     }
-    // The last knot not above x; below the first knot the first segment, from the last the last.
-    const auto upper = std::upper_bound(points_.begin(), points_.end(), x);
-    std::size_t segment = upper == points_.begin() ? 0 : static_cast<std::size_t>(upper - points_.begin()) - 1;
-    segment = std::min(segment, points_.size() - 2);
-    const double d = x - points_[segment];
-    const double* c = &coefficients_[4 * segment];
-    return c[0] + d * (c[1] + d * (c[2] + d * c[3]));
+    if (second) {
+        *second = 6 * t * c[3] + 2 * c[2];
+    }
+    return 2 * t * c[2] + c[1] + 3 * t * t * c[3];
+}
+
+double SplineInterpolation::Derivative(double x) const
+{
+    const int s = Segment(x);
+    const double* c = &coefficients_[4 * static_cast<std::size_t>(s)];
+    const double t = x - points_[s];
+    return 2 * t * c[2] + c[1] + 3 * t * t * c[3];
+}
+
+double SplineInterpolation::Integrate(double x) const
+{
+    const int s = Segment(x);
+    auto piece = [this](int j, double t) {
+        const double* c = &coefficients_[4 * static_cast<std::size_t>(j)];
+        return c[0] * t + c[1] * t * t / 2 + c[2] * t * t * t / 3 + c[3] * t * t * t * t / 4;
+    };
+    double sum = 0;
+    for (int j = 0; j < s; ++j) {
+        sum += piece(j, points_[j + 1] - points_[j]);
+    }
+    return sum + piece(s, x - points_[s]);
 }
 
 void SplineInterpolation::ReleaseData()
 {
     std::vector<double>().swap(points_);
     std::vector<double>().swap(coefficients_);
+    count_ = 0;
 }
 
-void AkimaSplineInterpolation::Build(const std::vector<double>& points, const std::vector<double>& values,
-                                     std::vector<double>& slopes)
+bool CubicHermiteSplineInterpolation::Build(const std::vector<double>& x, const std::vector<double>& y,
+                                            const std::vector<double>& m, std::vector<double>& out)
 {
-    if (points.empty()) {
-        throw std::runtime_error("Points Array Empty!");
+    if (x.empty()) {
+        Fail("Points Array Empty!");
     }
-    if (values.empty()) {
-        throw std::runtime_error("Values Array Empty!");
+    if (y.empty()) {
+        Fail("Values Array Empty!");
     }
-    if (points.size() < 5 || points.size() != values.size()) {
-        throw std::runtime_error("Points Array Size out of range.");
+    if (m.empty()) {
+        Fail("Points Array Empty!");
     }
-    CheckIncreasing(points);
-    const std::size_t n = points.size();
-    // Secant slopes with two extrapolated on each side: m[k + 2] is the slope of segment k.
-    std::vector<double> m(n + 3);
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-        m[k + 2] = (values[k + 1] - values[k]) / (points[k + 1] - points[k]);
+    if (x.size() < 2) {
+        Fail("Points Array Size out of range.");
     }
-    m[1] = 2 * m[2] - m[3];
-    m[0] = 2 * m[1] - m[2];
-    m[n + 1] = 2 * m[n] - m[n - 1];
-    m[n + 2] = 2 * m[n + 1] - m[n];
-    slopes.assign(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double w1 = std::fabs(m[i + 3] - m[i + 2]);
-        const double w2 = std::fabs(m[i + 1] - m[i]);
-        slopes[i] = w1 + w2 > 0 ? (w1 * m[i + 1] + w2 * m[i + 2]) / (w1 + w2) : (m[i + 1] + m[i + 2]) / 2;
+    if (x.size() != y.size() || x.size() != m.size()) {
+        Fail("ArgumentVectorsSameLength");
     }
+    const std::size_t n = x.size();
+    out.resize(4 * (n - 1));
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double h = x[i + 1] - x[i];
+        out[4 * i] = y[i];
+        out[4 * i + 1] = m[i];
+        out[4 * i + 2] = (3 * (y[i + 1] - y[i]) - 2 * m[i] * h - h * m[i + 1]) / (h * h);
+        out[4 * i + 3] = (h * m[i] + 2 * (y[i] - y[i + 1]) + h * m[i + 1]) / (h * h * h);
+    }
+    return true;
 }
 
-void CubicHermiteSplineInterpolation::Build(const std::vector<double>& points, const std::vector<double>& values,
-                                            const std::vector<double>& slopes, std::vector<double>& coefficients)
+bool AkimaSplineInterpolation::Build(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& m)
 {
-    if (points.empty()) {
-        throw std::runtime_error("Points Array Empty!");
+    if (x.empty()) {
+        Fail("Points Array Empty!");
     }
-    if (values.empty()) {
-        throw std::runtime_error("Values Array Empty!");
+    if (y.empty()) {
+        Fail("Values Array Empty!");
     }
-    if (points.size() < 2 || points.size() != values.size() || slopes.size() != points.size()) {
-        throw std::runtime_error("Points Array Size out of range.");
+    if (x.size() < 5) {
+        Fail("Points Array Size out of range.");
     }
-    CheckIncreasing(points);
-    coefficients.assign(4 * (points.size() - 1), 0.0);
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const double h = points[i + 1] - points[i];
-        const double secant = (values[i + 1] - values[i]) / h;
-        coefficients[4 * i] = values[i];
-        coefficients[4 * i + 1] = slopes[i];
-        coefficients[4 * i + 2] = (3 * secant - 2 * slopes[i] - slopes[i + 1]) / h;
-        coefficients[4 * i + 3] = (slopes[i] + slopes[i + 1] - 2 * secant) / (h * h);
+    if (x.size() != y.size()) {
+        Fail("ArgumentVectorsSameLength");
     }
+    const std::size_t n = x.size();
+    std::vector<double> d(n - 1);
+    std::vector<double> w(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        d[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        w[i] = std::fabs(d[i] - d[i - 1]);
+    }
+    m.resize(n);
+    for (std::size_t i = 2; i + 2 < n; ++i) {
+        if (IsZeroWeight(w[i - 1]) && IsZeroWeight(w[i + 1])) {
+            m[i] = ((x[i + 1] - x[i]) * d[i - 1] + (x[i] - x[i - 1]) * d[i]) / (x[i + 1] - x[i - 1]);
+        } else {
+            m[i] = (w[i + 1] * d[i - 1] + w[i - 1] * d[i]) / (w[i - 1] + w[i + 1]);
+        }
+    }
+    ParabolaSlopes(x.data(), y.data(), m[0], m[1], false);
+    ParabolaSlopes(x.data() + n - 3, y.data() + n - 3, m[n - 2], m[n - 1], true);
+    return true;
 }

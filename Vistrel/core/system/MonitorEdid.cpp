@@ -37,9 +37,30 @@ bool ReadMonitorEdid(const Platform::DISPLAY_DEVICEW& monitor, std::span<BYTE> b
         return false;
     }
 
-    auto device = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, std::string(DisplayEnumKey) + "\\" + hardwareId);
-    if (!device) {
+    auto instance = OpenMonitorInstance(std::string(DisplayEnumKey) + "\\" + hardwareId, driverKey);
+    if (!instance) {
         return false;
+    }
+    auto parameters = instance->OpenSubKey("Device Parameters");
+    if (!parameters) {
+        return false;
+    }
+    std::fill(buffer.begin(), buffer.end(), BYTE{0});
+    // A matching instance without an EDID is a failed read, not an empty success.
+    auto edid = parameters->GetBinary("EDID");
+    if (!edid || edid->empty()) {
+        return false;
+    }
+    const std::size_t count = std::min({edid->size(), EdidReadLimit, buffer.size()});
+    std::copy_n(edid->begin(), count, buffer.begin());
+    return true;
+}
+
+std::optional<Platform::RegistryKey> OpenMonitorInstance(const std::string& monitorKeyPath, const std::string& driverKey)
+{
+    auto device = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, monitorKeyPath);
+    if (!device) {
+        return std::nullopt;
     }
     const std::vector<std::string> instances = device->SubKeyNames();
     for (auto it = instances.rbegin(); it != instances.rend(); ++it) {
@@ -48,24 +69,30 @@ bool ReadMonitorEdid(const Platform::DISPLAY_DEVICEW& monitor, std::span<BYTE> b
             continue;
         }
         auto driver = instance->GetString("Driver");
-        if (!driver || !Platform::EqualsIgnoreCase(*driver, driverKey)) {
-            continue;
+        if (driver && Platform::EqualsIgnoreCase(*driver, driverKey) && instance->OpenSubKey("Device Parameters")) {
+            return instance;
         }
-        auto parameters = instance->OpenSubKey("Device Parameters");
-        if (!parameters) {
-            continue;
-        }
-        std::fill(buffer.begin(), buffer.end(), BYTE{0});
-        // A matching instance without an EDID is a failed read, not an empty success.
-        auto edid = parameters->GetBinary("EDID");
-        if (!edid || edid->empty()) {
-            return false;
-        }
-        const std::size_t count = std::min({edid->size(), EdidReadLimit, buffer.size()});
-        std::copy_n(edid->begin(), count, buffer.begin());
-        return true;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool ReadMonitorRegistryEdid(const std::string& monitorKeyPath, const std::string& driverKey,
+                             std::span<BYTE, MonitorRegistryEdidSize> edid, std::string* description)
+{
+    auto instance = OpenMonitorInstance(monitorKeyPath, driverKey);
+    if (!instance) {
+        return false;
+    }
+    if (description) {
+        *description = instance->GetString("DeviceDesc").value_or("").substr(0, MonitorDescriptionLimit);
+    }
+    auto stored = instance->OpenSubKey("Device Parameters")->GetBinary("EDID");
+    std::fill(edid.begin(), edid.end(), BYTE{0});
+    if (!stored || stored->empty()) {
+        return false;
+    }
+    std::copy_n(stored->begin(), std::min(stored->size(), edid.size()), edid.begin());
+    return true;
 }
 
 bool GetEdidFromRegistry(int monitor, std::span<BYTE> buffer)

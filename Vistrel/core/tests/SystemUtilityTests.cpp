@@ -154,6 +154,27 @@ TEST_F(MonitorEdidTest, AMonitorWhoseDriverKeyMatchesNoInstanceIsNotRead)
     EXPECT_TRUE(ReadMonitorEdid(monitor, buffer));
 }
 
+TEST_F(MonitorEdidTest, TheMonitorKeyAndDriverKeyGiveTheFirst128BytesAndTheDescription)
+{
+    const auto& internal = Monitor("internal");
+    const std::string key = "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\" + internal.HardwareId();
+    auto parameters = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, key + "\\" + internal.instanceId + "\\Device Parameters");
+    ASSERT_TRUE(parameters);
+    std::vector<BYTE> longer = internal.edid;
+    longer.resize(256, 0xAB);
+    ASSERT_TRUE(parameters->SetBinary("EDID", longer));
+    std::array<BYTE, 128> edid{};
+    std::string description = "untouched";
+    ASSERT_TRUE(ReadMonitorRegistryEdid(key, internal.DriverKey(), edid, &description));
+    EXPECT_TRUE(std::equal(edid.begin(), edid.end(), internal.edid.begin()));
+    EXPECT_NE(description, "untouched");
+    EXPECT_LE(description.size(), MonitorDescriptionLimit);
+    EXPECT_FALSE(ReadMonitorRegistryEdid(key, "{4d36e96e-e325-11ce-bfc1-08002be10318}\\0099", edid, nullptr));
+    ASSERT_TRUE(parameters->DeleteValue("EDID"));
+    EXPECT_FALSE(ReadMonitorRegistryEdid(key, internal.DriverKey(), edid, nullptr));
+    EXPECT_TRUE(std::all_of(edid.begin(), edid.end(), [](BYTE b) { return b == 0; }));
+}
+
 TEST_F(SystemUtilityTest, TheVersionTestIsForSixPointMinorOrLater)
 {
     EXPECT_TRUE(IsWindowsVersionOrGreater(1));
