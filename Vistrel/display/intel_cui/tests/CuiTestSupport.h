@@ -15,6 +15,7 @@
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/VistaDDC.h"
+#include "Vistrel/display/tests/DisplayTestSupport.h"
 
 #include <functional>
 
@@ -44,18 +45,11 @@ inline Platform::SimulatedMachine CuiMachine()
     return machine;
 }
 
-// The display SDK's own test programs have the same set-up; their header
-// belongs to their program, which this one cannot link.
-class CuiDriverTest : public Platform::Testing::PlatformTest {
+class CuiDriverTest : public DisplayTesting::DisplaySdkTest {
 protected:
     void SetUp() override
     {
-        Platform::ResetDdcCiBus();
-        VistaDDC::Instance().Reset();
-        ResetSdkDebugLog();
-        system_ = CreateDisplaySystem();
-        system_->Init("SDK");
-        TestClock().SetAutoAdvance(true);
+        DisplaySdkTest::SetUp();
         ASSERT_TRUE(Platform::SetCurrentMachine(CuiMachine()));
         Platform::CoInitialize();
         Platform::Cui::InstallCuiExternal();
@@ -63,13 +57,8 @@ protected:
     void TearDown() override
     {
         Platform::CoUninitialize();
-        system_->Release();
-        Platform::ResetDdcCiBus();
-        VistaDDC::Instance().Reset();
-        ResetSdkDebugLog();
+        DisplaySdkTest::TearDown();
     }
-
-    std::uint8_t* Record(DWORD index) { return GetDisplayCache()->Record(index); }
 
     static void ChangeMonitor(const std::string& id, const std::function<void(Platform::MachineMonitor&)>& change)
     {
@@ -81,8 +70,6 @@ protected:
     {
         return system_->FindDisplay(static_cast<DisplayKey>(kKindIntelCui) << 32 | displayId);
     }
-
-    CLumiraDisplaySystem* system_ = nullptr;
 };
 
 } // namespace CuiTesting
