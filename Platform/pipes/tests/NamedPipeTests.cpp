@@ -1,6 +1,7 @@
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/LastError.h"
 #include "Platform/pipes/NamedPipe.h"
+#include "Platform/testsupport/ClockAdvancer.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +20,9 @@ using Platform::PipeMode;
 
 namespace {
 
+using Platform::Testing::ClockAdvancer;
+
 constexpr const char* kPipe = "\\\\.\\pipe\\NKVL_AS_Service_Pipe_1";
-
-// Moves the test clock on until destroyed, so that a wait on it reaches its
-// deadline without real time passing.
-class ClockAdvancer {
-public:
-    explicit ClockAdvancer(Platform::ManualClock& clock)
-        : thread_([this, &clock] {
-              while (!stop_) {
-                  clock.Advance(50ms);
-                  std::this_thread::yield();
-              }
-          })
-    {
-    }
-    ~ClockAdvancer()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

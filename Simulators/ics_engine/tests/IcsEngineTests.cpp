@@ -2,6 +2,7 @@
 
 #include "Platform/core/LastError.h"
 #include "Platform/pipes/NamedPipe.h"
+#include "Platform/testsupport/ClockAdvancer.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <nlohmann/json.hpp>
@@ -14,31 +15,9 @@
 namespace Simulators::IcsEngine {
 namespace {
 
+using Platform::Testing::ClockAdvancer;
+
 using namespace std::chrono_literals;
-
-// Moves the test clock on until destroyed, so the engine's waits end without
-// real time passing.
-class ClockAdvancer {
-public:
-    explicit ClockAdvancer(Platform::ManualClock& clock)
-        : thread_([this, &clock] {
-              while (!stop_) {
-                  clock.Advance(50ms);
-                  std::this_thread::yield();
-              }
-          })
-    {
-    }
-    ~ClockAdvancer()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::unique_ptr<Platform::PipeConnection> Connect()
 {
