@@ -14,9 +14,23 @@
 #include "Vistrel/display/VistaDDC.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace DisplayTesting {
+
+inline constexpr const char* kSdkLogPath = "C:\\Logs\\sdk.log";
+
+// The SDK's debug log goes to `path` (through "PRINTD") from a fresh start;
+// the second undoes it.
+void LogSdkToFile(const std::string& path = kSdkLogPath);
+void StopLoggingSdkToFile();
+// The lines of the log file at kSdkLogPath; whether one holds `text`.
+std::vector<std::string> SdkLogLines();
+bool SdkLogHas(const std::string& text);
+
+// The Intel graphics driver's registry entry, with this version text.
+void SetIntelDriverVersion(const std::string& version);
 
 class FakeDisplay : public CDisplay {
 public:

@@ -73,21 +73,6 @@ protected:
         }
     }
 
-    void IntelDriverVersion(const std::string& version)
-    {
-        HKEY key;
-        ASSERT_EQ(Platform::RegCreateKeyEx(HKEY_LOCAL_MACHINE,
-                                           "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0000",
-                                           &key),
-                  ERROR_SUCCESS);
-        for (const auto& [name, text] : {std::pair{"MatchingDeviceId", std::string("pci\\ven_8086&dev_9a49")},
-                                         std::pair{"DriverVersion", version}}) {
-            const std::u16string wide = Platform::Utf8ToUtf16(text);
-            Platform::RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                    static_cast<DWORD>((wide.size() + 1) * 2));
-        }
-        Platform::RegCloseKey(key);
-    }
 
     std::vector<std::string> tried_;
 };
@@ -120,7 +105,7 @@ TEST_P(IntelRuleTest, PicksTheIntelDriverGeneration)
 {
     Machine({"Intel(R) Iris(R) Xe Graphics"}, GetParam().cpu);
     if (*GetParam().version) {
-        IntelDriverVersion(GetParam().version);
+        SetIntelDriverVersion(GetParam().version);
     }
     StandInVendors({GetParam().expected});
     if (GetParam().alternative) {

@@ -16,7 +16,7 @@ namespace {
 
 class SdkDebugLogTest : public DisplaySdkTest {
 protected:
-    static constexpr const char* kLogPath = "C:\\Logs\\sdk.log";
+    static constexpr const char* kLogPath = kSdkLogPath;
 
     void TearDown() override
     {
@@ -31,16 +31,6 @@ protected:
         ResetSdkDebugLog();
     }
 
-    static std::vector<std::string> FileLines()
-    {
-        const auto text = Platform::ReadWholeFile(*Platform::MapWindowsPath(kLogPath));
-        std::vector<std::string> lines;
-        std::istringstream stream(text.value_or(""));
-        for (std::string line; std::getline(stream, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
 };
 
 TEST_F(SdkDebugLogTest, WithoutPrintdNothingIsWrittenAnywhere)
@@ -57,7 +47,7 @@ TEST_F(SdkDebugLogTest, LinesAreTimeStampedInTheFileAndPlainToTheDebugger)
     Platform::DebugCapture capture;
     SdkDebugLog("hello %d\n", 1);
     SdkDebugLog("again\n");
-    const auto lines = FileLines();
+    const auto lines = SdkLogLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size(), 22u + 7u);
     EXPECT_EQ(lines[0].substr(19), " - hello 1");
@@ -69,7 +59,7 @@ TEST_F(SdkDebugLogTest, PrintdIsReadOncePerProcess)
     SdkDebugLog("first\n");
     Platform::SetEnvironmentVariableForTest("PRINTD", kLogPath);
     SdkDebugLog("second\n");
-    EXPECT_TRUE(FileLines().empty());
+    EXPECT_TRUE(SdkLogLines().empty());
 }
 
 TEST_F(SdkDebugLogTest, APathTheBufferCannotHoldNamesNoFile)
@@ -107,7 +97,7 @@ TEST_F(SdkDebugLogTest, ConcurrentLinesAllReachTheFile)
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(FileLines().size(), 200u);
+    EXPECT_EQ(SdkLogLines().size(), 200u);
 }
 
 TEST_F(SdkDebugLogTest, TraceHexDumpRecordsSixteenBytesALineThenTheDashes)

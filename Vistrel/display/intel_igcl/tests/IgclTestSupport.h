@@ -33,20 +33,16 @@ inline std::vector<Platform::MachinePipelineBlock> RunPipeline(std::uint32_t lut
 
 class IgclTest : public DisplaySdkTest {
 protected:
-    static constexpr const char* kLogPath = "C:\\Logs\\sdk.log";
-
     void SetUp() override
     {
         DisplaySdkTest::SetUp();
-        Platform::SetEnvironmentVariableForTest("PRINTD", kLogPath);
-        Platform::CreateDirectoryChain(Platform::MapWindowsPath(kLogPath)->parent_path());
-        ResetSdkDebugLog();
+        LogSdkToFile();
         Machine();
         Platform::Igcl::InstallIgclLibrary();
     }
     void TearDown() override
     {
-        Platform::SetEnvironmentVariableForTest("PRINTD", std::nullopt);
+        StopLoggingSdkToFile();
         DisplaySdkTest::TearDown();
     }
 
@@ -78,45 +74,11 @@ protected:
         }
         ASSERT_TRUE(Platform::SetCurrentMachine(machine));
         ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
-        IntelDriverVersion("31.0.101.4255");
+        SetIntelDriverVersion("31.0.101.4255");
     }
 
     // The primary adapter's driver version, as the driver selection reads it.
-    static void IntelDriverVersion(const std::string& version)
-    {
-        HKEY key;
-        ASSERT_EQ(Platform::RegCreateKeyEx(HKEY_LOCAL_MACHINE,
-                                           "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0000",
-                                           &key),
-                  ERROR_SUCCESS);
-        for (const auto& [name, text] : {std::pair{"MatchingDeviceId", std::string("pci\\ven_8086&dev_9a49")},
-                                         std::pair{"DriverVersion", version}}) {
-            const std::u16string wide = Platform::Utf8ToUtf16(text);
-            Platform::RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                    static_cast<DWORD>((wide.size() + 1) * 2));
-        }
-        Platform::RegCloseKey(key);
-    }
 
-    static std::vector<std::string> LogLines()
-    {
-        const auto text = Platform::ReadWholeFile(*Platform::MapWindowsPath(kLogPath));
-        std::vector<std::string> lines;
-        std::istringstream stream(text.value_or(""));
-        for (std::string line; std::getline(stream, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    static bool Logged(const std::string& text)
-    {
-        for (const auto& line : LogLines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     // The displays of the display system, by display id.
     std::map<DWORD, CDisplay*> Displays()

@@ -156,7 +156,7 @@ TEST_F(IgclColorTest, AnOutputWithoutPipelineBlocksWritesNothingAndSaysSo)
     DWORD size = 0;
     EXPECT_FALSE(driver_.Get1DLutSize(bare, &size));
     EXPECT_TRUE(IgclSetLog().empty());
-    EXPECT_TRUE(Logged("returned number of blocks as 0"));
+    EXPECT_TRUE(SdkLogHas("returned number of blocks as 0"));
 }
 
 TEST_F(IgclColorTest, TheMatrixWriteKeepsTheCoefficientsAndTheOffsets)

@@ -40,7 +40,7 @@ TEST_F(IgclDriverTest, DisplayIdsCountAdaptersWithOutputsAndEachAdaptersOutputs)
     EXPECT_EQ(third.PciID, 0x8088u);
     EXPECT_EQ(third.ChipID, 0xFACEu);
     EXPECT_FALSE(driver_.GetCardInfo(5, &third));
-    EXPECT_TRUE(Logged("[IntelControlDriver::GetCardInfo] Invalid Card ID(invalid vector subscript): 5"));
+    EXPECT_TRUE(SdkLogHas("[IntelControlDriver::GetCardInfo] Invalid Card ID(invalid vector subscript): 5"));
 }
 
 TEST_F(IgclDriverTest, OutputsThatAreNotActiveAndAttachedAddNoDisplayAndNoFinalCards)
@@ -71,10 +71,10 @@ TEST_F(IgclDriverTest, WithoutTheLibraryInitFailsAndIsLogged)
 {
     Platform::SetModuleAbsentForTest("ControlLib.dll", true);
     EXPECT_FALSE(driver_.EnumerateDisplays());
-    EXPECT_TRUE(Logged("[CIntelControl10EnumDriver::EnumerateDisplays] ctlInit failed: 1073741832"));
+    EXPECT_TRUE(SdkLogHas("[CIntelControl10EnumDriver::EnumerateDisplays] ctlInit failed: 1073741832"));
     CIntelControl06Driver older;
     EXPECT_FALSE(older.EnumerateDisplays());
-    EXPECT_TRUE(Logged("[CIntelControl06EnumDriver::EnumerateDisplays] ctlInit failed: 1073741832"));
+    EXPECT_TRUE(SdkLogHas("[CIntelControl06EnumDriver::EnumerateDisplays] ctlInit failed: 1073741832"));
 }
 
 TEST_F(IgclDriverTest, WithoutTheLibrarySelectionFallsBackToAnotherDriver)
@@ -82,7 +82,7 @@ TEST_F(IgclDriverTest, WithoutTheLibrarySelectionFallsBackToAnotherDriver)
     Platform::SetModuleAbsentForTest("ControlLib.dll", true);
     ASSERT_TRUE(system_->EnumerateAdapters(0));
     EXPECT_EQ(system_->UsedDriverNames(), std::vector<std::string>{"gpudriver"});
-    EXPECT_TRUE(Logged("[CIntelControl10EnumDriver::EnumerateDisplays] ctlInit failed: 1073741832"));
+    EXPECT_TRUE(SdkLogHas("[CIntelControl10EnumDriver::EnumerateDisplays] ctlInit failed: 1073741832"));
 }
 
 TEST_F(IgclDriverTest, SelectionUsesTheLibraryWhenItIsThere)
@@ -99,7 +99,7 @@ TEST_F(IgclDriverTest, AnInitRefusedOrAnEntryMissingEndsTheWalk)
     CIntelControl10Driver refused;
     SetIgclEntryResultForTest("ctlInit", 0x40000010);
     EXPECT_FALSE(refused.EnumerateDisplays());
-    EXPECT_TRUE(Logged("ctlInit failed: 1073741840"));
+    EXPECT_TRUE(SdkLogHas("ctlInit failed: 1073741840"));
 
     SetIgclEntryResultForTest("ctlInit", kAlreadyInitialized);
     Platform::SetFunctionAbsentForTest("ControlLib.dll", "ctlEnumerateDevices", true);
