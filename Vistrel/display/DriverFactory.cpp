@@ -3,6 +3,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/GDIDriver.h"
 #include "Vistrel/display/PendingVendorDriver.h"
+#include "Vistrel/display/nvidia/NVDriver.h"
 
 #include <array>
 #include <map>
@@ -71,7 +72,9 @@ CDriver* DriverForName(const std::string& name)
     const std::string key = row ? row->name : kGdiKey;
     auto& slot = drivers[key];
     if (!slot) {
-        if (row) {
+        if (auto nvidia = row ? CreateNvidiaDriver(row->name) : nullptr) {
+            slot = std::move(nvidia);
+        } else if (row) {
             slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
         } else {
             slot = std::make_unique<CGDIDriver>();
