@@ -3,6 +3,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/GDIDriver.h"
 #include "Vistrel/display/PendingVendorDriver.h"
+#include "Vistrel/display/amd/AMDDriver.h"
 #include "Vistrel/display/nvidia/NVDriver.h"
 
 #include <array>
@@ -74,6 +75,8 @@ CDriver* DriverForName(const std::string& name)
     if (!slot) {
         if (auto nvidia = row ? CreateNvidiaDriver(row->name) : nullptr) {
             slot = std::move(nvidia);
+        } else if (auto amd = row ? CreateAmdDriver(row->name) : nullptr) {
+            slot = std::move(amd);
         } else if (row) {
             slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
         } else {

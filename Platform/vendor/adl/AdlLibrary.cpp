@@ -32,7 +32,7 @@ struct LibraryState {
     std::mutex mutex;
     ADL_MAIN_MALLOC_CALLBACK allocate = nullptr;
     std::vector<AdlCall> log;
-    std::map<std::string, int, std::less<>> statuses;
+    std::map<std::pair<std::string, int>, int> statuses; // (entry, adapter or -1) -> status
     std::set<std::string, std::less<>> faults;
     std::optional<std::pair<std::vector<ADLDisplayMap>, std::vector<ADLDisplayTarget>>> setMaps;
     std::map<std::pair<int, int>, DisplayState> displays;
@@ -151,7 +151,10 @@ std::optional<int> Forced(AdlCall& call)
         lock.unlock();
         throw std::runtime_error("simulated fault in " + call.entry);
     }
-    const auto it = state.statuses.find(call.entry);
+    auto it = state.statuses.find({call.entry, call.adapter});
+    if (it == state.statuses.end()) {
+        it = state.statuses.find({call.entry, -1});
+    }
     if (it == state.statuses.end()) {
         return std::nullopt;
     }
@@ -701,16 +704,15 @@ void SetAdlEntryAbsentForTest(std::string_view entry, bool absent)
     }
 }
 
-void SetAdlEntryStatusForTest(std::string_view entry, int status)
+void SetAdlEntryStatusForTest(std::string_view entry, int status, int adapter)
 {
     auto& state = State();
     std::lock_guard lock(state.mutex);
+    const std::pair<std::string, int> key{std::string(entry), adapter};
     if (status == ADL_OK) {
-        if (auto it = state.statuses.find(entry); it != state.statuses.end()) {
-            state.statuses.erase(it);
-        }
+        state.statuses.erase(key);
     } else {
-        state.statuses[std::string(entry)] = status;
+        state.statuses[key] = status;
     }
 }
 

@@ -33,7 +33,8 @@ std::vector<AdlCall> AdlCallLog();
 // Knobs by entry name: absent from both files / answers `status` without
 // doing anything (ADL_OK clears it) / raises a fault instead of answering.
 void SetAdlEntryAbsentForTest(std::string_view entry, bool absent);
-void SetAdlEntryStatusForTest(std::string_view entry, int status);
+// A status may be kept to the calls on one library adapter.
+void SetAdlEntryStatusForTest(std::string_view entry, int status, int adapter = -1);
 void SetAdlEntryFaultForTest(std::string_view entry, bool fault);
 
 } // namespace Platform
