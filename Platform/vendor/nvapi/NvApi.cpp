@@ -17,9 +17,10 @@ struct Kit {
     bool initialized = false;
 };
 
+// Never destroyed: a driver may still unload the kit as the process ends.
 Kit& TheKit()
 {
-    static Kit kit;
+    static Kit& kit = *new Kit;
     static const bool registered = (Platform::RegisterProcessReset([] {
         std::lock_guard lock(kit.mutex);
         kit.module = nullptr;

@@ -28,9 +28,10 @@ struct LibraryState {
     std::map<NvU32, NvColorPipelineWrite> pipelines;
 };
 
+// Never destroyed: a driver may still unload the library as the process ends.
 LibraryState& State()
 {
-    static LibraryState state;
+    static LibraryState& state = *new LibraryState;
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(state.mutex);
         state.log.clear();

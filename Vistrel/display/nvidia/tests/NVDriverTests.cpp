@@ -170,8 +170,6 @@ TEST_F(NVDriverTest, TheDdcTestMarksTheDisplayAndItsCacheRecord)
 TEST_F(NVDriverTest, WhenVersionThreeFailsTheDdcTestTriesTheVersionOneRoad)
 {
     CNVDisplay* display = OneMonitor();
-    // The version-3 road is refused: the display's block asks a speed of its own.
-    display->I2cBlock().i2cSpeedKhz = 99;
     Platform::SetNvApiEntryStatusForTest(NvApiId::I2CWrite, NVAPI_ERROR);
     EXPECT_FALSE(driver_.CheckDdcSupport(display));
     EXPECT_EQ(Calls("I2CWrite").size(), 9u) << "3 tries, then 6 on the version-1 road";
