@@ -1,18 +1,14 @@
 // CAMDDisplay: a display that the AMD display library maps. It keeps the
-// record its driver found it with and a parsed-EDID object of its own.
+// record its driver found it with and a share of a parsed-EDID object, empty
+// until a reader fills it.
 #pragma once
 
 #include "Vistrel/display/Display.h"
 
-#include <array>
 #include <memory>
 
 namespace LumiraSDK {
-// A display's parsed EDID, version 1; empty until a reader fills it.
-struct sEDID_V1 {
-    std::array<BYTE, 128> bytes{};
-    bool filled = false;
-};
+struct sEDID_V1;
 } // namespace LumiraSDK
 
 // The vendor record of an AMD display.
@@ -29,7 +25,7 @@ struct AmdDisplayRecord {
 
 class CAMDDisplay : public CDisplay {
 public:
-    CAMDDisplay() : edid_(std::make_shared<LumiraSDK::sEDID_V1>()) {}
+    CAMDDisplay() = default;
 
     DWORD GetApiType() const override { return kKindAmd; }
     DWORD GetDisplayId() const override { return record_.displayId; }
