@@ -126,6 +126,7 @@ json MonitorToJson(const MachineMonitor& m)
             {"refreshHz", m.refreshHz},
             {"widthCm", m.widthCm},
             {"heightCm", m.heightCm},
+            {"connector", m.connector},
             {"edid", HexBytes(m.edid)},
             {"ddc", DdcToJson(m.ddc)}};
 }
@@ -151,6 +152,7 @@ MachineMonitor MonitorFromJson(const json& j)
     m.refreshHz = Read<int>(j, "refreshHz", m.refreshHz);
     m.widthCm = Read<int>(j, "widthCm", m.widthCm);
     m.heightCm = Read<int>(j, "heightCm", m.heightCm);
+    m.connector = Read<int>(j, "connector", m.connector);
     const std::string edid = Read<std::string>(j, "edid", "");
     if (edid.empty()) {
         RebuildEdid(m);
@@ -324,6 +326,21 @@ std::string MachineAdapter::DeviceKey(std::size_t outputIndex) const
 {
     return "\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Video\\" + videoKey +
            Format("\\%04zu", outputIndex);
+}
+
+int MachineAdapter::ConnectorOf(std::size_t outputIndex, std::size_t monitorIndex) const
+{
+    int place = 0;
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        for (std::size_t m = 0; m < outputs[o].monitors.size(); ++m) {
+            if (o == outputIndex && m == monitorIndex) {
+                const int own = outputs[o].monitors[m].connector;
+                return own >= 0 ? own : place;
+            }
+            ++place;
+        }
+    }
+    return -1;
 }
 
 void RebuildEdid(MachineMonitor& monitor)

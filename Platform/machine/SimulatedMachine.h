@@ -43,6 +43,7 @@ struct MachineMonitor {
     int refreshHz = 60;
     int widthCm = 34;
     int heightCm = 19;
+    int connector = -1;                       // the adapter's output bit it hangs on; -1: its place on the adapter
     std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none
     MachineDdc ddc;                           // silent unless the fixture says otherwise
 
@@ -104,6 +105,9 @@ struct MachineAdapter {
     std::string MatchingDeviceId() const;
     // The source's key, "\Registry\Machine\System\CurrentControlSet\Control\Video\{guid}\0000" for the first.
     std::string DeviceKey(std::size_t outputIndex = 0) const;
+    // The monitor's connector: its own when the fixture gives one, else its
+    // place among the monitors of all the adapter's outputs.
+    int ConnectorOf(std::size_t outputIndex, std::size_t monitorIndex) const;
 
     friend bool operator==(const MachineAdapter&, const MachineAdapter&) = default;
 };

@@ -2,40 +2,15 @@
 
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/GDIDriver.h"
-#include "Vistrel/display/PendingVendorDriver.h"
+#include "Vistrel/display/amd/AMDDriver.h"
 #include "Vistrel/display/intel_cui/IntelDriver.h"
 #include "Vistrel/display/intel_igcl/IntelControlDriver.h"
+#include "Vistrel/display/nvidia/NVDriver.h"
 
-#include <array>
 #include <map>
 #include <mutex>
 
 namespace {
-
-struct DriverRow {
-    const char* name;
-    const char* driverName;
-    DWORD kind;
-    DWORD type;
-};
-
-constexpr std::array<DriverRow, 15> kDrivers = {{
-    {"intel", "INTEL API", kKindIntelCui, 6},
-    {"intel_noddcci", "INTEL NODDC API", kKindIntelCui, 6},
-    {"intel_ddcci", "INTEL DDC API", kKindIntelCui, 6},
-    {"intelIGCL06", "INTELIGCL06 API", kKindIntelIgcl06, 12},
-    {"intelIGCL06_noddcci", "INTELIGCL06 NODDC API", kKindIntelIgcl06, 12},
-    {"intelIGCL06_ddcci", "INTELIGCL06 DDC API", kKindIntelIgcl06, 12},
-    {"intelIGCL10", "INTELIGCL10 API", kKindIntelIgcl10, 13},
-    {"intelIGCL10_noddcci", "INTELIGCL10 NODDC API", kKindIntelIgcl10, 13},
-    {"intelIGCL10_ddcci", "INTELIGCL10 DDC API", kKindIntelIgcl10, 13},
-    {"nvidia", "NV3 API", kKindNvidia, 10},
-    {"nvidia_noddcci", "NV3 NODDC API", kKindNvidia, 10},
-    {"nvidia_ddcci", "NV3 DDC API", kKindNvidia, 10},
-    {"amd", "ATI3 API", kKindAmd, 11},
-    {"amd_noddcci", "ATI3 NODDC API", kKindAmd, 11},
-    {"amd_ddcci", "ATI3 DDC API", kKindAmd, 11},
-}};
 
 constexpr const char* kGdiKey = "";
 
@@ -84,25 +59,17 @@ CDriver* DriverForName(const std::string& name)
 {
     std::lock_guard lock(FactoryMutex());
     auto& drivers = Drivers();
-    const DriverRow* row = nullptr;
-    for (const auto& candidate : kDrivers) {
-        if (name == candidate.name) {
-            row = &candidate;
-            break;
-        }
+    if (const auto made = drivers.find(name); made != drivers.end() && made->second) {
+        return made->second.get();
     }
-    const std::string key = row ? row->name : kGdiKey;
-    auto& slot = drivers[key];
+    std::unique_ptr<CDriver> vendor = MakeIgclDriver(name);
+    if (!vendor) vendor = MakeCuiDriver(name);
+    if (!vendor) vendor = CreateNvidiaDriver(name);
+    if (!vendor) vendor = CreateAmdDriver(name);
+    // Every other name is the GDI driver, one for all of them.
+    auto& slot = drivers[vendor ? name : kGdiKey];
     if (!slot) {
-        if (auto igcl = MakeIgclDriver(key)) {
-            slot = std::move(igcl);
-        } else if (auto cui = MakeCuiDriver(key)) {
-            slot = std::move(cui);
-        } else if (row) {
-            slot = std::make_unique<CPendingVendorDriver>(row->driverName, row->type, row->kind);
-        } else {
-            slot = std::make_unique<CGDIDriver>();
-        }
+        slot = vendor ? std::move(vendor) : std::make_unique<CGDIDriver>();
     }
     return slot.get();
 }

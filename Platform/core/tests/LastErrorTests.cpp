@@ -1,5 +1,7 @@
 #include "Platform/core/LastError.h"
 
+#include "Platform/core/ProcessReset.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -17,6 +19,19 @@ TEST(LastErrorTest, EachThreadKeepsItsOwn)
     other.join();
     EXPECT_EQ(seenByOther, ERROR_SUCCESS);
     EXPECT_EQ(Platform::GetLastError(), ERROR_MORE_DATA);
+}
+
+TEST(LastErrorTest, SystemTextsCanBeChangedOrRemovedUntilReset)
+{
+    EXPECT_EQ(Platform::FormatSystemMessage(ERROR_MOD_NOT_FOUND), "The specified module could not be found.\r\n");
+    EXPECT_EQ(Platform::FormatSystemMessage(0xDEAD), std::nullopt);
+    Platform::SetSystemMessageForTest(ERROR_MOD_NOT_FOUND, std::nullopt);
+    Platform::SetSystemMessageForTest(0xDEAD, "Odd.\r\n");
+    EXPECT_EQ(Platform::FormatSystemMessage(ERROR_MOD_NOT_FOUND), std::nullopt);
+    EXPECT_EQ(Platform::FormatSystemMessage(0xDEAD), "Odd.\r\n");
+    Platform::ResetProcessState();
+    EXPECT_TRUE(Platform::FormatSystemMessage(ERROR_MOD_NOT_FOUND).has_value());
+    EXPECT_EQ(Platform::FormatSystemMessage(0xDEAD), std::nullopt);
 }
 
 } // namespace

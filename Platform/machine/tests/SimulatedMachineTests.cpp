@@ -61,6 +61,7 @@ TEST_F(MachineTest, JsonAndFileRoundTripKeepEveryField)
     m.baseBoardProduct = "22D8";
     m.os = MachineOsVersion{6, 1, 7601, 1, 0};
     m.FindMonitor("external")->hdr = true;
+    m.FindMonitor("external")->connector = 3;
 
     auto fromJson = SimulatedMachine::FromJson(m.ToJson());
     ASSERT_TRUE(fromJson);
@@ -71,6 +72,19 @@ TEST_F(MachineTest, JsonAndFileRoundTripKeepEveryField)
     auto loaded = SimulatedMachine::Load(file);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, m);
+}
+
+TEST_F(MachineTest, AMonitorsConnectorIsItsOwnOrItsPlaceOnTheAdapter)
+{
+    MachineAdapter adapter;
+    adapter.outputs.resize(3);
+    adapter.outputs[0].monitors.resize(1);
+    adapter.outputs[2].monitors.resize(2);
+    adapter.outputs[2].monitors[1].connector = 7;
+    EXPECT_EQ(adapter.ConnectorOf(0, 0), 0);
+    EXPECT_EQ(adapter.ConnectorOf(2, 0), 1);
+    EXPECT_EQ(adapter.ConnectorOf(2, 1), 7);
+    EXPECT_EQ(adapter.ConnectorOf(1, 0), -1) << "no such monitor";
 }
 
 TEST_F(MachineTest, AFixtureWithoutEdidGetsOneBuiltFromItsFieldsAndNumbersInAnyForm)

@@ -1,0 +1,76 @@
+// The fixture of the NVIDIA driver tests: a display system over a machine of
+// NVIDIA GPUs whose monitors speak DDC/CI, with the simulated NVAPI library.
+#pragma once
+
+#include "Platform/display/DdcCiBus.h"
+#include "Platform/machine/CurrentMachine.h"
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/vendor/nvapi/NvApiLibrary.h"
+#include "Simulators/machine/MachineBuilders.h"
+#include "Simulators/machine/RegistrySeeds.h"
+#include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DisplaySystem.h"
+#include "Vistrel/display/SdkDebugLog.h"
+#include "Vistrel/display/VistaDDC.h"
+
+#include <string>
+#include <vector>
+
+namespace NvidiaTesting {
+
+class NvidiaDriverTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        Platform::ResetDdcCiBus();
+        VistaDDC::Instance().Reset();
+        ResetSdkDebugLog();
+        system_ = CreateDisplaySystem();
+        system_->Init("SDK");
+        TestClock().SetAutoAdvance(true);
+        Platform::InstallNvApiModule();
+    }
+    void TearDown() override
+    {
+        system_->Release();
+        Platform::ResetDdcCiBus();
+        VistaDDC::Instance().Reset();
+        ResetSdkDebugLog();
+    }
+
+    // GPUs in order, each with monitors on the given connectors.
+    static void Machine(const std::vector<std::vector<int>>& connectorsPerGpu)
+    {
+        Platform::SimulatedMachine machine;
+        int display = 1;
+        for (std::size_t g = 0; g < connectorsPerGpu.size(); ++g) {
+            auto& gpu = Simulators::AddAdapter(
+                machine, Simulators::MakeAdapter("nv" + std::to_string(g), "NVIDIA GeForce", 0x10DE, 0x25A2, 0));
+            for (int connector : connectorsPerGpu[g]) {
+                auto monitor = Simulators::MakeMonitor("m" + std::to_string(display), "NVK",
+                                                       static_cast<std::uint16_t>(0x6A00 + display), "Q27");
+                monitor.connector = connector;
+                monitor.ddc = Platform::MakeSpeakingDdc("Q27");
+                gpu.outputs.push_back(Simulators::MakeOutput(display, RECT{0, 0, 1920, 1080}, monitor));
+                ++display;
+            }
+        }
+        Platform::SetCurrentMachine(machine);
+        Simulators::SeedMachineRegistry(machine);
+    }
+
+    static std::vector<Platform::NvApiCall> Calls(const std::string& entry)
+    {
+        std::vector<Platform::NvApiCall> found;
+        for (auto& call : Platform::NvApiCallLog()) {
+            if (call.entry == entry) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+
+    CLumiraDisplaySystem* system_ = nullptr;
+};
+
+} // namespace NvidiaTesting
