@@ -17,15 +17,36 @@
 #include "Platform/files/WindowsPath.h"
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/htmlhost/TrayStartPage.h"
+#include "Platform/modules/Kernel32Module.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
+#include "Platform/vendor/adl/AdlLibrary.h"
 #include "Platform/vendor/cui/CuiExternalFake.h"
 #include "Platform/vendor/igcl/IgclLibrary.h"
+#include "Platform/vendor/nvapi/NvApiLibrary.h"
 
 #include <csignal>
 #include <iostream>
 #include <mutex>
 #include <thread>
+
+namespace {
+
+// The libraries and classes a Windows installation with the machine's graphics
+// drivers would offer the program.
+void InstallSystemLibraries()
+{
+    Platform::InstallDxgiModule();
+    Platform::InstallCrypt32Module();
+    Platform::InstallKernel32Module();
+    Platform::InstallShellLinkClass();
+    Platform::Igcl::InstallIgclLibrary();
+    Platform::Cui::InstallCuiExternal();
+    Platform::InstallNvApiModule();
+    Platform::InstallAdlModule();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,11 +58,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    Platform::InstallDxgiModule();
-    Platform::InstallCrypt32Module();
-    Platform::InstallShellLinkClass();
-    Platform::Igcl::InstallIgclLibrary();
-    Platform::Cui::InstallCuiExternal();
+    InstallSystemLibraries();
     Platform::SetExecutableStrings(std::map<UINT, std::string>(Lumira::ExecutableStrings().begin(),
                                                                 Lumira::ExecutableStrings().end()));
     Lumira::RegisteredWindowMessages::Get();
