@@ -17,6 +17,7 @@
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/VistaDDC.h"
+#include "Vistrel/display/tests/DisplayTestSupport.h"
 
 #include <algorithm>
 #include <string>
@@ -24,28 +25,19 @@
 
 namespace AmdTesting {
 
-class AmdDriverTest : public Platform::Testing::PlatformTest {
+class AmdDriverTest : public DisplayTesting::DisplaySdkTest {
 protected:
     void SetUp() override
     {
-        Platform::ResetDdcCiBus();
-        VistaDDC::Instance().Reset();
-        Platform::SetEnvironmentVariableForTest("PRINTD", "C:\\Logs\\sdk.log");
-        Platform::CreateDirectoryChain(Platform::MapWindowsPath("C:\\Logs\\sdk.log")->parent_path());
-        ResetSdkDebugLog();
-        system_ = CreateDisplaySystem();
-        system_->Init("SDK");
-        TestClock().SetAutoAdvance(true);
+        DisplaySdkTest::SetUp();
+        DisplayTesting::LogSdkToFile();
         Platform::InstallKernel32Module();
         Platform::InstallAdlModule();
     }
     void TearDown() override
     {
-        system_->Release();
-        Platform::ResetDdcCiBus();
-        VistaDDC::Instance().Reset();
-        Platform::SetEnvironmentVariableForTest("PRINTD", std::nullopt);
-        ResetSdkDebugLog();
+        DisplaySdkTest::TearDown();
+        DisplayTesting::StopLoggingSdkToFile();
     }
 
     // GPUs in order, each with one source per entry holding that many monitors.
@@ -97,7 +89,6 @@ protected:
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
-    CLumiraDisplaySystem* system_ = nullptr;
 };
 
 } // namespace AmdTesting

@@ -12,30 +12,19 @@
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/VistaDDC.h"
+#include "Vistrel/display/tests/DisplayTestSupport.h"
 
 #include <string>
 #include <vector>
 
 namespace NvidiaTesting {
 
-class NvidiaDriverTest : public Platform::Testing::PlatformTest {
+class NvidiaDriverTest : public DisplayTesting::DisplaySdkTest {
 protected:
     void SetUp() override
     {
-        Platform::ResetDdcCiBus();
-        VistaDDC::Instance().Reset();
-        ResetSdkDebugLog();
-        system_ = CreateDisplaySystem();
-        system_->Init("SDK");
-        TestClock().SetAutoAdvance(true);
+        DisplaySdkTest::SetUp();
         Platform::InstallNvApiModule();
-    }
-    void TearDown() override
-    {
-        system_->Release();
-        Platform::ResetDdcCiBus();
-        VistaDDC::Instance().Reset();
-        ResetSdkDebugLog();
     }
 
     // GPUs in order, each with monitors on the given connectors.
@@ -70,7 +59,6 @@ protected:
         return found;
     }
 
-    CLumiraDisplaySystem* system_ = nullptr;
 };
 
 } // namespace NvidiaTesting
