@@ -1,5 +1,7 @@
 #include "Platform/winrt/BackgroundTasks.h"
 
+#include "Platform/winrt/BackgroundTasksDetail.h"
+
 #include "Platform/core/Guid.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
@@ -31,6 +33,7 @@ struct ProcessTables {
     std::vector<std::string> started;
     std::vector<std::string> cancelled;
     std::optional<ApplicationTriggerResult> answer;
+    std::weak_ptr<Detail::HostLink> host;
 };
 
 ProcessTables& Tables()
@@ -43,6 +46,7 @@ ProcessTables& Tables()
                                         t.started.clear();
                                         t.cancelled.clear();
                                         t.answer.reset();
+                                        t.host.reset();
                                     }),
                                     true);
     (void)registered;
@@ -91,6 +95,16 @@ std::optional<SystemTriggerType> SystemTypeFromName(const std::string& name)
     return std::nullopt;
 }
 
+std::int64_t MillisecondsOf(SystemTime time)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+SystemTime TimeOf(std::int64_t milliseconds)
+{
+    return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::milliseconds(milliseconds)));
+}
+
 Json ToJson(const BackgroundTaskRegistration& r)
 {
     Json trigger{{"kind", r.Trigger.Kind}, {"oneShot", r.Trigger.OneShot}};
@@ -99,6 +113,12 @@ Json ToJson(const BackgroundTaskRegistration& r)
     }
     if (r.Trigger.Kind == "time") {
         trigger["minutes"] = r.Trigger.FreshnessTime;
+        if (r.Trigger.RegisteredAt) {
+            trigger["registeredAt"] = MillisecondsOf(*r.Trigger.RegisteredAt);
+        }
+        if (r.Trigger.LastFiredAt) {
+            trigger["lastFiredAt"] = MillisecondsOf(*r.Trigger.LastFiredAt);
+        }
     }
     if (r.Trigger.Kind == "application") {
         trigger["id"] = r.Trigger.ApplicationTriggerId;
@@ -130,6 +150,12 @@ BackgroundTaskRegistration FromJson(const Json& json)
     }
     r.Trigger.FreshnessTime = trigger.value("minutes", 0u);
     r.Trigger.ApplicationTriggerId = trigger.value("id", std::string());
+    if (trigger.contains("registeredAt")) {
+        r.Trigger.RegisteredAt = TimeOf(trigger.at("registeredAt").get<std::int64_t>());
+    }
+    if (trigger.contains("lastFiredAt")) {
+        r.Trigger.LastFiredAt = TimeOf(trigger.at("lastFiredAt").get<std::int64_t>());
+    }
     for (const auto& condition : json.value("conditions", Json::array())) {
         if (condition == "UserPresent") {
             r.Conditions.push_back(SystemConditionType::UserPresent);
@@ -201,6 +227,11 @@ Task<ApplicationTriggerResult> ApplicationTrigger::RequestAsync() const
             any = true;
         }
     }
+    if (any) {
+        if (const auto host = tables.host.lock()) {
+            host->StartApplicationTrigger(id_);
+        }
+    }
     return Task<ApplicationTriggerResult>::FromResult(any ? ApplicationTriggerResult::Allowed
                                                           : ApplicationTriggerResult::UnknownError);
 }
@@ -208,13 +239,21 @@ Task<ApplicationTriggerResult> ApplicationTrigger::RequestAsync() const
 void BackgroundTaskRegistration::Unregister(bool cancelTask) const
 {
     auto& tables = Tables();
-    std::lock_guard lock(tables.mutex);
-    auto tasks = ReadStoreLocked();
-    std::erase_if(tasks, [this](const BackgroundTaskRegistration& task) { return task.TaskId == TaskId; });
-    WriteStoreLocked(tasks);
-    tables.handlers.erase(TaskId);
-    if (cancelTask) {
-        tables.cancelled.push_back(TaskId);
+    std::shared_ptr<Detail::HostLink> host;
+    {
+        std::lock_guard lock(tables.mutex);
+        auto tasks = ReadStoreLocked();
+        std::erase_if(tasks, [this](const BackgroundTaskRegistration& task) { return task.TaskId == TaskId; });
+        WriteStoreLocked(tasks);
+        tables.handlers.erase(TaskId);
+        if (cancelTask) {
+            tables.cancelled.push_back(TaskId);
+            host = tables.host.lock();
+        }
+    }
+    // Outside the lock: a Canceled handler may look at the registrations.
+    if (host) {
+        host->CancelTask(TaskId);
     }
 }
 
@@ -258,6 +297,7 @@ BackgroundTaskRegistration BackgroundTaskBuilder::Register() const
                 r.Trigger.Kind = "time";
                 r.Trigger.FreshnessTime = trigger.FreshnessTime();
                 r.Trigger.OneShot = trigger.OneShot();
+                r.Trigger.RegisteredAt = GetClock().UtcNow();
             } else {
                 if (!trigger) {
                     throw std::invalid_argument("a background task needs a name, an entry point and a trigger");
@@ -274,6 +314,50 @@ BackgroundTaskRegistration BackgroundTaskBuilder::Register() const
     WriteStoreLocked(tasks);
     return r;
 }
+
+namespace Detail {
+
+void SetHostLink(std::weak_ptr<HostLink> link)
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    tables.host = std::move(link);
+}
+
+std::shared_ptr<HostLink> CurrentHostLink()
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    return tables.host.lock();
+}
+
+void RaiseProgress(const std::string& taskId, std::uint32_t progress) { HandlersOf(taskId)->progress.Raise(progress); }
+
+void RaiseCompleted(const std::string& taskId) { HandlersOf(taskId)->completed.Raise(); }
+
+void RecordStarted(const std::string& taskId)
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    tables.started.push_back(taskId);
+}
+
+bool RecordTimeTriggerFired(const std::string& taskId, SystemTime at)
+{
+    auto& tables = Tables();
+    std::lock_guard lock(tables.mutex);
+    auto tasks = ReadStoreLocked();
+    for (auto& task : tasks) {
+        if (task.TaskId == taskId) {
+            task.Trigger.LastFiredAt = at;
+            WriteStoreLocked(tasks);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Detail
 
 namespace Testing {
 

@@ -1,14 +1,16 @@
 // Background-task registrations of the package (Windows.ApplicationModel.
 // Background): the builder, the registrations kept in "tasks.json" under the
 // state root (they outlive the process, as the system's do), their progress
-// and completion handlers, and the triggers the package uses. No task host
-// runs the entry classes here; starts and cancellations are recorded.
+// and completion handlers, and the triggers the package uses. The task host
+// (BackgroundTaskHost.h) runs the entry classes; starts and cancellations are
+// also recorded for tests.
 //
 // Failures: Register throws std::invalid_argument without a name, entry point
 // or trigger; a store that cannot be read or written throws std::runtime_error.
 #pragma once
 
 #include "Platform/async/Task.h"
+#include "Platform/core/Clock.h"
 #include "Platform/core/EventSource.h"
 
 #include <cstdint>
@@ -48,9 +50,10 @@ public:
     ApplicationTrigger();
     const std::string& Id() const { return id_; }
 
-    // Allowed (and the tasks registered for it are recorded as started) when
-    // a task is registered for this trigger; UnknownError when none is. A test
-    // may impose another answer.
+    // Allowed (and the tasks registered for it are recorded as started, and
+    // started on the process's task host if one lives) when a task is
+    // registered for this trigger; UnknownError when none is. A test may
+    // impose another answer.
     Task<ApplicationTriggerResult> RequestAsync() const;
 
 private:
@@ -67,6 +70,9 @@ struct StoredTrigger {
     std::uint32_t FreshnessTime = 0;
     bool OneShot = false;
     std::string ApplicationTriggerId;
+    // Time triggers: when registered and when last fired, on the clock (UTC).
+    std::optional<SystemTime> RegisteredAt;
+    std::optional<SystemTime> LastFiredAt;
 };
 
 class BackgroundTaskRegistration {
@@ -79,7 +85,8 @@ public:
     bool CancelOnConditionLoss = false;
     bool ForceRegistration = false;
 
-    // Removes the registration; with cancelTask a running instance is cancelled.
+    // Removes the registration; with cancelTask its runs on the process's
+    // task host are cancelled.
     void Unregister(bool cancelTask) const;
 
     // Progress in percent; handlers run on the reporting thread.

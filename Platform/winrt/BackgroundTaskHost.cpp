@@ -1,0 +1,699 @@
+#include "Platform/winrt/BackgroundTaskHost.h"
+
+#include "Platform/async/ThreadPool.h"
+#include "Platform/core/DebugOutput.h"
+#include "Platform/core/Guid.h"
+#include "Platform/core/LastError.h"
+#include "Platform/pipes/PipeConnection.h"
+#include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/BackgroundTasksDetail.h"
+#include "Platform/winrt/PackageIdentity.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace Platform::Background {
+
+namespace Detail {
+
+namespace {
+
+// Completed runs kept for Runs(); older ones are forgotten in a long-lived host.
+constexpr std::size_t kCompletedRunsKept = 256;
+
+// How often the time-trigger thread looks at the registrations when none is
+// due (another process may have registered one).
+constexpr Milliseconds kTimeTriggerRecheck = std::chrono::minutes(1);
+
+bool HasUserPresentCondition(const BackgroundTaskRegistration& registration)
+{
+    for (auto condition : registration.Conditions) {
+        if (condition == SystemConditionType::UserPresent) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<SystemTime> DueAt(const BackgroundTaskRegistration& registration)
+{
+    const auto& trigger = registration.Trigger;
+    if (trigger.Kind != "time" || !trigger.RegisteredAt) {
+        return std::nullopt;
+    }
+    if (trigger.LastFiredAt && trigger.OneShot) {
+        return std::nullopt;
+    }
+    const auto from = trigger.LastFiredAt ? *trigger.LastFiredAt : *trigger.RegisteredAt;
+    return from + std::chrono::minutes(trigger.FreshnessTime);
+}
+
+} // namespace
+
+class RunInstance;
+
+// One run: the entry object, its deferrals and how it ended.
+class RunState : public std::enable_shared_from_this<RunState> {
+public:
+    RunState(std::string entryPoint, std::string taskId, std::string taskName, std::weak_ptr<HostCore> host)
+        : entryPoint(std::move(entryPoint)), taskId(std::move(taskId)), taskName(std::move(taskName)),
+          host_(std::move(host))
+    {
+    }
+
+    void DeferralTaken()
+    {
+        std::lock_guard lock(mutex_);
+        ++openDeferrals_;
+    }
+    void DeferralCompleted()
+    {
+        std::unique_lock lock(mutex_);
+        if (openDeferrals_ > 0) {
+            --openDeferrals_;
+        }
+        FinishIfDone(lock);
+    }
+    void RunReturned(std::optional<std::string> failure)
+    {
+        std::unique_lock lock(mutex_);
+        runReturned_ = true;
+        failure_ = std::move(failure);
+        if (failure_) {
+            openDeferrals_ = 0; // what escapes Run ends the run, as it ends the process there
+        }
+        FinishIfDone(lock);
+    }
+
+    bool IsCompleted() const
+    {
+        std::lock_guard lock(mutex_);
+        return completed_;
+    }
+    bool WaitForCompletion(Milliseconds timeout) const
+    {
+        std::unique_lock lock(mutex_);
+        return GetClock().WaitFor(lock, completedCv_, timeout, [this] { return completed_; });
+    }
+    std::optional<std::string> Failure() const
+    {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+    bool MarkCanceled()
+    {
+        std::lock_guard lock(mutex_);
+        if (canceled_ || completed_) {
+            return false;
+        }
+        canceled_ = true;
+        return true;
+    }
+    bool WasCanceled() const
+    {
+        std::lock_guard lock(mutex_);
+        return canceled_;
+    }
+    void Keep(std::shared_ptr<IBackgroundTask> object)
+    {
+        std::lock_guard lock(mutex_);
+        object_ = std::move(object);
+    }
+
+    const std::string entryPoint;
+    const std::string taskId;
+    const std::string taskName;
+    std::shared_ptr<RunInstance> instance;
+    std::shared_ptr<BackgroundTriggerDetails> details;
+
+private:
+    void FinishIfDone(std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable completedCv_;
+    std::weak_ptr<HostCore> host_;
+    std::shared_ptr<IBackgroundTask> object_;
+    int openDeferrals_ = 0;
+    bool runReturned_ = false;
+    bool completed_ = false;
+    bool canceled_ = false;
+    std::optional<std::string> failure_;
+};
+
+class RunInstance final : public IBackgroundTaskInstance, public std::enable_shared_from_this<RunInstance> {
+public:
+    RunInstance(std::weak_ptr<RunState> run, std::shared_ptr<BackgroundTriggerDetails> details, std::string taskId,
+                std::string taskName)
+        : run_(std::move(run)), details_(std::move(details)), taskId_(std::move(taskId)),
+          taskName_(std::move(taskName)), instanceId_(FormatGuid(NewGuid()))
+    {
+    }
+
+    std::shared_ptr<BackgroundTaskDeferral> GetDeferral() override
+    {
+        const auto run = run_.lock();
+        if (run) {
+            run->DeferralTaken();
+        }
+        std::weak_ptr<RunState> weak = run;
+        return std::make_shared<BackgroundTaskDeferral>([weak] {
+            if (const auto owner = weak.lock()) {
+                owner->DeferralCompleted();
+            }
+        });
+    }
+
+    EventToken AddCanceled(BackgroundTaskCanceledHandler handler) override
+    {
+        return canceled_.Add(std::move(handler));
+    }
+
+    std::shared_ptr<BackgroundTriggerDetails> TriggerDetails() const override { return details_; }
+
+    void Progress(std::uint32_t percent) override
+    {
+        progress_ = percent;
+        if (!taskId_.empty()) {
+            RaiseProgress(taskId_, percent);
+        }
+    }
+    std::uint32_t Progress() const override { return progress_; }
+    std::string InstanceId() const override { return instanceId_; }
+    std::string TaskId() const override { return taskId_; }
+    std::string TaskName() const override { return taskName_; }
+
+    void RaiseCanceled(BackgroundTaskCancellationReason reason)
+    {
+        std::shared_ptr<IBackgroundTaskInstance> self = shared_from_this();
+        canceled_.Raise(self, reason);
+    }
+
+private:
+    std::weak_ptr<RunState> run_;
+    std::shared_ptr<BackgroundTriggerDetails> details_;
+    std::string taskId_;
+    std::string taskName_;
+    std::string instanceId_;
+    std::atomic<std::uint32_t> progress_{0};
+    EventSource<std::shared_ptr<IBackgroundTaskInstance>, BackgroundTaskCancellationReason> canceled_;
+};
+
+class HostCore final : public HostLink, public std::enable_shared_from_this<HostCore> {
+public:
+    ~HostCore() override { StopThreads(); }
+
+    void RegisterEntryPoint(std::string entryPoint, BackgroundTaskFactory factory)
+    {
+        std::lock_guard lock(mutex_);
+        factories_[std::move(entryPoint)] = std::move(factory);
+    }
+
+    bool HasEntryPoint(std::string_view entryPoint) const
+    {
+        std::lock_guard lock(mutex_);
+        return factories_.find(std::string(entryPoint)) != factories_.end();
+    }
+
+    std::shared_ptr<RunState> Start(const std::string& entryPoint, std::shared_ptr<BackgroundTriggerDetails> details,
+                                    const std::string& taskId, const std::string& taskName)
+    {
+        BackgroundTaskFactory factory;
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = factories_.find(entryPoint);
+            if (found != factories_.end()) {
+                factory = found->second;
+            }
+        }
+        if (!factory) {
+            OutputDebugText("background task host: no entry class for \"" + entryPoint + "\"");
+            return nullptr;
+        }
+        auto run = std::make_shared<RunState>(entryPoint, taskId, taskName, weak_from_this());
+        run->details = details;
+        run->instance = std::make_shared<RunInstance>(run, std::move(details), taskId, taskName);
+        {
+            std::lock_guard lock(mutex_);
+            runs_.push_back(run);
+            PruneLocked();
+        }
+        std::optional<std::string> failure;
+        try {
+            auto object = factory();
+            if (!object) {
+                throw std::runtime_error("the entry class made no object");
+            }
+            run->Keep(object);
+            object->Run(run->instance);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        } catch (...) {
+            failure = "unknown error";
+        }
+        if (failure) {
+            OutputDebugText("background task host: " + entryPoint + " failed: " + *failure);
+        }
+        run->RunReturned(std::move(failure));
+        return run;
+    }
+
+    std::shared_ptr<RunState> Fire(const BackgroundTaskRegistration& registration,
+                                   std::shared_ptr<BackgroundTriggerDetails> details, bool recordStart)
+    {
+        if (HasUserPresentCondition(registration) && !UserPresent()) {
+            std::lock_guard lock(mutex_);
+            waitingForUser_.insert(registration.TaskId);
+            return nullptr;
+        }
+        if (recordStart) {
+            RecordStarted(registration.TaskId);
+        }
+        return Start(registration.EntryPoint, std::move(details), registration.TaskId, registration.Name);
+    }
+
+    template <class Match>
+    BackgroundTaskRuns FireMatching(Match match, bool recordStart = true)
+    {
+        BackgroundTaskRuns runs;
+        for (const auto& registration : BackgroundTaskRegistration::AllTasks()) {
+            if (match(registration)) {
+                if (auto run = Fire(registration, nullptr, recordStart)) {
+                    runs.push_back(std::make_shared<BackgroundTaskRun>(run));
+                }
+            }
+        }
+        return runs;
+    }
+
+    BackgroundTaskRuns RunDueTimeTriggers()
+    {
+        std::lock_guard serial(timeMutex_); // one firing pass at a time
+        const auto now = GetClock().UtcNow();
+        BackgroundTaskRuns runs;
+        for (const auto& registration : BackgroundTaskRegistration::AllTasks()) {
+            const auto due = DueAt(registration);
+            if (!due || *due > now || !RecordTimeTriggerFired(registration.TaskId, now)) {
+                continue;
+            }
+            if (auto run = Fire(registration, nullptr, true)) {
+                runs.push_back(std::make_shared<BackgroundTaskRun>(run));
+            }
+        }
+        return runs;
+    }
+
+    std::optional<SystemTime> NextTimeTriggerDue() const
+    {
+        std::optional<SystemTime> next;
+        for (const auto& registration : BackgroundTaskRegistration::AllTasks()) {
+            const auto due = DueAt(registration);
+            if (due && (!next || *due < *next)) {
+                next = due;
+            }
+        }
+        return next;
+    }
+
+    void StartTimeTriggerThread()
+    {
+        std::lock_guard lock(mutex_);
+        if (timeThread_.joinable()) {
+            return;
+        }
+        timeThread_ = std::thread([this] {
+            for (;;) {
+                Milliseconds wait = kTimeTriggerRecheck;
+                if (const auto next = NextTimeTriggerDue()) {
+                    const auto left = std::chrono::duration_cast<Milliseconds>(*next - GetClock().UtcNow());
+                    wait = std::clamp(left, Milliseconds(0), kTimeTriggerRecheck);
+                }
+                {
+                    std::unique_lock lock(mutex_);
+                    if (GetClock().WaitFor(lock, stopCv_, wait, [this] { return stopping_; })) {
+                        return;
+                    }
+                }
+                RunDueTimeTriggers();
+            }
+        });
+    }
+
+    void SetUserPresent(bool present)
+    {
+        std::set<std::string> waiting;
+        std::vector<std::shared_ptr<RunState>> running;
+        {
+            std::lock_guard lock(mutex_);
+            if (userPresent_ == present) {
+                return;
+            }
+            userPresent_ = present;
+            if (present) {
+                waiting.swap(waitingForUser_);
+            } else {
+                running = runs_;
+            }
+        }
+        if (!present) {
+            for (const auto& registration : BackgroundTaskRegistration::AllTasks()) {
+                if (!registration.CancelOnConditionLoss || !HasUserPresentCondition(registration)) {
+                    continue;
+                }
+                for (const auto& run : running) {
+                    if (run->taskId == registration.TaskId) {
+                        Cancel(run, BackgroundTaskCancellationReason::ConditionLoss);
+                    }
+                }
+            }
+            return;
+        }
+        FireMatching([&waiting](const BackgroundTaskRegistration& r) { return waiting.count(r.TaskId) != 0; });
+        FireMatching([](const BackgroundTaskRegistration& r) {
+            return r.Trigger.Kind == "system" && r.Trigger.SystemType == SystemTriggerType::UserPresent;
+        });
+    }
+
+    bool UserPresent() const
+    {
+        std::lock_guard lock(mutex_);
+        return userPresent_;
+    }
+
+    bool ServeAppService(std::string serviceName, std::string entryPoint)
+    {
+        auto listener = AppServiceListener::Create(serviceName);
+        if (!listener) {
+            return false;
+        }
+        std::shared_ptr<AppServiceListener> shared(std::move(listener));
+        std::lock_guard lock(mutex_);
+        listeners_.push_back(shared);
+        std::weak_ptr<HostCore> weak = weak_from_this();
+        serviceThreads_.emplace_back([weak, shared, serviceName, entryPoint] {
+            for (;;) {
+                auto connection = shared->Accept(kPipeWaitForever);
+                if (!connection) {
+                    if (GetLastError() == ERROR_OPERATION_ABORTED) {
+                        return;
+                    }
+                    continue;
+                }
+                const auto core = weak.lock();
+                if (!core) {
+                    return;
+                }
+                auto details = std::make_shared<AppServiceTriggerDetails>(
+                    serviceName, connection->CallerPackageFamilyName(), connection);
+                core->Start(entryPoint, std::move(details), {}, {});
+            }
+        });
+        return true;
+    }
+
+    void Cancel(const std::shared_ptr<RunState>& run, BackgroundTaskCancellationReason reason)
+    {
+        if (run->MarkCanceled()) {
+            run->instance->RaiseCanceled(reason);
+        }
+    }
+
+    void CancelTask(const std::string& taskId) override
+    {
+        for (const auto& run : RunsOf(taskId)) {
+            Cancel(run, BackgroundTaskCancellationReason::Abort);
+        }
+    }
+
+    void StartApplicationTrigger(const std::string& triggerId) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++pendingStarts_;
+        }
+        ThreadPool::Instance().Post([core = shared_from_this(), triggerId] {
+            core->FireMatching(
+                [&triggerId](const BackgroundTaskRegistration& r) {
+                    return r.Trigger.Kind == "application" && r.Trigger.ApplicationTriggerId == triggerId;
+                },
+                false); // the request recorded the start already
+            {
+                std::lock_guard lock(core->mutex_);
+                --core->pendingStarts_;
+            }
+            core->allDoneCv_.notify_all();
+        });
+    }
+
+    std::vector<std::shared_ptr<RunState>> RunsOf(std::string_view taskId) const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<RunState>> found;
+        for (const auto& run : runs_) {
+            if (run->taskId == taskId) {
+                found.push_back(run);
+            }
+        }
+        return found;
+    }
+
+    std::vector<std::shared_ptr<RunState>> AllRuns() const
+    {
+        std::lock_guard lock(mutex_);
+        return runs_;
+    }
+
+    void RunCompleted()
+    {
+        std::lock_guard lock(mutex_);
+        allDoneCv_.notify_all();
+    }
+
+    bool WaitForAllRuns(Milliseconds timeout) const
+    {
+        std::unique_lock lock(mutex_);
+        return GetClock().WaitFor(lock, allDoneCv_, timeout, [this] {
+            if (pendingStarts_ > 0) {
+                return false;
+            }
+            for (const auto& run : runs_) {
+                if (!run->IsCompleted()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    void StopThreads()
+    {
+        std::vector<std::shared_ptr<AppServiceListener>> listeners;
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            listeners.swap(listeners_);
+            threads.swap(serviceThreads_);
+            if (timeThread_.joinable()) {
+                threads.push_back(std::move(timeThread_));
+            }
+        }
+        stopCv_.notify_all();
+        for (const auto& listener : listeners) {
+            listener->Stop();
+        }
+        for (auto& thread : threads) {
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();
+            } else {
+                thread.join();
+            }
+        }
+    }
+
+private:
+    void PruneLocked()
+    {
+        std::size_t completed = 0;
+        for (const auto& run : runs_) {
+            completed += run->IsCompleted() ? 1 : 0;
+        }
+        for (auto it = runs_.begin(); completed > kCompletedRunsKept && it != runs_.end();) {
+            if ((*it)->IsCompleted()) {
+                it = runs_.erase(it);
+                --completed;
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::mutex timeMutex_;
+    mutable std::condition_variable allDoneCv_;
+    std::condition_variable stopCv_;
+    std::map<std::string, BackgroundTaskFactory, std::less<>> factories_;
+    std::vector<std::shared_ptr<RunState>> runs_;
+    std::set<std::string> waitingForUser_;
+    int pendingStarts_ = 0; // application-trigger starts posted, not yet made
+    bool userPresent_ = true;
+    bool stopping_ = false;
+    std::vector<std::shared_ptr<AppServiceListener>> listeners_;
+    std::vector<std::thread> serviceThreads_;
+    std::thread timeThread_;
+};
+
+void RunState::FinishIfDone(std::unique_lock<std::mutex>& lock)
+{
+    if (completed_ || !runReturned_ || openDeferrals_ > 0) {
+        return;
+    }
+    completed_ = true;
+    auto object = std::move(object_);
+    lock.unlock();
+    completedCv_.notify_all();
+    // The system closes a finished app-service run's connection.
+    if (const auto appService = std::dynamic_pointer_cast<AppServiceTriggerDetails>(details)) {
+        if (appService->AppServiceConnection()) {
+            appService->AppServiceConnection()->Close();
+        }
+    }
+    if (!taskId.empty()) {
+        RaiseCompleted(taskId);
+    }
+    if (const auto host = host_.lock()) {
+        host->RunCompleted();
+    }
+    // Completion may come from inside the object's own code: let it go elsewhere.
+    if (object) {
+        ThreadPool::Instance().Post([object = std::move(object)]() mutable { object.reset(); });
+    }
+}
+
+} // namespace Detail
+
+const std::string& BackgroundTaskRun::EntryPoint() const { return state_->entryPoint; }
+const std::string& BackgroundTaskRun::TaskId() const { return state_->taskId; }
+const std::string& BackgroundTaskRun::TaskName() const { return state_->taskName; }
+std::shared_ptr<IBackgroundTaskInstance> BackgroundTaskRun::Instance() const { return state_->instance; }
+bool BackgroundTaskRun::IsCompleted() const { return state_->IsCompleted(); }
+bool BackgroundTaskRun::WaitForCompletion(Milliseconds timeout) const { return state_->WaitForCompletion(timeout); }
+bool BackgroundTaskRun::WasCanceled() const { return state_->WasCanceled(); }
+std::optional<std::string> BackgroundTaskRun::Failure() const { return state_->Failure(); }
+
+void BackgroundTaskRun::Cancel(BackgroundTaskCancellationReason reason)
+{
+    if (state_->MarkCanceled()) {
+        state_->instance->RaiseCanceled(reason);
+    }
+}
+
+namespace {
+
+std::shared_ptr<BackgroundTaskRun> Wrap(std::shared_ptr<Detail::RunState> state)
+{
+    return state ? std::make_shared<BackgroundTaskRun>(std::move(state)) : nullptr;
+}
+
+} // namespace
+
+BackgroundTaskHost::BackgroundTaskHost() : core_(std::make_shared<Detail::HostCore>())
+{
+    Detail::SetHostLink(core_);
+}
+
+BackgroundTaskHost::~BackgroundTaskHost()
+{
+    if (Detail::CurrentHostLink() == core_) {
+        Detail::SetHostLink({});
+    }
+    core_->StopThreads();
+}
+
+void BackgroundTaskHost::RegisterEntryPoint(std::string entryPoint, BackgroundTaskFactory factory)
+{
+    core_->RegisterEntryPoint(std::move(entryPoint), std::move(factory));
+}
+
+bool BackgroundTaskHost::HasEntryPoint(std::string_view entryPoint) const { return core_->HasEntryPoint(entryPoint); }
+
+std::shared_ptr<BackgroundTaskRun> BackgroundTaskHost::Run(const std::string& entryPoint,
+                                                           std::shared_ptr<BackgroundTriggerDetails> details)
+{
+    return Wrap(core_->Start(entryPoint, std::move(details), {}, {}));
+}
+
+std::shared_ptr<BackgroundTaskRun> BackgroundTaskHost::Fire(const BackgroundTaskRegistration& registration,
+                                                            std::shared_ptr<BackgroundTriggerDetails> details)
+{
+    return Wrap(core_->Fire(registration, std::move(details), true));
+}
+
+BackgroundTaskRuns BackgroundTaskHost::FireTask(std::string_view nameOrTaskId)
+{
+    return core_->FireMatching([nameOrTaskId](const BackgroundTaskRegistration& r) {
+        return r.Name == nameOrTaskId || r.TaskId == nameOrTaskId;
+    });
+}
+
+BackgroundTaskRuns BackgroundTaskHost::FireSystemTrigger(SystemTriggerType type)
+{
+    return core_->FireMatching([type](const BackgroundTaskRegistration& r) {
+        return r.Trigger.Kind == "system" && r.Trigger.SystemType == type;
+    });
+}
+
+BackgroundTaskRuns BackgroundTaskHost::FireApplicationTrigger(std::string_view triggerId)
+{
+    return core_->FireMatching([triggerId](const BackgroundTaskRegistration& r) {
+        return r.Trigger.Kind == "application" && r.Trigger.ApplicationTriggerId == triggerId;
+    });
+}
+
+BackgroundTaskRuns BackgroundTaskHost::RunDueTimeTriggers() { return core_->RunDueTimeTriggers(); }
+
+std::optional<SystemTime> BackgroundTaskHost::NextTimeTriggerDue() const { return core_->NextTimeTriggerDue(); }
+
+void BackgroundTaskHost::StartTimeTriggerThread() { core_->StartTimeTriggerThread(); }
+
+void BackgroundTaskHost::SetUserPresent(bool present) { core_->SetUserPresent(present); }
+
+bool BackgroundTaskHost::UserPresent() const { return core_->UserPresent(); }
+
+bool BackgroundTaskHost::ServeAppService(std::string serviceName, std::string entryPoint)
+{
+    return core_->ServeAppService(std::move(serviceName), std::move(entryPoint));
+}
+
+std::pair<std::shared_ptr<BackgroundTaskRun>, std::shared_ptr<AppServiceConnection>>
+BackgroundTaskHost::ConnectAppService(std::string serviceName, std::string entryPoint, std::string callerFamily)
+{
+    const std::string own = PackageIdentity::HasIdentity() ? PackageIdentity::FamilyName() : std::string();
+    auto [serving, calling] = AppServiceConnection::CreateInProcessPair(serviceName, own, callerFamily);
+    auto details = std::make_shared<AppServiceTriggerDetails>(std::move(serviceName), std::move(callerFamily), serving);
+    auto run = Wrap(core_->Start(entryPoint, std::move(details), {}, {}));
+    return {run, calling};
+}
+
+void BackgroundTaskHost::Cancel(std::string_view taskId, BackgroundTaskCancellationReason reason)
+{
+    for (const auto& run : core_->RunsOf(taskId)) {
+        core_->Cancel(run, reason);
+    }
+}
+
+BackgroundTaskRuns BackgroundTaskHost::Runs() const
+{
+    BackgroundTaskRuns runs;
+    for (auto& state : core_->AllRuns()) {
+        runs.push_back(std::make_shared<BackgroundTaskRun>(state));
+    }
+    return runs;
+}
+
+bool BackgroundTaskHost::WaitForAllRuns(Milliseconds timeout) const { return core_->WaitForAllRuns(timeout); }
+
+} // namespace Platform::Background
