@@ -5,3 +5,4 @@
 #include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/pipes/PipeConnection.h"
 #include "Platform/pipes/PipeName.h"
+#include "Platform/pipes/PipeOwner.h"

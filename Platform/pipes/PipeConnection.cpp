@@ -4,6 +4,7 @@
 #include "Platform/pipes/PipeDeadline.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -146,6 +147,30 @@ bool PipeConnection::TakePending(std::span<std::uint8_t> buffer, std::size_t& by
     pending_.clear();
     pendingOffset_ = 0;
     return true;
+}
+
+bool PipeConnection::WaitUntilPeerRead(Milliseconds timeout)
+{
+    if (fd_ < 0) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    const PipeDeadline deadline(timeout);
+    for (;;) {
+        int unread = 0;
+        if (ioctl(fd_, TIOCOUTQ, &unread) != 0) {
+            return Fail(ERROR_BROKEN_PIPE);
+        }
+        if (unread == 0) {
+            return true;
+        }
+        if (PeerClosed()) {
+            return Fail(ERROR_BROKEN_PIPE);
+        }
+        if (deadline.Expired()) {
+            return Fail(ERROR_TIMEOUT);
+        }
+        poll(nullptr, 0, deadline.Slice(5));
+    }
 }
 
 bool PipeConnection::PeerClosed() const

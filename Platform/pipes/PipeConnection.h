@@ -62,6 +62,11 @@ public:
     // or ERROR_TIMEOUT (`out` holds what came in time).
     bool ReadToEnd(std::string& out, Milliseconds timeout, std::size_t cap = kPipeReadCap);
 
+    // Waits until the peer has read everything written so far, so that the
+    // next write arrives apart from it. False with ERROR_TIMEOUT, or
+    // ERROR_BROKEN_PIPE when the peer closed first.
+    bool WaitUntilPeerRead(Milliseconds timeout);
+
     // Closing wakes the peer's reads with ERROR_BROKEN_PIPE.
     void Close();
     // Ends both directions but keeps the handle: a read waiting on another

@@ -17,10 +17,11 @@ namespace {
 std::optional<std::string> LookUp(std::string_view mapName, const std::string& language, std::string_view name)
 {
     const auto slash = mapName.find('/');
-    if (slash == std::string_view::npos)
+    const std::string component = slash == std::string_view::npos ? "" : std::string(mapName.substr(0, slash)) + "/";
+    const std::string_view map = slash == std::string_view::npos ? mapName : mapName.substr(slash + 1);
+    if (map.empty())
         return std::nullopt;
-    const std::string uri = "ms-appx:///" + std::string(mapName.substr(0, slash)) + "/Strings/" + language + "/" +
-                            std::string(mapName.substr(slash + 1)) + ".resw";
+    const std::string uri = "ms-appx:///" + component + "Strings/" + language + "/" + std::string(map) + ".resw";
     auto path = PackageContentPath(uri);
     if (!path)
         return std::nullopt;

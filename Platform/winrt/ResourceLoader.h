@@ -2,6 +2,9 @@
 //
 // A map "Component/Resources" is the file
 //   <PackageContentFolder()>/Component/Strings/<language>/Resources.resw
+// and a map without a component ("Resources", the package's default map, also
+// what the loaders without a map name read) is
+//   <PackageContentFolder()>/Strings/<language>/Resources.resw
 // (the resw form: <root><data name="Key.Property"><value>text</value></data></root>).
 // A key is asked for with "/" where the resource name has "."; a key in no
 // table, a missing map or an unreadable file gives "". The table of the
@@ -15,8 +18,10 @@ namespace Platform::WinRT {
 
 class ResourceLoader {
 public:
-    static ResourceLoader GetForCurrentView(std::string_view mapName);
-    static ResourceLoader GetForViewIndependentUse(std::string_view mapName);
+    // The package's default map.
+    ResourceLoader() : mapName_("Resources") {}
+    static ResourceLoader GetForCurrentView(std::string_view mapName = "Resources");
+    static ResourceLoader GetForViewIndependentUse(std::string_view mapName = "Resources");
 
     std::string GetString(std::string_view key) const;
 

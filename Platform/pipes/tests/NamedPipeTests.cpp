@@ -469,3 +469,26 @@ TEST_F(NamedPipeTest, NamesMatchIgnoringCase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NamedPipeTest, SocketFolderOwnerTellsWhetherOthersCouldServeTheName)
+{
+    const auto server = Platform::NamedPipeServer::Create("ICS_Communicator", PipeMode::Byte);
+    ASSERT_NE(server, nullptr);
+    auto owner = Platform::PipeSocketFolderOwner("\\\\.\\pipe\\ICS_Communicator");
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->mode, 0700u);
+    EXPECT_TRUE(Platform::PipeFolderTrusted(*owner, Platform::CurrentPipeUser()));
+    EXPECT_FALSE(Platform::PipeFolderTrusted(*owner, Platform::CurrentPipeUser() + 1));
+
+    ASSERT_EQ(chmod(Platform::PipesFolder().c_str(), 0720), 0);
+    owner = Platform::PipeSocketFolderOwner("ICS_Communicator");
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_FALSE(Platform::PipeFolderTrusted(*owner, Platform::CurrentPipeUser()));
+
+    EXPECT_FALSE(Platform::PipeSocketFolderOwner("..\\x").has_value());
+    EXPECT_EQ(Platform::GetLastError(), ERROR_INVALID_NAME);
+}
+
+} // namespace

@@ -39,6 +39,19 @@ TEST_F(ResourceTest, KeysWithSlashReadTheDottedNameAndMissingOnesAreEmpty)
     EXPECT_EQ(ResourceLoader::GetForCurrentView("NoSlash").GetString("Done/Content"), "");
 }
 
+TEST_F(ResourceTest, TheDefaultMapIsThePackagesOwnResources)
+{
+    auto folder = Root() / "appx" / "Strings" / "en-US";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Resources.resw")
+        << R"(<root><data name="txt_Notification_ICS_BatteryUnplugged"><value>On battery</value></data></root>)";
+    EXPECT_EQ(ResourceLoader().GetString("txt_Notification_ICS_BatteryUnplugged"), "On battery");
+    EXPECT_EQ(ResourceLoader::GetForViewIndependentUse().GetString("txt_Notification_ICS_BatteryUnplugged"),
+              "On battery");
+    EXPECT_EQ(ResourceLoader().GetString("Done/Content"), ""); // the component's table is its own
+    EXPECT_EQ(ResourceLoader::GetForCurrentView("Comp/").GetString("Done/Content"), "");
+}
+
 TEST_F(ResourceTest, TheOverrideWinsOverPreferredLanguagesAndEnglishFillsGaps)
 {
     SetPreferredLanguagesForTest({"de-DE", "en-US"});
