@@ -2,7 +2,11 @@
 // local time set by hand, and the background log's lines read back.
 #pragma once
 
+#include "Norvik.AmporaBackgroundTask/BraxisAccess/AppServiceAccess.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 #include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/ApplicationDataContainer.h"
+#include "Simulators/service/SimulatedServiceTest.h"
 #include "Platform/winrt/StorageFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,28 @@ inline constexpr std::chrono::sys_days kSunday{std::chrono::year{2026} / 12 / 20
 
 class BackgroundTest : public Platform::Testing::PlatformTest {
 protected:
+    void SetUp() override
+    {
+        Platform::Testing::PlatformTest::SetUp();
+        BraxisAccess::AppServiceAccess::Instance().ResetForTest();
+        Helpers::ICSConstants::enableFirstTiming = false;
+        Helpers::ICSConstants::enableSecondTiming = false;
+    }
+
+    static void SetLocal(const char* key, const char* value)
+    {
+        Platform::ApplicationData::LocalSettings().Insert(key, std::string(value));
+    }
+
+    static std::optional<std::string> Local(const char* key)
+    {
+        const auto value = Platform::ApplicationData::LocalSettings().Lookup(key);
+        if (!value || !std::holds_alternative<std::string>(*value)) {
+            return std::nullopt;
+        }
+        return std::get<std::string>(*value);
+    }
+
     // Local time = UTC here; `dayOffset` 0 is the Sunday, 2 the Tuesday.
     void SetLocalTime(int dayOffset, int hour, int minute, int second = 0, int millisecond = 0)
     {
@@ -74,5 +100,8 @@ protected:
         return messages;
     }
 };
+
+// The simulated service with its default firmware, served in process.
+using FirmwareBackgroundTest = Simulators::Service::Testing::SimulatedServiceTest<BackgroundTest>;
 
 } // namespace Norvik::AmporaBackgroundTask::Testing
