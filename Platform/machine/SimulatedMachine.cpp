@@ -345,6 +345,9 @@ std::optional<SimulatedMachine> SimulatedMachine::FromJson(const json& j, std::s
             machine.baseBoardProduct = it->get<std::string>();
         }
         machine.cpuBrand = Read<std::string>(j, "cpuBrand", "");
+        if (auto it = j.find("power"); it != j.end()) {
+            machine.power = MachinePowerFromJson(*it);
+        }
         return machine;
     } catch (const std::exception& e) {
         if (error) {
@@ -367,7 +370,8 @@ json SimulatedMachine::ToJson() const
                 {"servicePackMajor", os.servicePackMajor},
                 {"servicePackMinor", os.servicePackMinor}}},
               {"cpuBrand", cpuBrand},
-              {"adapters", adapterList}};
+              {"adapters", adapterList},
+              {"power", MachinePowerToJson(power)}};
     j["baseBoardProduct"] = baseBoardProduct ? json(*baseBoardProduct) : json(nullptr);
     return j;
 }

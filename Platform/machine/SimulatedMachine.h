@@ -9,6 +9,7 @@
 
 #include "Platform/core/WinTypes.h"
 #include "Platform/machine/MachineDdc.h"
+#include "Platform/machine/MachinePower.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -112,6 +113,7 @@ public:
     MachineOsVersion os;
     std::optional<std::string> baseBoardProduct; // none: the firmware reports no board product
     std::string cpuBrand;
+    MachinePower power;
 
     // Two adapters, each with one monitor: an integrated adapter with the
     // built-in panel (primary) and a discrete adapter with an external monitor,

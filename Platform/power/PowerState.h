@@ -1,6 +1,7 @@
 // The one locked record behind the power stand-ins.
 #pragma once
 
+#include "Platform/power/AggregateBattery.h"
 #include "Platform/power/PowerManager.h"
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 namespace Platform::Power::Detail {
 
 struct PowerState {
+    bool machineRead = false; // supply and report taken from the simulated machine
     PowerSupplyStatus supply = PowerSupplyStatus::Adequate;
+    BatteryReport report;
     std::uint32_t batteryDevices = 1;
     bool enumerationFails = false;
 };
@@ -18,12 +21,20 @@ struct PowerState {
 std::mutex& PowerStateMutex();
 PowerState& PowerStateRecord();
 
+// Fills the supply and report from the simulated machine (PowerManager.cpp).
+void ReadMachinePower(PowerState& state);
+
 // Calls `change` with the record under its lock and returns what it returns.
+// The machine's values come first, so a test's setting overrides them.
 template <class Change>
 auto WithPowerState(Change change)
 {
     std::lock_guard lock(PowerStateMutex());
-    return change(PowerStateRecord());
+    PowerState& state = PowerStateRecord();
+    if (!state.machineRead) {
+        ReadMachinePower(state);
+    }
+    return change(state);
 }
 
 } // namespace Platform::Power::Detail
