@@ -2,13 +2,14 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
 
 #include "Norvik.AmporaBackgroundTask/Helpers/BatteryPercent.h"
+#include "Platform/power/AggregateBattery.h"
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
 double ICSHelper::GetBatteryPercentage()
 {
-    // The aggregate battery report is not served yet: the level is unknown.
-    return BatteryPercent(std::nullopt, std::nullopt);
+    const auto report = Platform::Power::GetAggregateBatteryReport();
+    return BatteryPercent(report.RemainingCapacityInMilliwattHours, report.FullChargeCapacityInMilliwattHours);
 }
 
 } // namespace Norvik::AmporaBackgroundTask::Helpers

@@ -4,6 +4,8 @@
 
 #include "Norvik.AmporaBackgroundTask/BraxisAccess/AppServiceAccess.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/XmlHelper.h"
+#include "Platform/winrt/BackgroundTasks.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
 #include "Simulators/service/SimulatedServiceTest.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +105,82 @@ protected:
 };
 
 // The simulated service with its default firmware, served in process.
-using FirmwareBackgroundTest = Simulators::Service::Testing::SimulatedServiceTest<BackgroundTest>;
+class FirmwareBackgroundTest : public Simulators::Service::Testing::SimulatedServiceTest<BackgroundTest> {
+protected:
+    using Week = std::map<std::string, std::array<const char*, 4>>;
+
+    // Writes the charging (or hibernate) week: the days named, the others without windows.
+    void WriteWeek(const Week& days, bool hibernate = false)
+    {
+        Helpers::PowerControlICS::Data week;
+        for (auto [name, day] : {std::pair{"Sunday", &week.Sunday}, {"Monday", &week.Monday},
+                                 {"Tuesday", &week.Tuesday}, {"Wednesday", &week.Wednesday},
+                                 {"Thursday", &week.Thursday}, {"Friday", &week.Friday},
+                                 {"Saturday", &week.Saturday}}) {
+            auto& times = day->emplace().Timespan.emplace();
+            if (const auto found = days.find(name); found != days.end()) {
+                auto text = [](const char* t) { return t ? std::optional<std::string>(t) : std::nullopt; };
+                times = {text(found->second[0]), text(found->second[1]), text(found->second[2]),
+                         text(found->second[3])};
+            }
+        }
+        std::string document;
+        if (hibernate) {
+            Helpers::PowerControlICS::SetIntelligentHibernateTimesInput request;
+            request.Input.emplace().Data = week;
+            document = Helpers::XmlHelper::SerializeToXmlString(request, Helpers::TextEncoding::Utf8, true);
+        } else {
+            Helpers::PowerControlICS::SetIntelligentSchedulerTimesInput request;
+            request.Input.emplace().Data = week;
+            document = Helpers::XmlHelper::SerializeToXmlString(request, Helpers::TextEncoding::Utf8, true);
+        }
+        const std::string name =
+            hibernate ? "PowerControl.IntelligentHibernateTimes" : "PowerControl.IntelligentChargeScheduler";
+        ASSERT_FALSE(BraxisAccess::AppServiceAccess::Instance().ServiceSetKrel(name, document).get().empty());
+    }
+
+    // The week the firmware holds, day by day: Start1, Stop1, Start2, Stop2 ("" for absent).
+    std::map<std::string, std::array<std::string, 4>> ReadWeek(bool hibernate = false)
+    {
+        const std::string name =
+            hibernate ? "PowerControl.IntelligentHibernateTimes" : "PowerControl.IntelligentChargeScheduler";
+        const std::string reply = BraxisAccess::AppServiceAccess::Instance().ServiceGetKrel(name).get();
+        std::optional<Helpers::PowerControlICS::Data> data;
+        if (hibernate) {
+            data = Helpers::XmlHelper::DeserializeFromXmlStringForIHS(reply).Output->Data;
+        } else {
+            data = Helpers::XmlHelper::DeserializeFromXmlStringForICS(reply).Output->Data;
+        }
+        std::map<std::string, std::array<std::string, 4>> week;
+        for (auto [name, day] : {std::pair{"Sunday", &data->Sunday}, {"Monday", &data->Monday},
+                                 {"Tuesday", &data->Tuesday}, {"Wednesday", &data->Wednesday},
+                                 {"Thursday", &data->Thursday}, {"Friday", &data->Friday},
+                                 {"Saturday", &data->Saturday}}) {
+            const auto& t = *(*day)->Timespan;
+            week[name] = {t.Start1.value_or(""), t.Stop1.value_or(""), t.Start2.value_or(""), t.Stop2.value_or("")};
+        }
+        return week;
+    }
+
+    static bool HasTask(std::string_view name)
+    {
+        for (const auto& task : Platform::Background::BackgroundTaskRegistration::AllTasks()) {
+            if (task.Name == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::optional<Platform::Background::BackgroundTaskRegistration> Task(std::string_view name)
+    {
+        for (auto& task : Platform::Background::BackgroundTaskRegistration::AllTasks()) {
+            if (task.Name == name) {
+                return task;
+            }
+        }
+        return std::nullopt;
+    }
+};
 
 } // namespace Norvik::AmporaBackgroundTask::Testing
