@@ -4,6 +4,7 @@
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/ScheduleDays.h"
 #include "Norvik.Analytics/DataClasses/PeakShiftTempDataClasses.h"
+#include "Platform/async/CallerContext.h"
 #include "Platform/async/FireAndForget.h"
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
@@ -136,6 +137,9 @@ void SetBatteryScheduleViewModel::SetPowerKrel()
 
 Platform::Task<void> SetBatteryScheduleViewModel::RunPowerKrel(std::shared_ptr<SetBatteryScheduleViewModel> self)
 {
+    // The rows are the caller's: they are refreshed on its thread, never
+    // while it may still be reading them (the apply's analytics, a page).
+    const Platform::CallerContext caller;
     bool written = false;
     try {
         Helpers::PowerControl::Input input;
@@ -149,6 +153,7 @@ Platform::Task<void> SetBatteryScheduleViewModel::RunPowerKrel(std::shared_ptr<S
         // A failed write keeps the user's edits in the rows.
     }
     if (written) {
+        co_await caller.Resume();
         self->SetPowerValuesObject();
     }
 }

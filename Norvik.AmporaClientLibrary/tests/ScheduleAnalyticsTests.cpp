@@ -1,9 +1,10 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/SetBatteryScheduleViewModel.h"
 #include "Norvik.AmporaClientLibrary/tests/LibraryTestSupport.h"
+#include "Platform/async/Dispatcher.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <thread>
 
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
@@ -24,12 +25,12 @@ protected:
         service.Analytics().Consent().Replace(record);
     }
 
-    // Loads an editor, sets every day to 17:00-20:00 and the slider, applies,
-    // and waits for the schedule's refresh and the threshold's read-back. The
-    // schedule write, on its worker, is held in the firmware until the apply
-    // has returned, as a page's refresh waits for its busy UI thread.
+    // Loads an editor, sets every day to 17:00-20:00 and the slider, applies
+    // on this test's UI thread, and pumps it until the schedule's refresh and
+    // the threshold's read-back have both come back.
     void ApplyWholeWeek(std::int32_t slider)
     {
+        auto ui = Platform::Dispatcher::CreateManual();
         auto editor = std::make_shared<SetBatteryScheduleViewModel>();
         ASSERT_TRUE(CommonViewModel::IsBraxisAccess);
         editor->GetCurrentPeakShiftAndThresholdValues().get();
@@ -39,26 +40,18 @@ protected:
             row->SelectedEndTimeValue(20.0);
         }
         editor->ThresholdSliderValue(slider);
-        std::promise<void> done;
         int completions = 0;
+        bool offThread = false;
         auto token = SetBatteryScheduleViewModel::AddValueSetCompleted([&](const SetBatteryScheduleViewModel&) {
-            if (++completions == 2) {
-                done.set_value();
-            }
-        });
-        std::promise<void> release;
-        const std::shared_future<void> released = release.get_future().share();
-        auto& firmware = service.Firmware();
-        firmware.SetChangeObserver([released, &firmware] {
-            const auto writes = firmware.Writes();
-            if (!writes.empty() && writes.back().commandType == Simulators::Service::FirmwareCommandType::PeakShift) {
-                released.wait();
-            }
+            offThread = offThread || !ui->HasThreadAccess();
+            ++completions;
         });
         editor->ApplyChargeSchedulerAndBatteryThresholdChanges();
-        release.set_value();
-        done.get_future().wait();
-        service.Firmware().SetChangeObserver(nullptr);
+        while (completions < 2) {
+            ui->RunPending();
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(offThread) << "a refresh ran off the caller's thread";
     }
 
     void Permissions(const char* marketing, const char* support, const char* enhancement)
@@ -93,11 +86,7 @@ protected:
     }
 };
 
-// Off until the apply's refresh resumes on the caller's thread: holding the
-// schedule write in the firmware, as these do to keep the refresh from racing
-// the analytics, deadlocks whenever the threshold write needs the firmware
-// next while the caller waits for it.
-TEST_F(ScheduleAnalyticsTest, DISABLED_AcceptedMarketingSendsTheWeekTheStateAndTheThresholdInOneMessage)
+TEST_F(ScheduleAnalyticsTest, AcceptedMarketingSendsTheWeekTheStateAndTheThresholdInOneMessage)
 {
     ApplyWholeWeek(40); // no consent yet: the firmware now holds the week
     ASSERT_TRUE(service.Analytics().Inbox().Collects().empty());
@@ -111,7 +100,7 @@ TEST_F(ScheduleAnalyticsTest, DISABLED_AcceptedMarketingSendsTheWeekTheStateAndT
                            }));
 }
 
-TEST_F(ScheduleAnalyticsTest, DISABLED_WithoutAnAcceptedPermissionNothingIsCollectedOrSent)
+TEST_F(ScheduleAnalyticsTest, WithoutAnAcceptedPermissionNothingIsCollectedOrSent)
 {
     struct Case {
         const char* name;

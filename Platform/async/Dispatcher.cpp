@@ -22,6 +22,8 @@ struct Dispatcher::Queue {
 
 namespace {
 
+thread_local std::weak_ptr<Dispatcher> tCurrent;
+
 void RunItem(std::function<void()>& work)
 {
     try {
@@ -59,7 +61,10 @@ std::shared_ptr<Dispatcher> Dispatcher::Create()
     auto queue = std::make_shared<Queue>();
     std::shared_ptr<Dispatcher> dispatcher(new Dispatcher(queue, false));
     std::lock_guard lock(queue->mutex);
-    dispatcher->thread_ = std::thread([queue] { RunLoop(queue); });
+    dispatcher->thread_ = std::thread([queue, weak = std::weak_ptr<Dispatcher>(dispatcher)] {
+        tCurrent = weak;
+        RunLoop(queue);
+    });
     queue->owner = dispatcher->thread_.get_id();
     return dispatcher;
 }
@@ -68,8 +73,12 @@ std::shared_ptr<Dispatcher> Dispatcher::CreateManual()
 {
     auto queue = std::make_shared<Queue>();
     queue->owner = std::this_thread::get_id();
-    return std::shared_ptr<Dispatcher>(new Dispatcher(queue, true));
+    std::shared_ptr<Dispatcher> dispatcher(new Dispatcher(queue, true));
+    tCurrent = dispatcher;
+    return dispatcher;
 }
+
+std::shared_ptr<Dispatcher> Dispatcher::Current() { return tCurrent.lock(); }
 
 Dispatcher::~Dispatcher() { Stop(); }
 

@@ -35,6 +35,10 @@ public:
     // True on the dispatcher's UI thread.
     bool HasThreadAccess() const;
 
+    // The dispatcher whose UI thread this is, if any (the last manual one made
+    // on this thread), so work can come back to the thread that started it.
+    static std::shared_ptr<Dispatcher> Current();
+
     // Manual form only, on its UI thread: runs queued work, including work
     // posted meanwhile, until the queue is empty. Returns how many items ran.
     std::size_t RunPending();

@@ -44,7 +44,10 @@ bool LoadDocument(IStorage* storage, std::string_view name, pugi::xml_document& 
     if (!file) {
         return false;
     }
-    return static_cast<bool>(document.load_file(file->c_str(), pugi::parse_default, pugi::encoding_auto));
+    const pugi::xml_parse_result result = document.load_file(file->c_str(), pugi::parse_default, pugi::encoding_auto);
+    // A store saved with no cookie is a file without elements: it loads empty,
+    // never falling back to the old file's cookies.
+    return result || result.status == pugi::status_no_document_element;
 }
 
 } // namespace

@@ -121,5 +121,17 @@ TEST_F(CookiesTest, NoFileLeavesTheStoreUnchanged)
     EXPECT_EQ(Cookies::GlobalCount(), 1u);
 }
 
+// Clearing every cookie must stick across runs, even with the old file beside it.
+TEST_F(CookiesTest, AStoreSavedEmptyLoadsEmpty)
+{
+    WriteFile("global_cokkies.xml", R"(<cookie key="lang" value="de"/>)");
+    cookies_.Set("a", "1");
+    cookies_.Set("*", "");
+    ASSERT_TRUE(Cookies::Save(&storage_));
+    cookies_.Set("b", "2");
+    ASSERT_TRUE(Cookies::Load(&storage_));
+    EXPECT_EQ(Cookies::GlobalCount(), 0u);
+}
+
 } // namespace
 } // namespace Lumira
