@@ -6,7 +6,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/LocalSettings.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/Logging.h"
 #include "Norvik.AmporaClientLibrary/Helpers/ICSEnginePipe.h"
-#include "Platform/async/FireAndForget.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/Detached.h"
 
 #include <iostream>
 
@@ -35,11 +35,11 @@ Platform::Task<void> ICSHelper::CreateNamedPipeClient()
             // its task returns, before the week is read back below.
             if (LocalSettingIsTrue(ICSConstants::IHSSupported)) {
                 SetPeakValueForIHS = conversion.SetPeakValueForIHS;
-                Platform::FireAndForget(SetPowerValueForIHS(), "ICSHelper.SetPowerValueForIHS");
+                RunDetached(SetPowerValueForIHS(), "ICSHelper.SetPowerValueForIHS");
             }
             if (LocalSettingIsTrue(ICSConstants::ICSSupported)) {
                 SetPeakValueForICS = conversion.SetPeakValueForICS;
-                Platform::FireAndForget(SetPowerValueForICS(), "ICSHelper.SetPowerValueForICS");
+                RunDetached(SetPowerValueForICS(), "ICSHelper.SetPowerValueForICS");
             }
             const bool set = co_await CheckIfICSIsSet();
             const std::string done = GetSettings(ICSConstants::dataCollectionDoneSettings);
