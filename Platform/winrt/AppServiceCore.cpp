@@ -1,11 +1,17 @@
 #include "Platform/winrt/AppServiceCore.h"
 
+#include "Platform/async/ThreadPool.h"
+
 #include <limits>
 #include <vector>
 
 namespace Platform::Detail {
 
 using Json = nlohmann::json;
+
+namespace {
+constexpr std::size_t kWaitingRequestCap = 16;
+}
 
 AppServiceCore::~AppServiceCore()
 {
@@ -101,17 +107,24 @@ void AppServiceCore::Deliver(const Json& frame)
     if (op != "request") {
         return;
     }
+    auto request = std::make_shared<AppServiceRequest>(weak_from_this(), *id, std::move(*message));
     std::vector<AppServiceRequestHandler> handlers;
     {
         std::lock_guard lock(mutex_);
         if (closed_) {
             return;
         }
+        if (requestHandlers_.empty()) {
+            // A served connection reaches its task before the task subscribes.
+            if (waitingRequests_.size() < kWaitingRequestCap) {
+                waitingRequests_.push_back(request);
+            }
+            return;
+        }
         for (const auto& [token, handler] : requestHandlers_) {
             handlers.push_back(handler);
         }
     }
-    auto request = std::make_shared<AppServiceRequest>(weak_from_this(), *id, std::move(*message));
     for (const auto& handler : handlers) {
         handler(request);
     }
@@ -190,9 +203,34 @@ bool AppServiceCore::Respond(std::uint64_t id, const ValueSet& message)
 
 AppServiceEventToken AppServiceCore::AddRequestHandler(AppServiceRequestHandler handler)
 {
-    std::lock_guard lock(mutex_);
-    const auto token = nextToken_++;
-    requestHandlers_.emplace(token, std::move(handler));
+    std::vector<std::shared_ptr<AppServiceRequest>> waiting;
+    AppServiceEventToken token = 0;
+    {
+        std::lock_guard lock(mutex_);
+        token = nextToken_++;
+        requestHandlers_.emplace(token, std::move(handler));
+        waiting.swap(waitingRequests_);
+    }
+    if (!waiting.empty()) {
+        // Not from inside the subscriber's own call: it may not be ready yet.
+        ThreadPool::Instance().Post([self = shared_from_this(), waiting = std::move(waiting)] {
+            for (const auto& request : waiting) {
+                std::vector<AppServiceRequestHandler> handlers;
+                {
+                    std::lock_guard lock(self->mutex_);
+                    if (self->closed_) {
+                        return;
+                    }
+                    for (const auto& [key, current] : self->requestHandlers_) {
+                        handlers.push_back(current);
+                    }
+                }
+                for (const auto& current : handlers) {
+                    current(request);
+                }
+            }
+        });
+    }
     return token;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Platform::Detail {
 
@@ -63,6 +64,8 @@ private:
     AppServiceEventToken nextToken_ = 1;
     std::map<std::uint64_t, std::optional<ValueSet>> pending_;
     std::map<AppServiceEventToken, AppServiceRequestHandler> requestHandlers_;
+    // Requests that came before any handler: the first handler gets them.
+    std::vector<std::shared_ptr<AppServiceRequest>> waitingRequests_;
     std::map<AppServiceEventToken, AppServiceClosedHandler> closedHandlers_;
 };
 

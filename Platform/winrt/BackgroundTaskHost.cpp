@@ -6,6 +6,7 @@
 #include "Platform/core/LastError.h"
 #include "Platform/pipes/PipeConnection.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/BackgroundTaskRunState.h"
 #include "Platform/winrt/BackgroundTasksDetail.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -54,154 +55,6 @@ std::optional<SystemTime> DueAt(const BackgroundTaskRegistration& registration)
 
 } // namespace
 
-class RunInstance;
-
-// One run: the entry object, its deferrals and how it ended.
-class RunState : public std::enable_shared_from_this<RunState> {
-public:
-    RunState(std::string entryPoint, std::string taskId, std::string taskName, std::weak_ptr<HostCore> host)
-        : entryPoint(std::move(entryPoint)), taskId(std::move(taskId)), taskName(std::move(taskName)),
-          host_(std::move(host))
-    {
-    }
-
-    void DeferralTaken()
-    {
-        std::lock_guard lock(mutex_);
-        ++openDeferrals_;
-    }
-    void DeferralCompleted()
-    {
-        std::unique_lock lock(mutex_);
-        if (openDeferrals_ > 0) {
-            --openDeferrals_;
-        }
-        FinishIfDone(lock);
-    }
-    void RunReturned(std::optional<std::string> failure)
-    {
-        std::unique_lock lock(mutex_);
-        runReturned_ = true;
-        failure_ = std::move(failure);
-        if (failure_) {
-            openDeferrals_ = 0; // what escapes Run ends the run, as it ends the process there
-        }
-        FinishIfDone(lock);
-    }
-
-    bool IsCompleted() const
-    {
-        std::lock_guard lock(mutex_);
-        return completed_;
-    }
-    bool WaitForCompletion(Milliseconds timeout) const
-    {
-        std::unique_lock lock(mutex_);
-        return GetClock().WaitFor(lock, completedCv_, timeout, [this] { return completed_; });
-    }
-    std::optional<std::string> Failure() const
-    {
-        std::lock_guard lock(mutex_);
-        return failure_;
-    }
-    bool MarkCanceled()
-    {
-        std::lock_guard lock(mutex_);
-        if (canceled_ || completed_) {
-            return false;
-        }
-        canceled_ = true;
-        return true;
-    }
-    bool WasCanceled() const
-    {
-        std::lock_guard lock(mutex_);
-        return canceled_;
-    }
-    void Keep(std::shared_ptr<IBackgroundTask> object)
-    {
-        std::lock_guard lock(mutex_);
-        object_ = std::move(object);
-    }
-
-    const std::string entryPoint;
-    const std::string taskId;
-    const std::string taskName;
-    std::shared_ptr<RunInstance> instance;
-    std::shared_ptr<BackgroundTriggerDetails> details;
-
-private:
-    void FinishIfDone(std::unique_lock<std::mutex>& lock);
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable completedCv_;
-    std::weak_ptr<HostCore> host_;
-    std::shared_ptr<IBackgroundTask> object_;
-    int openDeferrals_ = 0;
-    bool runReturned_ = false;
-    bool completed_ = false;
-    bool canceled_ = false;
-    std::optional<std::string> failure_;
-};
-
-class RunInstance final : public IBackgroundTaskInstance, public std::enable_shared_from_this<RunInstance> {
-public:
-    RunInstance(std::weak_ptr<RunState> run, std::shared_ptr<BackgroundTriggerDetails> details, std::string taskId,
-                std::string taskName)
-        : run_(std::move(run)), details_(std::move(details)), taskId_(std::move(taskId)),
-          taskName_(std::move(taskName)), instanceId_(FormatGuid(NewGuid()))
-    {
-    }
-
-    std::shared_ptr<BackgroundTaskDeferral> GetDeferral() override
-    {
-        const auto run = run_.lock();
-        if (run) {
-            run->DeferralTaken();
-        }
-        std::weak_ptr<RunState> weak = run;
-        return std::make_shared<BackgroundTaskDeferral>([weak] {
-            if (const auto owner = weak.lock()) {
-                owner->DeferralCompleted();
-            }
-        });
-    }
-
-    EventToken AddCanceled(BackgroundTaskCanceledHandler handler) override
-    {
-        return canceled_.Add(std::move(handler));
-    }
-
-    std::shared_ptr<BackgroundTriggerDetails> TriggerDetails() const override { return details_; }
-
-    void Progress(std::uint32_t percent) override
-    {
-        progress_ = percent;
-        if (!taskId_.empty()) {
-            RaiseProgress(taskId_, percent);
-        }
-    }
-    std::uint32_t Progress() const override { return progress_; }
-    std::string InstanceId() const override { return instanceId_; }
-    std::string TaskId() const override { return taskId_; }
-    std::string TaskName() const override { return taskName_; }
-
-    void RaiseCanceled(BackgroundTaskCancellationReason reason)
-    {
-        std::shared_ptr<IBackgroundTaskInstance> self = shared_from_this();
-        canceled_.Raise(self, reason);
-    }
-
-private:
-    std::weak_ptr<RunState> run_;
-    std::shared_ptr<BackgroundTriggerDetails> details_;
-    std::string taskId_;
-    std::string taskName_;
-    std::string instanceId_;
-    std::atomic<std::uint32_t> progress_{0};
-    EventSource<std::shared_ptr<IBackgroundTaskInstance>, BackgroundTaskCancellationReason> canceled_;
-};
-
 class HostCore final : public HostLink, public std::enable_shared_from_this<HostCore> {
 public:
     ~HostCore() override { StopThreads(); }
@@ -233,14 +86,21 @@ public:
             OutputDebugText("background task host: no entry class for \"" + entryPoint + "\"");
             return nullptr;
         }
-        auto run = std::make_shared<RunState>(entryPoint, taskId, taskName, weak_from_this());
+        std::weak_ptr<HostCore> weak = weak_from_this();
+        auto run = std::make_shared<RunState>(entryPoint, taskId, taskName, [weak] {
+            if (const auto core = weak.lock()) {
+                core->RunCompleted();
+            }
+        });
         run->details = details;
         run->instance = std::make_shared<RunInstance>(run, std::move(details), taskId, taskName);
         {
             std::lock_guard lock(mutex_);
             runs_.push_back(run);
+            ++runsStarted_;
             PruneLocked();
         }
+        allDoneCv_.notify_all();
         std::optional<std::string> failure;
         try {
             auto object = factory();
@@ -326,14 +186,20 @@ public:
         }
         timeThread_ = std::thread([this] {
             for (;;) {
+                const auto next = NextTimeTriggerDue();
                 Milliseconds wait = kTimeTriggerRecheck;
-                if (const auto next = NextTimeTriggerDue()) {
+                if (next) {
                     const auto left = std::chrono::duration_cast<Milliseconds>(*next - GetClock().UtcNow());
                     wait = std::clamp(left, Milliseconds(0), kTimeTriggerRecheck);
                 }
                 {
+                    // The clock is read in the condition, so an advance past the
+                    // due time ends the wait however it lines up with this thread.
                     std::unique_lock lock(mutex_);
-                    if (GetClock().WaitFor(lock, stopCv_, wait, [this] { return stopping_; })) {
+                    GetClock().WaitFor(lock, stopCv_, wait, [this, &next] {
+                        return stopping_ || (next && GetClock().UtcNow() >= *next);
+                    });
+                    if (stopping_) {
                         return;
                     }
                 }
@@ -472,11 +338,11 @@ public:
         allDoneCv_.notify_all();
     }
 
-    bool WaitForAllRuns(Milliseconds timeout) const
+    bool WaitForAllRuns(Milliseconds timeout, std::size_t started = 0) const
     {
         std::unique_lock lock(mutex_);
-        return GetClock().WaitFor(lock, allDoneCv_, timeout, [this] {
-            if (pendingStarts_ > 0) {
+        return GetClock().WaitFor(lock, allDoneCv_, timeout, [this, started] {
+            if (pendingStarts_ > 0 || runsStarted_ < started) {
                 return false;
             }
             for (const auto& run : runs_) {
@@ -539,6 +405,7 @@ private:
     std::vector<std::shared_ptr<RunState>> runs_;
     std::set<std::string> waitingForUser_;
     int pendingStarts_ = 0; // application-trigger starts posted, not yet made
+    std::size_t runsStarted_ = 0;
     bool userPresent_ = true;
     bool stopping_ = false;
     std::vector<std::shared_ptr<AppServiceListener>> listeners_;
@@ -546,50 +413,7 @@ private:
     std::thread timeThread_;
 };
 
-void RunState::FinishIfDone(std::unique_lock<std::mutex>& lock)
-{
-    if (completed_ || !runReturned_ || openDeferrals_ > 0) {
-        return;
-    }
-    completed_ = true;
-    auto object = std::move(object_);
-    lock.unlock();
-    completedCv_.notify_all();
-    // The system closes a finished app-service run's connection.
-    if (const auto appService = std::dynamic_pointer_cast<AppServiceTriggerDetails>(details)) {
-        if (appService->AppServiceConnection()) {
-            appService->AppServiceConnection()->Close();
-        }
-    }
-    if (!taskId.empty()) {
-        RaiseCompleted(taskId);
-    }
-    if (const auto host = host_.lock()) {
-        host->RunCompleted();
-    }
-    // Completion may come from inside the object's own code: let it go elsewhere.
-    if (object) {
-        ThreadPool::Instance().Post([object = std::move(object)]() mutable { object.reset(); });
-    }
-}
-
 } // namespace Detail
-
-const std::string& BackgroundTaskRun::EntryPoint() const { return state_->entryPoint; }
-const std::string& BackgroundTaskRun::TaskId() const { return state_->taskId; }
-const std::string& BackgroundTaskRun::TaskName() const { return state_->taskName; }
-std::shared_ptr<IBackgroundTaskInstance> BackgroundTaskRun::Instance() const { return state_->instance; }
-bool BackgroundTaskRun::IsCompleted() const { return state_->IsCompleted(); }
-bool BackgroundTaskRun::WaitForCompletion(Milliseconds timeout) const { return state_->WaitForCompletion(timeout); }
-bool BackgroundTaskRun::WasCanceled() const { return state_->WasCanceled(); }
-std::optional<std::string> BackgroundTaskRun::Failure() const { return state_->Failure(); }
-
-void BackgroundTaskRun::Cancel(BackgroundTaskCancellationReason reason)
-{
-    if (state_->MarkCanceled()) {
-        state_->instance->RaiseCanceled(reason);
-    }
-}
 
 namespace {
 
@@ -611,6 +435,11 @@ BackgroundTaskHost::~BackgroundTaskHost()
         Detail::SetHostLink({});
     }
     core_->StopThreads();
+    for (const auto& run : core_->AllRuns()) {
+        if (!run->IsCompleted()) {
+            core_->Cancel(run, BackgroundTaskCancellationReason::Terminating);
+        }
+    }
 }
 
 void BackgroundTaskHost::RegisterEntryPoint(std::string entryPoint, BackgroundTaskFactory factory)
@@ -695,5 +524,10 @@ BackgroundTaskRuns BackgroundTaskHost::Runs() const
 }
 
 bool BackgroundTaskHost::WaitForAllRuns(Milliseconds timeout) const { return core_->WaitForAllRuns(timeout); }
+
+bool BackgroundTaskHost::WaitForRuns(std::size_t started, Milliseconds timeout) const
+{
+    return core_->WaitForAllRuns(timeout, started);
+}
 
 } // namespace Platform::Background

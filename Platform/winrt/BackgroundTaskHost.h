@@ -74,8 +74,9 @@ class BackgroundTaskHost {
 public:
     // Becomes the process's host, replacing any other until it ends.
     BackgroundTaskHost();
-    // Stops serving and the time-trigger thread; runs still going on are left
-    // to end on their own.
+    // Stops serving and the time-trigger thread, and cancels the runs still
+    // going on (Terminating), as the end of the background process does; their
+    // entry objects go once the host and every BackgroundTaskRun of theirs have.
     ~BackgroundTaskHost();
     BackgroundTaskHost(const BackgroundTaskHost&) = delete;
     BackgroundTaskHost& operator=(const BackgroundTaskHost&) = delete;
@@ -137,6 +138,9 @@ public:
     // Waits on the process clock until every run started (and every start an
     // application trigger asked for) has completed.
     bool WaitForAllRuns(Milliseconds timeout) const;
+    // The same, once at least `started` runs have been started in all (by
+    // the time-trigger thread or the app services' accepting threads too).
+    bool WaitForRuns(std::size_t started, Milliseconds timeout) const;
 
 private:
     std::shared_ptr<Detail::HostCore> core_;

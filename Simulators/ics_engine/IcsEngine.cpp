@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <string_view>
 
 namespace Simulators::IcsEngine {
@@ -238,8 +239,12 @@ void IcsEngine::Stop()
 
 void IcsEngine::Serve()
 {
-    std::vector<std::thread> handlers;
-    std::vector<std::shared_ptr<Platform::PipeConnection>> open;
+    struct Client {
+        std::shared_ptr<Platform::PipeConnection> connection;
+        std::shared_ptr<std::atomic<bool>> done;
+        std::thread thread;
+    };
+    std::vector<Client> clients;
     for (;;) {
         std::shared_ptr<Platform::PipeConnection> connection(server_->Accept(Platform::kPipeWaitForever));
         if (!connection) {
@@ -248,15 +253,27 @@ void IcsEngine::Serve()
             }
             continue;
         }
-        open.push_back(connection);
+        // Clients that were served are let go, so a long run keeps no threads.
+        std::erase_if(clients, [](Client& client) {
+            if (!*client.done) {
+                return false;
+            }
+            client.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
         // Each client on a thread of its own: a slow answer holds up no other.
-        handlers.emplace_back([this, connection] { Handle(*connection); });
+        std::thread thread([this, connection, done] {
+            Handle(*connection);
+            *done = true;
+        });
+        clients.push_back({connection, done, std::move(thread)});
     }
-    for (const auto& connection : open) {
-        connection->Shutdown(); // wakes reads and waits of silent and chunked answers
+    for (auto& client : clients) {
+        client.connection->Shutdown(); // wakes reads and waits of silent and chunked answers
     }
-    for (auto& handler : handlers) {
-        handler.join();
+    for (auto& client : clients) {
+        client.thread.join();
     }
 }
 

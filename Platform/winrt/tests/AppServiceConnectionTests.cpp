@@ -45,6 +45,16 @@ TEST_F(AppServiceConnectionTest, InProcessPairCarriesRequestAndAnswer)
     EXPECT_EQ(calling->CallerPackageFamilyName(), "Host.Family");
 }
 
+TEST_F(AppServiceConnectionTest, ARequestBeforeAnyHandlerWaitsForTheFirstOne)
+{
+    auto [serving, calling] = AppServiceConnection::CreateInProcessPair(kService, "Host.Family", "Caller.Family");
+    auto response = calling->SendMessageAsync(Message("SetECStartTime"));
+    Echo(*serving); // a served task subscribes only once its run has begun
+    const auto answer = response.get();
+    EXPECT_EQ(answer.Status, AppServiceResponseStatus::Success);
+    EXPECT_EQ(answer.Message.TryGetString("response"), "SetECStartTime");
+}
+
 TEST_F(AppServiceConnectionTest, AnUnansweredMessageFailsAfterTheBoundedWait)
 {
     auto [serving, calling] = AppServiceConnection::CreateInProcessPair(kService, "Host.Family", "Caller.Family");

@@ -230,3 +230,41 @@ TEST_F(BackgroundTaskHostTest, ServedAppServiceStartsOneRunPerConnection)
 
 } // namespace
 } // namespace Platform::Background
+
+namespace Platform::Background {
+namespace {
+
+TEST_F(BackgroundTaskHostTest, TimeTriggerThreadFiresAsTheClockMoves)
+{
+    UseProbe(false);
+    host_.StartTimeTriggerThread();
+    Register("StartECDelayProcessTask", TimeTrigger(30, false));
+    TestClock().Advance(30min);
+    EXPECT_TRUE(host_.WaitForRuns(1, kPipeWaitForever));
+    TestClock().Advance(30min);
+    EXPECT_TRUE(host_.WaitForRuns(2, kPipeWaitForever));
+    EXPECT_EQ(log_->runs, 2);
+}
+
+} // namespace
+} // namespace Platform::Background
+
+namespace Platform::Background {
+namespace {
+
+TEST_F(BackgroundTaskHostTest, EndOfTheHostCancelsRunsStillGoingOn)
+{
+    std::shared_ptr<BackgroundTaskRun> run;
+    {
+        BackgroundTaskHost host;
+        host.RegisterEntryPoint(kEntry, [log = log_] { return std::make_shared<Probe>(log, true); });
+        run = host.Run(kEntry);
+        ASSERT_FALSE(run->IsCompleted());
+    }
+    EXPECT_EQ(log_->canceled, 1);
+    EXPECT_EQ(log_->reason, BackgroundTaskCancellationReason::Terminating);
+    EXPECT_TRUE(run->IsCompleted());
+}
+
+} // namespace
+} // namespace Platform::Background

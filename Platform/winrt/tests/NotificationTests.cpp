@@ -1,4 +1,5 @@
 #include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/NotificationContent.h"
 #include "Platform/winrt/NotificationRecord.h"
 #include "Platform/winrt/TileNotifications.h"
 #include "Platform/winrt/ToastNotifications.h"
@@ -107,6 +108,30 @@ TEST_F(NotificationTest, TileUpdatesAndScheduleAreRecorded)
     EXPECT_EQ(record.TileUpdates[0].Tag, "KOVATile7");
     EXPECT_EQ(record.TileUpdates[0].Xml, "<tile/>");
     EXPECT_TRUE(record.ScheduledTiles.empty());
+}
+
+TEST_F(NotificationTest, ContentBuildersWriteTheToolkitsMarkup)
+{
+    TestClock().SetLocalOffset(std::chrono::minutes(-330));
+    ToastContent toast;
+    toast.Visual.BindingGeneric.Children.push_back(AdaptiveText{"Charging starts in 30 minutes"});
+    toast.DisplayTimestamp = LocalDateTime{2026, 12, 27, 13, 30, 0, 0};
+    EXPECT_EQ(XmlText(*toast.GetXml()), "<toast displayTimestamp=\"2026-12-27T13:30:00-05:30\"><visual>"
+                                        "<binding template=\"ToastGeneric\"><text>Charging starts in 30 minutes</text>"
+                                        "</binding></visual></toast>");
+
+    TileBinding narrow{{{AdaptiveText{"In <Charging> Scheduler", AdaptiveTextStyle::Base},
+                         AdaptiveImage{"Assets/Square71x71Logo.png"}}}};
+    TileBinding wide{{{AdaptiveText{"In <Charging> Scheduler", AdaptiveTextStyle::Base, true}}}};
+    TileContent tile;
+    tile.Visual.Branding = TileBranding::Name;
+    tile.Visual.TileSmall = narrow;
+    tile.Visual.TileLarge = wide;
+    EXPECT_EQ(XmlText(*tile.GetXml()),
+              "<tile><visual branding=\"name\"><binding template=\"TileSmall\">"
+              "<text hint-style=\"base\">In &lt;Charging&gt; Scheduler</text><image src=\"Assets/Square71x71Logo.png\"/>"
+              "</binding><binding template=\"TileLarge\"><text hint-style=\"base\" hint-wrap=\"true\">"
+              "In &lt;Charging&gt; Scheduler</text></binding></visual></tile>");
 }
 
 } // namespace
