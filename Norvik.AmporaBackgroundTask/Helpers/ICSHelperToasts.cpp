@@ -4,7 +4,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/Logging.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/TodaysWindow.h"
-#include "Platform/winrt/DateTimeFormat.h"
+#include "Platform/winrt/NotificationContent.h"
 #include "Platform/winrt/ToastNotifications.h"
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
@@ -24,14 +24,11 @@ Platform::LocalDateTime ToLocalDateTime(LocalTime time)
 // The generic toast: one line of text, stamped with its delivery time.
 N::XmlDocumentPtr GenericToast(const std::string& text, const Platform::LocalDateTime& stamp)
 {
-    auto document = std::make_shared<pugi::xml_document>();
-    pugi::xml_node toast = document->append_child("toast");
-    toast.append_attribute("displayTimestamp") =
-        Platform::FormatDateTime(stamp, "yyyy'-'MM'-'dd'T'HH':'mm':'ss", Platform::CultureInfo::Invariant()).c_str();
-    pugi::xml_node binding = toast.append_child("visual").append_child("binding");
-    binding.append_attribute("template") = "ToastGeneric";
-    binding.append_child("text").text().set(text.c_str());
-    return document;
+    N::ToastContent content;
+    content.Visual.BindingGeneric.Children.push_back(N::AdaptiveText{text, N::AdaptiveTextStyle::Default, std::nullopt});
+    content.Scenario = N::ToastScenario::Default;
+    content.DisplayTimestamp = stamp;
+    return content.GetXml();
 }
 
 } // namespace

@@ -259,6 +259,9 @@ TEST_F(PowerStateCheckTest, APastDeliveryIsNotScheduledAndLeavesOneLine)
     ASSERT_EQ(scheduled.size(), 3u);
     EXPECT_EQ(scheduled[0].SnoozeIntervalSeconds, 60u);
     EXPECT_EQ(scheduled[0].MaximumSnoozeCount, 1u);
+    EXPECT_EQ(scheduled[0].Tag, "ICSToastBeforeStart");
+    EXPECT_NE(scheduled[0].Xml.find(">soon<"), std::string::npos);
+    EXPECT_NE(scheduled[0].Xml.find("displayTimestamp"), std::string::npos);
     helper.UnScheduledNotificationICS("ICSToast111");
     scheduled = Platform::Notifications::ReadNotificationRecord().ScheduledToasts;
     ASSERT_EQ(scheduled.size(), 1u);
