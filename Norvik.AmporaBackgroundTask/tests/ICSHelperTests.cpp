@@ -72,6 +72,35 @@ TEST_F(ICSHelperTest, DelayMovesTheSecondStartOnlyWithTheSecondFlag)
     EXPECT_EQ(ReadWeek().at("Tuesday"), (std::array<std::string, 4>{"14:35", "18:00", "14:35", "23:00"}));
 }
 
+TEST_F(ICSHelperTest, ARefusedWriteIsLoggedAndKeepsTheWeekAsRead)
+{
+    WriteWeek({{"Monday", {"01:00", "02:00", nullptr, nullptr}}});
+    ICSHelper helper;
+    helper.GetPowerValue().get();
+    ASSERT_TRUE(helper.GetPeakValue);
+    const auto before = *helper.GetPeakValue;
+    helper.SetPeakValueForICS.emplace().Input.emplace().Data.emplace().Monday.emplace().Timespan =
+        Helpers::PowerControlICS::Timespan{"nine", "ten", std::nullopt, std::nullopt};
+    helper.SetPowerValueForICS().get();
+    std::vector<std::string> lines;
+    for (const auto& message : DebugMessages()) {
+        if (message.starts_with("SetPowerValueForICS")) {
+            lines.push_back(message);
+        }
+    }
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(helper.GetPeakValue->Output->Data->Monday->Timespan->Start1, "01:00");
+    EXPECT_EQ(ReadWeek().at("Monday")[0], "01:00");
+}
+
+TEST_F(ICSHelperTest, AChargingWeekIsSetWhenAnyOfItsTimesIsPresent)
+{
+    ICSHelper helper;
+    EXPECT_FALSE(helper.CheckIfICSIsSet().get());
+    WriteWeek({{"Sunday", {nullptr, nullptr, "04:00", "05:00"}}});
+    EXPECT_TRUE(helper.CheckIfICSIsSet().get());
+}
+
 class SchedulersOffTest : public ICSHelperTest {
 protected:
     void SetUp() override
