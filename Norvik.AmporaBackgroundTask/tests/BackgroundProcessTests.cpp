@@ -1,6 +1,9 @@
 // The background process as make run starts it, with the simulators' daemons.
 #include "Platform/testsupport/SpawnedProgram.h"
 #include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/ApplicationDataContainer.h"
+#include "Platform/winrt/BackgroundTasks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +23,8 @@ protected:
 
     std::unique_ptr<SpawnedProgram> StartDaemon(const char* program)
     {
-        auto daemon = std::make_unique<SpawnedProgram>(program, std::vector<std::string>{}, Env());
+        auto daemon = std::make_unique<SpawnedProgram>(program, std::vector<std::string>{}, Env(),
+                                                       Root() / (std::filesystem::path(program).filename().string() + ".log"));
         EXPECT_EQ(daemon->ReadOutput(5), "ready") << program;
         return daemon;
     }
@@ -59,6 +63,46 @@ TEST_F(BackgroundProcessTest, ThePowerStateTaskOnBatteryInsideTodaysWindowRecord
     std::ifstream in(Root() / "notifications.json");
     const auto record = nlohmann::json::parse(in);
     EXPECT_NE(record.dump().find("running on battery"), std::string::npos) << record.dump();
+}
+
+TEST_F(BackgroundProcessTest, TheServedAppServiceAnswersThePackagesOwnRequest)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_hour == 23 && local.tm_min >= 20) {
+        GTEST_SKIP() << "too close to midnight for today's window";
+    }
+    auto machine = StartDaemon(MACHINE_SIM);
+    nlohmann::json week;
+    for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
+        week[day] = nlohmann::json::array({"00:00-23:59"});
+    }
+    std::ofstream(Root() / "ics_engine.json") << nlohmann::json{{"enableReply", week}}.dump();
+    auto service = StartDaemon(SERVICE_SIM);
+    auto engine = StartDaemon(ENGINE_SIM);
+    ASSERT_EQ(RunProgram(BACKGROUND_PROGRAM, {"enable"}, Env()).exitCode, 0);
+    Platform::ApplicationData::LocalSettings().Insert("ICS_ToggleStatus", std::string("true"));
+    auto background = StartDaemon(BACKGROUND_PROGRAM);
+
+    Platform::AppServiceConnection connection;
+    connection.AppServiceName("ICSService");
+    connection.PackageFamilyName("ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd");
+    // The test clock stands still: its waits end only when the service has answered.
+    const auto opened = connection.OpenAsync().get();
+    Platform::ValueSet request;
+    request.Insert("request", std::string("CheckChargingTime"));
+    const auto response = opened == Platform::AppServiceConnectionStatus::Success
+                              ? connection.SendMessageAsync(request).get()
+                              : Platform::AppServiceResponse{};
+    ASSERT_EQ(opened, Platform::AppServiceConnectionStatus::Success);
+    ASSERT_EQ(response.Status, Platform::AppServiceResponseStatus::Success);
+    EXPECT_EQ(response.Message.TryGetString("Status"), "OK");
+    bool armed = false;
+    for (const auto& task : Platform::Background::BackgroundTaskRegistration::AllTasks()) {
+        armed = armed || task.Name == "StartECDelayProcessTask";
+    }
+    EXPECT_TRUE(armed);
 }
 
 TEST_F(BackgroundProcessTest, AnUnknownEntryPointOrCommandFails)
