@@ -3,6 +3,7 @@
 // analytics names, battery health manager texts, messages and defaults.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace Norvik::AmporaClientLibrary {
@@ -77,6 +78,10 @@ struct PowerConstants {
     static constexpr std::string_view MonitorICSPowerStateChangeEntryPoint =
         "Norvik.AmporaBackgroundTask.MonitorICSPowerStateChange";
     static constexpr std::string_view OLEDBackgroundTaskEntryPoint = "Norvik.AmporaBackgroundTask.OLEDBackgroundTask";
+    static constexpr std::string_view StartECDelayProcessEntryPoint = "Norvik.AmporaBackgroundTask.StartECDelayProcess";
+    static constexpr std::string_view DelayECStartupIfUserPresentEntryPoint =
+        "Norvik.AmporaBackgroundTask.DelayECStartupIfUserPresent";
+    static constexpr std::string_view ICSServiceEntryPoint = "Norvik.AmporaBackgroundTask.ICSService";
 
     // The peak-shift notifier's names are the background tasks' own, so the
     // library and the tasks register one notifier, not two.
@@ -92,6 +97,14 @@ struct PowerConstants {
     static constexpr std::string_view StartECDelayProcessTaskName = "StartECDelayProcessTask";
     static constexpr std::string_view SessionConnectedTriggeredTaskName = "SessionConnectedTriggeredTaskName";
     static constexpr std::string_view OLEDTaskName = "OLEDBackgroundTask";
+    // The notifier's names of earlier versions: registrations outlive the
+    // program, so tasks left under them are removed, not run beside the new ones.
+    static constexpr std::string_view LegacyBatteryTriggeredTaskName = "BatteryTriggeredPMNotificationService";
+    static constexpr std::string_view LegacyTimeTriggeredTaskName = "TimeTriggeredPMNotificationService";
+    static constexpr std::string_view LegacyUserLoginTriggeredTaskName = "UserLoginTriggeredPMNotificationService";
+    // Periods of the time-triggered rows, in minutes.
+    static constexpr std::uint32_t DailyTaskMinutes = 1440;
+    static constexpr std::uint32_t MinimumTimeTriggerMinutes = 15;
 
     static constexpr std::string_view SystemControlEventDataError = "99";
     static constexpr std::string_view SystemBiosEventData = "SystemBiosEventData";

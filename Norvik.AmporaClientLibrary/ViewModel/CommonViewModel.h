@@ -91,6 +91,29 @@ public:
     static std::string BackgroundTaskResult();
     static void BackgroundTaskResult(std::string text);
 
+    // --- The package's background-task registrations (CommonViewModelRegistration.cpp) ---
+    // Each register step looks its row up by name and adds only what is missing.
+    // The start-up rows; failures reach the caller. Also removes tasks left
+    // under the notifier's earlier names.
+    static void BackgroundServiceRegistration();
+    // The intelligent-charging monitor set; failures end the sequence quietly.
+    static void RegisterICSTask();
+    static void UnRegisterBackgroundICS();
+    // The peak-shift notifier's power-state row (and its earlier name removed);
+    // failures end the operation quietly.
+    static void RegisterPeakShiftTask();
+    static void UnRegisterBackgroundPeakShiftTask();
+    // The session-connected row; failures reach the caller.
+    static void RegisterSystemControlBackgroundTask();
+    static void UnRegisterSystemControlBackgroundTask();
+    // Subscribes OnProgress and OnCompleted once per registration, however
+    // often a register operation finds it.
+    static void AttachProgressAndCompletedHandlers(const Platform::Background::BackgroundTaskRegistration& task);
+    // "Progress: N%" set on the window's UI thread, not waited for.
+    static void OnProgress(const Platform::Background::BackgroundTaskRegistration& task, std::uint32_t progress);
+    // "Process completed", on the reporting thread.
+    static void OnCompleted(const Platform::Background::BackgroundTaskRegistration& task);
+
     // Asks the settings access whether the in-process road is open and answers
     // the shared flag.
     static bool CheckIfBraxisAvailable();

@@ -1,0 +1,24 @@
+// Entry class: collects the engine's week and keeps intelligent charging in force. Its run style is in
+// place; its work is not built yet, so a run completes its deferral and does
+// nothing else.
+#pragma once
+
+#include "Norvik.AmporaBackgroundTask/TaskRunStyles.h"
+#include "Platform/winrt/AppServiceConnection.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
+
+namespace Norvik::AmporaBackgroundTask {
+
+class MonitorDataCollectionActivity final : public IBackgroundTask {
+public:
+    void Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance) override;
+
+private:
+    Platform::Task<void> Work();
+
+    std::shared_ptr<BackgroundTaskDeferral> deferralTask;
+    std::shared_ptr<Platform::AppServiceConnection> appConn;
+    std::shared_ptr<Helpers::ICSHelper> iCSHelper;
+};
+
+} // namespace Norvik::AmporaBackgroundTask

@@ -1,0 +1,16 @@
+#include "Norvik.AmporaBackgroundTask/StartECDelayProcess.h"
+
+namespace Norvik::AmporaBackgroundTask {
+
+void StartECDelayProcess::Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance)
+{
+    deferralTask = taskInstance->GetDeferral();
+    RunGuardedThenComplete(deferralTask, [this] { return Work(); }, "StartECDelayProcess.Run");
+}
+
+Platform::Task<void> StartECDelayProcess::Work()
+{
+    co_return;
+}
+
+} // namespace Norvik::AmporaBackgroundTask

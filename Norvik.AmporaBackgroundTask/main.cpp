@@ -1,0 +1,188 @@
+// ampora-background: the package's background process.
+//   ampora-background                 hosts the entry classes: time triggers as
+//                                     the clock reaches them, the app service
+//                                     "ICSService"; prints "ready", stops on
+//                                     SIGINT or SIGTERM
+//   ampora-background run <entry>     runs one entry class now
+//   ampora-background fire <trigger>  fires a trigger as the system would:
+//                                     UserPresent, SessionConnected,
+//                                     TimeZoneChange, PowerStateChange, time
+//                                     (the due time triggers), or a task name
+//   ampora-background enable          reads the firmware's support as the
+//                                     library does, asks the engine for its
+//                                     week and writes it to the firmware, as
+//                                     data collection does
+// The one-shot commands print the log lines written and the notifications
+// recorded meanwhile.
+#include "Norvik.AmporaBackgroundTask/EntryPoints.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
+#include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
+#include "Platform/winrt/BackgroundTaskHost.h"
+#include "Platform/winrt/NotificationRecord.h"
+#include "Platform/winrt/StorageFolder.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace Norvik::AmporaBackgroundTask;
+using Platform::Background::BackgroundTaskHost;
+using Platform::Background::SystemTriggerType;
+
+constexpr Platform::Milliseconds kRunLimit{120000};
+
+std::map<std::string, std::string> LogFiles()
+{
+    std::map<std::string, std::string> files;
+    const std::filesystem::path folder = Platform::StorageFolder::LocalFolder().Path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".Log") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream content;
+            content << in.rdbuf();
+            files[entry.path().filename().string()] = content.str();
+        }
+    }
+    return files;
+}
+
+struct Snapshot {
+    std::map<std::string, std::string> logs = LogFiles();
+    Platform::Notifications::NotificationRecord notifications = Platform::Notifications::ReadNotificationRecord();
+};
+
+void PrintSince(const Snapshot& before)
+{
+    for (const auto& [name, content] : LogFiles()) {
+        const auto old = before.logs.find(name);
+        const std::size_t from = old == before.logs.end() ? 0 : std::min(old->second.size(), content.size());
+        std::istringstream lines(content.substr(from));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            std::cout << "log " << name << ": " << line << "\n";
+        }
+    }
+    const auto now = Platform::Notifications::ReadNotificationRecord();
+    for (std::size_t i = before.notifications.Toasts.size(); i < now.Toasts.size(); ++i) {
+        std::cout << "toast: " << now.Toasts[i].Xml << "\n";
+    }
+    for (const auto& entry : now.ScheduledToasts) {
+        bool known = false;
+        for (const auto& old : before.notifications.ScheduledToasts) {
+            known = known || old.Key == entry.Key;
+        }
+        if (!known) {
+            std::cout << "scheduled toast " << entry.Id << ": " << entry.Xml << "\n";
+        }
+    }
+    std::cout.flush();
+}
+
+int WaitFor(const Platform::Background::BackgroundTaskRuns& runs)
+{
+    int failed = 0;
+    for (const auto& run : runs) {
+        if (!run) {
+            continue;
+        }
+        if (!run->WaitForCompletion(kRunLimit)) {
+            std::cerr << "ampora-background: " << run->EntryPoint() << " did not complete" << std::endl;
+            failed = 1;
+        }
+        if (const auto failure = run->Failure()) {
+            std::cerr << "ampora-background: " << run->EntryPoint() << " failed: " << *failure << std::endl;
+            failed = 1;
+        }
+    }
+    return failed;
+}
+
+int Fire(BackgroundTaskHost& host, const std::string& trigger)
+{
+    const std::map<std::string, SystemTriggerType> system{{"UserPresent", SystemTriggerType::UserPresent},
+                                                          {"SessionConnected", SystemTriggerType::SessionConnected},
+                                                          {"TimeZoneChange", SystemTriggerType::TimeZoneChange},
+                                                          {"PowerStateChange", SystemTriggerType::PowerStateChange}};
+    Platform::Background::BackgroundTaskRuns runs;
+    if (const auto found = system.find(trigger); found != system.end()) {
+        runs = host.FireSystemTrigger(found->second);
+    } else if (trigger == "time") {
+        runs = host.RunDueTimeTriggers();
+    } else {
+        runs = host.FireTask(trigger);
+    }
+    std::cout << "fired " << trigger << ": " << runs.size() << " run(s)\n";
+    return WaitFor(runs);
+}
+
+int Serve(BackgroundTaskHost& host)
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!host.ServeAppService(std::string(Helpers::ICSConstants::appServiceName),
+                              std::string(Helpers::PowerConstants::ICSServiceEntryPoint))) {
+        std::cerr << "ampora-background: cannot serve the app service ICSService" << std::endl;
+        return 1;
+    }
+    host.StartTimeTriggerThread();
+    std::cout << "ready" << std::endl;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    return 0;
+}
+
+int Usage()
+{
+    std::cerr << "usage: ampora-background [run <entry point> | fire <trigger> | enable]" << std::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BackgroundTaskHost host;
+    RegisterEntryPoints(host);
+    if (argc == 1) {
+        return Serve(host);
+    }
+    const std::string command = argv[1];
+    const Snapshot before;
+    int result = 0;
+    if (command == "run" && argc == 3) {
+        const auto run = host.Run(argv[2]);
+        if (!run) {
+            std::cerr << "ampora-background: no entry class " << argv[2] << std::endl;
+            return 1;
+        }
+        result = WaitFor({run});
+    } else if (command == "fire" && argc == 3) {
+        result = Fire(host, argv[2]);
+    } else if (command == "enable" && argc == 2) {
+        // The library's in-process reads store "ICS_Supported" and "IHS_Supported".
+        auto& library = Norvik::AmporaClientLibrary::KRELAccess::AppServiceAccess::Instance();
+        library.IsBraxisAvailable();
+        (void)library.ServiceGetKrel(std::string(Helpers::PowerConstants::IntelligentSchedulerCommand)).get();
+        (void)library.ServiceGetKrel(std::string(Helpers::PowerConstants::CheckKOVAIHSCommand)).get();
+        Helpers::ICSHelper helper;
+        helper.CreateNamedPipeClient().get();
+        std::cout << "engine replied: " << helper.jsonfromWin32 << "\n";
+    } else {
+        return Usage();
+    }
+    PrintSince(before);
+    return result;
+}
