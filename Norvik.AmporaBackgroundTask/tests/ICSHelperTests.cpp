@@ -180,7 +180,7 @@ using RegistrationTest = FirmwareBackgroundTest;
 
 TEST_F(RegistrationTest, TheStartTimeTaskRunsOnceAfterAtLeastFifteenMinutes)
 {
-    for (const auto [asked, expected] : {std::pair{0, 15u}, {7, 15u}, {-3, 15u}, {95, 95u}}) {
+    for (const auto& [asked, expected] : {std::pair{0, 15u}, {7, 15u}, {-3, 15u}, {95, 95u}}) {
         ICSHelper().RegisterECStartTimeMonitoringBGTasks(asked);
         std::size_t count = 0;
         for (const auto& task : Platform::Background::BackgroundTaskRegistration::AllTasks()) {

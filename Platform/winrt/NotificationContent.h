@@ -18,7 +18,7 @@ enum class AdaptiveTextStyle { Default, Caption, Body, Base, Subtitle, Title, Su
 struct AdaptiveText {
     std::string Text;
     AdaptiveTextStyle HintStyle = AdaptiveTextStyle::Default;
-    std::optional<bool> HintWrap;
+    std::optional<bool> HintWrap = std::nullopt;
 };
 
 struct AdaptiveImage {
