@@ -42,7 +42,8 @@ struct MachineMonitor {
     int refreshHz = 60;
     int widthCm = 34;
     int heightCm = 19;
-    std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none
+    std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none; empty
+                                              // (fixture "edid": null) for a monitor that has none
     MachineDdc ddc;                           // silent unless the fixture says otherwise
 
     std::string HardwareId() const;           // "NVK4E21": manufacturer id and product code
@@ -58,13 +59,24 @@ struct MachineMonitor {
 // or a test that changed them).
 void RebuildEdid(MachineMonitor& monitor);
 
+// One display mode a source offers, in the monitor's own orientation.
+struct MachineMode {
+    int width = 0;
+    int height = 0;
+    int refreshHz = 0;
+
+    friend bool operator==(const MachineMode&, const MachineMode&) = default;
+};
+
 struct MachineOutput {
     std::string deviceName;                   // "\\.\DISPLAY1"
     bool attachedToDesktop = true;
     bool primary = false;
+    bool remote = false;                      // a remote-session source (DISPLAY_DEVICE_REMOTE)
     RECT desktop{};                           // desktop coordinates of the source
     int rotation = 1;                         // 1 identity, 2 = 90, 3 = 180, 4 = 270 degrees
     std::vector<MachineMonitor> monitors;     // usually none or one
+    std::vector<MachineMode> modes;           // none: only the current mode is offered
 
     friend bool operator==(const MachineOutput&, const MachineOutput&) = default;
 };
