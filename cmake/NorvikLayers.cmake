@@ -49,6 +49,10 @@ function(norvik_check_layers)
     foreach(link IN LISTS links interface_links)
       # A private dependency of a static library reaches its users as $<LINK_ONLY:name>.
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      # A link stated from another folder comes between "::@(dir)" and "::@" scope markers.
+      if(link MATCHES "^::@")
+        continue()
+      endif()
       if(link AND NOT link MATCHES "-NOTFOUND$" AND TARGET ${link})
         string(APPEND lines "link ${link}\n")
       elseif(link AND NOT link MATCHES "^(\\$<|-)|/")

@@ -194,6 +194,9 @@ std::optional<std::uint32_t> QueryServiceProcessId(SC_HANDLE service)
     if (!registration || !ProcessRuns(registration->pid)) {
         return std::nullopt;
     }
+    if (KnobOf(handle->service) == ServiceKnob::OtherProcess) {
+        return static_cast<std::uint32_t>(::getppid());
+    }
     return registration->pid;
 }
 

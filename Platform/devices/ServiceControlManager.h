@@ -66,8 +66,11 @@ private:
 // Every control sent to the service in this root, oldest first.
 std::vector<DWORD> ServiceControlLog(std::string_view name);
 
-enum class ServiceKnob { Normal, Absent, Refused };
-// Per service name; an empty name is the manager itself (Absent acts as Refused).
+// OtherProcess: the service runs, but the manager names another process for
+// it (this one's parent), as when some other program serves its pipes.
+enum class ServiceKnob { Normal, Absent, Refused, OtherProcess };
+// Per service name; an empty name is the manager itself (Absent and
+// OtherProcess act as Refused).
 void SetServiceKnobForTest(std::string_view name, ServiceKnob knob);
 void ResetServiceControlForTest();
 

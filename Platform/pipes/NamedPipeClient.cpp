@@ -128,14 +128,27 @@ std::unique_ptr<PipeConnection> ConnectSocketPath(const std::filesystem::path& s
 bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
                    std::size_t& bytesRead, Milliseconds timeout, PeerCredentials* server)
 {
+    return CallNamedPipe(pipeName, request, reply, bytesRead, timeout, [server](const PeerCredentials& peer) {
+        if (server) {
+            *server = peer;
+        }
+        return true;
+    });
+}
+
+bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
+                   std::size_t& bytesRead, Milliseconds timeout,
+                   const std::function<bool(const PeerCredentials&)>& acceptServer)
+{
     bytesRead = 0;
     const PipeDeadline deadline(timeout);
     auto connection = ConnectNamedPipe(pipeName, PipeMode::Message, timeout);
     if (!connection) {
         return false;
     }
-    if (server) {
-        *server = connection->Peer();
+    if (acceptServer && !acceptServer(connection->Peer())) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
     }
     if (!connection->Write(request)) {
         return false;

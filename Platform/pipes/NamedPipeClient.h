@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -40,5 +41,12 @@ std::unique_ptr<PipeConnection> ConnectSocketPath(const std::filesystem::path& s
 // then holds its start, `bytesRead` its size).
 bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
                    std::size_t& bytesRead, Milliseconds timeout, PeerCredentials* server = nullptr);
+
+// The same, but the request is written only when `acceptServer` accepts the
+// serving process, so nothing reaches a process that took the name. A refused
+// server gives false with ERROR_ACCESS_DENIED and nothing sent.
+bool CallNamedPipe(std::string_view pipeName, std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
+                   std::size_t& bytesRead, Milliseconds timeout,
+                   const std::function<bool(const PeerCredentials&)>& acceptServer);
 
 } // namespace Platform

@@ -1,7 +1,9 @@
 // norvik-display-service-sim: Lumira's display service on the simulated
-// machine. Registers "NKVLService", serves its generic pipe under
+// machine. Registers "NKVLService" and "LumiraService", serves the generic
+// pipe and the Dravik pipes under
 // $NORVIK_PLATFORM_ROOT/pipes, logs each request to stderr, prints "ready"
 // on stdout, and stops on SIGINT or SIGTERM.
+#include "Simulators/display_service/DravikPipeService.h"
 #include "Simulators/display_service/GenericPipeService.h"
 
 #include "Platform/shm/MemoryProtection.h"
@@ -20,19 +22,23 @@ int main()
 
     Platform::InstallCrypt32Module();
     Simulators::DisplayService::GenericPipeService service;
+    Simulators::DisplayService::DravikPipeService dravik;
     std::mutex logMutex;
-    service.SetLogSink([&logMutex](const std::string& line) {
+    auto log = [&logMutex](const std::string& line) {
         std::lock_guard lock(logMutex);
         std::cerr << "norvik-display-service-sim: " << line << std::endl;
-    });
-    if (!service.Start()) {
-        std::cerr << "norvik-display-service-sim: cannot register the service or serve its pipe" << std::endl;
+    };
+    service.SetLogSink(log);
+    dravik.SetLogSink(log);
+    if (!service.Start() || !dravik.Start()) {
+        std::cerr << "norvik-display-service-sim: cannot register the services or serve their pipes" << std::endl;
         return 1;
     }
     std::cout << "ready" << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cerr << "norvik-display-service-sim: stopping on signal " << received << std::endl;
+    dravik.Stop();
     service.Stop();
     return 0;
 }

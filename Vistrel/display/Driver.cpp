@@ -5,6 +5,7 @@
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/VistaDDC.h"
+#include "Vistrel/display/display_service/SMSCDriver.h"
 
 #include <cstring>
 
@@ -82,7 +83,7 @@ DWORD CDriver::GetDisplayCount()
     return system ? static_cast<DWORD>(system->DisplayMapSize()) : 0;
 }
 
-CDriver* CDriver::GetServiceDriver() { return nullptr; }
+CDriver* CDriver::GetServiceDriver() { return ServiceDriverInstance(); }
 
 BOOL CDriver::VistaIsDDCSupported(CDisplay* display)
 {

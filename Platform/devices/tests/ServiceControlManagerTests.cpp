@@ -61,6 +61,11 @@ TEST_F(ServiceControlManagerTest, KnobsMakeTheServiceAbsentOrRefusedAndTheManage
     SetServiceKnobForTest("NKVLService", ServiceKnob::Refused);
     EXPECT_EQ(Open("NKVLService"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    SetServiceKnobForTest("NKVLService", ServiceKnob::OtherProcess);
+    SC_HANDLE service = Open("NKVLService");
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(ControlService(service, 150, nullptr));
+    EXPECT_EQ(QueryServiceProcessId(service), static_cast<std::uint32_t>(::getppid()));
     SetServiceKnobForTest("", ServiceKnob::Refused);
     EXPECT_EQ(OpenSCManager(SC_MANAGER_CONNECT), nullptr);
 }

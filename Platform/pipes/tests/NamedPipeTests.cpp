@@ -303,6 +303,33 @@ INSTANTIATE_TEST_SUITE_P(Table, CallNamedPipeTest,
                                            CallCase{23, true, "status 1 for request 14"},
                                            CallCase{8, false, "status 1"}));
 
+// A caller that checks who serves sends nothing to a process it refuses.
+TEST_F(NamedPipeTest, CallNamedPipeWritesNothingToARefusedServer)
+{
+    auto server = Serve(PipeMode::Message);
+    ASSERT_NE(server, nullptr);
+    std::string received = "unset";
+    std::thread serving([&] {
+        auto served = server->Accept(Platform::kPipeWaitForever);
+        if (served) {
+            bool whole = false;
+            received = ReadText(*served, 64, whole);
+        }
+    });
+    std::vector<std::uint8_t> reply(16);
+    std::size_t read = 0;
+    Platform::PeerCredentials seen{-1, 0};
+    EXPECT_FALSE(Platform::CallNamedPipe(kPipe, Bytes("secret"), reply, read, 15000ms,
+                                         [&seen](const Platform::PeerCredentials& peer) {
+                                             seen = peer;
+                                             return false;
+                                         }));
+    EXPECT_EQ(Platform::GetLastError(), ERROR_ACCESS_DENIED);
+    serving.join();
+    EXPECT_EQ(seen.pid, getpid());
+    EXPECT_EQ(received, "");
+}
+
 TEST_F(NamedPipeTest, CallNamedPipeTimesOutWhenTheServerNeverAnswers)
 {
     auto server = Serve(PipeMode::Message); // listening, never accepting

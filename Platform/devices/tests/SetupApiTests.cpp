@@ -1,0 +1,101 @@
+#include "Platform/devices/SetupApi.h"
+
+#include "Platform/core/LastError.h"
+#include "Platform/machine/CurrentMachine.h"
+#include "Platform/registry/Registry.h"
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Simulators/machine/MachineBuilders.h"
+
+#include <gtest/gtest.h>
+
+namespace Platform {
+namespace {
+
+class SetupApiTest : public Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        SimulatedMachine machine = SimulatedMachine::Empty();
+        auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "GPU", 0x10DE, 0x2520, 0));
+        auto first = Simulators::MakeMonitor("first", "NRV", 0x2701, "Dravik 27");
+        first.name = "Dravik 27 Monitor";
+        auto unplugged = Simulators::MakeMonitor("unplugged", "NVK", 0x1111, "Gone");
+        unplugged.attached = false;
+        auto bare = Simulators::MakeMonitor("bare", "NVK", 0x2222, "Bare");
+        bare.edid.clear();
+        adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, first));
+        adapter.outputs.push_back(Simulators::MakeOutput(2, RECT{}, unplugged));
+        adapter.outputs.push_back(Simulators::MakeOutput(3, RECT{1920, 0, 3840, 1080}, bare));
+        edid_ = first.edid;
+        ASSERT_TRUE(SetCurrentMachine(machine));
+    }
+
+    std::vector<std::uint8_t> edid_;
+};
+
+TEST_F(SetupApiTest, PresentMonitorsComeInMachineOrderWithDescriptionAndEdid)
+{
+    HDEVINFO set = SetupDiGetClassDevs("{4D36E96E-E325-11CE-BFC1-08002BE10318}", DIGCF_PRESENT);
+    ASSERT_NE(set, INVALID_DEVINFO_VALUE);
+    SP_DEVINFO_DATA device;
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &device));
+    std::string description;
+    EXPECT_FALSE(SetupDiGetDeviceRegistryProperty(set, &device, SPDRP_DEVICEDESC, &description, 17));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_TRUE(SetupDiGetDeviceRegistryProperty(set, &device, SPDRP_DEVICEDESC, &description, 128));
+    EXPECT_EQ(description, "Dravik 27 Monitor");
+
+    HDEVKEY key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, 0x20019);
+    ASSERT_NE(key, INVALID_DEVKEY_VALUE);
+    std::string name;
+    DWORD type = 0;
+    std::vector<BYTE> data(64);
+    DWORD size = static_cast<DWORD>(data.size());
+    EXPECT_EQ(DeviceRegEnumValue(key, 0, &name, 128, &type, data.data(), &size), static_cast<LSTATUS>(ERROR_MORE_DATA));
+    EXPECT_EQ(size, 128u);
+    data.resize(1024);
+    size = static_cast<DWORD>(data.size());
+    ASSERT_EQ(DeviceRegEnumValue(key, 0, &name, 128, &type, data.data(), &size), static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(name, "EDID");
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(std::vector<BYTE>(data.begin(), data.begin() + size), edid_);
+    EXPECT_EQ(DeviceRegEnumValue(key, 1, &name, 128, &type, data.data(), &size), static_cast<LSTATUS>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, 0x20019), INVALID_DEVKEY_VALUE);
+    EXPECT_EQ(DeviceRegCloseKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+
+    // The unplugged monitor is not present; the one without EDID bytes has a key without values.
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 1, &device));
+    key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, 0x20019);
+    size = static_cast<DWORD>(data.size());
+    EXPECT_EQ(DeviceRegEnumValue(key, 0, &name, 128, &type, data.data(), &size), static_cast<LSTATUS>(ERROR_NO_MORE_ITEMS));
+    DeviceRegCloseKey(key);
+    EXPECT_FALSE(SetupDiEnumDeviceInfo(set, 2, &device));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+    EXPECT_EQ(OpenSetupApiHandles(), 0u);
+
+    HDEVINFO adapters = SetupDiGetClassDevs("{4d36e968-e325-11ce-bfc1-08002be10318}", DIGCF_PRESENT);
+    EXPECT_FALSE(SetupDiEnumDeviceInfo(adapters, 0, &device));
+    SetupDiDestroyDeviceInfoList(adapters);
+}
+
+TEST_F(SetupApiTest, KnobsFailTheListTheDescriptionAndTheKey)
+{
+    SetSetupApiKnobForTest(SetupApiKnob::NoDescription, "first");
+    SetSetupApiKnobForTest(SetupApiKnob::NoHardwareKey, "first");
+    HDEVINFO set = SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT);
+    SP_DEVINFO_DATA device;
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &device));
+    std::string description = "kept";
+    EXPECT_FALSE(SetupDiGetDeviceRegistryProperty(set, &device, SPDRP_DEVICEDESC, &description, 128));
+    EXPECT_EQ(description, "kept");
+    EXPECT_EQ(SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, 0x20019), INVALID_DEVKEY_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_KEY_DOES_NOT_EXIST);
+    SetupDiDestroyDeviceInfoList(set);
+
+    SetSetupApiKnobForTest(SetupApiKnob::NoDeviceList);
+    EXPECT_EQ(SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT), INVALID_DEVINFO_VALUE);
+}
+
+} // namespace
+} // namespace Platform
