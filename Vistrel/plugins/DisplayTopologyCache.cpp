@@ -75,17 +75,19 @@ LONG DisplayTopologyCache::Refresh()
     if (sizes != Success) {
         return sizes;
     }
-    paths_.assign(pathCount, DISPLAYCONFIG_PATH_INFO{});
-    modes_.assign(modeCount, DISPLAYCONFIG_MODE_INFO{});
-    const LONG status =
-        QueryDisplayConfig(QDC_ONLY_ACTIVE_PATHS, &pathCount, paths_.data(), &modeCount, modes_.data(), nullptr);
-    if (status != Success || pathCount > paths_.size() || modeCount > modes_.size()) {
-        paths_.clear();
-        modes_.clear();
+    // The old arrays go and new ones are filled: nobody may hold on to them.
+    Paths paths(pathCount);
+    Modes modes(modeCount);
+    paths_.clear();
+    modes_.clear();
+    const LONG status = QueryDisplayConfig(QDC_ONLY_ACTIVE_PATHS, &pathCount, paths.data(), &modeCount, modes.data(), nullptr);
+    if (status != Success || pathCount > paths.size() || modeCount > modes.size()) {
         return status != Success ? status : static_cast<LONG>(ERROR_INSUFFICIENT_BUFFER);
     }
-    paths_.resize(pathCount);
-    modes_.resize(modeCount);
+    paths.resize(pathCount);
+    modes.resize(modeCount);
+    paths_ = std::move(paths);
+    modes_ = std::move(modes);
     return Success;
 }
 

@@ -185,13 +185,15 @@ TEST_F(DisplayTopologyTest, RacingRefreshesAndAppliesStayClean)
         }
         stop = true;
     });
-    threads.emplace_back([&] {
-        while (!stop) {
-            topology_->RefreshTopology();
-            DisplayPathRecord info;
-            topology_->GetPathInfo(A, info);
-        }
-    });
+    for (int refresher = 0; refresher < 2; ++refresher) {
+        threads.emplace_back([&] {
+            while (!stop) {
+                topology_->RefreshTopology();
+                DisplayPathRecord info;
+                topology_->GetPathInfo(A, info);
+            }
+        });
+    }
     threads.emplace_back([&] {
         while (!stop) {
             std::vector<DisplayPathRecord> records;
