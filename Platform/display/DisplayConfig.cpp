@@ -285,11 +285,20 @@ void Land(SimulatedMachine& machine, const std::vector<DISPLAYCONFIG_PATH_INFO>&
         auto& output = adapter.outputs[path.sourceInfo.id];
         output.monitors.push_back(std::move(monitor));
         if (!output.attachedToDesktop) {
+            // The desktop takes the target's size, turned as the path says.
             const auto& mode = modes[path.sourceInfo.modeInfoIdx].sourceMode;
+            const int rotation = static_cast<int>(path.targetInfo.rotation);
+            LONG width = static_cast<LONG>(mode.width);
+            LONG height = static_cast<LONG>(mode.height);
+            const UINT target = path.targetInfo.modeInfoIdx;
+            if (target < modes.size() && modes[target].infoType == DISPLAYCONFIG_MODE_INFO_TYPE_TARGET) {
+                const auto& size = modes[target].targetMode.targetVideoSignalInfo.activeSize;
+                width = static_cast<LONG>(Portrait(rotation) ? size.cy : size.cx);
+                height = static_cast<LONG>(Portrait(rotation) ? size.cx : size.cy);
+            }
             output.attachedToDesktop = true;
-            output.desktop = RECT{mode.position.x, mode.position.y, mode.position.x + static_cast<LONG>(mode.width),
-                                  mode.position.y + static_cast<LONG>(mode.height)};
-            output.rotation = static_cast<int>(path.targetInfo.rotation);
+            output.desktop = RECT{mode.position.x, mode.position.y, mode.position.x + width, mode.position.y + height};
+            output.rotation = rotation;
         }
     }
     for (auto& adapter : machine.adapters) {

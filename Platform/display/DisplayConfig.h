@@ -162,7 +162,8 @@ LONG DisplayConfigGetDeviceInfo(DISPLAYCONFIG_TARGET_DEVICE_NAME* name);
 // A supplied configuration (SDC_USE_SUPPLIED_DISPLAY_CONFIG) is checked:
 // indices and mode types (ERROR_INVALID_PARAMETER), sources and targets the
 // machine has, each target once (ERROR_BAD_CONFIGURATION). SDC_VALIDATE stops
-// there; SDC_APPLY makes it the machine's configuration. Without one, a
+// there; SDC_APPLY makes it the machine's configuration, each desktop the
+// size of its target turned by the path's rotation. Without one, a
 // topology flag clones every adapter's monitors onto its first source or
 // extends them onto sources of their own, left to right.
 LONG SetDisplayConfig(UINT pathCount, const DISPLAYCONFIG_PATH_INFO* paths, UINT modeCount,

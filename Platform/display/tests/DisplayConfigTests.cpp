@@ -145,6 +145,7 @@ TEST_F(DisplayConfigTest, ValidatingChangesNothingAndApplyingLandsRotationPositi
     ASSERT_TRUE(EnumDisplaySettingsW(u"\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
     EXPECT_EQ(mode.dmDisplayOrientation, DMDO_90);
     EXPECT_EQ(mode.dmPosition, (POINT{0, 1080}));
+    EXPECT_EQ(std::make_pair(mode.dmPelsWidth, mode.dmPelsHeight), std::make_pair(1440u, 2560u));
 
     // Both targets on the first source: B moves there and DISPLAY2 goes dark.
     config = Query(QDC_ONLY_ACTIVE_PATHS);
