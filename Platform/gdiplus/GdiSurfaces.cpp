@@ -19,7 +19,7 @@ struct Dc {
 
 struct Objects {
     std::mutex mutex;
-    std::uintptr_t next = 0x6000;
+    std::uintptr_t next = 0x40000000; // clear of the display DCs of GammaRamps
     std::map<HDC, Dc> dcs;
     std::map<HGDIOBJ, std::shared_ptr<GdiPixels>> bitmaps;
 };
@@ -94,7 +94,7 @@ HDC CreateCompatibleDC(HDC dc)
     return memory;
 }
 
-BOOL DeleteDC(HDC dc)
+BOOL DeleteMemoryDC(HDC dc)
 {
     auto& objects = Table();
     std::lock_guard lock(objects.mutex);

@@ -90,7 +90,7 @@ TEST_F(GdiplusImagesTest, AnImageDrawnOffScreenReachesALayeredWindow)
     EXPECT_FALSE(DeleteObject(canvas)) << "still selected";
     SelectObject(memory, old);
     EXPECT_TRUE(DeleteObject(canvas));
-    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteMemoryDC(memory));
     EXPECT_EQ(GdipDeleteGraphics(graphics), Ok);
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_EQ(LiveGdiObjectsForTest(), 0u);
