@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/DisplaysManager_NorvikAIO.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/plugins/DispIdentifyWnd.h"
 #include "Vistrel/plugins/DisplayModes.h"
 #include "Vistrel/plugins/DisplayQueries.h"
 
@@ -92,6 +93,8 @@ bool DisplaysManager_NorvikAIO::SetNativeResolution(std::uint32_t display)
 {
     return DisplayModes::SetNativeResolution(*this, display);
 }
+
+bool DisplaysManager_NorvikAIO::ShowIdentification() { return DispIdentifyWnd::PostShow(); }
 
 std::string DisplaysManager_NorvikAIO::GetDisplayUid(const DisplayInfo& record, std::string& uid)
 {

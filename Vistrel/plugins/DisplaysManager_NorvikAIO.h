@@ -30,7 +30,7 @@ public:
     std::uint32_t GetScreenByNumber(std::uint32_t number) override;
     bool GetScreens(std::vector<DisplayInfo>& screens) override;
     bool SetNativeResolution(std::uint32_t display) override;
-    bool ShowIdentification() override { return false; }
+    bool ShowIdentification() override;
     // No thread of its own yet.
     bool RunOnDisplayThread(const Delegate&, std::shared_ptr<IWorkToken>*) override { return false; }
 

@@ -6,6 +6,7 @@
 
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplaySettings.h"
+#include "Vistrel/plugins/DispIdentifyWnd.h"
 #include "Vistrel/plugins/DisplayModes.h"
 #include "Vistrel/plugins/DisplayQueries.h"
 
@@ -144,7 +145,7 @@ public:
         return !screens.empty();
     }
     bool SetNativeResolution(std::uint32_t display) override { return DisplayModes::SetNativeResolution(*this, display); }
-    bool ShowIdentification() override { return false; }
+    bool ShowIdentification() override { return DispIdentifyWnd::PostShow(); }
     bool RunOnDisplayThread(const Delegate& job, std::shared_ptr<IWorkToken>*) override
     {
         ++jobsRun_;
