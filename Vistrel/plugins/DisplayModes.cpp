@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/DisplayModes.h"
 
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/IDisplaySettings.h"
 
 #include "Platform/core/Text.h"
 
@@ -65,6 +66,23 @@ bool SetNativeResolution(IDisplay& displays, std::uint32_t display)
         }
     }
     return Change(device, request);
+}
+
+bool GetCurrentMode(IDisplaySettings& settings, std::uint32_t display, DisplaySetting& entry)
+{
+    DEVMODEW current;
+    if (!settings.GetCurrentDisplayMode(display, current)) {
+        return false;
+    }
+    std::vector<DisplaySetting> modes;
+    settings.GetModeList(display, modes);
+    for (const auto& mode : modes) {
+        if (mode.width == current.dmPelsWidth && mode.height == current.dmPelsHeight) {
+            entry = mode;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Lumira::DisplayModes

@@ -3,6 +3,8 @@
 // to the preferred resolution. Only DISP_CHANGE_BADMODE counts as failure.
 #pragma once
 
+#include "Vistrel/core/containers/DisplaySetting.h"
+
 #include "Platform/display/DisplaySettings.h"
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 namespace Lumira {
 
 class IDisplay;
+class IDisplaySettings;
 
 namespace DisplayModes {
 
@@ -21,6 +24,8 @@ bool ApplyDisplayMode(IDisplay& displays, std::uint32_t display, Platform::DEVMO
 // The record's preferred size and refresh, height by width on a display turned
 // by 90 or 270 degrees; false when it already shows that size.
 bool SetNativeResolution(IDisplay& displays, std::uint32_t display);
+// The mode-list entry of the current resolution; false without one.
+bool GetCurrentMode(IDisplaySettings& settings, std::uint32_t display, DisplaySetting& entry);
 
 } // namespace DisplayModes
 } // namespace Lumira

@@ -72,5 +72,15 @@ TEST_F(DisplayModesTest, ABadModeIsTriedOnceMoreWithTheSizeAlone)
     EXPECT_EQ(DisplaySettingsChangesForTest().size(), 4u);
 }
 
+TEST_F(DisplayModesTest, TheCurrentModeIsTheListEntryOfTheCurrentSize)
+{
+    DisplaySetting entry;
+    ASSERT_TRUE(DisplayModes::GetCurrentMode(displays_, B, entry));
+    EXPECT_EQ(std::make_pair(entry.width, entry.height), std::make_pair(1920u, 1080u));
+    EXPECT_EQ(entry.refreshRates, std::set<std::uint32_t>{60});
+    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindOutput("\\\\.\\DISPLAY2")->desktop = RECT{1920, 0, 2720, 600}; });
+    EXPECT_FALSE(DisplayModes::GetCurrentMode(displays_, B, entry)) << "a size the list lacks";
+}
+
 } // namespace
 } // namespace Lumira

@@ -179,7 +179,10 @@ public:
         modes = std::move(list);
         return true;
     }
-    bool GetCurrentMode(std::uint32_t, DisplaySetting&) override { return false; }
+    bool GetCurrentMode(std::uint32_t display, DisplaySetting& mode) override
+    {
+        return DisplayModes::GetCurrentMode(*this, display, mode);
+    }
     bool ApplyDisplayMode(std::uint32_t display, Platform::DEVMODEW& mode) override
     {
         return DisplayModes::ApplyDisplayMode(*this, display, mode);
