@@ -1,5 +1,7 @@
 #include "Platform/display/GammaRamps.h"
 
+#include "Platform/gdiplus/GdiSurfaces.h"
+
 #include "Platform/json/JsonParse.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
@@ -151,6 +153,9 @@ HDC CreateDC(std::string_view /*driver*/, std::string_view deviceName)
 
 BOOL DeleteDC(HDC dc)
 {
+    if (DeleteMemoryDC(dc)) {
+        return TRUE;
+    }
     auto& state = State();
     std::lock_guard lock(state.mutex);
     return state.contexts.erase(reinterpret_cast<std::uintptr_t>(dc)) != 0 ? TRUE : FALSE;

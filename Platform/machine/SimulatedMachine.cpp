@@ -127,7 +127,7 @@ json MonitorToJson(const MachineMonitor& m)
             {"widthCm", m.widthCm},
             {"heightCm", m.heightCm},
             {"connector", m.connector},
-            {"edid", HexBytes(m.edid)},
+            {"edid", m.edid.empty() ? json(nullptr) : json(HexBytes(m.edid))},
             {"ddc", DdcToJson(m.ddc)}};
 }
 
@@ -153,8 +153,11 @@ MachineMonitor MonitorFromJson(const json& j)
     m.widthCm = Read<int>(j, "widthCm", m.widthCm);
     m.heightCm = Read<int>(j, "heightCm", m.heightCm);
     m.connector = Read<int>(j, "connector", m.connector);
+    const auto edidKey = j.find("edid");
     const std::string edid = Read<std::string>(j, "edid", "");
-    if (edid.empty()) {
+    if (edidKey != j.end() && edidKey->is_null()) {
+        m.edid.clear();
+    } else if (edid.empty()) {
         RebuildEdid(m);
     } else {
         m.edid = ParseHexBytes(edid);
@@ -171,9 +174,15 @@ json OutputToJson(const MachineOutput& o)
     for (const auto& m : o.monitors) {
         monitors.push_back(MonitorToJson(m));
     }
+    json modes = json::array();
+    for (const auto& mode : o.modes) {
+        modes.push_back({{"width", mode.width}, {"height", mode.height}, {"refreshHz", mode.refreshHz}});
+    }
     json j = {{"deviceName", o.deviceName},
               {"attachedToDesktop", o.attachedToDesktop},
               {"primary", o.primary},
+              {"remote", o.remote},
+              {"modes", modes},
               {"desktop", RectToJson(o.desktop)},
               {"rotation", o.rotation},
               {"monitors", monitors}};
@@ -196,6 +205,12 @@ MachineOutput OutputFromJson(const json& j)
     }
     o.attachedToDesktop = Read<bool>(j, "attachedToDesktop", o.attachedToDesktop);
     o.primary = Read<bool>(j, "primary", o.primary);
+    o.remote = Read<bool>(j, "remote", o.remote);
+    if (auto it = j.find("modes"); it != j.end()) {
+        for (const auto& mode : it->get_ref<const json::array_t&>()) {
+            o.modes.push_back({Read<int>(mode, "width", 0), Read<int>(mode, "height", 0), Read<int>(mode, "refreshHz", 0)});
+        }
+    }
     if (auto it = j.find("desktop"); it != j.end()) {
         o.desktop = RectFromJson(*it);
     }

@@ -44,7 +44,8 @@ struct MachineMonitor {
     int widthCm = 34;
     int heightCm = 19;
     int connector = -1;                       // the adapter's output bit it hangs on; -1: its place on the adapter
-    std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none
+    std::vector<std::uint8_t> edid;           // built from the fields above when a fixture gives none; empty
+                                              // (fixture "edid": null) for a monitor that has none
     MachineDdc ddc;                           // silent unless the fixture says otherwise
 
     std::string HardwareId() const;           // "NVK4E21": manufacturer id and product code
@@ -70,14 +71,25 @@ struct MachinePipelineBlock {
     friend bool operator==(const MachinePipelineBlock&, const MachinePipelineBlock&) = default;
 };
 
+// One display mode a source offers, in the monitor's own orientation.
+struct MachineMode {
+    int width = 0;
+    int height = 0;
+    int refreshHz = 0;
+
+    friend bool operator==(const MachineMode&, const MachineMode&) = default;
+};
+
 struct MachineOutput {
     std::string deviceName;                   // "\\.\DISPLAY1"
     bool attachedToDesktop = true;
     bool primary = false;
+    bool remote = false;                      // a remote-session source (DISPLAY_DEVICE_REMOTE)
     RECT desktop{};                           // desktop coordinates of the source
     int rotation = 1;                         // 1 identity, 2 = 90, 3 = 180, 4 = 270 degrees
     std::vector<MachineMonitor> monitors;     // usually none or one
     std::vector<MachinePipelineBlock> colorPipeline; // in pipeline order; none when the fixture gives none
+    std::vector<MachineMode> modes;           // none: only the current mode is offered
 
     friend bool operator==(const MachineOutput&, const MachineOutput&) = default;
 };

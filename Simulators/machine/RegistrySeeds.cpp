@@ -21,7 +21,9 @@ std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine&
                 const std::string instance =
                     "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\" + monitor.HardwareId() + "\\" + monitor.instanceId;
                 seeds.push_back({instance, "Driver", monitor.DriverKey()});
-                seeds.push_back({instance + "\\Device Parameters", "EDID", monitor.edid});
+                if (!monitor.edid.empty()) {
+                    seeds.push_back({instance + "\\Device Parameters", "EDID", monitor.edid});
+                }
             }
         }
     }

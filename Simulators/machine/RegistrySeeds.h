@@ -24,7 +24,7 @@ struct RegistrySeed {
 
 // For every hardware adapter: Control\Video\<videoKey>\0000 "MatchingDeviceId",
 // "DriverDesc"; for every monitor: Enum\DISPLAY\<hardware id>\<instance>
-// "Driver" and its "Device Parameters" "EDID"; HARDWARE\DESCRIPTION\System\BIOS
+// "Driver" and, when it has one, its "Device Parameters" "EDID"; HARDWARE\DESCRIPTION\System\BIOS
 // "BaseBoardProduct" when the machine has a board product.
 std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine& machine);
 

@@ -1,6 +1,9 @@
 #include "Vistrel/plugins/DisplaysManager_NorvikAIO.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/plugins/DispIdentifyWnd.h"
+#include "Vistrel/plugins/DisplayModes.h"
+#include "Vistrel/plugins/DisplayQueries.h"
 
 #include "Platform/core/Text.h"
 #include "Platform/display/DisplayDevices.h"
@@ -64,6 +67,35 @@ void DisplaysManager_NorvikAIO::Enumerate()
     records_ = std::move(records);
 }
 
+std::uint32_t DisplaysManager_NorvikAIO::ResolveDisplay(std::uint32_t display)
+{
+    std::vector<DisplayInfo> active;
+    GetActiveDisplays(active);
+    return DisplayQueries::ResolveDisplay(active, GetCurrentDisplay(), display);
+}
+
+std::uint32_t DisplaysManager_NorvikAIO::GetScreenByNumber(std::uint32_t number)
+{
+    std::vector<DisplayInfo> screens;
+    GetScreens(screens);
+    return DisplayQueries::GetScreenByNumber(screens, number);
+}
+
+bool DisplaysManager_NorvikAIO::GetScreens(std::vector<DisplayInfo>& screens)
+{
+    std::vector<DisplayInfo> active;
+    GetActiveDisplays(active);
+    screens = DisplayQueries::GetScreens(active);
+    return !screens.empty();
+}
+
+bool DisplaysManager_NorvikAIO::SetNativeResolution(std::uint32_t display)
+{
+    return DisplayModes::SetNativeResolution(*this, display);
+}
+
+bool DisplaysManager_NorvikAIO::ShowIdentification() { return DispIdentifyWnd::PostShow(); }
+
 std::string DisplaysManager_NorvikAIO::GetDisplayUid(const DisplayInfo& record, std::string& uid)
 {
     uid = (record.productId.empty() ? std::string("Plug & Play Display") : record.productId) + " (" +
@@ -84,9 +116,7 @@ std::uint32_t DisplaysManager_NorvikAIO::GetCurrentDisplay()
 
 bool DisplaysManager_NorvikAIO::GetDisplayInfo(std::uint32_t display, DisplayInfo& record)
 {
-    if (display == 0) {
-        display = GetCurrentDisplay();
-    }
+    display = ResolveDisplay(display);
     std::lock_guard lock(mutex_);
     for (const auto& candidate : records_) {
         if (candidate.displayId == display) {

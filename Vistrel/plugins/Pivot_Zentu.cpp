@@ -2,7 +2,7 @@
 
 namespace Lumira {
 
-Pivot_Zentu::Pivot_Zentu(IProduct* owner) : PlugInBase(owner, Id) {}
+Pivot_Zentu::Pivot_Zentu(IProduct* owner) : PivotPlugin(owner) {}
 
 bool Pivot_Zentu::GetName(std::string& name) const
 {

@@ -1,14 +1,13 @@
-// Rotation on other computers.
+// Rotation on other computers: the pivot plug-in under the product's id 8; the
+// display service's rotation events come with its own start-up.
 #pragma once
 
-#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/PivotPlugin.h"
 
 namespace Lumira {
 
-class Pivot_Zentu : public PlugInBase {
+class Pivot_Zentu : public PivotPlugin {
 public:
-    static constexpr PluginID Id = 8;
-
     explicit Pivot_Zentu(IProduct* owner);
 
     bool GetName(std::string& name) const override;

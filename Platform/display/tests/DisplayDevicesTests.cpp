@@ -110,6 +110,16 @@ TEST_F(DisplayDevicesTest, AMachineWithoutAdaptersHasNoDisplayDevices)
     EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 0, nullptr, 0));
 }
 
+TEST_F(DisplayDevicesTest, ARemoteSessionSourceSaysSo)
+{
+    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.adapters.front().outputs.front().remote = true; });
+    const auto sources = Adapters();
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(sources[0].flags & (DISPLAY_DEVICE_REMOTE | DISPLAY_DEVICE_ATTACHED_TO_DESKTOP),
+              DISPLAY_DEVICE_REMOTE | DISPLAY_DEVICE_ATTACHED_TO_DESKTOP);
+    EXPECT_EQ(sources[1].flags & DISPLAY_DEVICE_REMOTE, 0u);
+}
+
 TEST_F(DisplayDevicesTest, TheNarrowFormGivesTheSameTexts)
 {
     DISPLAY_DEVICEA narrow;

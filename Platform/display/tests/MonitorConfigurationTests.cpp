@@ -82,7 +82,9 @@ TEST_F(MonitorConfigurationTest, CurrentSettingsOfTheSources)
     EXPECT_EQ(mode.dmPosition, (POINT{1920, 0}));
     EXPECT_EQ(mode.dmDisplayFrequency, 60u);
     EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
-    EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 0, &mode));
+    // Without a mode list the source offers its current mode only.
+    EXPECT_TRUE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 0, &mode));
+    EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 1, &mode));
 }
 
 } // namespace

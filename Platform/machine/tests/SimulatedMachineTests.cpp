@@ -62,6 +62,9 @@ TEST_F(MachineTest, JsonAndFileRoundTripKeepEveryField)
     m.os = MachineOsVersion{6, 1, 7601, 1, 0};
     m.FindMonitor("external")->hdr = true;
     m.FindMonitor("external")->connector = 3;
+    m.FindMonitor("internal")->edid.clear();
+    m.adapters.front().outputs.front().remote = true;
+    m.adapters.front().outputs.front().modes = {{1280, 720, 60}, {1920, 1080, 120}};
 
     auto fromJson = SimulatedMachine::FromJson(m.ToJson());
     ASSERT_TRUE(fromJson);

@@ -17,6 +17,9 @@ public:
     virtual bool IsValueSupported(std::uint32_t display, std::uint8_t code, std::uint16_t value) = 0;
     virtual bool GetVCP(std::uint32_t display, std::uint8_t code, std::uint8_t& type, std::uint16_t& maximum,
                         std::uint16_t& current) = 0;
+    // The cached value; a code not read yet is read when the monitor lists it.
+    virtual bool GetCachedVCP(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
+                              std::uint16_t& current) = 0;
     // The model text of the monitor's capabilities.
     virtual bool GetModel(std::uint32_t display, std::string& model) = 0;
 };

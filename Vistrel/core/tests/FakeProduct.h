@@ -16,12 +16,7 @@ namespace Lumira::Testing {
 
 class FakeProduct : public IProduct {
 public:
-    ~FakeProduct() override
-    {
-        for (auto& [id, plugin] : plugins_) {
-            delete plugin;
-        }
-    }
+    ~FakeProduct() override;
 
     void Register(PluginID id, std::unique_ptr<IPluginFactory> factory) { factories_[id] = std::move(factory); }
 

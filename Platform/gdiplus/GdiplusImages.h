@@ -1,0 +1,36 @@
+// GDI+ images on Cairo: bitmaps from PNG files with their size, and graphics
+// on a memory DC that draw them scaled into the DC's bitmap.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+#include "Platform/gdiplus/GdiplusStartup.h"
+
+namespace Platform::Gdiplus {
+
+inline constexpr Status OutOfMemory = 3;
+inline constexpr Status Win32Error = 7;
+inline constexpr Status FileNotFound = 10;
+inline constexpr Status UnknownImageFormat = 13;
+
+class GpImage;
+using GpBitmap = GpImage;
+class GpGraphics;
+
+// A Windows path; FileNotFound when nothing is there (or the path is refused),
+// UnknownImageFormat for a file that is not a PNG.
+Status GdipCreateBitmapFromFile(const char16_t* file, GpBitmap** bitmap);
+// A transparent bitmap of that size.
+Status GdipCreateBitmapFromScan0(INT width, INT height, GpBitmap** bitmap);
+Status GdipGetImageWidth(GpImage* image, UINT* width);
+Status GdipGetImageHeight(GpImage* image, UINT* height);
+// Premultiplied ARGB of one pixel, for tests.
+Status GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, std::uint32_t* argb);
+Status GdipDisposeImage(GpImage* image);
+
+// On the bitmap selected into a memory DC; Win32Error without one.
+Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
+// Source over, scaled to the rectangle.
+Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
+Status GdipDeleteGraphics(GpGraphics* graphics);
+
+} // namespace Platform::Gdiplus

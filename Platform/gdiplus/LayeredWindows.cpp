@@ -1,0 +1,80 @@
+#include "Platform/gdiplus/LayeredWindows.h"
+
+#include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
+#include "Platform/desktop/DesktopErrors.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
+
+#include <map>
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+struct Images {
+    std::mutex mutex;
+    std::map<HWND, LayeredWindowImage> byWindow;
+};
+
+Images& Table()
+{
+    static Images images;
+    static const bool registered = (RegisterProcessReset([] {
+        std::lock_guard lock(images.mutex);
+        images.byWindow.clear();
+    }), true);
+    (void)registered;
+    return images;
+}
+
+BOOL Fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+} // namespace
+
+BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* size, HDC source,
+                         const POINT* sourcePosition, COLORREF, const BLENDFUNCTION*, DWORD)
+{
+    if (!IsWindow(window)) {
+        return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    const auto pixels = SelectedPixels(source);
+    const POINT from = sourcePosition ? *sourcePosition : POINT{};
+    if (!(GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_LAYERED) || !pixels || !size || size->cx <= 0 ||
+        size->cy <= 0 || from.x < 0 || from.y < 0 || from.x + size->cx > pixels->width ||
+        from.y + size->cy > pixels->height) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    LayeredWindowImage image;
+    image.size = *size;
+    if (position) {
+        image.position = *position;
+    }
+    image.argb.reserve(static_cast<std::size_t>(size->cx) * static_cast<std::size_t>(size->cy));
+    for (LONG y = 0; y < size->cy; ++y) {
+        const auto row = pixels->argb.begin() + static_cast<std::ptrdiff_t>((from.y + y) * pixels->width + from.x);
+        image.argb.insert(image.argb.end(), row, row + size->cx);
+    }
+    auto& images = Table();
+    std::lock_guard lock(images.mutex);
+    images.byWindow[window] = std::move(image);
+    return TRUE;
+}
+
+std::optional<LayeredWindowImage> LayeredWindowImageForTest(HWND window)
+{
+    auto& images = Table();
+    std::lock_guard lock(images.mutex);
+    const auto found = images.byWindow.find(window);
+    if (found == images.byWindow.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+} // namespace Platform

@@ -1,0 +1,104 @@
+// Desktop rotation (plug-in 8): rotates a display through the displays
+// plug-in's topology, keeps "PivotEnabled" and "LockEnabled" per display, and
+// turns the desktop after the monitor's orientation sensor (control code 0xAA),
+// polled every five seconds on its own worker thread.
+#pragma once
+
+#include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/features/IPivot.h"
+#include "Vistrel/core/jobs/LumiraJobBase.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/timers/TimerToken.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace Lumira {
+
+class IDdc;
+class IDisplay;
+class IStorage;
+
+class PivotPlugin : public PlugInBase, public IPivot {
+public:
+    static constexpr PluginID Id = 8;
+    static constexpr std::uint8_t OrientationCode = 0xAA;
+    static constexpr std::uint32_t PollTimerId = 1;
+    // Displays the last-value table holds.
+    static constexpr std::size_t MaxDisplays = 100;
+
+    explicit PivotPlugin(IProduct* owner);
+    ~PivotPlugin() override;
+
+    bool GetName(std::string& name) const override;
+    std::int32_t SetReady() override;
+    void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
+    void OnStop() override;
+
+    bool GetSupportedOrientations(std::uint32_t display, std::vector<int>& orientations) override;
+    bool HasOrientationSensor(std::uint32_t display) override;
+    int IsAutoPivotEnabled(std::uint32_t display) override;
+    bool HasAutoPivotSetting(std::uint32_t display) override;
+    void SetAutoPivotEnabled(std::uint32_t display, bool enabled) override;
+    int GetRotation(std::uint32_t display) override;
+    bool SetRotation(std::uint32_t display, int degrees) override;
+    bool RunOnPivotThread(const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
+    void PollOnce() override;
+    void SetRotationLock(std::uint32_t display, bool locked) override;
+    int IsRotationLocked(std::uint32_t display) override;
+
+    // Forgets the sensor values seen; the test fixture's reset calls it too.
+    static void ResetLastSensorValues();
+
+protected:
+    // Degrees the monitor's sensor reports; 0 for anything but 1 to 4.
+    virtual int GetSensorRotation(std::uint32_t display);
+    // 0 to 3, checked against the shape of the current mode.
+    virtual int GetDesktopOrientation(std::uint32_t display);
+    // A repeating timer that posts polls, once a display lists the orientation code.
+    virtual void StartPolling();
+
+    std::uint32_t pollingIntervalMs_ = 5000;
+
+private:
+    // The timer's way back to the plug-in, cut when the plug-in goes.
+    struct Link {
+        std::mutex mutex;
+        PivotPlugin* plugin = nullptr;
+    };
+
+    IStorage* Storage() const;
+    // The display's setting as a number; none when it cannot be read.
+    bool ReadSetting(std::uint32_t display, std::string_view name, int& value);
+    void WriteSetting(std::uint32_t display, std::string_view name, bool on);
+    std::uint16_t ReadSensor(std::uint32_t display);
+    void BecomeReady();
+    void PostPoll();
+    void StopPolling();
+
+    IDisplay* displays_ = nullptr;
+    IDdc* ddc_ = nullptr;
+    std::unique_ptr<LumiraThread> worker_;
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    std::mutex timerMutex_;
+    TimerToken timer_;
+    bool polling_ = false;
+    EventListener dataListener_;
+};
+
+// One poll of the plug-in's sensors; a poll queued right behind another is dropped.
+class AutoPivotPollingJob : public LumiraJobBase {
+public:
+    explicit AutoPivotPollingJob(IPivot* pivot) : pivot_(pivot) {}
+
+    JobResult Execute(IWorkToken*) override;
+    bool IsSameJob(const ILumiraJob* other) const override;
+
+private:
+    IPivot* pivot_;
+};
+
+} // namespace Lumira

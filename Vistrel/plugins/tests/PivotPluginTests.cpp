@@ -1,0 +1,186 @@
+#include "Vistrel/plugins/PivotPlugin.h"
+
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/DisplayTopologyCache.h"
+#include "Vistrel/plugins/tests/MachineDisplays.h"
+#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/tests/TopologyMachines.h"
+
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace Lumira {
+namespace {
+
+using namespace Platform;
+
+constexpr std::uint32_t A = 0x10001;
+constexpr std::uint32_t B = 0x10002;
+
+class DisplaysPlugin : public PlugInBase, public Lumira::Testing::MachineDisplays, public DisplayTopologyCache {
+public:
+    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, 3), DisplayTopologyCache(*this, *this) {}
+};
+
+// The orientation sensor: the values each read of 0xAA gives, per display.
+class SensorDdc : public PlugInBase, public IDdc {
+public:
+    explicit SensorDdc(IProduct* owner) : PlugInBase(owner, 2) {}
+
+    std::map<std::uint32_t, std::deque<std::uint16_t>> reads;
+    std::map<std::uint32_t, int> readCount;
+    bool listsOrientation = true;
+
+    bool GetSupportedValues(std::uint32_t, std::uint8_t code, std::vector<std::uint16_t>* values) override
+    {
+        if (code != 0xAA || !listsOrientation) {
+            return false;
+        }
+        if (values) {
+            *values = {1, 2, 3, 4};
+        }
+        return true;
+    }
+    bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool GetVCP(std::uint32_t display, std::uint8_t, std::uint8_t&, std::uint16_t&, std::uint16_t& current) override
+    {
+        ++readCount[display];
+        auto& queue = reads[display];
+        if (queue.empty()) {
+            return false;
+        }
+        current = queue.front();
+        queue.pop_front();
+        return true;
+    }
+    bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t& current) override
+    {
+        current = 255;
+        return true;
+    }
+    bool GetModel(std::uint32_t, std::string&) override { return false; }
+};
+
+class PivotPluginTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        Lumira::Testing::UseTopologyMachine();
+        product_.Register(3, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
+        product_.Register(2, Lumira::Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+            ddc_ = new SensorDdc(owner);
+            ddc_->listsOrientation = listsOrientation_;
+            return ddc_;
+        }));
+    }
+
+    PivotPlugin& Start()
+    {
+        product_.Register(8, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new PivotPlugin(owner); }));
+        pivot_ = dynamic_cast<PivotPlugin*>(product_.GetPlugin(8));
+        return *pivot_;
+    }
+
+    std::string Setting(std::uint32_t display, const std::string& name)
+    {
+        const std::string uid = display == A ? "NVK0A0A (0)" : "NVK0B0B (0)";
+        const auto found = product_.strings.find({uid, name});
+        return found == product_.strings.end() ? "<none>" : found->second;
+    }
+
+    static int Rotation(int output) { return CurrentMachine()->FindOutput("\\\\.\\DISPLAY" + std::to_string(output))->rotation; }
+
+    Lumira::Testing::PluginTestProduct product_;
+    SensorDdc* ddc_ = nullptr;
+    PivotPlugin* pivot_ = nullptr;
+    bool listsOrientation_ = true;
+};
+
+TEST_F(PivotPluginTest, StartingReadiesTurnsOnTheCurrentDisplayAndStartsOneTimer)
+{
+    product_.strings[{"NVK0B0B (0)", "PivotEnabled"}] = "0";
+    PivotPlugin& pivot = Start();
+    EXPECT_EQ(pivot.GetState(), IPlugin::Ready);
+    EXPECT_EQ(Setting(A, "PivotEnabled"), "1");
+    EXPECT_EQ(Setting(B, "PivotEnabled"), "0") << "a stored value stays";
+    ASSERT_EQ(product_.timers.size(), 1u);
+    EXPECT_EQ(product_.timers[0].id, 1u);
+    EXPECT_EQ(product_.timers[0].intervalMs, 5000u);
+    EXPECT_TRUE(product_.timers[0].repeat);
+}
+
+TEST_F(PivotPluginTest, AMonitorWithoutTheOrientationCodeStartsNoTimer)
+{
+    listsOrientation_ = false;
+    Start();
+    EXPECT_TRUE(product_.timers.empty());
+}
+
+TEST_F(PivotPluginTest, ASensorAt90WithTwoAgreeingReadsRotatesWithoutAChangeEvent)
+{
+    PivotPlugin& pivot = Start();
+    ddc_->reads[A] = {2, 2};
+    product_.timers.at(0).job->Execute(nullptr); // the tick posts a poll
+    EXPECT_EQ(Rotation(1), 2);
+    EXPECT_EQ(SetDisplayConfigCallsForTest().size(), 1u);
+    EXPECT_TRUE(product_.systemEvents.empty()) << "the first reading only fills the table";
+    EXPECT_EQ(pivot.GetRotation(A), 90);
+}
+
+TEST_F(PivotPluginTest, AChangeBetweenPollsRaisesTheEventOnceThenRotates)
+{
+    PivotPlugin& pivot = Start();
+    ddc_->reads[A] = {1, 2, 2};
+    pivot.PollOnce();
+    EXPECT_TRUE(product_.systemEvents.empty());
+    pivot.PollOnce();
+    EXPECT_EQ(product_.systemEvents, std::vector<std::uint32_t>{24});
+    EXPECT_EQ(Rotation(1), 2);
+}
+
+TEST_F(PivotPluginTest, ReadsThatDisagreeOrSayNothingRotateNothing)
+{
+    PivotPlugin& pivot = Start();
+    ddc_->reads[A] = {2, 3, 255};
+    pivot.PollOnce();
+    pivot.PollOnce();
+    EXPECT_EQ(Rotation(1), 1);
+    EXPECT_TRUE(SetDisplayConfigCallsForTest().empty());
+}
+
+TEST_F(PivotPluginTest, ADisplayWithAutomaticRotationOffIsNotRead)
+{
+    PivotPlugin& pivot = Start();
+    pivot.SetAutoPivotEnabled(A, false);
+    pivot.SetRotationLock(A, true);
+    ddc_->reads[A] = {2, 2};
+    pivot.PollOnce();
+    EXPECT_EQ(ddc_->readCount[A], 0);
+    EXPECT_EQ(pivot.IsRotationLocked(A), 1);
+    EXPECT_EQ(pivot.IsAutoPivotEnabled(A), 0);
+    EXPECT_EQ(Setting(A, "LockEnabled"), "1");
+}
+
+TEST_F(PivotPluginTest, DegreesBecomeTopologyCodes)
+{
+    PivotPlugin& pivot = Start();
+    for (const auto& [degrees, code] : {std::pair{90, 2}, std::pair{180, 3}, std::pair{270, 4}, std::pair{45, 1}}) {
+        EXPECT_TRUE(pivot.SetRotation(B, degrees));
+        EXPECT_EQ(Rotation(2), code) << degrees;
+    }
+}
+
+TEST_F(PivotPluginTest, APortraitModeReportedUnturnedReadsAs90)
+{
+    PivotPlugin& pivot = Start();
+    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindOutput("\\\\.\\DISPLAY2")->desktop = RECT{1920, 0, 3360, 2560}; });
+    EXPECT_EQ(pivot.GetRotation(B), 90);
+    EXPECT_FALSE(pivot.HasOrientationSensor(B)) << "255: not applicable";
+}
+
+} // namespace
+} // namespace Lumira

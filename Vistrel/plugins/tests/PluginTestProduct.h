@@ -1,0 +1,130 @@
+// A product for the plug-ins' tests: the core's fake product with user-hive
+// strings kept in memory, hot keys it can refuse, system events it records,
+// an executor that runs posted jobs at once and keeps timers for the test to
+// fire, and a program folder.
+#pragma once
+
+#include "Vistrel/core/product/IStorage.h"
+#include "Vistrel/core/tests/FakeProduct.h"
+#include "Vistrel/core/threads/IExecute.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+namespace Lumira::Testing {
+
+template <class Make>
+class PluginFactory : public IPluginFactory {
+public:
+    explicit PluginFactory(Make make) : make_(std::move(make)) {}
+    IPlugin* Create(IProduct* owner) override { return make_(owner); }
+
+private:
+    Make make_;
+};
+
+template <class Make>
+std::unique_ptr<IPluginFactory> MakePluginFactory(Make make)
+{
+    return std::make_unique<PluginFactory<Make>>(std::move(make));
+}
+
+struct RecordedTimer {
+    UINT_PTR id = 0;
+    std::uint32_t intervalMs = 0;
+    bool repeat = false;
+    std::shared_ptr<ILumiraJob> job;
+};
+
+class PluginTestProduct : public FakeProduct, public IStorage, public IExecute {
+public:
+    PluginTestProduct() { SetExecutor(this); }
+    ~PluginTestProduct() override { ClearExecutor(this); }
+
+    // Strings by (sub-key, name).
+    std::map<std::pair<std::string, std::string>, std::string> strings;
+    std::string programFolder = "C:\\Program Files\\Vistrel";
+    bool refuseHotKeys = false;
+    std::vector<std::tuple<std::int32_t, UINT, UINT>> hotKeys;
+    std::vector<std::int32_t> unregisteredHotKeys;
+    std::vector<std::uint32_t> systemEvents;
+    std::vector<RecordedTimer> timers;
+    int jobsRun = 0;
+
+    void OnSystemEvent(std::uint32_t id, const SystemEventArgs* args) override
+    {
+        systemEvents.push_back(id);
+        FakeProduct::OnSystemEvent(id, args);
+    }
+    bool RegisterHotKey(std::int32_t id, UINT modifiers, UINT virtualKey) override
+    {
+        hotKeys.emplace_back(id, modifiers, virtualKey);
+        return !refuseHotKeys;
+    }
+    bool UnregisterHotKey(std::int32_t id) override
+    {
+        unregisteredHotKeys.push_back(id);
+        return true;
+    }
+
+    bool SetBinary(std::int32_t, std::string_view, std::span<const BYTE>, std::string_view) override { return false; }
+    bool SetDword(std::int32_t, std::string_view, DWORD, std::string_view) override { return false; }
+    bool SetString(std::int32_t, std::string_view name, std::string_view text, std::string_view subKey) override
+    {
+        strings[{std::string(subKey), std::string(name)}] = std::string(text);
+        return true;
+    }
+    bool GetBinary(std::int32_t, std::string_view, std::span<BYTE>, DWORD&, std::string_view) override { return false; }
+    DWORD GetDword(std::int32_t, std::string_view, DWORD defaultValue, std::string_view) override { return defaultValue; }
+    bool GetString(std::int32_t, std::string_view name, std::string& text, std::string_view subKey) override
+    {
+        const auto found = strings.find({std::string(subKey), std::string(name)});
+        if (found == strings.end()) {
+            return false;
+        }
+        text = found->second;
+        return true;
+    }
+    bool SetDwordAt(std::int32_t, std::string_view, std::string_view, DWORD) override { return false; }
+    bool SetStringAt(std::int32_t, std::string_view, std::string_view, std::string_view) override { return false; }
+    bool GetDwordAt(std::int32_t, std::string_view, std::string_view, DWORD&) override { return false; }
+    bool GetStringAt(std::int32_t, std::string_view, std::string_view, std::string&) override { return false; }
+    std::string GetRegistryRoot() override { return "Software\\Lumira\\Norvik Vistrel"; }
+    bool GetDataFolder(std::int32_t kind, std::string& path) override
+    {
+        if (kind != ProgramFolder) {
+            return false;
+        }
+        path = programFolder;
+        return true;
+    }
+    bool GetSharedFolder(std::string&) override { return false; }
+
+    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    {
+        return ExecuteOn(nullptr, job, token, kind);
+    }
+    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    {
+        return ExecuteOn(nullptr, job, token, kind);
+    }
+    bool ExecuteOn(ILumiraThread*, const Delegate& job, std::shared_ptr<IWorkToken>*, std::int32_t) override
+    {
+        ++jobsRun;
+        job.Invoke(nullptr);
+        return true;
+    }
+    bool RunOnNewThread(const Delegate& job) override { return ExecuteOn(nullptr, job, nullptr, 0); }
+    bool SetTimer(UINT_PTR timerId, std::uint32_t intervalMs, bool repeat, std::shared_ptr<ILumiraJob> job,
+                  TimerToken*) override
+    {
+        timers.push_back({timerId, intervalMs, repeat, std::move(job)});
+        return true;
+    }
+    bool InvokeOnPresenter(Object*, const std::function<void(IPresenter2&)>&) override { return false; }
+};
+
+} // namespace Lumira::Testing

@@ -1,0 +1,35 @@
+// Machines of the topology tests: one adapter whose DISPLAY3 is a free source.
+#pragma once
+
+#include "Platform/machine/CurrentMachine.h"
+#include "Simulators/machine/MachineBuilders.h"
+
+namespace Lumira::Testing {
+
+inline Platform::MachineMonitor TopologyMonitor(std::string id, std::uint16_t product, int width, int height,
+                                                std::string driverIndex)
+{
+    auto monitor = Simulators::MakeMonitor(std::move(id), "NVK", product, "Monitor", width, height);
+    monitor.driverIndex = std::move(driverIndex);
+    return monitor;
+}
+
+// A (0x10001) on DISPLAY1 at (0, 0), primary; B (0x10002) on DISPLAY2 to its
+// right; with `clone`, C (0x20001) shows DISPLAY1 beside A.
+inline void UseTopologyMachine(bool clone = false, std::uint16_t cloneProduct = 0x0C0C)
+{
+    Platform::SimulatedMachine machine;
+    auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x10DE, 0x2206, 0));
+    auto first = Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, TopologyMonitor("a", 0x0A0A, 1920, 1080, "0001"));
+    first.primary = true;
+    if (clone) {
+        first.monitors.push_back(TopologyMonitor("c", cloneProduct, 1920, 1080, "0003"));
+    }
+    adapter.outputs.push_back(first);
+    adapter.outputs.push_back(
+        Simulators::MakeOutput(2, RECT{1920, 0, 4480, 1440}, TopologyMonitor("b", 0x0B0B, 2560, 1440, "0002")));
+    adapter.outputs.push_back(Simulators::MakeOutput(3, RECT{}, std::nullopt));
+    Platform::SetCurrentMachine(machine);
+}
+
+} // namespace Lumira::Testing
