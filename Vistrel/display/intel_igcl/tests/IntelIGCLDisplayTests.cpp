@@ -3,6 +3,11 @@
 #include "Platform/display/GammaRamps.h"
 #include "Platform/machine/Edid.h"
 #include "Vistrel/display/colormath/ColorMathDisplay.h"
+#include "Vistrel/display/colorspace/FindFileInFolderTree.h"
+#include "Vistrel/display/tests/ColorTableImage.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <cmath>
 #include <set>
@@ -233,7 +238,7 @@ TEST_F(IgclDisplayTest, ResetColorWritesTheIdentitiesAndRestoresTheSavedRamp)
     CDisplay* display = Panel();
     ASSERT_TRUE(display->InitColorMath(0));
     ASSERT_NE(display->ColorMath(), nullptr);
-    EXPECT_EQ(display->ColorMath()->MonitorId(), "NVK4E21");
+    EXPECT_EQ(display->ColorMath()->ModelId(), "NVK4E21");
     ASSERT_TRUE(display->ResetColor());
     std::set<std::uint32_t> blocks;
     for (const auto& set : IgclSetLog()) {
@@ -248,29 +253,37 @@ TEST_F(IgclDisplayTest, ResetColorWritesTheIdentitiesAndRestoresTheSavedRamp)
     EXPECT_GE(Platform::GammaRampSetCount("\\\\.\\DISPLAY1"), 1u);
 }
 
-TEST_F(IgclDisplayTest, AColourModeWritesItsMatrixAndUnknownModesKeepTheSelection)
+TEST_F(IgclDisplayTest, AColourModeWritesItsRecordsMatrixAndUnknownModesKeepTheSelection)
 {
+    // The panel's colour table holds a P3 emulation for its sRGB gamut.
+    ColorSpaceTesting::TableImage table;
+    table.Text(0, "NVK4E21");
+    table.Primaries({0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.329f});
+    const double p3[9] = {1.2249, -0.2247, 0.0, -0.0420, 1.0419, 0.0, -0.0197, -0.0786, 1.0979};
+    table.Space(0, "Movie(DCI-P3)", p3);
+    const auto path = *Platform::MapWindowsPath(ColorSpaceProgramFolder() + "ct.dat");
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << table.bytes;
+
     CDisplay* display = Panel();
     ASSERT_TRUE(display->InitColorMath(0));
-    ASSERT_TRUE(display->SetColorMode("Native"));
+    ASSERT_TRUE(display->SetColorMode("ColorProfileData_Native"));
     const auto native = LastMatrix();
     ASSERT_EQ(native.size(), 9u);
     for (int i = 0; i < 9; ++i) {
         EXPECT_NEAR(native[i], i % 4 == 0 ? 1.0 : 0.0, 1e-9);
     }
-    // The panel states sRGB primaries: P3 colours are taken into its smaller gamut.
-    ASSERT_TRUE(display->SetColorMode("Movie(DCI-P3)"));
-    const auto p3 = LastMatrix();
-    const double expected[9] = {1.2249, -0.2247, 0.0, -0.0420, 1.0419, 0.0, -0.0197, -0.0786, 1.0979};
+    ASSERT_TRUE(display->SetColorMode("ColorProfileData_Movie(DCI-P3)"));
+    const auto written = LastMatrix();
     for (int i = 0; i < 9; ++i) {
-        EXPECT_NEAR(p3[i], expected[i], 0.01) << i;
+        EXPECT_NEAR(written[i], p3[i], 1e-6) << i;
     }
     ASSERT_TRUE(display->SetColorMode("No Such Mode"));
-    EXPECT_EQ(LastMatrix(), p3);
+    EXPECT_EQ(LastMatrix(), written);
     // Another kind leaves the pipeline alone.
     ASSERT_TRUE(display->InitColorMath(1));
     const auto before = IgclSetLog().size();
-    ASSERT_TRUE(display->SetColorMode("Movie(DCI-P3)"));
+    ASSERT_TRUE(display->SetColorMode("ColorProfileData_Movie(DCI-P3)"));
     EXPECT_EQ(IgclSetLog().size(), before);
 }
 
