@@ -31,7 +31,19 @@ public:
     }
     BOOL Get1DLutSize(CDisplay*, DWORD* count) override { *count = 3072; return TRUE; }
     BOOL SetDisplayGamma(CDisplay*, const void*, DWORD) override { ++gammaWrites; return answer; }
+    BOOL Get3DLutSize(CDisplay*, DWORD* count) override { *count = lutCount; return TRUE; }
+    BOOL Set3DLut(CDisplay*, const void* table, DWORD size) override
+    {
+        lutBytes.push_back(size);
+        lut.assign(static_cast<const double*>(table), static_cast<const double*>(table) + size / sizeof(double));
+        return answer;
+    }
+    BOOL SetDisplayGamut(CDisplay*, const void*, DWORD) override { ++gamutWrites; return answer; }
     BOOL answer = FALSE;
+    DWORD lutCount = 0;
+    std::vector<DWORD> lutBytes;
+    std::vector<double> lut;
+    int gamutWrites = 0;
     int sends = 0;
     int reads = 0;
     int gammaWrites = 0;
@@ -179,6 +191,53 @@ TEST_F(IgclDisplayTest, HueAndSaturationWriteTheirMatrix)
     const auto block = static_cast<CIntelIGCL10Display*>(display)->LastTransform();
     EXPECT_EQ(block.BlockType, kBlockTypeMatrix);
     EXPECT_EQ(block.Config.Matrix.PreOffsets[0], 1.0);
+}
+
+TEST_F(IgclDisplayTest, TheIdentityTableIsSentOnlyWhole)
+{
+    RecordingDriver recording;
+    recording.answer = TRUE;
+    CIntelIGCL6Display display;
+    display.SetDriver(&recording);
+    recording.lutCount = 4913;
+    ASSERT_TRUE(display.ResetDriver3DLut());
+    ASSERT_EQ(recording.lutBytes, std::vector<DWORD>{117912});
+    // Red slowest, blue fastest, steps of 1/16.
+    EXPECT_EQ((std::vector<double>(recording.lut.begin(), recording.lut.begin() + 6)),
+              (std::vector<double>{0, 0, 0, 0, 0, 1.0 / 16}));
+    EXPECT_EQ(recording.lut[3 * 17 * 17], 1.0 / 16);
+    EXPECT_EQ(recording.lut.back(), 1.0);
+    recording.lutCount = 8;
+    ASSERT_TRUE(display.ResetDriver3DLut());
+    EXPECT_EQ(recording.lutBytes.back(), 192u);
+    // No count that is not the cube of an edge of 2 or more reaches the driver.
+    for (DWORD count : {0u, 1u, 10u, 4912u, 4914u}) {
+        recording.lutCount = count;
+        EXPECT_FALSE(display.ResetDriver3DLut()) << count;
+    }
+    EXPECT_EQ(recording.lutBytes.size(), 2u);
+}
+
+TEST_F(IgclDisplayTest, HalfATurnOfHueInvertsChromaAndKeepsLuma)
+{
+    RecordingDriver recording;
+    recording.answer = TRUE;
+    CIntelIGCL6Display display;
+    display.SetDriver(&recording);
+    ASSERT_TRUE(display.SetHueSaturation(180, 0));
+    const auto& m = display.LastTransform().Config.Matrix.Matrix;
+    const double red[3] = {m[0][0], m[1][0], m[2][0]};
+    EXPECT_NEAR(red[0], -0.5748, 1e-3);
+    EXPECT_NEAR(red[1], 0.4252, 1e-3);
+    EXPECT_NEAR(red[2], 0.4253, 1e-3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NEAR(m[row][0] + m[row][1] + m[row][2], 1.0, 1e-3) << row; // grey stays grey
+    }
+    // The matrix type is set in the caller's record, also when the write fails.
+    recording.answer = FALSE;
+    ColorTransformRecord record;
+    EXPECT_FALSE(display.SetDisplayGamutAndWhitePoint(&record));
+    EXPECT_EQ(record.block.BlockType, kBlockTypeMatrix);
 }
 
 TEST_F(IgclDisplayTest, TheSaturationValueGivesOneWeightForEverySector)
