@@ -99,6 +99,16 @@ TEST_F(ColorMathDisplayTest, AnSrgbPanelEmulatesSrgbUnchangedAndAdobeRgbWider)
     EXPECT_NEAR(Math().WhiteXy()[1], 0.3290, 2e-4);
 }
 
+TEST_F(ColorMathDisplayTest, ConversionAndWhiteAreSetTogether)
+{
+    LayTable(Table());
+    ASSERT_EQ(Math().Initialize(0), 1);
+    Math().SetConversionAndWhite({0.9, 0.1, 0, 0, 1, 0, 0, 0.2, 0.8}, {1, 1, 1});
+    EXPECT_EQ(Math().CurrentConversion(), (ColorMath::MatrixF{0.9f, 0.1f, 0, 0, 1, 0, 0, 0.2f, 0.8f}));
+    EXPECT_NEAR(Math().WhiteXy()[0], 0.3127, 2e-4);
+    EXPECT_NEAR(Math().WhiteXyz()[1], 1.0, 1e-4);
+}
+
 TEST_F(ColorMathDisplayTest, PrimariesThatSpanNoGamutKeepTheIdentity)
 {
     const float none[8] = {};

@@ -121,6 +121,27 @@ TEST_F(VendorColorMathTest, AmdReportsTheGamutOfTheConversionAndADefaultWhite)
     }
 }
 
+TEST_F(VendorColorMathTest, AmdReportsFiniteChromaticitiesForAPanelWithoutGamut)
+{
+    const float none[8] = {};
+    LayTable(Table(none));
+    ATIColorMathDisplay math(display_, kModelId);
+    ASSERT_EQ(math.Initialize(0), 1);
+    math.SetWhiteFromRgb(1, 1, 1);
+    float out[8] = {};
+    ASSERT_TRUE(math.GetConversionMatrix(out, sizeof out));
+    for (float v : out) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
+    // The identity gamut: red and green at their corners, blue at the origin.
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[3], 1.0f);
+    EXPECT_EQ(out[4], 0.0f);
+    for (float v : math.WhiteXyz()) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
 TEST_F(VendorColorMathTest, SelectColorSpaceTakesTheRecordsMatrixAndAnUnknownNameNothing)
 {
     auto table = Table();
