@@ -4,6 +4,7 @@
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/SplineInterpolation.h"
 #include "Vistrel/display/TraceLog.h"
+#include "Vistrel/display/colormath/IntelColorMathDisplay.h"
 #include "Vistrel/display/intel_cui/CuiIdentityLut.h"
 #include "Vistrel/display/intel_cui/IntelNODDCDriver.h"
 
@@ -292,4 +293,9 @@ BOOL CIntelDisplay::IsHardware3DLutEnabled() const { return driver_ ? driver_->I
 BOOL CIntelDisplay::IsSaturationSupported() const
 {
     return driver_ ? driver_->is_saturation_supported(const_cast<CIntelDisplay*>(this)) : FALSE;
+}
+
+std::shared_ptr<ColorMathDisplay> CIntelDisplay::MakeColorMath(const std::string& monitorId)
+{
+    return std::make_shared<IntelColorMathDisplay>(*this, monitorId);
 }

@@ -60,6 +60,7 @@ public:
 
 protected:
     const BYTE* StoredEdid() const override { return record_.Edid(); }
+    std::shared_ptr<ColorMathDisplay> MakeColorMath(const std::string& monitorId) override;
 
 private:
     CIntelNODDCDriver* ColorPart() const;

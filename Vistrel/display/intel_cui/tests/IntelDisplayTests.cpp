@@ -1,4 +1,5 @@
 #include "Vistrel/display/DriverFactory.h"
+#include "Vistrel/display/colormath/ColorMathDisplay.h"
 #include "Vistrel/display/intel_cui/CuiIdentityLut.h"
 #include "Vistrel/display/intel_cui/IntelDisplay.h"
 #include "Vistrel/display/intel_cui/IntelDriver.h"
@@ -149,6 +150,15 @@ TEST_F(IntelDisplayTest, ResettingKindZeroWritesIdentitiesAndKindOneOnlyRestores
     std::vector<BYTE> identity(Cui::kLutBytes);
     BuildIdentity3DLut(identity.data());
     EXPECT_EQ(Cui::CuiLutTable(Cui::Kind::SoftwareLut), identity);
+}
+
+TEST_F(IntelDisplayTest, ColourMathsOfTheIntelKindStartForTheMonitor)
+{
+    ASSERT_TRUE(display_.InitColorMath(0));
+    ASSERT_NE(display_.ColorMath(), nullptr);
+    std::string monitor;
+    ASSERT_TRUE(display_.GetMonitorId(&monitor));
+    EXPECT_EQ(display_.ColorMath()->ModelId(), monitor);
 }
 
 TEST_F(IntelDisplayTest, ColourAdjustmentsTakeTheGroupTheFlagNames)
