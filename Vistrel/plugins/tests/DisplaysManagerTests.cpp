@@ -6,6 +6,7 @@
 #include "Vistrel/plugins/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/tests/PluginTestProduct.h"
 
+#include "Platform/desktop/HotKeys.h"
 #include "Platform/display/DisplayDevices.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -408,6 +409,56 @@ TEST_F(DisplaysManagerTest, StartingRegistersItsListenersAndReportsReadyTwice)
     EXPECT_EQ(name, "DisplaysManager");
     std::string text;
     EXPECT_FALSE(manager.GetMonitorName({}, text));
+}
+
+} // namespace
+} // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+TEST_F(DisplaysManagerTest, AConsoleConnectAfterARemoteDisconnectReEnumerates)
+{
+    UseTwoMonitors();
+    Start();
+    const auto session = [this](WPARAM code) {
+        const WmNotificationArgs args(0x02B1, code, 0);
+        product_.OnSystemEvent(SystemEventId::SessionChange, &args);
+    };
+    session(1);
+    EXPECT_TRUE(events_.Names().empty());
+    session(4);
+    session(1);
+    session(1);
+    EXPECT_EQ(events_.Names(), (std::vector<std::string>{"SettingChanged", "SettingChanged"}));
+    session(3);
+    session(1);
+    EXPECT_EQ(events_.Names().size(), 2u);
+}
+
+TEST_F(DisplaysManagerTest, TheResolutionHotKeyStepsTheCurrentDisplaysMode)
+{
+    UseTwoMonitors();
+    Adapter().outputs[0].modes = {{1280, 720, 60}, {1920, 1080, 60}};
+    auto& manager = Start();
+    constexpr UINT Home = 0x24;
+    ASSERT_TRUE(manager.SetHotKey(IDisplaySettings::ResolutionHotKey, MOD_CONTROL | MOD_ALT, Home, "Ctrl + Alt + Home"));
+    DisplayHotKey hotKey;
+    ASSERT_TRUE(manager.GetHotKey(IDisplaySettings::ResolutionHotKey, hotKey));
+    EXPECT_EQ(hotKey.virtualKey, Home);
+
+    const WmNotificationArgs press(0x0312, IDisplaySettings::ResolutionHotKey, (Home << 16) | MOD_CONTROL | MOD_ALT);
+    product_.OnSystemEvent(SystemEventId::HotKey, &press);
+    DEVMODEW mode;
+    ASSERT_TRUE(manager.GetCurrentDisplayMode(A, mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_EQ(mode.dmPelsHeight, 720u);
+
+    EXPECT_TRUE(manager.EnableHotKeys(false));
+    const WmNotificationArgs again(0x0312, IDisplaySettings::ResolutionHotKey, (Home << 16) | MOD_CONTROL | MOD_ALT);
+    product_.OnSystemEvent(SystemEventId::HotKey, &again);
+    ASSERT_TRUE(manager.GetCurrentDisplayMode(A, mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
 }
 
 } // namespace
