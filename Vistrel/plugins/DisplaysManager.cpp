@@ -16,6 +16,7 @@
 #include "Vistrel/plugins/DisplayQueries.h"
 #include "Vistrel/plugins/DisplaySettingManager.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/DisplayDevices.h"
 #include "Platform/display/DisplaySettings.h"
@@ -36,9 +37,28 @@ constexpr std::uint32_t SessionConsoleConnect = 1;
 constexpr std::uint32_t SessionRemoteConnect = 3;
 constexpr std::uint32_t SessionRemoteDisconnect = 4;
 
-// The one identification window of the process and the displays manager that made it.
+// The one identification window of the process; the displays manager that
+// made it deletes it, the test fixture's reset too.
 std::mutex g_identifyMutex;
 std::unique_ptr<DispIdentifyWnd> g_identifyWindow;
+const void* g_identifyOwner = nullptr;
+
+// The window, when `owner` made it or is null.
+std::unique_ptr<DispIdentifyWnd> TakeIdentifyWindow(const void* owner)
+{
+    std::lock_guard lock(g_identifyMutex);
+    if (owner != nullptr && owner != g_identifyOwner) {
+        return nullptr;
+    }
+    g_identifyOwner = nullptr;
+    return std::move(g_identifyWindow);
+}
+
+void MakeIdentifyWindowResettable()
+{
+    static const bool registered = (Platform::RegisterProcessReset([] { TakeIdentifyWindow(nullptr).reset(); }), true);
+    (void)registered;
+}
 
 std::string HexId(std::uint32_t id)
 {
@@ -109,14 +129,7 @@ DisplaysManager::DisplaysManager(IProduct* owner)
 DisplaysManager::~DisplaysManager()
 {
     systemListener_.UnlistenAll();
-    if (ownsIdentifyWindow_) {
-        std::unique_ptr<DispIdentifyWnd> window;
-        {
-            std::lock_guard lock(g_identifyMutex);
-            window = std::move(g_identifyWindow);
-        }
-        window.reset();
-    }
+    TakeIdentifyWindow(this).reset();
     LumiraThread::StopAndDelete(worker_);
     settingManager_.reset();
 }
@@ -141,13 +154,14 @@ std::int32_t DisplaysManager::SetReady()
         settingManager_->Initialize();
         settingManager_->EnableHotKeys(true);
     }
+    MakeIdentifyWindowResettable();
     {
         std::lock_guard lock(g_identifyMutex);
         if (!g_identifyWindow) {
             g_identifyWindow = std::make_unique<DispIdentifyWnd>(Storage(), this);
             g_identifyWindow->LoadImages();
             g_identifyWindow->StartWindowThread();
-            ownsIdentifyWindow_ = true;
+            g_identifyOwner = this;
         }
     }
     const std::int32_t previous = PlugInBase::SetReady();

@@ -145,7 +145,6 @@ private:
     std::recursive_mutex jobMutex_;
     std::shared_ptr<IWorkToken> lastJob_;
     std::unique_ptr<DisplaySettingManager> settingManager_;
-    bool ownsIdentifyWindow_ = false;
     EventListener systemListener_;
 };
 
