@@ -472,12 +472,12 @@ std::uint32_t DisplaysManager::GetDisplayNumber(std::uint32_t display)
 
 std::uint32_t DisplaysManager::ResolveDisplay(std::uint32_t display)
 {
-    if (display == 0 || (display & 0xFFFF0000u) != 0) {
-        return display == 0 ? GetCurrentDisplay() : display;
+    if ((display & 0xFFFF0000u) != 0) {
+        return display;
     }
     std::vector<DisplayInfo> active;
     GetActiveDisplays(active);
-    return display <= active.size() ? active[display - 1].displayId : GetCurrentDisplay();
+    return DisplayQueries::ResolveDisplay(active, GetCurrentDisplay(), display);
 }
 
 std::uint32_t DisplaysManager::GetScreenNumber(std::uint32_t display)
