@@ -463,3 +463,35 @@ TEST_F(DisplaysManagerTest, TheResolutionHotKeyStepsTheCurrentDisplaysMode)
 
 } // namespace
 } // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+TEST_F(DisplaysManagerTest, AShortOrLongRegistryEdidIsHeldAsItsFirst128BytesZeroPadded)
+{
+    UseTwoMonitors();
+    auto& shortEdid = Adapter().outputs[0].monitors[0].edid;
+    shortEdid.resize(20); // ids and serial number, no descriptors
+    auto& longEdid = Adapter().outputs[1].monitors[0].edid;
+    const std::vector<std::uint8_t> base(longEdid.begin(), longEdid.end());
+    longEdid.resize(256, 0xEE);
+    auto& manager = Start();
+
+    std::vector<std::uint8_t> buffer(128, 0xCC);
+    ASSERT_TRUE(manager.GetEdid(A, buffer.data(), 128));
+    EXPECT_EQ(std::count(buffer.begin() + 20, buffer.end(), 0), 108);
+    DisplayInfo record;
+    ASSERT_TRUE(manager.GetDisplayInfo(A, record));
+    EXPECT_EQ(record.productId, "NVK0A0A");
+    EXPECT_EQ(record.monitorName, "");
+    EXPECT_EQ(record.serial, "0B000000");
+    EXPECT_EQ(record.nativeWidth, 0);
+
+    ASSERT_TRUE(manager.GetEdid(B, buffer.data(), 128));
+    EXPECT_TRUE(std::equal(base.begin(), base.begin() + 128, buffer.begin()));
+    ASSERT_TRUE(manager.GetDisplayInfo(B, record));
+    EXPECT_EQ(record.monitorName, "Beta");
+}
+
+} // namespace
+} // namespace Lumira
