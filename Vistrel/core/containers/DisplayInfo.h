@@ -41,4 +41,12 @@ struct DisplayInfo {
     std::uint32_t stateFlags = 0;
 };
 
+// The text that names a display across runs: the model id (or "Plug & Play
+// Display"), " (", the serial (or "00000000"), ")".
+inline std::string DisplayUidOf(const DisplayInfo& record)
+{
+    return (record.productId.empty() ? std::string("Plug & Play Display") : record.productId) + " (" +
+           (record.serial.empty() ? std::string("00000000") : record.serial) + ")";
+}
+
 } // namespace Lumira

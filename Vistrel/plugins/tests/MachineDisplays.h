@@ -85,8 +85,7 @@ public:
     }
     std::string GetDisplayUid(const DisplayInfo& record, std::string& uid) override
     {
-        uid = (record.productId.empty() ? std::string("Plug & Play Display") : record.productId) + " (" +
-              (record.serial.empty() ? std::string("00000000") : record.serial) + ")";
+        uid = DisplayUidOf(record);
         return uid;
     }
     std::uint32_t GetCurrentDisplay() override
@@ -144,6 +143,81 @@ public:
         screens = DisplayQueries::GetScreens(active);
         return !screens.empty();
     }
+    std::uint32_t GetDisplayNumber(std::uint32_t display) override
+    {
+        const std::uint32_t id = ResolveDisplay(display);
+        std::vector<DisplayInfo> active;
+        GetActiveDisplays(active);
+        const auto found = std::find_if(active.begin(), active.end(), [&](const auto& r) { return r.displayId == id; });
+        return id < 0x10000 ? id : found == active.end() ? 1 : static_cast<std::uint32_t>(found - active.begin() + 1);
+    }
+    std::uint32_t GetScreenNumber(std::uint32_t display) override
+    {
+        std::vector<DisplayInfo> active, screens;
+        GetActiveDisplays(active);
+        GetScreens(screens);
+        const std::uint32_t screen = DisplayQueries::GetScreenOf(active, ResolveDisplay(display));
+        const auto found = std::find_if(screens.begin(), screens.end(), [&](const auto& r) { return r.displayId == screen; });
+        return found == screens.end() ? 1 : static_cast<std::uint32_t>(found - screens.begin() + 1);
+    }
+    std::uint32_t FindDisplayByUid(const std::string& uid, bool includeInactive) override
+    {
+        std::vector<DisplayInfo> records;
+        GetDisplays(includeInactive, records);
+        for (const auto& record : records) {
+            if (!uid.empty() && DisplayUidOf(record) == uid) {
+                return record.displayId;
+            }
+        }
+        return 0;
+    }
+    std::uint32_t FindDisplayByModelAndSerial(const std::string& model, const std::string& serial, bool includeInactive) override
+    {
+        std::vector<DisplayInfo> records;
+        GetDisplays(includeInactive, records);
+        for (const auto& record : records) {
+            if (record.productId == model && record.serial == serial) {
+                return record.displayId;
+            }
+        }
+        return 0;
+    }
+    std::uint32_t SetCurrentDisplay(std::uint32_t display) override
+    {
+        current_ = ResolveDisplay(display);
+        return current_;
+    }
+    std::uint32_t FindDisplayByEdid(const std::uint8_t*, std::uint32_t) override { return 0; }
+    std::uint32_t SetCurrentScreen(std::uint32_t display) override { return SetCurrentDisplay(display); }
+    std::uint32_t GetCurrentScreen() override
+    {
+        std::vector<DisplayInfo> active;
+        GetActiveDisplays(active);
+        return DisplayQueries::GetScreenOf(active, GetCurrentDisplay());
+    }
+    bool GetScreenInfoByNumber(std::uint32_t number, DisplayInfo& record) override
+    {
+        std::vector<DisplayInfo> screens;
+        GetScreens(screens);
+        if (number == 0 || number > screens.size()) {
+            return false;
+        }
+        record = screens[number - 1];
+        return true;
+    }
+    bool RefreshAndReport() override
+    {
+        Enumerate();
+        return true;
+    }
+    void RequestReEnumeration() override { Enumerate(); }
+    bool GetAllDisplays(std::vector<DisplayInfo>& records) override
+    {
+        GetDisplays(true, records);
+        return !records.empty();
+    }
+    bool SetDisplayUserData(std::uint32_t, std::uint64_t) override { return true; }
+    bool GetOutputTechnology(std::uint32_t, std::int32_t&) override { return false; }
     bool SetNativeResolution(std::uint32_t display) override { return DisplayModes::SetNativeResolution(*this, display); }
     bool ShowIdentification() override { return DispIdentifyWnd::PostShow(); }
     bool RunOnDisplayThread(const Delegate& job, std::shared_ptr<IWorkToken>*) override

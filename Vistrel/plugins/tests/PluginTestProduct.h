@@ -53,6 +53,8 @@ public:
     std::vector<std::uint32_t> systemEvents;
     std::vector<RecordedTimer> timers;
     int jobsRun = 0;
+    // Jobs for a given thread are posted to it rather than run at once.
+    bool postToThreads = false;
 
     void OnSystemEvent(std::uint32_t id, const SystemEventArgs* args) override
     {
@@ -111,8 +113,13 @@ public:
     {
         return ExecuteOn(nullptr, job, token, kind);
     }
-    bool ExecuteOn(ILumiraThread*, const Delegate& job, std::shared_ptr<IWorkToken>*, std::int32_t) override
+    bool ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
+                   std::int32_t kind) override
     {
+        if (postToThreads && thread) {
+            thread->Post(kind, job, token);
+            return true;
+        }
         ++jobsRun;
         job.Invoke(nullptr);
         return true;

@@ -7,6 +7,7 @@
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/IniFile.h"
+#include "Simulators/machine/RegistrySeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -98,15 +99,18 @@ TEST_F(DetectionTest, OnATypeEightSystemTheAllInOnePanelIsFoundByNameAndRecorded
     auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x27001E2B));
     auto external = Simulators::MakeMonitor("external", "XYZ", 0x1111, "Desk");
     auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
-    panel.name = "Norvik All-in-One Panel";
+    // The displays plug-in names a monitor by its EDID, read from the registry.
+    panel.model = "All-in-One";
+    Platform::RebuildEdid(panel);
     adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, external));
     adapter.outputs.push_back(Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080}, panel));
     Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
 
     App app([](App& a) { return std::make_unique<Product>(&a); });
     app.Init();
-    EXPECT_EQ(TestSystemInfo::GetInternalDisplayUid(), "NVK4E21 (00000000)");
-    EXPECT_EQ(UserAppKey()->GetString("Internal_UID"), "NVK4E21 (00000000)");
+    EXPECT_EQ(TestSystemInfo::GetInternalDisplayUid(), "NVK4E21 (0)");
+    EXPECT_EQ(UserAppKey()->GetString("Internal_UID"), "NVK4E21 (0)");
     const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
     EXPECT_EQ(TestSystemInfo::GetProductDisplayIndex(probe), (1u << 16) ^ 2u);
     EXPECT_EQ(TestSystemInfo::GetMonitorType(probe, 0), 8);

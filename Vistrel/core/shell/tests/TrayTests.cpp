@@ -7,6 +7,8 @@
 
 #include "Platform/desktop/MessageQueue.h"
 
+#include "Simulators/machine/RegistrySeeds.h"
+
 #include <gtest/gtest.h>
 
 namespace Lumira {
@@ -189,9 +191,12 @@ TEST_F(TrayTest, OnOtherComputersTheAllInOnePanelBringsLowBlueLightTwice)
     Platform::SimulatedMachine machine;
     auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x11111E2B));
     auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
-    panel.name = "Norvik All-in-One";
+    // The displays plug-in names a monitor by its EDID, read from the registry.
+    panel.model = "All-in-One";
+    Platform::RebuildEdid(panel);
     adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel));
     Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
     Start();
     RightClick();
     const auto menu = Platform::LastShownMenu();
