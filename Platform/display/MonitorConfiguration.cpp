@@ -138,6 +138,18 @@ BOOL GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count, PHYSICAL_MON
 
 BOOL DestroyPhysicalMonitor(HANDLE monitor) { return TargetOf(monitor) ? TRUE : FALSE; }
 
+BOOL DestroyPhysicalMonitors(DWORD count, const PHYSICAL_MONITOR* monitors)
+{
+    if (count > 0 && !monitors) {
+        return FALSE;
+    }
+    BOOL all = TRUE;
+    for (DWORD i = 0; i < count; ++i) {
+        all = DestroyPhysicalMonitor(monitors[i].hPhysicalMonitor) && all;
+    }
+    return all;
+}
+
 BOOL GetVCPFeatureAndVCPFeatureReply(HANDLE monitor, BYTE code, MC_VCP_CODE_TYPE* type, DWORD* current, DWORD* maximum)
 {
     const auto target = TargetOf(monitor);

@@ -171,6 +171,7 @@ json OutputToJson(const MachineOutput& o)
     }
     json j = {{"deviceName", o.deviceName},
               {"attachedToDesktop", o.attachedToDesktop},
+              {"mirroring", o.mirroring},
               {"primary", o.primary},
               {"desktop", RectToJson(o.desktop)},
               {"rotation", o.rotation},
@@ -193,6 +194,7 @@ MachineOutput OutputFromJson(const json& j)
         throw std::invalid_argument("an output has no deviceName");
     }
     o.attachedToDesktop = Read<bool>(j, "attachedToDesktop", o.attachedToDesktop);
+    o.mirroring = Read<bool>(j, "mirroring", o.mirroring);
     o.primary = Read<bool>(j, "primary", o.primary);
     if (auto it = j.find("desktop"); it != j.end()) {
         o.desktop = RectFromJson(*it);

@@ -72,6 +72,7 @@ struct MachinePipelineBlock {
 struct MachineOutput {
     std::string deviceName;                   // "\\.\DISPLAY1"
     bool attachedToDesktop = true;
+    bool mirroring = false;                   // DISPLAY_DEVICE_MIRRORING_DRIVER
     bool primary = false;
     RECT desktop{};                           // desktop coordinates of the source
     int rotation = 1;                         // 1 identity, 2 = 90, 3 = 180, 4 = 270 degrees
