@@ -55,6 +55,8 @@ public:
     virtual BOOL SetDdcSupported(BOOL supported);
     // The stored flag when set, else the driver's probe (which sets the flag itself).
     virtual BOOL IsDdcSupported();
+    // 1 when the monitor answers DDC/CI through the monitor-configuration API.
+    BOOL IsDdcSupportedByMonitorApi();
     // 1 when the display cache answered (result 0 or more), else 0.
     int GetDisplayInfo(int code, char* buffer, DWORD* length);
     virtual DWORD GetDisplayId() const = 0;

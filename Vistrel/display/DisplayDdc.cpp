@@ -291,3 +291,5 @@ BOOL CDisplay::IsDdcSupported()
     ddcSupported_ = driver_->CheckDdcSupport(this);
     return ddcSupported_;
 }
+
+BOOL CDisplay::IsDdcSupportedByMonitorApi() { return driver_ && driver_->VistaIsDDCSupported(this) ? TRUE : FALSE; }

@@ -25,6 +25,7 @@ TEST_F(DriverTest, TheMonitorConfigurationRoadWaitsForItsEnumeration)
     EXPECT_EQ(maximum, 100u);
     EXPECT_EQ(current, 20u);
     EXPECT_TRUE(driver_.VistaIsDDCSupported(display.get()));
+    EXPECT_TRUE(display->IsDdcSupportedByMonitorApi());
 }
 
 TEST_F(DriverTest, AnUnknownDisplayLeavesTheOutputsAsTheyWere)
@@ -47,6 +48,7 @@ TEST_F(DriverTest, TheSilentPanelDoesNotSupportDdc)
     auto panel = ExternalDisplay(&driver_);
     panel->SetDeviceName("\\\\.\\DISPLAY1");
     EXPECT_FALSE(driver_.VistaIsDDCSupported(panel.get()));
+    EXPECT_FALSE(panel->IsDdcSupportedByMonitorApi());
 }
 
 TEST_F(DriverTest, CapabilityStringAndDriverInfoOfTheRoad)
