@@ -53,7 +53,7 @@ public:
     BOOL GetDriverInfo(DriverInfoRecord* record, DWORD* size);
     BOOL GetDriverName(std::string* name);
     virtual BOOL SetDdcSupported(BOOL supported);
-    // The stored flag when set, else the driver's probe (which sets the flag itself).
+    // The stored DDC status when not 0, else the driver's probe, whose answer is stored.
     virtual BOOL IsDdcSupported();
     // 1 when the monitor answers DDC/CI through the monitor-configuration API.
     BOOL IsDdcSupportedByMonitorApi();
@@ -88,11 +88,9 @@ public:
     // The vendor byte transport. The base passes the bytes to the driver's
     // SendCommand and reads through its GetData (first byte 0x6F), and
     // reports success whatever the driver answered: the reply checks of
-    // getRange find a failed exchange. `*length` becomes what was read.
+    // getRange find a failed exchange.
     virtual BOOL WriteData(const BYTE* bytes, DWORD* length);
     virtual BOOL ReadData(BYTE* buffer, DWORD* length);
-    DWORD SettleTime() const { return ddcWaitMs_; }
-    DWORD RetryStep() const { return ddcRetryStepMs_; }
     virtual int InitColorMathAlt(int kind);
 
     // Capability string through the process's capability reader (0 without

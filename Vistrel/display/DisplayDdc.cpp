@@ -50,8 +50,7 @@ BOOL CDisplay::ReadData(BYTE* buffer, DWORD* length)
     if (!driver_ || !buffer || !length || *length == 0) {
         return FALSE;
     }
-    buffer[0] = 0x6F;
-    driver_->GetData(this, buffer, *length);
+    GetData(buffer, *length);
     return TRUE;
 }
 
