@@ -175,8 +175,12 @@ TEST_F(DisplayDdcTest, TheReplyReaderNeedsTheDdcFlagAndTriesSixTimes)
     EXPECT_TRUE(display_->GetVCPReply(buffer, &length));
     EXPECT_EQ(Bytes(buffer, buffer + 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(driver_.reads, 0);
+    const auto sleepsBefore = TestClock().Sleeps().size();
     EXPECT_EQ(display_->GetVCPPacked(0x10), 0u);
     EXPECT_TRUE(driver_.packets.empty());
+    const auto sleeps = TestClock().Sleeps();
+    EXPECT_EQ(std::vector<Platform::Milliseconds>(sleeps.begin() + static_cast<long>(sleepsBefore), sleeps.end()),
+              std::vector<Platform::Milliseconds>(3, Platform::Milliseconds(40)));
 
     Record(1)[kDdcFlag] = 1;
     ScriptedDriver silent; // answers every GetData with failure
