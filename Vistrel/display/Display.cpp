@@ -291,12 +291,12 @@ BOOL CDisplay::SetColorMode(const std::string& name)
         return FALSE;
     }
     if (UsesHardwarePipeline(colorKind_)) {
-        colorMath_->SelectModeGamut(name);
+        colorMath_->SelectColorSpace(name);
         double matrix[9] = {};
-        colorMath_->GetModeMatrix(matrix, sizeof matrix);
+        colorMath_->GetConversionMatrix(matrix, sizeof matrix);
         SetColorMatrix(matrix);
     }
-    colorMath_->ApplyModeGammaRamp(name);
+    colorMath_->ApplyColorSpaceRamp(name);
     return TRUE;
 }
 
@@ -305,7 +305,7 @@ BOOL CDisplay::SetColorModeGamut(const std::string& name)
     if (!colorMath_) {
         return FALSE;
     }
-    colorMath_->SelectModeGamut(name);
+    colorMath_->SelectColorSpace(name);
     return TRUE;
 }
 

@@ -103,6 +103,14 @@ void EncodeMatrix(const std::array<double, 9>& in, int type, std::array<double, 
     }
 }
 
+int ClampMatrix(std::array<double, 9>& m)
+{
+    for (double& v : m) {
+        v = v > 1.0 ? 1.0 : (v >= 0.0 ? v : 0.0);
+    }
+    return 1;
+}
+
 int ParsePrimary(int kind, const std::string& text, PrimaryTriples& primaries)
 {
     static const char* const keys[4][2] = {{"Rx", "Ry"}, {"Gx", "Gy"}, {"Bx", "By"}, {"Wx", "Wy"}};

@@ -33,6 +33,9 @@ enum class TransferType { Gamma = 0, Linear = 1, Srgb = 2, AdobeRgb = 3, Rec709 
 // 4 Rec. 709); 1 and any other value copy the elements.
 void EncodeMatrix(const std::array<double, 9>& in, int type, std::array<double, 9>& out, float gamma = kDefaultGamma);
 
+// Every element below 0 becomes 0, above 1 becomes 1 (NaN becomes 0). Always 1.
+int ClampMatrix(std::array<double, 9>& m);
+
 // Four xyY triples of singles: red, green, blue, white.
 using PrimaryTriples = std::array<float, 12>;
 

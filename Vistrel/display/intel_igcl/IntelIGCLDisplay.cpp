@@ -2,7 +2,7 @@
 
 #include "Vistrel/display/Driver.h"
 #include "Vistrel/display/TraceLog.h"
-#include "Vistrel/display/colormath/ColorMathDisplay.h"
+#include "Vistrel/display/colormath/IntelColorMathDisplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,8 +122,10 @@ BOOL IntelIGCLDisplay<V>::ResetDriver3DLut()
     if (!driver_ || !driver_->Get3DLutSize(this, &count)) {
         return FALSE;
     }
+    // Only a whole table is sent: a count that is no cube of an edge of 2 or
+    // more would have the driver read past the table.
     const auto n = static_cast<std::uint32_t>(std::lround(std::cbrt(static_cast<double>(count))));
-    if (n < 2) {
+    if (n < 2 || static_cast<std::uint64_t>(n) * n * n != count) {
         return FALSE;
     }
     std::vector<ThreeDLutColor> table;

@@ -2,7 +2,7 @@
 #include "Vistrel/display/colorspace/ColorSpaceDataSet.h"
 #include "Vistrel/display/colorspace/ColorSpaceTables.h"
 #include "Vistrel/display/colorspace/GMIniFile.h"
-#include "Vistrel/display/colorspace/tests/ColorSpaceTestSupport.h"
+#include "Vistrel/display/tests/ColorSpaceTestSupport.h"
 
 #include "Platform/files/IniFile.h"
 

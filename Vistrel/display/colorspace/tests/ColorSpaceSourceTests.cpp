@@ -4,7 +4,7 @@
 #include "Vistrel/display/colorspace/ColorSpaceDataSet.h"
 #include "Vistrel/display/colorspace/ColorSpaceTables.h"
 #include "Vistrel/display/colorspace/NoColorSpaceData.h"
-#include "Vistrel/display/colorspace/tests/ColorSpaceTestSupport.h"
+#include "Vistrel/display/tests/ColorSpaceTestSupport.h"
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/modules/ModuleLoader.h"

@@ -1,6 +1,7 @@
 #include "Vistrel/display/colorspace/ColorSpaceDataBin.h"
 #include "Vistrel/display/colorspace/ColorSpaceDataSet.h"
-#include "Vistrel/display/colorspace/tests/ColorSpaceTestSupport.h"
+#include "Vistrel/display/tests/ColorSpaceTestSupport.h"
+#include "Vistrel/display/tests/ColorTableImage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +13,7 @@ namespace {
 
 using ColorSpaceTesting::ColorSpaceTest;
 using Bin = CColorSpaceDataBinQVZ2;
-
-// A colour table image built field by field, little-endian.
-struct TableImage {
-    std::string bytes = std::string(Bin::kFileSize, '\0');
-
-    void Text(std::size_t offset, const std::string& text) { std::memcpy(bytes.data() + offset, text.data(), text.size()); }
-    void U32(std::size_t offset, std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) {
-            bytes[offset + i] = static_cast<char>(v >> (8 * i));
-        }
-    }
-    void U16(std::size_t offset, std::uint16_t v)
-    {
-        bytes[offset] = static_cast<char>(v);
-        bytes[offset + 1] = static_cast<char>(v >> 8);
-    }
-    void F32(std::size_t offset, float v) { U32(offset, std::bit_cast<std::uint32_t>(v)); }
-    void F64(std::size_t offset, double v)
-    {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        U32(offset, static_cast<std::uint32_t>(bits));
-        U32(offset + 4, static_cast<std::uint32_t>(bits >> 32));
-    }
-    static std::size_t Entry(std::size_t i) { return Bin::kFirstEntry + Bin::kEntrySize * i; }
-};
+using ColorSpaceTesting::TableImage;
 
 TableImage SampleTable(const std::string& panel)
 {

@@ -3,6 +3,11 @@
 #include "Platform/display/GammaRamps.h"
 #include "Platform/machine/Edid.h"
 #include "Vistrel/display/colormath/ColorMathDisplay.h"
+#include "Vistrel/display/colorspace/FindFileInFolderTree.h"
+#include "Vistrel/display/tests/ColorTableImage.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <cmath>
 #include <set>
@@ -26,7 +31,19 @@ public:
     }
     BOOL Get1DLutSize(CDisplay*, DWORD* count) override { *count = 3072; return TRUE; }
     BOOL SetDisplayGamma(CDisplay*, const void*, DWORD) override { ++gammaWrites; return answer; }
+    BOOL Get3DLutSize(CDisplay*, DWORD* count) override { *count = lutCount; return TRUE; }
+    BOOL Set3DLut(CDisplay*, const void* table, DWORD size) override
+    {
+        lutBytes.push_back(size);
+        lut.assign(static_cast<const double*>(table), static_cast<const double*>(table) + size / sizeof(double));
+        return answer;
+    }
+    BOOL SetDisplayGamut(CDisplay*, const void*, DWORD) override { ++gamutWrites; return answer; }
     BOOL answer = FALSE;
+    DWORD lutCount = 0;
+    std::vector<DWORD> lutBytes;
+    std::vector<double> lut;
+    int gamutWrites = 0;
     int sends = 0;
     int reads = 0;
     int gammaWrites = 0;
@@ -176,6 +193,53 @@ TEST_F(IgclDisplayTest, HueAndSaturationWriteTheirMatrix)
     EXPECT_EQ(block.Config.Matrix.PreOffsets[0], 1.0);
 }
 
+TEST_F(IgclDisplayTest, TheIdentityTableIsSentOnlyWhole)
+{
+    RecordingDriver recording;
+    recording.answer = TRUE;
+    CIntelIGCL6Display display;
+    display.SetDriver(&recording);
+    recording.lutCount = 4913;
+    ASSERT_TRUE(display.ResetDriver3DLut());
+    ASSERT_EQ(recording.lutBytes, std::vector<DWORD>{117912});
+    // Red slowest, blue fastest, steps of 1/16.
+    EXPECT_EQ((std::vector<double>(recording.lut.begin(), recording.lut.begin() + 6)),
+              (std::vector<double>{0, 0, 0, 0, 0, 1.0 / 16}));
+    EXPECT_EQ(recording.lut[3 * 17 * 17], 1.0 / 16);
+    EXPECT_EQ(recording.lut.back(), 1.0);
+    recording.lutCount = 8;
+    ASSERT_TRUE(display.ResetDriver3DLut());
+    EXPECT_EQ(recording.lutBytes.back(), 192u);
+    // No count that is not the cube of an edge of 2 or more reaches the driver.
+    for (DWORD count : {0u, 1u, 10u, 4912u, 4914u}) {
+        recording.lutCount = count;
+        EXPECT_FALSE(display.ResetDriver3DLut()) << count;
+    }
+    EXPECT_EQ(recording.lutBytes.size(), 2u);
+}
+
+TEST_F(IgclDisplayTest, HalfATurnOfHueInvertsChromaAndKeepsLuma)
+{
+    RecordingDriver recording;
+    recording.answer = TRUE;
+    CIntelIGCL6Display display;
+    display.SetDriver(&recording);
+    ASSERT_TRUE(display.SetHueSaturation(180, 0));
+    const auto& m = display.LastTransform().Config.Matrix.Matrix;
+    const double red[3] = {m[0][0], m[1][0], m[2][0]};
+    EXPECT_NEAR(red[0], -0.5748, 1e-3);
+    EXPECT_NEAR(red[1], 0.4252, 1e-3);
+    EXPECT_NEAR(red[2], 0.4253, 1e-3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NEAR(m[row][0] + m[row][1] + m[row][2], 1.0, 1e-3) << row; // grey stays grey
+    }
+    // The matrix type is set in the caller's record, also when the write fails.
+    recording.answer = FALSE;
+    ColorTransformRecord record;
+    EXPECT_FALSE(display.SetDisplayGamutAndWhitePoint(&record));
+    EXPECT_EQ(record.block.BlockType, kBlockTypeMatrix);
+}
+
 TEST_F(IgclDisplayTest, TheSaturationValueGivesOneWeightForEverySector)
 {
     RecordingDriver recording;
@@ -233,7 +297,7 @@ TEST_F(IgclDisplayTest, ResetColorWritesTheIdentitiesAndRestoresTheSavedRamp)
     CDisplay* display = Panel();
     ASSERT_TRUE(display->InitColorMath(0));
     ASSERT_NE(display->ColorMath(), nullptr);
-    EXPECT_EQ(display->ColorMath()->MonitorId(), "NVK4E21");
+    EXPECT_EQ(display->ColorMath()->ModelId(), "NVK4E21");
     ASSERT_TRUE(display->ResetColor());
     std::set<std::uint32_t> blocks;
     for (const auto& set : IgclSetLog()) {
@@ -248,29 +312,37 @@ TEST_F(IgclDisplayTest, ResetColorWritesTheIdentitiesAndRestoresTheSavedRamp)
     EXPECT_GE(Platform::GammaRampSetCount("\\\\.\\DISPLAY1"), 1u);
 }
 
-TEST_F(IgclDisplayTest, AColourModeWritesItsMatrixAndUnknownModesKeepTheSelection)
+TEST_F(IgclDisplayTest, AColourModeWritesItsRecordsMatrixAndUnknownModesKeepTheSelection)
 {
+    // The panel's colour table holds a P3 emulation for its sRGB gamut.
+    ColorSpaceTesting::TableImage table;
+    table.Text(0, "NVK4E21");
+    table.Primaries({0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.329f});
+    const double p3[9] = {1.2249, -0.2247, 0.0, -0.0420, 1.0419, 0.0, -0.0197, -0.0786, 1.0979};
+    table.Space(0, "Movie(DCI-P3)", p3);
+    const auto path = *Platform::MapWindowsPath(ColorSpaceProgramFolder() + "ct.dat");
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << table.bytes;
+
     CDisplay* display = Panel();
     ASSERT_TRUE(display->InitColorMath(0));
-    ASSERT_TRUE(display->SetColorMode("Native"));
+    ASSERT_TRUE(display->SetColorMode("ColorProfileData_Native"));
     const auto native = LastMatrix();
     ASSERT_EQ(native.size(), 9u);
     for (int i = 0; i < 9; ++i) {
         EXPECT_NEAR(native[i], i % 4 == 0 ? 1.0 : 0.0, 1e-9);
     }
-    // The panel states sRGB primaries: P3 colours are taken into its smaller gamut.
-    ASSERT_TRUE(display->SetColorMode("Movie(DCI-P3)"));
-    const auto p3 = LastMatrix();
-    const double expected[9] = {1.2249, -0.2247, 0.0, -0.0420, 1.0419, 0.0, -0.0197, -0.0786, 1.0979};
+    ASSERT_TRUE(display->SetColorMode("ColorProfileData_Movie(DCI-P3)"));
+    const auto written = LastMatrix();
     for (int i = 0; i < 9; ++i) {
-        EXPECT_NEAR(p3[i], expected[i], 0.01) << i;
+        EXPECT_NEAR(written[i], p3[i], 1e-6) << i;
     }
     ASSERT_TRUE(display->SetColorMode("No Such Mode"));
-    EXPECT_EQ(LastMatrix(), p3);
+    EXPECT_EQ(LastMatrix(), written);
     // Another kind leaves the pipeline alone.
     ASSERT_TRUE(display->InitColorMath(1));
     const auto before = IgclSetLog().size();
-    ASSERT_TRUE(display->SetColorMode("Movie(DCI-P3)"));
+    ASSERT_TRUE(display->SetColorMode("ColorProfileData_Movie(DCI-P3)"));
     EXPECT_EQ(IgclSetLog().size(), before);
 }
 
