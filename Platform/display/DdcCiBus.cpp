@@ -19,15 +19,21 @@ struct PendingReply {
     std::uint64_t readyAt = 0;
 };
 
+// Per monitor: the reply it prepares and the end of its last Set VCP's write time.
+struct MonitorBus {
+    std::optional<PendingReply> reply;
+    std::uint64_t busyUntil = 0;
+};
+
 std::mutex& BusMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<std::pair<std::string, std::size_t>, PendingReply>& Pending()
+std::map<std::pair<std::string, std::size_t>, MonitorBus>& Pending()
 {
-    static std::map<std::pair<std::string, std::size_t>, PendingReply> pending;
+    static std::map<std::pair<std::string, std::size_t>, MonitorBus> pending;
     static const bool registered = (RegisterProcessReset([] { ResetDdcCiBus(); }), true);
     (void)registered;
     return pending;
@@ -84,10 +90,11 @@ std::optional<std::vector<BYTE>> Answer(const MachineMonitor& monitor, std::span
             return std::nullopt;
         }
         const auto* control = ddc.FindControl(body[1]);
-        const BYTE result = control ? 0 : 1;
+        const BYTE result = ddc.resultCode ? static_cast<BYTE>(ddc.resultCode) : control ? 0 : 1;
         const unsigned maximum = control ? control->maximum : 0;
         const unsigned current = control ? control->current : 0;
-        return Frame({0x02, result, body[1], static_cast<BYTE>(control ? control->type : 0),
+        const BYTE echo = ddc.foreignEcho ? static_cast<BYTE>(body[1] ^ 0x01) : body[1];
+        return Frame({0x02, result, echo, static_cast<BYTE>(control ? control->type : 0),
                       static_cast<BYTE>(maximum >> 8), static_cast<BYTE>(maximum), static_cast<BYTE>(current >> 8),
                       static_cast<BYTE>(current)});
     }
@@ -153,6 +160,13 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
     if (!monitor || !monitor->ddc.speaks) {
         return FALSE;
     }
+    const std::uint64_t now = GetClock().TickCount64();
+    {
+        std::lock_guard lock(BusMutex());
+        if (now < Pending()[Key(target)].busyUntil) {
+            return FALSE; // still taking the last value
+        }
+    }
     if (body[0] == 0x03) { // Set VCP: the monitor takes the value, no reply
         if (body.size() < 4) {
             return FALSE;
@@ -171,17 +185,19 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
             }
         });
         std::lock_guard lock(BusMutex());
-        Pending().erase(Key(target));
+        auto& bus = Pending()[Key(target)];
+        bus.reply.reset();
+        bus.busyUntil = now + static_cast<std::uint64_t>(std::max(monitor->ddc.writeMs, 0));
         return TRUE;
     }
     auto reply = Answer(*monitor, body);
     std::lock_guard lock(BusMutex());
+    auto& bus = Pending()[Key(target)];
     if (!reply || monitor->ddc.noReply) {
-        Pending().erase(Key(target));
+        bus.reply.reset();
         return TRUE;
     }
-    const auto settle = static_cast<std::uint64_t>(monitor->ddc.settleMs) + static_cast<std::uint64_t>(monitor->ddc.delayMs);
-    Pending()[Key(target)] = PendingReply{std::move(*reply), GetClock().TickCount64() + settle};
+    bus.reply = PendingReply{std::move(*reply), now + DdcReadTime(monitor->ddc).count()};
     return TRUE;
 }
 
@@ -192,13 +208,28 @@ BOOL DdcCiRead(const DdcTarget& target, BYTE address, std::span<BYTE> reply)
     }
     std::lock_guard lock(BusMutex());
     auto it = Pending().find(Key(target));
-    if (it == Pending().end() || GetClock().TickCount64() < it->second.readyAt) {
+    if (it == Pending().end() || !it->second.reply) {
         return FALSE;
     }
-    const auto& bytes = it->second.bytes;
+    static const std::vector<BYTE> kNullMessage = Frame({});
+    const auto& bytes = GetClock().TickCount64() < it->second.reply->readyAt ? kNullMessage : it->second.reply->bytes;
     std::fill(reply.begin(), reply.end(), BYTE{0});
     std::copy_n(bytes.begin(), std::min(bytes.size(), reply.size()), reply.begin());
     return TRUE;
+}
+
+Milliseconds DdcReadTime(const MachineDdc& ddc)
+{
+    return Milliseconds(static_cast<std::uint64_t>(std::max(ddc.readMs, 0)) + static_cast<std::uint64_t>(std::max(ddc.delayMs, 0)));
+}
+
+Milliseconds DdcWriteTime(const MachineDdc& ddc) { return Milliseconds(std::max(ddc.writeMs, 0)); }
+
+std::optional<MachineDdc> DdcOf(const DdcTarget& target)
+{
+    const auto machine = CurrentMachine();
+    const MachineMonitor* monitor = FindMonitor(*machine, target);
+    return monitor ? std::optional<MachineDdc>(monitor->ddc) : std::nullopt;
 }
 
 void ResetDdcCiBus()
