@@ -104,6 +104,15 @@ BOOL CAMDDisplay::GetData(BYTE* buffer, DWORD length)
     return driver_ && buffer && length ? driver_->GetData(this, buffer, length) : FALSE;
 }
 
+BOOL CAMDDisplay::ReadData(BYTE* buffer, DWORD* length)
+{
+    if (!driver_ || !buffer || !length || *length == 0) {
+        return FALSE;
+    }
+    driver_->GetData(this, buffer, *length);
+    return TRUE;
+}
+
 BOOL CAMDDisplay::WriteHwI2c(const BYTE* buffer, DWORD* length)
 {
     auto* ddc = dynamic_cast<CAMDDDCDriver*>(driver_);

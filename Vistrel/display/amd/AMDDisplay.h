@@ -58,6 +58,8 @@ public:
     // never pass the caller's length.
     BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length) override;
     BOOL GetData(BYTE* buffer, DWORD length) override;
+    // The driver's reply as it comes, no first byte set beforehand; 1 whatever it answered.
+    BOOL ReadData(BYTE* buffer, DWORD* length) override;
     // The driver's hardware I2C on the display's own line; *length takes the driver's count.
     BOOL WriteHwI2c(const BYTE* buffer, DWORD* length);
     BOOL ReadHwI2c(BYTE* buffer, DWORD* length);

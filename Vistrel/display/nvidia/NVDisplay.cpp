@@ -164,6 +164,15 @@ BOOL CNVDisplay::GetData(BYTE* buffer, DWORD length)
     return driver_ && buffer && length ? driver_->GetData(this, buffer, length) : FALSE;
 }
 
+BOOL CNVDisplay::ReadData(BYTE* buffer, DWORD* length)
+{
+    if (!driver_ || !buffer || !length || *length == 0) {
+        return FALSE;
+    }
+    driver_->GetData(this, buffer, *length);
+    return TRUE;
+}
+
 const BYTE* CNVDisplay::StoredEdid() const
 {
     edid_.fill(0);
