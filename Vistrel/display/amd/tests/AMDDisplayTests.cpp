@@ -231,3 +231,19 @@ TEST_F(AMDDisplayTest, IdentityComesFromTheEdidInTheRecord)
 
 } // namespace
 } // namespace AmdTesting
+
+namespace AmdTesting {
+namespace {
+
+TEST_F(AMDDisplayTest, GetVcpRunsThroughTheDriversOwnReplies)
+{
+    CAMDDisplay* display = OneMonitor();
+    ASSERT_TRUE(display->IsDdcSupported());
+    DWORD type = 9, maximum = 0, current = 0;
+    ASSERT_TRUE(display->GetVCPFeature(0x10, &type, &maximum, &current));
+    EXPECT_EQ(type, 0u);
+    EXPECT_GT(maximum, 0u);
+}
+
+} // namespace
+} // namespace AmdTesting
