@@ -116,13 +116,13 @@ BOOL CAMDDisplay::ReadData(BYTE* buffer, DWORD* length)
 BOOL CAMDDisplay::WriteHwI2c(const BYTE* buffer, DWORD* length)
 {
     auto* ddc = dynamic_cast<CAMDDDCDriver*>(driver_);
-    return ddc && buffer && length ? ddc->WriteHWI2C(this, buffer, *length, 1, true) : FALSE;
+    return ddc && buffer && length ? ddc->WriteHWI2C(this, buffer, *length, record_.displayIndex, true) : FALSE;
 }
 
 BOOL CAMDDisplay::ReadHwI2c(BYTE* buffer, DWORD* length)
 {
     auto* ddc = dynamic_cast<CAMDDDCDriver*>(driver_);
-    return ddc && buffer && length ? ddc->ReadHWI2C(this, buffer, length, 1) : FALSE;
+    return ddc && buffer && length ? ddc->ReadHWI2C(this, buffer, length, record_.displayIndex) : FALSE;
 }
 
 std::shared_ptr<ColorMathDisplay> CAMDDisplay::MakeColorMath(const std::string& modelId)

@@ -60,7 +60,8 @@ public:
     BOOL GetData(BYTE* buffer, DWORD length) override;
     // The driver's reply as it comes, no first byte set beforehand; 1 whatever it answered.
     BOOL ReadData(BYTE* buffer, DWORD* length) override;
-    // The driver's hardware I2C on the display's own line; *length takes the driver's count.
+    // The driver's hardware I2C on the display's own line, the write with
+    // addresses and checksum added; *length takes the driver's count.
     BOOL WriteHwI2c(const BYTE* buffer, DWORD* length);
     BOOL ReadHwI2c(BYTE* buffer, DWORD* length);
 

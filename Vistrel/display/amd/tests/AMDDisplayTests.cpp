@@ -1,5 +1,6 @@
 #include "Vistrel/display/amd/tests/AmdTestMachine.h"
 
+#include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/TransferCurves.h"
 #include "Vistrel/display/amd/AMDDriver.h"
 #include "Vistrel/display/colormath/ATIColorMathDisplay.h"
@@ -243,6 +244,71 @@ TEST_F(AMDDisplayTest, GetVcpRunsThroughTheDriversOwnReplies)
     ASSERT_TRUE(display->GetVCPFeature(0x10, &type, &maximum, &current));
     EXPECT_EQ(type, 0u);
     EXPECT_GT(maximum, 0u);
+}
+
+} // namespace
+} // namespace AmdTesting
+
+namespace AmdTesting {
+namespace {
+
+TEST_F(AMDDisplayTest, HardwareI2cGoesOnTheDisplaysOwnLine)
+{
+    CAMDDisplay* display = OneMonitor();
+    const BYTE packet[] = {0x82, 0x01, 0xDF};
+    DWORD length = sizeof packet;
+    ASSERT_TRUE(display->WriteHwI2c(packet, &length));
+    const auto write = Calls("ADL_Display_WriteAndReadI2CLargePayload").back();
+    EXPECT_EQ(write.display, display->Record().displayIndex);
+    EXPECT_EQ(write.sent, (std::vector<unsigned char>{0x51, 0x82, 0x01, 0xDF, 0x6E ^ 0x51 ^ 0x82 ^ 0x01 ^ 0xDF}));
+    TestClock().Advance(Platform::Milliseconds(60));
+    std::array<BYTE, 11> reply{};
+    length = static_cast<DWORD>(reply.size());
+    ASSERT_TRUE(display->ReadHwI2c(reply.data(), &length));
+    EXPECT_EQ(reply[0], 0x6E);
+    EXPECT_EQ(reply[4], 0xDF);
+    EXPECT_LE(length, reply.size());
+}
+
+TEST_F(AMDDisplayTest, EdidPrimariesGoToTheColourMathsParser)
+{
+    CAMDDisplay* display = OneMonitor();
+    const float target[12] = {0.6f, 0.3f, 1, 0.3f, 0.6f, 1, 0.15f, 0.06f, 1, 0.3127f, 0.329f, 1};
+    EXPECT_FALSE(display->LoadEdidPrimaries(target)) << "no colour maths yet";
+    ASSERT_TRUE(display->InitColorMath(0));
+    // Red x of the EDID: high bits 0xA4, low bits 0, so 656 / 1024.
+    Record(display->GetDisplayIndex())[DisplayCache::kEdid + 27] = 0xA4;
+    Record(display->GetDisplayIndex())[DisplayCache::kEdid + 25] &= 0x3F;
+    EXPECT_FALSE(display->LoadEdidPrimaries(target)) << "answers 0 all the same";
+    char text[20] = {};
+    DWORD size = sizeof text;
+    ASSERT_TRUE(display->GetDisplayInfo(126, text, &size));
+    ASSERT_EQ(std::string(text, 3), "Rx ") << text;
+    ColorMath::PrimaryTriples parsed{};
+    display->ColorMath()->GetPrimaries(parsed);
+    EXPECT_FLOAT_EQ(parsed[0], std::strtof(text + 3, nullptr));
+    EXPECT_NEAR(parsed[0], 0.641f, 1e-6);
+}
+
+TEST_F(AMDDisplayTest, GammaPowerCurvesFollowThePowerOrTheSrgbEncoding)
+{
+    CAMDDisplay* display = OneMonitor();
+    const auto ramp = IdentityRamp();
+    struct Case {
+        BOOL usePower;
+        double power;
+    };
+    for (const Case c : {Case{TRUE, 1.0}, Case{TRUE, 2.2}, Case{FALSE, 0.0}}) {
+        ASSERT_TRUE(display->SetDisplayGammaPower(ramp.data(), kDriverRampRecordSize, c.usePower, c.power));
+        const auto sent = Calls("ADL_Display_RegammaR1_Set").back().sent;
+        for (int j = 0; j < 256; j += 51) {
+            std::uint16_t value = 0;
+            std::memcpy(&value, sent.data() + 2 * j, 2);
+            const float x = static_cast<float>(j / 255.0);
+            const double encoded = c.usePower ? ColorMath::EncodeGammaPrecise(x, c.power) : ColorMath::EncodeSrgbPrecise(x);
+            EXPECT_NEAR(value, 65535.0 * encoded, 2.0) << c.power << " " << j;
+        }
+    }
 }
 
 } // namespace
