@@ -23,7 +23,9 @@ struct NvDisplayRecord {
     char name[64] = {};
     NvU32 displayId = 0;            // GPU ordinal in the low half, display ordinal in the high half
     NvU32 versionOneRoad = 0;       // non-zero: DDC/CI with a version-1 I2C block
+    NvU8 driverData[24] = {};
 };
+static_assert(sizeof(NvDisplayRecord) == 392);
 
 // What SetDisplayGamutAndWhitePoint takes: a 16-byte header left alone,
 // then one colour-pipeline record.

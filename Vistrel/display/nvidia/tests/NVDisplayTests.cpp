@@ -176,3 +176,44 @@ TEST_F(NVDisplayTest, IdentityIsReadFromTheDriversEdid)
 
 } // namespace
 } // namespace NvidiaTesting
+
+namespace NvidiaTesting {
+namespace {
+
+TEST_F(NVDisplayTest, ResetSendsTheIdentityAndKeepsTheSrgbCurves)
+{
+    CNVDisplay* display = OneMonitor();
+    ASSERT_TRUE(display->InitColorMath(0));
+    ASSERT_TRUE(display->SetColorMatrix(std::array<double, 9>{0, 1, 0, 1, 0, 0, 0, 0, 1}.data()));
+    ASSERT_TRUE(display->ResetColor());
+    const BYTE* record = Written().record.data();
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(Single(record, 76 + 16 * row + 4 * column), row == column ? 1.0f : 0.0f) << row << column;
+        }
+    }
+    for (std::size_t j : {0u, 300u, 1023u}) {
+        EXPECT_NEAR(display->RegammaCache()[j * 3], ColorMath::EncodeSrgbPrecise(j / 1023.0), 2e-3) << j;
+        EXPECT_FLOAT_EQ(display->DegammaCache()[j * 3 + 2], static_cast<float>(ColorMath::DecodeSrgb(j / 1023.0))) << j;
+    }
+}
+
+TEST_F(NVDisplayTest, ColourSpaceSelectionTouchesTheConversionOnlyInModesZeroAndTwo)
+{
+    CNVDisplay* display = OneMonitor();
+    EXPECT_FALSE(display->SelectColorSpace("sRGB")) << "no colour maths";
+    struct Case {
+        int mode;
+        bool answer;
+        bool sent;
+    };
+    for (const Case c : {Case{1, true, false}, Case{2, true, true}, Case{0, true, true}, Case{3, false, false}}) {
+        display->InitColorMath(c.mode);
+        const auto before = Calls("ColorPipelineSet").size();
+        EXPECT_EQ(display->SelectColorSpace("sRGB") != FALSE, c.answer) << c.mode;
+        EXPECT_EQ(Calls("ColorPipelineSet").size() > before, c.sent) << c.mode;
+    }
+}
+
+} // namespace
+} // namespace NvidiaTesting
