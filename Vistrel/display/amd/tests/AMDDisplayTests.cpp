@@ -200,7 +200,7 @@ TEST_F(AMDDisplayTest, ColourSpaceSelectionFollowsTheColourMode)
     EXPECT_EQ(display->PreviousColorSpace(), "sRGB");
     EXPECT_EQ(display->CurrentColorSpace(), "Native");
 
-    ASSERT_TRUE(display->InitColorMath(3) || true);
+    display->InitColorMath(3);
     EXPECT_FALSE(display->SelectColorSpace("Adobe"));
     EXPECT_EQ(display->PreviousColorSpace(), "Native") << "copied before the mode is refused";
     EXPECT_EQ(display->CurrentColorSpace(), "Native");
