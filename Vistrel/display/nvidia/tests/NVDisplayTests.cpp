@@ -136,7 +136,8 @@ TEST_F(NVDisplayTest, ColourMatrixGoesTransposedAsTheSecondMatrix)
     ASSERT_TRUE(display->InitColorMath(0));
     const std::array<double, 9> matrix = {0.9, 0.1, 0.0, 0.2, 0.7, 0.1, 0.0, 0.3, 0.6};
     ASSERT_TRUE(display->SetColorMatrix(matrix.data()));
-    const BYTE* record = Written().record.data();
+    const auto written = Written();
+    const BYTE* record = written.record.data();
     EXPECT_EQ(Word(record, 0), 0x200A0u);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
@@ -186,7 +187,8 @@ TEST_F(NVDisplayTest, ResetSendsTheIdentityAndKeepsTheSrgbCurves)
     ASSERT_TRUE(display->InitColorMath(0));
     ASSERT_TRUE(display->SetColorMatrix(std::array<double, 9>{0, 1, 0, 1, 0, 0, 0, 0, 1}.data()));
     ASSERT_TRUE(display->ResetColor());
-    const BYTE* record = Written().record.data();
+    const auto written = Written();
+    const BYTE* record = written.record.data();
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             EXPECT_EQ(Single(record, 76 + 16 * row + 4 * column), row == column ? 1.0f : 0.0f) << row << column;
