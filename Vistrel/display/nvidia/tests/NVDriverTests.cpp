@@ -30,19 +30,6 @@ protected:
         return Display(0x10001);
     }
 
-    static void EnableSdkLog()
-    {
-        Platform::SetEnvironmentVariableForTest("PRINTD", "C:\\Logs\\sdk.log");
-        Platform::CreateDirectoryChain(Platform::MapWindowsPath("C:\\Logs\\sdk.log")->parent_path());
-        ResetSdkDebugLog();
-    }
-
-    static bool Logged(const Platform::DebugCapture& capture, const std::string& text)
-    {
-        const auto lines = capture.Lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
     CNVDriver driver_;
 };
 

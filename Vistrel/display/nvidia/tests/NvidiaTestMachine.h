@@ -2,7 +2,11 @@
 // NVIDIA GPUs whose monitors speak DDC/CI, with the simulated NVAPI library.
 #pragma once
 
+#include "Platform/core/DebugOutput.h"
+#include "Platform/core/Environment.h"
 #include "Platform/display/DdcCiBus.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/vendor/nvapi/NvApiLibrary.h"
@@ -14,6 +18,7 @@
 #include "Vistrel/display/VistaDDC.h"
 #include "Vistrel/display/tests/DisplayTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,19 @@ protected:
         }
         Platform::SetCurrentMachine(machine);
         Simulators::SeedMachineRegistry(machine);
+    }
+
+    static void EnableSdkLog()
+    {
+        Platform::SetEnvironmentVariableForTest("PRINTD", "C:\\Logs\\sdk.log");
+        Platform::CreateDirectoryChain(Platform::MapWindowsPath("C:\\Logs\\sdk.log")->parent_path());
+        ResetSdkDebugLog();
+    }
+
+    static bool Logged(const Platform::DebugCapture& capture, const std::string& text)
+    {
+        const auto lines = capture.Lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
     static std::vector<Platform::NvApiCall> Calls(const std::string& entry)
