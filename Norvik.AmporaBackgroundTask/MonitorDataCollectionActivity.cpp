@@ -2,6 +2,7 @@
 
 #include "Norvik.AmporaBackgroundTask/Helpers/Detached.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSServiceRequest.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/LocalSettings.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/PeakShiftHelper.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/TodaysWindow.h"
@@ -121,13 +122,7 @@ Platform::Task<void> MonitorDataCollectionActivity::CollectAndAnnounce()
         helper.ScheduledNotificationICS(Helpers::ICSHelper::SubtractTimeFromStart(start2), text, tag, id);
     }
     if (!appConn) {
-        appConn = std::make_shared<Platform::AppServiceConnection>();
-        appConn->AppServiceName(std::string(ICSConstants::appServiceName));
-        appConn->PackageFamilyName(std::string(ICSConstants::packageFamilyName));
-        (void)co_await appConn->OpenAsync();
-        Platform::ValueSet message;
-        message.Insert("request", std::string("SetECStartTime"));
-        (void)co_await appConn->SendMessageAsync(message);
+        co_await Helpers::SendICSServiceRequest(appConn, "SetECStartTime");
     }
 }
 
