@@ -1,7 +1,9 @@
+#include "Norvik.AmporaBackgroundTask/EntryPoints.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/PeakShiftHelper.h"
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
 #include "Norvik.Analytics/DataClasses/PeakShiftTempDataClasses.h"
 #include "Platform/power/AggregateBattery.h"
+#include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/Culture.h"
 #include "Platform/winrt/NotificationRecord.h"
 #include "Platform/winrt/ToastNotifications.h"
@@ -15,6 +17,8 @@ namespace {
 using Helpers::PeakShiftHelper;
 using Platform::ApplicationDataCompositeValue;
 namespace N = Platform::Notifications;
+
+using namespace std::chrono_literals;
 
 constexpr int kMonday = 1;
 
@@ -281,6 +285,36 @@ TEST_F(PeakShiftTest, TheReducedPassWorksFromTheStoredRecord)
     helper.ValidateTileAndNotificationKREL();
     ASSERT_EQ(Notified().Toasts.size(), 1u);
     EXPECT_EQ(Notified().Toasts[0].Tag, "KOVAToastSrt");
+}
+
+TEST_F(PeakShiftTest, TheTaskWaitsThenPassesAndSendsTheHeartbeatOnceAMonthWithConsent)
+{
+    Platform::Background::BackgroundTaskHost host;
+    RegisterEntryPoints(host);
+    auto runTask = [&host] {
+        const auto run = host.Run("Norvik.AmporaBackgroundTask.TilePushUpdateService");
+        ASSERT_TRUE(run && run->WaitForCompletion(1000ms));
+        EXPECT_FALSE(run->Failure());
+    };
+    WritePeakWeek({{"Monday", {"12:00", "14:00"}}});
+    runTask();
+    EXPECT_EQ(ScheduledIds(), (std::vector<std::string>{"KOVAToast111", "KOVAToast222"}));
+    const auto sleeps = TestClock().Sleeps();
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 2000ms), sleeps.end());
+    // Every permission Unknown: no consent, no event.
+    EXPECT_FALSE(Local("heartbeat"));
+    EXPECT_TRUE(service.Analytics().Inbox().Collects().empty());
+
+    SetLocal("UniqueEventId", "5b0c4d8e-1f6a-4c1e-9d7b-2a3f4e5d6c7b");
+    ASSERT_EQ(service.Analytics().Consent().SetPermissions({{"support", "Accepted"}}, ""),
+              Simulators::Service::ConsentRecord::Write::Stored);
+    runTask();
+    EXPECT_EQ(Local("heartbeat"), "12-2026");
+    const auto collects = service.Analytics().Inbox().Collects();
+    ASSERT_EQ(collects.size(), 1u);
+    EXPECT_NE(collects[0].dump().find("heartbeat"), std::string::npos) << collects[0].dump();
+    runTask();
+    EXPECT_EQ(service.Analytics().Inbox().Collects().size(), 1u);
 }
 
 // An analytics session that keeps what it was given.
