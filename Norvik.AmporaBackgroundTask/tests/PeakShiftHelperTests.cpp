@@ -6,6 +6,8 @@
 #include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/Culture.h"
 #include "Platform/winrt/NotificationRecord.h"
+#include "Platform/winrt/NotificationContent.h"
+#include "Platform/winrt/TileNotifications.h"
 #include "Platform/winrt/ToastNotifications.h"
 
 #include <cstdlib>
@@ -201,8 +203,13 @@ TEST_F(PeakShiftTest, AnEndNoticeNowWithdrawsEveryScheduledToastButTheRemovalOnl
     ScheduleOther("ICSToast111");
     ScheduleOther("KOVAToast111");
     ScheduleOther("KOVAToast222");
+    N::ScheduledTileNotification tile(N::TileContent{}.GetXml(), Platform::LocalDateTime::FromTimePoint(
+                                                                     Platform::GetClock().LocalNow() + std::chrono::hours(1)));
+    tile.Tag = "OtherTile";
+    N::TileUpdateManager::CreateTileUpdaterForApplication().AddToSchedule(tile);
     PeakShiftHelper::RemoveScheduledNotifications();
     EXPECT_EQ(ScheduledIds(), (std::vector<std::string>{"ICSToast111"}));
+    EXPECT_TRUE(Notified().ScheduledTiles.empty());
 
     ScheduleOther("KOVAToast111");
     WritePeakWeek({});
