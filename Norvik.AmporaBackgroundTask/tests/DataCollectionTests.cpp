@@ -71,6 +71,25 @@ TEST_F(DataCollectionTest, WithPeakShiftInForceOnlyTheNotifierRuns)
     EXPECT_TRUE(Notified().Toasts.empty());
 }
 
+TEST_F(DataCollectionTest, WithTheSwitchOffEveryWayOutStartsTheSchedulersCheckButThePeakShiftBranchDoesNot)
+{
+    StartEngine("NA");
+    SetLocal("ICS_ToggleStatus", "false");
+    const std::array<std::string, 4> window{"22:00", "23:30", "", ""};
+    WriteWeek({{"Wednesday", {"22:00", "23:30", nullptr, nullptr}}});
+    SetLocal("PeakShift_Enabled", "true");
+    RunTask();
+    EXPECT_EQ(ReadWeek().at("Wednesday"), window);
+
+    SetLocal("PeakShift_Enabled", "false");
+    SetLocal("DataCollectionDone", "Never");
+    RunTask();
+    EXPECT_EQ(ReadWeek().at("Wednesday"), (std::array<std::string, 4>{"", "", "", ""}));
+    const auto exchanges = engine_.Exchanges();
+    ASSERT_FALSE(exchanges.empty());
+    EXPECT_EQ(exchanges.back().command, "-disable");
+}
+
 TEST_F(DataCollectionTest, TheFirstWeekIsAnnouncedOnceWithAnEmptyTitle)
 {
     StartEngine("NA");
