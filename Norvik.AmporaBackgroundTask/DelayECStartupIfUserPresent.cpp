@@ -1,5 +1,7 @@
 #include "Norvik.AmporaBackgroundTask/DelayECStartupIfUserPresent.h"
 
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSServiceRequest.h"
+
 namespace Norvik::AmporaBackgroundTask {
 
 void DelayECStartupIfUserPresent::Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance)
@@ -10,7 +12,7 @@ void DelayECStartupIfUserPresent::Run(const std::shared_ptr<IBackgroundTaskInsta
 
 Platform::Task<void> DelayECStartupIfUserPresent::Work()
 {
-    co_return;
+    co_await Helpers::SendICSServiceRequest(appConn, "delayECStartTime");
 }
 
 } // namespace Norvik::AmporaBackgroundTask

@@ -1,10 +1,10 @@
-// Entry class: resets the engine and clears both intelligent-charging weeks after a time-zone change. Its run style is in
-// place; its work is not built yet, so a run completes its deferral and does
-// nothing else.
+// Entry class of the time-zone change: the engine is reset, both
+// intelligent-charging weeks are written back without windows and the data
+// collection is marked as not done, so the next collection builds them anew.
 #pragma once
 
-#include "Norvik.AmporaBackgroundTask/TaskRunStyles.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
+#include "Norvik.AmporaBackgroundTask/TaskRunStyles.h"
 
 namespace Norvik::AmporaBackgroundTask {
 

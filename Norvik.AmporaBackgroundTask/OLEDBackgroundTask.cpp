@@ -1,6 +1,24 @@
 #include "Norvik.AmporaBackgroundTask/OLEDBackgroundTask.h"
 
+#include "Norvik.Zodado.Client/ampora/AmporaHelper.h"
+
 namespace Norvik::AmporaBackgroundTask {
+
+namespace {
+
+using Zodado::Client::SDKs::AmporaSDK::AmporaHelper;
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+} // namespace
 
 void OLEDBackgroundTask::Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance)
 {
@@ -9,8 +27,10 @@ void OLEDBackgroundTask::Run(const std::shared_ptr<IBackgroundTaskInstance>& tas
         [this](const std::shared_ptr<IBackgroundTaskInstance>& sender, BackgroundTaskCancellationReason reason) {
             OnCanceled(sender, reason);
         });
-    // No guard here: the work handles its own errors.
-    Work().get();
+    // No guard here: both operations absorb their own failures.
+    if (IsOledSupported()) {
+        UpdateOledAccordingToggleStatus();
+    }
     _deferral->Complete();
 }
 
@@ -19,9 +39,22 @@ void OLEDBackgroundTask::OnCanceled(const std::shared_ptr<IBackgroundTaskInstanc
     _deferral->Complete();
 }
 
-Platform::Task<void> OLEDBackgroundTask::Work()
+bool OLEDBackgroundTask::IsOledSupported()
 {
-    co_return;
+    try {
+        // An unreachable service fails the task, so only a real "true" counts.
+        return LowerAscii(AmporaHelper::GetIfSystemSupportsOled().get()) == "true";
+    } catch (...) {
+        return false;
+    }
+}
+
+void OLEDBackgroundTask::UpdateOledAccordingToggleStatus()
+{
+    try {
+        (void)AmporaHelper::GetOledFromRegistry().get();
+    } catch (...) {
+    }
 }
 
 } // namespace Norvik::AmporaBackgroundTask

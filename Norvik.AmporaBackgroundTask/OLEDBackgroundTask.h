@@ -1,6 +1,6 @@
-// Entry class: looks in on OLED power saving every hour. Its run style is in
-// place; its work is not built yet, so a run completes its deferral and does
-// nothing else.
+// Entry class of the hourly OLED task: on a system with OLED power saving it
+// asks the system service for the state stored in the registry (the answer
+// is not used). Every failure of the two service calls is absorbed.
 #pragma once
 
 #include "Norvik.AmporaBackgroundTask/TaskRunStyles.h"
@@ -12,9 +12,10 @@ public:
     void Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance) override;
     void OnCanceled(const std::shared_ptr<IBackgroundTaskInstance>& sender, BackgroundTaskCancellationReason reason);
 
-private:
-    Platform::Task<void> Work();
+    static bool IsOledSupported();
+    static void UpdateOledAccordingToggleStatus();
 
+private:
     std::shared_ptr<BackgroundTaskDeferral> _deferral;
     Platform::EventToken canceledToken_;
 };

@@ -1,6 +1,31 @@
 #include "Norvik.AmporaBackgroundTask/SessionConnectedBackgroundTask.h"
 
+#include "Norvik.AmporaBackgroundTask/BraxisAccess/AppServiceAccess.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/LocalSettings.h"
+#include "Norvik.AmporaBackgroundTask/Helpers/Logging.h"
+
 namespace Norvik::AmporaBackgroundTask {
+
+namespace {
+
+constexpr std::string_view kCurrentSelectedDeviceMode = "CurrentSelectedDeviceMode";
+
+bool IsFalseText(const std::string& text)
+{
+    if (text.size() != 5) {
+        return false;
+    }
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower == "false";
+}
+
+} // namespace
 
 void SessionConnectedBackgroundTask::Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance)
 {
@@ -9,19 +34,34 @@ void SessionConnectedBackgroundTask::Run(const std::shared_ptr<IBackgroundTaskIn
         [this](const std::shared_ptr<IBackgroundTaskInstance>& sender, BackgroundTaskCancellationReason reason) {
             OnCanceled(sender, reason);
         });
-    // No guard here: the work handles its own errors.
-    Work().get();
+    try {
+        SetSystemControlOnReboot().get();
+    } catch (const std::exception& error) {
+        // A stored mode that is no number ends the request; the run still ends.
+        Helpers::Logging::WriteDebugLog("{0}", {error.what()});
+    }
     _deferral->Complete();
 }
 
-void SessionConnectedBackgroundTask::OnCanceled(const std::shared_ptr<IBackgroundTaskInstance>&, BackgroundTaskCancellationReason)
+void SessionConnectedBackgroundTask::OnCanceled(const std::shared_ptr<IBackgroundTaskInstance>&,
+                                                BackgroundTaskCancellationReason)
 {
     _deferral->Complete();
 }
 
-Platform::Task<void> SessionConnectedBackgroundTask::Work()
+std::string SessionConnectedBackgroundTask::GetSettings(std::string_view key) const
 {
-    co_return;
+    return Helpers::GetLocalSetting(key);
+}
+
+Platform::Task<void> SessionConnectedBackgroundTask::SetSystemControlOnReboot()
+{
+    const std::string mode = GetSettings(kCurrentSelectedDeviceMode);
+    if (IsFalseText(mode)) {
+        co_return;
+    }
+    (void)co_await BraxisAccess::AppServiceAccess::Instance().ServiceSetKrel(
+        std::string(Helpers::PowerConstants::DeviceModeCommand), mode);
 }
 
 } // namespace Norvik::AmporaBackgroundTask

@@ -1,5 +1,7 @@
 #include "Norvik.AmporaBackgroundTask/StartECDelayProcess.h"
 
+#include "Norvik.AmporaBackgroundTask/Helpers/ICSServiceRequest.h"
+
 namespace Norvik::AmporaBackgroundTask {
 
 void StartECDelayProcess::Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance)
@@ -10,7 +12,7 @@ void StartECDelayProcess::Run(const std::shared_ptr<IBackgroundTaskInstance>& ta
 
 Platform::Task<void> StartECDelayProcess::Work()
 {
-    co_return;
+    co_await Helpers::SendICSServiceRequest(appConn, "CheckChargingTime");
 }
 
 } // namespace Norvik::AmporaBackgroundTask

@@ -1,6 +1,5 @@
-// Entry class: sends "CheckChargingTime" to the app service "ICSService". Its run style is in
-// place; its work is not built yet, so a run completes its deferral and does
-// nothing else.
+// Entry class: sends "CheckChargingTime" to the package's app service "ICSService",
+// which takes every decision; the reply is not read.
 #pragma once
 
 #include "Norvik.AmporaBackgroundTask/TaskRunStyles.h"

@@ -1,16 +1,20 @@
 #include "Norvik.AmporaBackgroundTask/TilePushUpdateService.h"
 
+#include "Norvik.AmporaBackgroundTask/Helpers/PeakShiftHelper.h"
+
 namespace Norvik::AmporaBackgroundTask {
 
 void TilePushUpdateService::Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance)
 {
     deferralTask = taskInstance->GetDeferral();
-    RunGuardedThenComplete(deferralTask, [this] { return Work(); }, "TilePushUpdateService.Run");
-}
-
-Platform::Task<void> TilePushUpdateService::Work()
-{
-    co_return;
+    RunGuardedThenComplete(
+        deferralTask,
+        []() -> Platform::Task<void> {
+            Helpers::PeakShiftHelper helper;
+            helper.EntryMethod();
+            co_return;
+        },
+        "TilePushUpdateService.Run");
 }
 
 } // namespace Norvik::AmporaBackgroundTask

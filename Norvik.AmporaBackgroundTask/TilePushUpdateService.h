@@ -1,6 +1,5 @@
-// Entry class: the peak-shift notifier. Its run style is in
-// place; its work is not built yet, so a run completes its deferral and does
-// nothing else.
+// Entry class of the peak-shift notifier's three registrations: one pass of
+// the notifier per run.
 #pragma once
 
 #include "Norvik.AmporaBackgroundTask/TaskRunStyles.h"
@@ -12,10 +11,7 @@ public:
     void Run(const std::shared_ptr<IBackgroundTaskInstance>& taskInstance) override;
 
 private:
-    Platform::Task<void> Work();
-
     std::shared_ptr<BackgroundTaskDeferral> deferralTask;
-
 };
 
 } // namespace Norvik::AmporaBackgroundTask

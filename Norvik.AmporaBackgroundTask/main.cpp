@@ -8,16 +8,10 @@
 //                                     UserPresent, SessionConnected,
 //                                     TimeZoneChange, PowerStateChange, time
 //                                     (the due time triggers), or a task name
-//   ampora-background enable          reads the firmware's support as the
-//                                     library does, asks the engine for its
-//                                     week and writes it to the firmware, as
-//                                     data collection does
 // The one-shot commands print the log lines written and the notifications
 // recorded meanwhile.
 #include "Norvik.AmporaBackgroundTask/EntryPoints.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
-#include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
-#include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
 #include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/NotificationRecord.h"
 #include "Platform/winrt/StorageFolder.h"
@@ -146,7 +140,7 @@ int Serve(BackgroundTaskHost& host)
 
 int Usage()
 {
-    std::cerr << "usage: ampora-background [run <entry point> | fire <trigger> | enable]" << std::endl;
+    std::cerr << "usage: ampora-background [run <entry point> | fire <trigger>]" << std::endl;
     return 2;
 }
 
@@ -171,15 +165,6 @@ int main(int argc, char** argv)
         result = WaitFor({run});
     } else if (command == "fire" && argc == 3) {
         result = Fire(host, argv[2]);
-    } else if (command == "enable" && argc == 2) {
-        // The library's in-process reads store "ICS_Supported" and "IHS_Supported".
-        auto& library = Norvik::AmporaClientLibrary::KRELAccess::AppServiceAccess::Instance();
-        library.IsBraxisAvailable();
-        (void)library.ServiceGetKrel(std::string(Helpers::PowerConstants::IntelligentSchedulerCommand)).get();
-        (void)library.ServiceGetKrel(std::string(Helpers::PowerConstants::CheckKOVAIHSCommand)).get();
-        Helpers::ICSHelper helper;
-        helper.CreateNamedPipeClient().get();
-        std::cout << "engine replied: " << helper.jsonfromWin32 << "\n";
     } else {
         return Usage();
     }

@@ -219,6 +219,8 @@ protected:
 TEST_F(EntryPointTest, EveryEntryClassRunsAndCompletesItsDeferral)
 {
     EXPECT_EQ(EntryPointNames().size(), 9u);
+    // No engine and no app service here: their waits give up at once.
+    TestClock().SetAutoAdvance(true);
     for (const auto& name : EntryPointNames()) {
         if (name.ends_with(".ICSService")) {
             continue;

@@ -1,4 +1,5 @@
 // The background process as make run starts it, with the simulators' daemons.
+#include "Platform/core/Base64.h"
 #include "Platform/testsupport/SpawnedProgram.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
@@ -28,6 +29,16 @@ protected:
         EXPECT_EQ(daemon->ReadOutput(5), "ready") << program;
         return daemon;
     }
+
+    // Data collection puts the engine's week in the firmware.
+    void CollectTheEnginesWeek()
+    {
+        Platform::ApplicationData::LocalSettings().Insert("ICS_Supported", std::string("true"));
+        Platform::ApplicationData::LocalSettings().Insert("ICS_ToggleStatus", std::string("true"));
+        const auto run =
+            RunProgram(BACKGROUND_PROGRAM, {"run", "Norvik.AmporaBackgroundTask.MonitorDataCollectionActivity"}, Env());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
 };
 
 TEST_F(BackgroundProcessTest, ThePowerStateTaskOnBatteryInsideTodaysWindowRecordsTheToast)
@@ -54,8 +65,7 @@ TEST_F(BackgroundProcessTest, ThePowerStateTaskOnBatteryInsideTodaysWindowRecord
     auto service = StartDaemon(SERVICE_SIM);
     auto engine = StartDaemon(ENGINE_SIM);
 
-    const auto enable = RunProgram(BACKGROUND_PROGRAM, {"enable"}, Env());
-    ASSERT_EQ(enable.exitCode, 0) << enable.err;
+    CollectTheEnginesWeek();
     const auto run = RunProgram(BACKGROUND_PROGRAM, {"run", "Norvik.AmporaBackgroundTask.MonitorICSPowerStateChange"},
                                 Env());
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -81,8 +91,7 @@ TEST_F(BackgroundProcessTest, TheServedAppServiceAnswersThePackagesOwnRequest)
     std::ofstream(Root() / "ics_engine.json") << nlohmann::json{{"enableReply", week}}.dump();
     auto service = StartDaemon(SERVICE_SIM);
     auto engine = StartDaemon(ENGINE_SIM);
-    ASSERT_EQ(RunProgram(BACKGROUND_PROGRAM, {"enable"}, Env()).exitCode, 0);
-    Platform::ApplicationData::LocalSettings().Insert("ICS_ToggleStatus", std::string("true"));
+    CollectTheEnginesWeek();
     auto background = StartDaemon(BACKGROUND_PROGRAM);
 
     Platform::AppServiceConnection connection;
@@ -101,6 +110,48 @@ TEST_F(BackgroundProcessTest, TheServedAppServiceAnswersThePackagesOwnRequest)
     bool armed = false;
     for (const auto& task : Platform::Background::BackgroundTaskRegistration::AllTasks()) {
         armed = armed || task.Name == "StartECDelayProcessTask";
+    }
+    EXPECT_TRUE(armed);
+}
+
+TEST_F(BackgroundProcessTest, DataCollectionWritesTheWeekAnnouncesALaterWindowAndArmsItsStart)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_hour >= 21) {
+        GTEST_SKIP() << "too close to midnight for a window later today";
+    }
+    char window[16];
+    std::snprintf(window, sizeof window, "%02d:%02d-%02d:%02d", local.tm_hour + 1, local.tm_min, local.tm_hour + 2,
+                  local.tm_min);
+    auto machine = StartDaemon(MACHINE_SIM);
+    nlohmann::json week;
+    for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
+        week[day] = nlohmann::json::array({window});
+    }
+    std::ofstream(Root() / "ics_engine.json") << nlohmann::json{{"enableReply", week}}.dump();
+    auto service = StartDaemon(SERVICE_SIM);
+    auto engine = StartDaemon(ENGINE_SIM);
+    auto background = StartDaemon(BACKGROUND_PROGRAM);
+    CollectTheEnginesWeek();
+    std::ifstream firmwareFile(Root() / "service" / "firmware.json");
+    const auto firmware = nlohmann::json::parse(firmwareFile);
+    // The charging week's buffer: each day's first window as BCD hour and minute of start and stop.
+    const auto bytes = Platform::Base64Decode(firmware.at("buffers").at("1:88").get<std::string>());
+    ASSERT_TRUE(bytes && bytes->size() >= 29);
+    auto bcd = [](int value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); };
+    for (int day = 0; day < 7; ++day) {
+        EXPECT_EQ((*bytes)[1 + 4 * day], bcd(local.tm_hour + 1)) << day;
+        EXPECT_EQ((*bytes)[2 + 4 * day], bcd(local.tm_min)) << day;
+        EXPECT_EQ((*bytes)[3 + 4 * day], bcd(local.tm_hour + 2)) << day;
+    }
+    std::ifstream in(Root() / "notifications.json");
+    const auto record = nlohmann::json::parse(in);
+    EXPECT_NE(record.dump().find("ICSToast111"), std::string::npos) << record.dump();
+    bool armed = false;
+    for (const auto& task : Platform::Background::BackgroundTaskRegistration::AllTasks()) {
+        armed = armed || task.Name == "DelayECStartupIfUserPresent";
     }
     EXPECT_TRUE(armed);
 }
