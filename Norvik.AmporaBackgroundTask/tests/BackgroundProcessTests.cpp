@@ -122,7 +122,7 @@ TEST_F(BackgroundProcessTest, DataCollectionWritesTheWeekAnnouncesALaterWindowAn
     if (local.tm_hour >= 21) {
         GTEST_SKIP() << "too close to midnight for a window later today";
     }
-    char window[16];
+    char window[48];
     std::snprintf(window, sizeof window, "%02d:%02d-%02d:%02d", local.tm_hour + 1, local.tm_min, local.tm_hour + 2,
                   local.tm_min);
     auto machine = StartDaemon(MACHINE_SIM);
