@@ -56,22 +56,7 @@ const Row* FindRow(std::string_view name)
 
 std::optional<std::string> TextOf(const Platform::ValueSet& message, std::string_view key)
 {
-    const Platform::ValueSetValue* value = message.Lookup(key);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::visit(
-        [](const auto& held) -> std::string {
-            using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                return held;
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return held ? "True" : "False";
-            } else {
-                return std::to_string(held);
-            }
-        },
-        *value);
+    return message.TextOf(key);
 }
 
 // The "setvalue" as the dispatch takes it; a value of the wrong form throws

@@ -16,22 +16,7 @@ namespace {
 
 std::string TextOf(const Platform::ValueSet& message, std::string_view key)
 {
-    const Platform::ValueSetValue* value = message.Lookup(key);
-    if (value == nullptr) {
-        return {};
-    }
-    return std::visit(
-        [](const auto& held) -> std::string {
-            using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                return held;
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return held ? "True" : "False";
-            } else {
-                return std::to_string(held);
-            }
-        },
-        *value);
+    return message.TextOf(key).value_or(std::string());
 }
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }

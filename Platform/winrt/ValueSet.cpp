@@ -77,4 +77,24 @@ std::optional<ValueSet> ValueSet::FromJson(const nlohmann::json& json)
     return set;
 }
 
+std::optional<std::string> ValueSet::TextOf(std::string_view key) const
+{
+    const ValueSetValue* value = Lookup(key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::visit(
+        [](const auto& held) -> std::string {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return held;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return held ? "True" : "False";
+            } else {
+                return std::to_string(held);
+            }
+        },
+        *value);
+}
+
 } // namespace Platform

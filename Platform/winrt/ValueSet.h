@@ -29,6 +29,9 @@ public:
     std::optional<std::string> TryGetString(std::string_view key) const;
     std::optional<bool> TryGetBoolean(std::string_view key) const;
     std::optional<std::int32_t> TryGetInt32(std::string_view key) const;
+    // Any value as text, as the value's own ToString gives it ("True" and
+    // "False" for a Boolean); nullopt when absent.
+    std::optional<std::string> TextOf(std::string_view key) const;
 
     auto begin() const { return values_.begin(); }
     auto end() const { return values_.end(); }
