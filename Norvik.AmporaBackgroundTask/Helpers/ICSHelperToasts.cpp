@@ -16,11 +16,6 @@ namespace N = Platform::Notifications;
 constexpr std::chrono::seconds kSnoozeInterval{60};
 constexpr std::uint32_t kMaximumSnoozeCount = 1;
 
-Platform::LocalDateTime ToLocalDateTime(LocalTime time)
-{
-    return Platform::LocalDateTime::FromTimePoint(std::chrono::time_point_cast<Platform::SystemTime::duration>(time));
-}
-
 // The generic toast: one line of text, stamped with its delivery time.
 N::XmlDocumentPtr GenericToast(const std::string& text, const Platform::LocalDateTime& stamp)
 {

@@ -50,4 +50,9 @@ int DayOfWeek(LocalTime time)
     return static_cast<int>(weekday(floor<days>(time)).c_encoding());
 }
 
+Platform::LocalDateTime ToLocalDateTime(LocalTime time)
+{
+    return Platform::LocalDateTime::FromTimePoint(std::chrono::time_point_cast<Platform::SystemTime::duration>(time));
+}
+
 } // namespace Norvik::AmporaBackgroundTask::Helpers

@@ -4,6 +4,8 @@
 // zero: 59 seconds, and -59 seconds, are 0 minutes.
 #pragma once
 
+#include "Platform/winrt/LocalDateTime.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -29,5 +31,7 @@ double ExactMinutes(LocalTime from, LocalTime to);
 std::string FormatHourMinute(LocalTime time);
 // 0 for Sunday to 6 for Saturday.
 int DayOfWeek(LocalTime time);
+// The same moment as a calendar record, for notification times.
+Platform::LocalDateTime ToLocalDateTime(LocalTime time);
 
 } // namespace Norvik::AmporaBackgroundTask::Helpers

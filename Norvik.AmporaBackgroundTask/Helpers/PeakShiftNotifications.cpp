@@ -18,11 +18,6 @@ namespace N = Platform::Notifications;
 constexpr std::chrono::seconds kSnoozeInterval{60};
 constexpr std::uint32_t kMaximumSnoozeCount = 1;
 
-Platform::LocalDateTime ToLocalDateTime(LocalTime time)
-{
-    return Platform::LocalDateTime::FromTimePoint(std::chrono::time_point_cast<Platform::SystemTime::duration>(time));
-}
-
 N::TileBinding GetTileBinding(const std::string& text, bool wrap)
 {
     N::TileBinding binding;
