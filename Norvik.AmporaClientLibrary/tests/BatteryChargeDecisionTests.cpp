@@ -38,6 +38,11 @@ TEST_F(ChargeDecisionTest, TheFirmwaresPeakShiftWeekDecidesTheStoredFlag)
         {"the same with peak shift", "Minimize My Battery Health Management", true, "true", 4, "true"},
         {"minimize", "Minimize Battery Health Management", true, "true", 1, "true"},
     };
+    // Intelligent charging was switched before and its weeks are empty.
+    SetLocal("ICSChanged", "true");
+    SetLocal("ICS_ToggleStatus", "false");
+    WriteWeek(false);
+    WriteWeek(false, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Platform::ApplicationData::LocalSettings().Remove("PeakShift_Enabled");
@@ -109,8 +114,7 @@ TEST_F(ChargeDecisionTest, TheFirstDecisionSwitchesIntelligentChargingOnOnce)
 
 TEST_F(ChargeDecisionTest, OnTheAppServiceRoadAManagedPlatformReadsNothingAndAFailingReplyGivesNone)
 {
-    CommonViewModel::IsBraxisAccess = false;
-    Platform::ApplicationData::LocalSettings().Remove("PeakShift_Enabled");
+    CloseInProcessRoad();
     {
         // A week reply without its days is an error inside the decision.
         ScriptedDesktopComponent component([](const Platform::ValueSet& request) {

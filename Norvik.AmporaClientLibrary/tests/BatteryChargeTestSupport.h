@@ -57,6 +57,14 @@ protected:
         service.Firmware().AddEnumeration({"Battery Health Manager", now, values, values[0]});
     }
 
+    // The in-process road closes: every command of the service fails.
+    void CloseInProcessRoad()
+    {
+        service.Knobs().SetCommandStatus(std::string(kSysInfo), "WMIService", std::nullopt, 5);
+        AppServiceAccess::Instance().IsBraxisAvailable();
+        ASSERT_FALSE(CommonViewModel::IsBraxisAccess);
+    }
+
     std::string HealthValue() { return service.Firmware().SettingValue("Battery Health Manager").value_or("?"); }
 
     static void SetLocal(const char* key, const char* value)
