@@ -1,0 +1,90 @@
+#include "Norvik.AmporaClientLibrary/Helpers/DelegateCommand.h"
+#include "Norvik.AmporaClientLibrary/Helpers/FileLogger.h"
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace Norvik::AmporaClientLibrary::Testing {
+namespace {
+
+using Helpers::DelegateCommand;
+using Helpers::FileLogger;
+using Platform::Tracing::LoggingLevel;
+
+class SmallPiecesTest : public Platform::Testing::PlatformTest {
+protected:
+    // What the library logger's session recorded so far, saved and read back.
+    static std::string SavedLog()
+    {
+        const auto path = FileLogger::Instance().CloseSessionSaveFinalLogFile().get();
+        if (!path) {
+            return {};
+        }
+        std::ifstream in(*path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(SmallPiecesTest, MessagesAreNumberedFromOneAndWarningsFollowTheLevel)
+{
+    FileLogger::LogWarning("first"); // makes the logger
+    FileLogger::Log("second", LoggingLevel::Error);
+    FileLogger::LogLevel = 3;
+    FileLogger::LogWarning("hidden");
+    const std::string log = SavedLog();
+    EXPECT_NE(log.find("Message=1: first"), std::string::npos) << log;
+    EXPECT_NE(log.find("Message=2: second"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hidden"), std::string::npos);
+    EXPECT_EQ(FileLogger::MessageIndex, 2);
+}
+
+TEST_F(SmallPiecesTest, AMessageAfterDisposeIsDroppedAndASecondDisposeDoesNothing)
+{
+    FileLogger::Log("kept", LoggingLevel::Information);
+    FileLogger::Instance().Dispose();
+    EXPECT_FALSE(FileLogger::Instance().IsLoggingEnabled());
+    FileLogger::Log("dropped", LoggingLevel::Information);
+    FileLogger::LogWarning("dropped too");
+    EXPECT_EQ(FileLogger::MessageIndex, 1);
+    EXPECT_NO_THROW(FileLogger::Instance().Dispose());
+    EXPECT_NO_THROW(FileLogger::Instance().Dispose(true));
+}
+
+TEST_F(SmallPiecesTest, DisposingWithoutReleaseKeepsTheSessionButDropsMessages)
+{
+    FileLogger::Log("kept", LoggingLevel::Information);
+    FileLogger::Instance().Dispose(false);
+    EXPECT_TRUE(FileLogger::Instance().IsLoggingEnabled());
+    FileLogger::Log("dropped", LoggingLevel::Information);
+    EXPECT_EQ(FileLogger::MessageIndex, 1);
+}
+
+TEST_F(SmallPiecesTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscribers)
+{
+    int runs = 0;
+    DelegateCommand command([&] { ++runs; });
+    EXPECT_TRUE(command.IsEnabled());
+    EXPECT_TRUE(command.CanExecute());
+    EXPECT_TRUE(command.CanExecute(std::any(42)));
+    command.Execute();
+    command.Execute(std::any(std::string("ignored")));
+    EXPECT_EQ(runs, 2);
+    command.OnCanExecuteChanged(); // nobody listens: nothing happens
+    const DelegateCommand* sender = nullptr;
+    {
+        const auto token = command.AddCanExecuteChanged([&](const DelegateCommand& s) { sender = &s; });
+        command.OnCanExecuteChanged();
+        EXPECT_EQ(sender, &command);
+    }
+    sender = nullptr;
+    command.OnCanExecuteChanged();
+    EXPECT_EQ(sender, nullptr);
+}
+
+} // namespace
+} // namespace Norvik::AmporaClientLibrary::Testing
