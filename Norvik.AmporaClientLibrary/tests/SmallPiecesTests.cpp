@@ -1,5 +1,7 @@
+#include "Norvik.AmporaClientLibrary/Helpers/AppVersion.h"
 #include "Norvik.AmporaClientLibrary/Helpers/DelegateCommand.h"
 #include "Norvik.AmporaClientLibrary/Helpers/FileLogger.h"
+#include "Platform/modules/VersionResources.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,25 @@ TEST_F(SmallPiecesTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscribers)
     sender = nullptr;
     command.OnCanExecuteChanged();
     EXPECT_EQ(sender, nullptr);
+}
+
+} // namespace
+} // namespace Norvik::AmporaClientLibrary::Testing
+
+namespace Norvik::AmporaClientLibrary::Testing {
+namespace {
+
+TEST_F(SmallPiecesTest, CompanyAndCopyrightComeFromTheMainExecutablesVersionResource)
+{
+    using Helpers::AppVersion;
+    EXPECT_EQ(AppVersion::MainExecutablePath(),
+              "C:\\Program Files\\WindowsApps\\ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd\\Ampora.exe");
+    EXPECT_EQ(AppVersion::GetAppCompany(), ""); // no version resource
+    Platform::FileVersionInfo info;
+    info.Strings = {{"CompanyName", "Norvik Inc."}, {"LegalCopyright", "(c) Norvik"}, {"FileDescription", "Ampora"}};
+    Platform::SetFileVersionInfo("c:\\program files\\windowsapps\\zk4m9t3p.norvikampora_q7m2xk8rtb3wd\\AMPORA.EXE", info);
+    EXPECT_EQ(AppVersion::GetAppCompany(), "Norvik Inc.");
+    EXPECT_EQ(AppVersion::GetAppCopyright(), "(c) Norvik");
 }
 
 } // namespace
