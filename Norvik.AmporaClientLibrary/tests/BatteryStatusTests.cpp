@@ -122,5 +122,30 @@ TEST_F(BatteryStatusTest, TheModeComesFromThePeakShiftWeekThenTheHealthManagerVa
     EXPECT_EQ(model.UpdateCurrentBatteryMode("Maximize Battery Health").get(), 4);
 }
 
+TEST_F(BatteryStatusTest, OverTheAppServiceTheDetailsAreFilledOnTheUiThread)
+{
+    CloseInProcessRoad();
+    ScriptedDesktopComponent component([](const Platform::ValueSet&) {
+        Platform::ValueSet reply;
+        reply.Insert("response",
+                     std::string(R"(<GetBatteryInfoOutput xmlns="schemas-norvik-com.krel"><Output><Data>)"
+                                 R"(<DesignCapacity>4000</DesignCapacity><LastFullChargeCapacity>3500</LastFullChargeCapacity>)"
+                                 R"(<Temperature>31</Temperature><DesignVoltage>11550</DesignVoltage>)"
+                                 R"(<SerialNumber>SN-2</SerialNumber></Data></Output></GetBatteryInfoOutput>)"));
+        reply.Insert("qev", std::string("False"));
+        return reply;
+    });
+    BatteryStatusViewModel model;
+    auto details = model.GetBatteryInfo();
+    while (!details.is_ready()) {
+        PumpUiThread(); // the test thread is the UI thread the fill waits for
+    }
+    const auto filled = details.get();
+    ASSERT_TRUE(filled.has_value());
+    EXPECT_EQ(filled->DesignCapacity, "46 WHr");
+    EXPECT_EQ(filled->SerialNumber, "SN-2");
+    EXPECT_EQ(model.GetBatteryHealthStatusDetails(), 5); // no battery test on this road
+}
+
 } // namespace
 } // namespace Norvik::AmporaClientLibrary::Testing
