@@ -1,6 +1,8 @@
 #include "Norvik.AmporaClientLibrary/Helpers/AppVersion.h"
 #include "Norvik.AmporaClientLibrary/Helpers/DelegateCommand.h"
 #include "Norvik.AmporaClientLibrary/Helpers/FileLogger.h"
+#include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
+#include "Platform/winrt/ApplicationDataContainer.h"
 #include "Platform/modules/VersionResources.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -105,6 +107,26 @@ TEST_F(SmallPiecesTest, CompanyAndCopyrightComeFromTheMainExecutablesVersionReso
     Platform::SetFileVersionInfo("c:\\program files\\windowsapps\\zk4m9t3p.norvikampora_q7m2xk8rtb3wd\\AMPORA.EXE", info);
     EXPECT_EQ(AppVersion::GetAppCompany(), "Norvik Inc.");
     EXPECT_EQ(AppVersion::GetAppCopyright(), "(c) Norvik");
+}
+
+TEST_F(SmallPiecesTest, TheSupportAddressTakesOnlyAWebSiteFromItsSetting)
+{
+    using Helpers::SupportPageLink;
+    auto settings = Platform::ApplicationData::LocalSettings();
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "https://support.norvik.example/in-en"},
+        {"https://help.norvik.example/", "https://help.norvik.example/in-en"},
+        {"HTTP://help.norvik.example", "HTTP://help.norvik.example/in-en"},
+        {"file:///etc/passwd", "https://support.norvik.example/in-en"},
+        {"ms-settings:", "https://support.norvik.example/in-en"},
+        {"https://", "https://support.norvik.example/in-en"},
+    };
+    for (const auto& [site, address] : cases) {
+        if (site) {
+            settings.Insert(SupportPageLink::SettingKey, std::string(site));
+        }
+        EXPECT_EQ(SupportPageLink::NorvikSupportPageLink(), address) << (site ? site : "none");
+    }
 }
 
 } // namespace
