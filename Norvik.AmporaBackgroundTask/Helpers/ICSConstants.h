@@ -9,6 +9,7 @@
 // per process on first use (a missing key reads as "").
 #pragma once
 
+#include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 
 #include <atomic>
@@ -28,7 +29,11 @@ public:
     static constexpr std::string_view ICSCommunicator = "ICS_Communicator";
     static constexpr std::int32_t ICSConnectTimer = 3000; // milliseconds
     static constexpr std::string_view icsNotifBeforeStartTimeIdString = "ICSToast111";
-    static constexpr std::string_view NorvikSupportPageLink = "https://support.norvik.com/in-en";
+    // The library's support address, so both sides open the same page.
+    static std::string NorvikSupportPageLink()
+    {
+        return Norvik::AmporaClientLibrary::Helpers::SupportPageLink::NorvikSupportPageLink();
+    }
 
     static constexpr std::string_view appServiceName = "ICSService";
     static constexpr std::string_view packageFamilyName = "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd";

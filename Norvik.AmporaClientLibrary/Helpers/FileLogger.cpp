@@ -33,6 +33,8 @@ LibraryLogger& Library()
 
 const bool g_libraryLoggerReset = (Platform::RegisterProcessReset([] {
                                        std::shared_ptr<FileLogger> dropped;
+                                       FileLogger::MessageIndex = 0;
+                                       FileLogger::LogLevel = 0;
                                        {
                                            std::lock_guard lock(Library().mutex);
                                            dropped = std::move(Library().instance);
@@ -119,11 +121,38 @@ void FileLogger::CheckDisposed() const
     }
 }
 
-void FileLogger::Dispose()
+void FileLogger::Dispose() { Dispose(true); }
+
+void FileLogger::Dispose(bool disposing)
 {
-    isDisposed_ = true;
-    DropSession();
-    channel_->Close();
+    std::lock_guard lock(logMutex_);
+    if (isDisposed_.exchange(true)) {
+        return;
+    }
+    if (disposing) {
+        channel_->Close();
+        DropSession();
+    }
+}
+
+void FileLogger::Log(std::string_view message, Platform::Tracing::LoggingLevel level)
+{
+    FileLogger& logger = Instance();
+    // Checked and numbered under one lock, so a message racing Dispose is
+    // either written with its number or dropped without one.
+    std::lock_guard lock(logger.logMutex_);
+    if (logger.isDisposed_) {
+        return;
+    }
+    const std::int32_t index = ++MessageIndex;
+    logger.channel_->LogMessage("Message=" + std::to_string(index) + ": " + std::string(message), level);
+}
+
+void FileLogger::LogWarning(std::string_view message)
+{
+    if (LogLevel <= 2) {
+        Log(message, Platform::Tracing::LoggingLevel::Warning);
+    }
 }
 
 std::shared_ptr<FileLogger::Session> FileLogger::CurrentSession() const

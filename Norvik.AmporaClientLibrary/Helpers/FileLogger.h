@@ -83,8 +83,21 @@ public:
 
     void LogMessage(std::string_view text) { channel_->LogMessage(text); }
     void CheckDisposed() const;
-    // Ends the session without saving and closes the channel.
+    // Ends the session without saving and closes the channel; only the first
+    // call does anything.
     void Dispose();
+    // The first call marks the logger disposed; with `disposing` it also
+    // closes the channel and the session.
+    void Dispose(bool disposing);
+
+    // Messages written so far by this process; the first is number 1.
+    static inline std::atomic<std::int32_t> MessageIndex{0};
+    // The lowest level LogWarning passes on (warnings are level 2).
+    static inline std::atomic<std::int32_t> LogLevel{0};
+    // "Message=N: text" on the library logger's channel at `level`, the logger
+    // made on first use. A message after Dispose is dropped, unnumbered.
+    static void Log(std::string_view message, Platform::Tracing::LoggingLevel level);
+    static void LogWarning(std::string_view message);
 
 private:
     explicit FileLogger(std::string prefix);
@@ -115,6 +128,7 @@ private:
     std::atomic<bool> isBusy_{false};
     std::atomic<std::int32_t> logFileGeneratedCount_{0};
     std::atomic<bool> isDisposed_{false};
+    std::mutex logMutex_;
     Platform::EventSource<const FileLogger&, const LoggingScenarioEventArgs&> statusChanged_;
     // Declared last: removed first, before what their handlers reach.
     Platform::EventToken channelEnabledToken_;

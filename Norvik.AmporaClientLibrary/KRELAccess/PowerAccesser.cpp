@@ -256,10 +256,12 @@ void PowerAccesser::BiosBHMPossibleValues()
         if (!values.is_array()) {
             return;
         }
+        BHMPossibleValues.clear();
         auto consider = [&](const nlohmann::json& value) {
             if (!value.is_string()) {
                 return;
             }
+            BHMPossibleValues.push_back(value.get<std::string>());
             for (const auto& [text, generation] : kGenerations) {
                 if (value.get_ref<const std::string&>() == text) {
                     biosType = generation;

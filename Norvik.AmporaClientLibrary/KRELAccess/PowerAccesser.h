@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
 
@@ -48,6 +49,8 @@ public:
     std::string IHSValue;
     // Wording generation of the battery health manager's values: 0 unknown, 1-3.
     std::int32_t biosType = 0;
+    // The battery health manager's possible values as the firmware offers them.
+    std::vector<std::string> BHMPossibleValues;
 
     // --- Documents (both roads; status 10) ---
     Platform::Task<void> GetPowerValue();

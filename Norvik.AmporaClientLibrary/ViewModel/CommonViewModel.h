@@ -118,6 +118,16 @@ public:
     // the shared flag.
     static bool CheckIfBraxisAvailable();
 
+    // --- Checks (CommonViewModelChecks.cpp) ---
+    // A local setting's text; "False" for an empty or missing key, "True" and
+    // "False" for Boolean values.
+    std::string GetSettings(std::string_view key) const;
+    // Refreshes the device mode, then asks the feature byte and the board id;
+    // supported when "SystemControl_Supported" reads true (any letter case)
+    // and either answers yes. Registers the session-connected task when
+    // supported, removes it otherwise; failures reach the caller.
+    Platform::Task<bool> CheckIfSystemControlSupported();
+
     // Every member back to its initial value (test fixtures).
     static void ResetSharedStateForTest();
 };

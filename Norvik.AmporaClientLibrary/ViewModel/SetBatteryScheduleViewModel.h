@@ -25,6 +25,9 @@
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
 
+// The argument of the peak-status change, under the view model's namespace too.
+using PeakStatusEventArgs = Model::PeakStatusEventArgs;
+
 class SetBatteryScheduleViewModel : public Model::PowerProperties,
                                     public std::enable_shared_from_this<SetBatteryScheduleViewModel> {
 public:

@@ -85,6 +85,11 @@ XmlDocumentPtr ToastContent::GetXml() const
     if (!Launch.empty()) {
         toast.append_attribute("launch") = Launch.c_str();
     }
+    if (ActivationType == ToastActivationType::Background) {
+        toast.append_attribute("activationType") = "background";
+    } else if (ActivationType == ToastActivationType::Protocol) {
+        toast.append_attribute("activationType") = "protocol";
+    }
     if (Scenario != ToastScenario::Default) {
         toast.append_attribute("scenario") = ScenarioName(Scenario);
     }

@@ -37,14 +37,19 @@ struct ToastVisual {
 
 enum class ToastScenario { Default, Alarm, Reminder, IncomingCall };
 
+// How a click on the toast reaches the application; Protocol launches the
+// address in Launch.
+enum class ToastActivationType { Foreground, Background, Protocol };
+
 struct ToastContent {
     ToastVisual Visual;
     ToastScenario Scenario = ToastScenario::Default;
     // Local time; written with the clock's offset from UTC.
     std::optional<LocalDateTime> DisplayTimestamp;
     std::string Launch;
+    ToastActivationType ActivationType = ToastActivationType::Foreground;
 
-    // <toast [launch] [scenario] [displayTimestamp]><visual><binding template="ToastGeneric">
+    // <toast [launch] [activationType] [scenario] [displayTimestamp]><visual><binding template="ToastGeneric">
     //   <text [hint-style] [hint-wrap]>..</text> <image src=".."/> ...</binding></visual></toast>
     XmlDocumentPtr GetXml() const;
 };

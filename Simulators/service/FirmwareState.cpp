@@ -264,6 +264,12 @@ std::vector<BiosWmiWrite> FirmwareState::Writes() const
 void FirmwareState::AddEnumeration(BiosEnumerationSetting setting)
 {
     std::lock_guard lock(mutex_);
+    for (auto& existing : enumerations_) {
+        if (existing.name == setting.name) {
+            existing = std::move(setting);
+            return;
+        }
+    }
     enumerations_.push_back(std::move(setting));
 }
 

@@ -135,6 +135,7 @@ public:
     void SetBatteryInfo(std::uint8_t index, Bytes data);
 
     // --- BIOS settings ---
+    // Replaces a setting of the same name.
     void AddEnumeration(BiosEnumerationSetting setting);
     void AddString(BiosStringSetting setting);
     // An empty password means "not set" (IsSet 0).

@@ -1,0 +1,61 @@
+#include "Norvik.AmporaClientLibrary/ViewModel/BatteryHealthManagerValues.h"
+
+#include "Norvik.AmporaClientLibrary/PowerConstants.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Norvik::AmporaClientLibrary::ViewModel {
+
+namespace {
+
+using C = PowerConstants;
+
+struct Row {
+    std::array<std::string_view, 3> written; // option sets 1, 2, 3
+    std::vector<std::string_view> recognised;
+};
+
+const Row& RowOf(HealthManagerMode mode)
+{
+    static const Row letNorvik{{C::letNorvikData, C::letNorvikDatacq2, C::letNorvikDatacq3},
+                               {C::letNorvikData, C::letNorvikDatacq2}};
+    static const Row maximize{{C::maxHealthData, C::maxHealthDatacq2, C::maxHealthDatacq3},
+                              {C::maxHealthData, C::maxHealthDatacq2, C::maxHealthDatacq3}};
+    static const Row minimize{{C::minHealthDatacq1, C::minHealthDatacq2, C::minHealthDatacq3}, {C::minHealthDatacq1}};
+    switch (mode) {
+    case HealthManagerMode::Maximize: return maximize;
+    case HealthManagerMode::Minimize: return minimize;
+    case HealthManagerMode::LetNorvikManage: break;
+    }
+    return letNorvik;
+}
+
+} // namespace
+
+std::optional<std::string> HealthManagerValue(HealthManagerMode mode, std::int32_t biosType)
+{
+    if (biosType < 1 || biosType > 3) {
+        return std::nullopt;
+    }
+    return std::string(RowOf(mode).written[static_cast<std::size_t>(biosType - 1)]);
+}
+
+bool IsHealthManagerValue(HealthManagerMode mode, std::string_view value)
+{
+    const auto& recognised = RowOf(mode).recognised;
+    return std::find(recognised.begin(), recognised.end(), value) != recognised.end();
+}
+
+std::optional<std::string> PossibleHealthManagerValue(HealthManagerMode mode,
+                                                      const std::vector<std::string>& possibleValues)
+{
+    for (const auto& value : possibleValues) {
+        if (IsHealthManagerValue(mode, value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace Norvik::AmporaClientLibrary::ViewModel
