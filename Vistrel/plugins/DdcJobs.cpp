@@ -6,6 +6,16 @@
 
 namespace Lumira {
 
+bool TakeReadResult(const JobResult& result, DdcReadResult& read)
+{
+    try {
+        read = WorkResultImpl<DdcReadResult>::Parse(result);
+        return true;
+    } catch (const WorkResultParseException&) {
+        return false;
+    }
+}
+
 JobResult DdcReadJob::Execute(IWorkToken*)
 {
     DdcReadResult read{display_, code_, 0, 0, 0};

@@ -48,6 +48,10 @@ public:
 
 using DdcCompletion = std::function<void(const JobResult&)>;
 
+// The read result a read job left; false for anything else, such as the empty
+// result of a read the worker dropped for a newer identical one.
+bool TakeReadResult(const JobResult& result, DdcReadResult& read);
+
 class DdcReadJob : public ILumiraJob {
 public:
     DdcReadJob(IMccs* target, std::uint32_t display, std::int32_t code, DdcCompletion completion = {})

@@ -418,13 +418,12 @@ bool DdcPlugin::GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& m
         minimum = maximum = current = 0;
         return cache_.Get(Resolve(display), code, minimum, maximum, current);
     }
-    // A read dropped for a newer identical one has no result to give.
-    try {
-        const auto& read = WorkResultImpl<DdcReadResult>::Parse(result);
+    // During an enumeration the job's own result answers; a dropped read has none.
+    DdcReadResult read;
+    if (TakeReadResult(result, read)) {
         minimum = read.minimum;
         maximum = read.maximum;
         current = read.current;
-    } catch (const WorkResultParseException&) {
     }
     return false;
 }
