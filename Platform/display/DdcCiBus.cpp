@@ -33,6 +33,15 @@ std::map<std::pair<std::string, std::size_t>, PendingReply>& Pending()
     return pending;
 }
 
+// Until when each monitor recovers from a reset or an input switch.
+std::map<std::pair<std::string, std::size_t>, std::uint64_t>& Recovering()
+{
+    static std::map<std::pair<std::string, std::size_t>, std::uint64_t> recovering;
+    return recovering;
+}
+
+bool IsRecoveryCode(BYTE code) { return code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60; }
+
 std::pair<std::string, std::size_t> Key(const DdcTarget& target) { return {ToUpperAscii(target.source), target.monitor}; }
 
 const MachineMonitor* FindMonitor(const SimulatedMachine& machine, const DdcTarget& target)
@@ -153,6 +162,14 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
     if (!monitor || !monitor->ddc.speaks) {
         return FALSE;
     }
+    {
+        std::lock_guard lock(BusMutex());
+        const auto recovering = Recovering().find(Key(target));
+        if (recovering != Recovering().end() && GetClock().TickCount64() < recovering->second) {
+            Pending().erase(Key(target));
+            return TRUE; // taken, but nothing answers while the monitor recovers
+        }
+    }
     if (body[0] == 0x03) { // Set VCP: the monitor takes the value, no reply
         if (body.size() < 4) {
             return FALSE;
@@ -172,6 +189,9 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
         });
         std::lock_guard lock(BusMutex());
         Pending().erase(Key(target));
+        if (IsRecoveryCode(code) && monitor->ddc.recoveryMs > 0) {
+            Recovering()[Key(target)] = GetClock().TickCount64() + static_cast<std::uint64_t>(monitor->ddc.recoveryMs);
+        }
         return TRUE;
     }
     auto reply = Answer(*monitor, body);
@@ -205,6 +225,7 @@ void ResetDdcCiBus()
 {
     std::lock_guard lock(BusMutex());
     Pending().clear();
+    Recovering().clear();
 }
 
 } // namespace Platform

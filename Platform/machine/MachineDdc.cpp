@@ -46,7 +46,7 @@ json DdcToJson(const MachineDdc& ddc)
             {"controls", controls},           {"serialText", ddc.serialText},
             {"settleMs", ddc.settleMs},       {"badChecksumSegment", ddc.badChecksumSegment},
             {"noReply", ddc.noReply},         {"wrongOffset", ddc.wrongOffset},
-            {"delayMs", ddc.delayMs}};
+            {"delayMs", ddc.delayMs},         {"recoveryMs", ddc.recoveryMs}};
 }
 
 namespace {
@@ -89,6 +89,7 @@ MachineDdc DdcFromJson(const json& j)
     ddc.noReply = Read<bool>(j, "noReply", false);
     ddc.wrongOffset = Read<bool>(j, "wrongOffset", false);
     ddc.delayMs = Bounded<int>(j, "delayMs", 0, 0, 600000);
+    ddc.recoveryMs = Bounded<int>(j, "recoveryMs", 0, 0, 600000);
     return ddc;
 }
 

@@ -31,6 +31,9 @@ struct MachineDdc {
     bool noReply = false;                    // requests are taken, nothing ever answers
     bool wrongOffset = false;                // capability and table replies name the next offset
     int delayMs = 0;                         // added to the settle time
+    // After a write of 0x04, 0x08, 0x1E or 0x60 (resets, auto setup, input
+    // select) the monitor answers nothing, and takes no value, for this long.
+    int recoveryMs = 0;
 
     const MachineVcpControl* FindControl(std::uint8_t code) const;
     MachineVcpControl* FindControl(std::uint8_t code);

@@ -348,6 +348,19 @@ TEST_F(DdcPluginTest, AfterARefreshOnlyTheFirmwareLevelIsCached)
     EXPECT_EQ(driver, "Vista API");
 }
 
+TEST_F(DdcPluginTest, AfterAnInputSwitchTheNextReadWaitsForTheMonitorToRecover)
+{
+    auto machine = machine_;
+    machine.adapters[0].outputs[0].monitors[0].ddc.recoveryMs = 1000;
+    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0x60, 0x11));
+    const std::uint64_t written = TestClock().TickCount64();
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
+    EXPECT_EQ(current, 50);
+    EXPECT_GE(TestClock().TickCount64() - written, 1000u);
+}
+
 TEST_F(DdcPluginTest, InterfacesByExactName)
 {
     void* part = nullptr;
