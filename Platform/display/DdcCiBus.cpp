@@ -19,28 +19,29 @@ struct PendingReply {
     std::uint64_t readyAt = 0;
 };
 
+// Per monitor: the reply it prepares, the end of its last Set VCP's write time
+// and of its recovery from a reset or an input switch.
+struct MonitorBus {
+    std::optional<PendingReply> reply;
+    std::uint64_t busyUntil = 0;
+    std::uint64_t recoveredAt = 0;
+};
+
+bool IsRecoveryCode(BYTE code) { return code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60; }
+
 std::mutex& BusMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<std::pair<std::string, std::size_t>, PendingReply>& Pending()
+std::map<std::pair<std::string, std::size_t>, MonitorBus>& Pending()
 {
-    static std::map<std::pair<std::string, std::size_t>, PendingReply> pending;
+    static std::map<std::pair<std::string, std::size_t>, MonitorBus> pending;
     static const bool registered = (RegisterProcessReset([] { ResetDdcCiBus(); }), true);
     (void)registered;
     return pending;
 }
-
-// Until when each monitor recovers from a reset or an input switch.
-std::map<std::pair<std::string, std::size_t>, std::uint64_t>& Recovering()
-{
-    static std::map<std::pair<std::string, std::size_t>, std::uint64_t> recovering;
-    return recovering;
-}
-
-bool IsRecoveryCode(BYTE code) { return code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60; }
 
 std::pair<std::string, std::size_t> Key(const DdcTarget& target) { return {ToUpperAscii(target.source), target.monitor}; }
 
@@ -93,10 +94,11 @@ std::optional<std::vector<BYTE>> Answer(const MachineMonitor& monitor, std::span
             return std::nullopt;
         }
         const auto* control = ddc.FindControl(body[1]);
-        const BYTE result = control ? 0 : 1;
+        const BYTE result = ddc.resultCode ? static_cast<BYTE>(ddc.resultCode) : control ? 0 : 1;
         const unsigned maximum = control ? control->maximum : 0;
         const unsigned current = control ? control->current : 0;
-        return Frame({0x02, result, body[1], static_cast<BYTE>(control ? control->type : 0),
+        const BYTE echo = ddc.foreignEcho ? static_cast<BYTE>(body[1] ^ 0x01) : body[1];
+        return Frame({0x02, result, echo, static_cast<BYTE>(control ? control->type : 0),
                       static_cast<BYTE>(maximum >> 8), static_cast<BYTE>(maximum), static_cast<BYTE>(current >> 8),
                       static_cast<BYTE>(current)});
     }
@@ -162,11 +164,15 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
     if (!monitor || !monitor->ddc.speaks) {
         return FALSE;
     }
+    const std::uint64_t now = GetClock().TickCount64();
     {
         std::lock_guard lock(BusMutex());
-        const auto recovering = Recovering().find(Key(target));
-        if (recovering != Recovering().end() && GetClock().TickCount64() < recovering->second) {
-            Pending().erase(Key(target));
+        auto& bus = Pending()[Key(target)];
+        if (now < bus.busyUntil) {
+            return FALSE; // still taking the last value
+        }
+        if (now < bus.recoveredAt) {
+            bus.reply.reset();
             return TRUE; // taken, but nothing answers while the monitor recovers
         }
     }
@@ -188,20 +194,22 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
             }
         });
         std::lock_guard lock(BusMutex());
-        Pending().erase(Key(target));
+        auto& bus = Pending()[Key(target)];
+        bus.reply.reset();
+        bus.busyUntil = now + static_cast<std::uint64_t>(std::max(monitor->ddc.writeMs, 0));
         if (IsRecoveryCode(code) && monitor->ddc.recoveryMs > 0) {
-            Recovering()[Key(target)] = GetClock().TickCount64() + static_cast<std::uint64_t>(monitor->ddc.recoveryMs);
+            bus.recoveredAt = bus.busyUntil + static_cast<std::uint64_t>(monitor->ddc.recoveryMs);
         }
         return TRUE;
     }
     auto reply = Answer(*monitor, body);
     std::lock_guard lock(BusMutex());
+    auto& bus = Pending()[Key(target)];
     if (!reply || monitor->ddc.noReply) {
-        Pending().erase(Key(target));
+        bus.reply.reset();
         return TRUE;
     }
-    const auto settle = static_cast<std::uint64_t>(monitor->ddc.settleMs) + static_cast<std::uint64_t>(monitor->ddc.delayMs);
-    Pending()[Key(target)] = PendingReply{std::move(*reply), GetClock().TickCount64() + settle};
+    bus.reply = PendingReply{std::move(*reply), now + DdcReadTime(monitor->ddc).count()};
     return TRUE;
 }
 
@@ -212,20 +220,34 @@ BOOL DdcCiRead(const DdcTarget& target, BYTE address, std::span<BYTE> reply)
     }
     std::lock_guard lock(BusMutex());
     auto it = Pending().find(Key(target));
-    if (it == Pending().end() || GetClock().TickCount64() < it->second.readyAt) {
+    if (it == Pending().end() || !it->second.reply) {
         return FALSE;
     }
-    const auto& bytes = it->second.bytes;
+    static const std::vector<BYTE> kNullMessage = Frame({});
+    const auto& bytes = GetClock().TickCount64() < it->second.reply->readyAt ? kNullMessage : it->second.reply->bytes;
     std::fill(reply.begin(), reply.end(), BYTE{0});
     std::copy_n(bytes.begin(), std::min(bytes.size(), reply.size()), reply.begin());
     return TRUE;
+}
+
+Milliseconds DdcReadTime(const MachineDdc& ddc)
+{
+    return Milliseconds(static_cast<std::uint64_t>(std::max(ddc.readMs, 0)) + static_cast<std::uint64_t>(std::max(ddc.delayMs, 0)));
+}
+
+Milliseconds DdcWriteTime(const MachineDdc& ddc) { return Milliseconds(std::max(ddc.writeMs, 0)); }
+
+std::optional<MachineDdc> DdcOf(const DdcTarget& target)
+{
+    const auto machine = CurrentMachine();
+    const MachineMonitor* monitor = FindMonitor(*machine, target);
+    return monitor ? std::optional<MachineDdc>(monitor->ddc) : std::nullopt;
 }
 
 void ResetDdcCiBus()
 {
     std::lock_guard lock(BusMutex());
     Pending().clear();
-    Recovering().clear();
 }
 
 } // namespace Platform

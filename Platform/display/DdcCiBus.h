@@ -11,7 +11,9 @@
 // segment, L = 3) and table read (0xE2).
 #pragma once
 
+#include "Platform/core/Clock.h"
 #include "Platform/core/WinTypes.h"
+#include "Platform/machine/MachineDdc.h"
 
 #include <cstddef>
 #include <optional>
@@ -42,14 +44,23 @@ std::optional<DdcTarget> FindDdcTarget(std::string_view deviceName);
 BYTE DdcChecksum(BYTE seed, std::span<const BYTE> bytes);
 
 // FALSE when the address is not 0x6E, the monitor is absent or does not speak
-// DDC/CI, or the packet is malformed (length byte, size or checksum). A
-// well-formed request prepares the monitor's reply, ready after its settle time.
+// DDC/CI, the packet is malformed (length byte, size or checksum), or the
+// monitor is still within the write time of its last Set VCP. A well-formed
+// request prepares the monitor's reply, ready after its read time.
 BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> packet);
 
-// Fills `reply` with the prepared reply (zero bytes past its end). FALSE when
-// the address is not 0x6F, no reply was asked for, it is not ready yet on the
-// clock, or the monitor does not answer.
+// Fills `reply` with the prepared reply (zero bytes past its end); before the
+// read time has passed on the clock, with the null message 6E 80 BE. FALSE
+// when the address is not 0x6F, no reply was asked for or the monitor does
+// not answer.
 BOOL DdcCiRead(const DdcTarget& target, BYTE address, std::span<BYTE> reply);
+
+// From a Get VCP or capabilities request to its reply (the slower knob included).
+Milliseconds DdcReadTime(const MachineDdc& ddc);
+// After a Set VCP, before the monitor takes the next command.
+Milliseconds DdcWriteTime(const MachineDdc& ddc);
+// The monitor's DDC/CI description; nullopt when the machine has no such monitor.
+std::optional<MachineDdc> DdcOf(const DdcTarget& target);
 
 // Forgets every prepared reply.
 void ResetDdcCiBus();

@@ -28,7 +28,8 @@ BOOL Enumerate(const std::string* device, DWORD index, DISPLAY_DEVICEA* out, DWO
                 out->DeviceString = adapter.description;
                 out->StateFlags = (output.attachedToDesktop ? DISPLAY_DEVICE_ATTACHED_TO_DESKTOP : 0) |
                                   (output.primary ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0) |
-                                  (output.remote ? DISPLAY_DEVICE_REMOTE : 0);
+                                  (output.remote ? DISPLAY_DEVICE_REMOTE : 0) |
+                                  (output.mirroring ? DISPLAY_DEVICE_MIRRORING_DRIVER : 0);
                 out->DeviceID = adapter.DeviceId();
                 out->DeviceKey = adapter.DeviceKey(o);
                 return TRUE;

@@ -17,7 +17,6 @@ namespace {
 
 // Handles name a source by its position and a monitor under it.
 constexpr std::uintptr_t kPhysicalBase = 0x7000000;
-constexpr Milliseconds kReplyWait{50};
 
 std::optional<DdcTarget> TargetOf(HANDLE handle)
 {
@@ -58,9 +57,14 @@ bool Send(const DdcTarget& target, std::vector<BYTE> body)
 }
 
 // The reply's frame, checked: its length byte inside the buffer and its checksum right.
+// Waits out the monitor's read time first, as the system's API does.
 std::optional<std::vector<BYTE>> Receive(const DdcTarget& target, std::size_t room)
 {
-    GetClock().SleepFor(kReplyWait);
+    const auto ddc = DdcOf(target);
+    if (!ddc) {
+        return std::nullopt;
+    }
+    GetClock().SleepFor(DdcReadTime(*ddc));
     std::vector<BYTE> reply(room);
     if (!DdcCiRead(target, kDdcReadAddress, reply) || reply[0] != kDdcWriteAddress) {
         return std::nullopt;
@@ -134,6 +138,18 @@ BOOL GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count, PHYSICAL_MON
 
 BOOL DestroyPhysicalMonitor(HANDLE monitor) { return TargetOf(monitor) ? TRUE : FALSE; }
 
+BOOL DestroyPhysicalMonitors(DWORD count, const PHYSICAL_MONITOR* monitors)
+{
+    if (count > 0 && !monitors) {
+        return FALSE;
+    }
+    BOOL all = TRUE;
+    for (DWORD i = 0; i < count; ++i) {
+        all = DestroyPhysicalMonitor(monitors[i].hPhysicalMonitor) && all;
+    }
+    return all;
+}
+
 BOOL GetVCPFeatureAndVCPFeatureReply(HANDLE monitor, BYTE code, MC_VCP_CODE_TYPE* type, DWORD* current, DWORD* maximum)
 {
     const auto target = TargetOf(monitor);
@@ -159,7 +175,14 @@ BOOL GetVCPFeatureAndVCPFeatureReply(HANDLE monitor, BYTE code, MC_VCP_CODE_TYPE
 BOOL SetVCPFeature(HANDLE monitor, BYTE code, DWORD value)
 {
     const auto target = TargetOf(monitor);
-    return target && Send(*target, {0x03, code, static_cast<BYTE>(value >> 8), static_cast<BYTE>(value & 0xFF)}) ? TRUE : FALSE;
+    if (!target || !Send(*target, {0x03, code, static_cast<BYTE>(value >> 8), static_cast<BYTE>(value & 0xFF)})) {
+        return FALSE;
+    }
+    // The call returns once the monitor takes commands again.
+    if (const auto ddc = DdcOf(*target)) {
+        GetClock().SleepFor(DdcWriteTime(*ddc));
+    }
+    return TRUE;
 }
 
 BOOL GetCapabilitiesStringLength(HANDLE monitor, DWORD* length)

@@ -20,6 +20,7 @@ enum MC_VCP_CODE_TYPE { MC_MOMENTARY = 0, MC_SET_PARAMETER = 1 };
 BOOL GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count);
 BOOL GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count, PHYSICAL_MONITOR* monitors);
 BOOL DestroyPhysicalMonitor(HANDLE monitor);
+BOOL DestroyPhysicalMonitors(DWORD count, const PHYSICAL_MONITOR* monitors);
 
 // FALSE when the monitor does not answer, answers with a bad checksum or does not know the code.
 BOOL GetVCPFeatureAndVCPFeatureReply(HANDLE monitor, BYTE code, MC_VCP_CODE_TYPE* type, DWORD* current, DWORD* maximum);

@@ -44,9 +44,11 @@ json DdcToJson(const MachineDdc& ddc)
     }
     return {{"speaks", ddc.speaks},           {"capabilities", ddc.capabilities},
             {"controls", controls},           {"serialText", ddc.serialText},
-            {"settleMs", ddc.settleMs},       {"badChecksumSegment", ddc.badChecksumSegment},
+            {"readMs", ddc.readMs},           {"writeMs", ddc.writeMs},
+            {"badChecksumSegment", ddc.badChecksumSegment},
             {"noReply", ddc.noReply},         {"wrongOffset", ddc.wrongOffset},
-            {"delayMs", ddc.delayMs},         {"recoveryMs", ddc.recoveryMs}};
+            {"delayMs", ddc.delayMs},         {"resultCode", ddc.resultCode},
+            {"foreignEcho", ddc.foreignEcho}, {"recoveryMs", ddc.recoveryMs}};
 }
 
 namespace {
@@ -84,11 +86,14 @@ MachineDdc DdcFromJson(const json& j)
         }
     }
     ddc.serialText = Read<std::string>(j, "serialText", "");
-    ddc.settleMs = Bounded<int>(j, "settleMs", 50, 0, 60000);
+    ddc.readMs = Bounded<int>(j, "readMs", 40, 0, 60000);
+    ddc.writeMs = Bounded<int>(j, "writeMs", 50, 0, 60000);
     ddc.badChecksumSegment = Bounded<int>(j, "badChecksumSegment", -1, -1, 1 << 20);
     ddc.noReply = Read<bool>(j, "noReply", false);
     ddc.wrongOffset = Read<bool>(j, "wrongOffset", false);
     ddc.delayMs = Bounded<int>(j, "delayMs", 0, 0, 600000);
+    ddc.resultCode = Bounded<int>(j, "resultCode", 0, 0, 255);
+    ddc.foreignEcho = Read<bool>(j, "foreignEcho", false);
     ddc.recoveryMs = Bounded<int>(j, "recoveryMs", 0, 0, 600000);
     return ddc;
 }

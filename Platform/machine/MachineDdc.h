@@ -25,12 +25,15 @@ struct MachineDdc {
     std::string capabilities;                // MCCS capability string
     std::vector<MachineVcpControl> controls; // 0xDF (MCCS version), 0xC8, 0xC9, 0x10 ...
     std::string serialText;                  // table read 0xE2 of code 0xA0
-    int settleMs = 50;                       // a reply is ready this long after its request
+    int readMs = 40;                         // a reply is ready this long after its request
+    int writeMs = 50;                        // after a Set VCP the monitor takes no command this long
     // Knobs.
     int badChecksumSegment = -1;             // capability segment n (from 0) answers with a wrong checksum
     bool noReply = false;                    // requests are taken, nothing ever answers
     bool wrongOffset = false;                // capability and table replies name the next offset
-    int delayMs = 0;                         // added to the settle time
+    int delayMs = 0;                         // a slower monitor: added to the read time
+    int resultCode = 0;                      // Get VCP replies carry this result code when not 0
+    bool foreignEcho = false;                // Get VCP replies echo another control code
     // After a write of 0x04, 0x08, 0x1E or 0x60 (resets, auto setup, input
     // select) the monitor answers nothing, and takes no value, for this long.
     int recoveryMs = 0;

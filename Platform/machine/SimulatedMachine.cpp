@@ -180,6 +180,7 @@ json OutputToJson(const MachineOutput& o)
     }
     json j = {{"deviceName", o.deviceName},
               {"attachedToDesktop", o.attachedToDesktop},
+              {"mirroring", o.mirroring},
               {"primary", o.primary},
               {"remote", o.remote},
               {"modes", modes},
@@ -204,6 +205,7 @@ MachineOutput OutputFromJson(const json& j)
         throw std::invalid_argument("an output has no deviceName");
     }
     o.attachedToDesktop = Read<bool>(j, "attachedToDesktop", o.attachedToDesktop);
+    o.mirroring = Read<bool>(j, "mirroring", o.mirroring);
     o.primary = Read<bool>(j, "primary", o.primary);
     o.remote = Read<bool>(j, "remote", o.remote);
     if (auto it = j.find("modes"); it != j.end()) {

@@ -83,6 +83,7 @@ struct MachineMode {
 struct MachineOutput {
     std::string deviceName;                   // "\\.\DISPLAY1"
     bool attachedToDesktop = true;
+    bool mirroring = false;                   // DISPLAY_DEVICE_MIRRORING_DRIVER
     bool primary = false;
     bool remote = false;                      // a remote-session source (DISPLAY_DEVICE_REMOTE)
     RECT desktop{};                           // desktop coordinates of the source

@@ -300,7 +300,8 @@ BOOL CCapstring::setCapsToCache(CDisplay* display, const char* text, DWORD lengt
     }
     TraceDetail(5, "CCapstring::setCapsToCache(), get cap string from registry for monitor %d\n",
                 static_cast<int>(display->GetDisplayIndex()));
-    WriteText(record, kCapsString, std::string(text, strnlen(text, kMaxCaps)));
+    // A text without its NUL ends at its length, and the length claims no more than is kept.
+    WriteText(record, kCapsString, std::string(text, strnlen(text, std::min<std::size_t>(length, kMaxCaps))));
     WriteU32(record, kCapsLength, std::min<DWORD>(length, kCapsString.width));
     record[kCapsCached] = 1;
     return TRUE;

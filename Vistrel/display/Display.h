@@ -53,20 +53,66 @@ public:
     BOOL GetDriverInfo(DriverInfoRecord* record, DWORD* size);
     BOOL GetDriverName(std::string* name);
     virtual BOOL SetDdcSupported(BOOL supported);
-    // The stored flag when set, else the driver's probe (which sets the flag itself).
+    // The stored DDC status when not 0, else the driver's probe, whose answer is stored.
     virtual BOOL IsDdcSupported();
+    // 1 when the monitor answers DDC/CI through the monitor-configuration API.
+    BOOL IsDdcSupportedByMonitorApi();
     // 1 when the display cache answered (result 0 or more), else 0.
     int GetDisplayInfo(int code, char* buffer, DWORD* length);
     virtual DWORD GetDisplayId() const = 0;
 
+    // DDC/CI command layer. Packets start at the source address 0x51; the
+    // driver adds the destination address and the checksum. Every wait goes
+    // through the clock. No driver: 0 before any trace or bus traffic.
+    //
+    // Set VCP request into `packet` (6 bytes, `*length` = 6). 0xEF and 0xF0 of
+    // an "NRV" model that lists neither go to the registry instead; other
+    // codes are not sent (result 1) while the cache record says DDC is not usable.
+    BOOL SetVCPFeature(DWORD code, DWORD value, BYTE* packet, DWORD* length);
+    // The capability reader's write: waits twice the retry step, needs the
+    // record's command-channel and DDC-usable flags; 1 when WriteData succeeded.
     BOOL SendVcpCommand(const BYTE* bytes, DWORD* length);
+    // Up to six reads back to back; 1 without reading while DDC is not usable.
     BOOL GetVCPReply(BYTE* buffer, DWORD* length);
+    // Up to six reads of `*length` bytes through the driver's GetData; the
+    // driver's answer is copied back, never more than was asked.
+    BOOL ReceiveData(BYTE* buffer, DWORD* length);
+    BOOL SendData(const BYTE* bytes, DWORD* length);
+    // Get VCP with reply checks and up to five reads. While the DDC status is
+    // 0 every code but 0xEF and 0xF0 answers type 0xFF with no traffic.
     BOOL getRange(DWORD code, DWORD* type, DWORD* maximum, DWORD* current, BYTE* request, DWORD* requestLength,
                   BYTE* reply, DWORD* replyLength);
     virtual BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
     // Maximum in bits 16-31, current in bits 0-15; 0 when nothing answered.
-    DWORD ReadVcpRaw(BYTE code);
+    DWORD GetVCPPacked(BYTE code);
+    // The vendor byte transport. The base passes the bytes to the driver's
+    // SendCommand and reads through its GetData (first byte 0x6F), and
+    // reports success whatever the driver answered: the reply checks of
+    // getRange find a failed exchange.
+    virtual BOOL WriteData(const BYTE* bytes, DWORD* length);
+    virtual BOOL ReadData(BYTE* buffer, DWORD* length);
     virtual int InitColorMathAlt(int kind);
+
+    // Capability string through the process's capability reader (0 without
+    // one), kept in the display's cache record. Code-list indexes past the
+    // record's lists answer 0.
+    BOOL GetCapabilityString(char* buffer, DWORD* size);
+    BOOL SetCapabilityString(const char* text, DWORD length);
+    // Writes HKEY_CURRENT_USER\subKey\valueName only after a successful read.
+    BOOL SaveCapabilityStringToRegistry(const char* subKey, DWORD* subKeySize, const char* valueName);
+    DWORD GetCapabilityStringSize();
+    BOOL CapsIsCapSupported(DWORD code);
+    BOOL ParseCapabilityString();
+    // `*size` in bytes: 128 bytes of values (32 entries) for a code listed with values.
+    BOOL GetDiscreteValues(DWORD code, std::int32_t* values, DWORD* size);
+    BOOL GetDiscreteEntry(DWORD index, DWORD* code, std::int32_t* values, DWORD* size);
+    BOOL GetContinuousCode(DWORD index, DWORD* code);
+    DWORD GetDiscreteCount();
+    DWORD GetContinuousCount();
+    // The value (cut to the 1024 bytes kept) becomes the display's capability string.
+    BOOL LoadCapabilityStringFromRegistry(HKEY key, const char* valueName);
+    // At most min(*size, 1024) bytes copied, `*size` = the text's length.
+    BOOL GetCapabilityStringFromMonitorApi(char* buffer, DWORD* size);
 
     // Identity and EDID texts, read from the EDID the display keeps (StoredEdid).
     // "%s%02X%02X": the three letters of bytes 8-9, then bytes 11 and 10.
@@ -142,6 +188,8 @@ protected:
     virtual const BYTE* StoredEdid() const { return nullptr; }
     // One getRange with a 10-byte request and a 12-byte reply; its result.
     BOOL GetVCPFeatureOnce(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
+    // The registry's copy of 0xEF and 0xF0 for the models that do not take them.
+    void EmulatePowerTableCode(DWORD code, DWORD value, const std::string& modelId);
     // The colour maths of the display's vendor kind; none in the base.
     virtual std::shared_ptr<ColorMathDisplay> MakeColorMath(const std::string&) { return nullptr; }
 
@@ -172,6 +220,11 @@ public:
     int InitColorMathAlt(int) override { return 0; }
     BOOL GetVendorRecord(void* buffer, DWORD size) const override;
     BOOL SetVendorRecord(const void* record, DWORD size) override;
+    // No byte transport and no DDC/CI through GDI.
+    BOOL WriteData(const BYTE*, DWORD*) override { return FALSE; }
+    BOOL ReadData(BYTE*, DWORD*) override { return FALSE; }
+    BOOL IsDdcSupported() override { return FALSE; }
+    BOOL SetDdcSupported(BOOL) override { return FALSE; }
 
 private:
     std::array<BYTE, kRecordSize> record_{};

@@ -52,6 +52,7 @@ inline constexpr std::size_t kCapsCached = 1980;
 inline constexpr std::size_t kCapsParsed = 1981;
 inline constexpr std::size_t kCapsLength = 1984;
 inline constexpr std::size_t kCapsAttempts = 1988;
+inline constexpr std::size_t kCapsParseAttempted = 1992; // 32-bit; set before the first supported-code parse
 inline constexpr Field kCapsString{1996, 1024};
 inline constexpr std::size_t kDiscreteList = 3020;
 inline constexpr std::size_t kContinuousList = 37700;

@@ -1,14 +1,43 @@
 #include "Vistrel/display/VistaDDC.h"
-#include "Platform/core/ProcessReset.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DisplayDevices.h"
-#include "Platform/display/MonitorConfiguration.h"
+#include "Vistrel/core/system/MonitorEdid.h"
 #include "Vistrel/display/SdkDebugLog.h"
 
 #include <cstring>
-#include <vector>
+#include <iostream>
+
+namespace {
+
+constexpr const char* kMonitorEnumRoot = "System\\CurrentControlSet\\Enum\\Display\\";
+
+// "MONITOR\NVK2701\{...}\0001": the model id ends at the first ampersand when
+// the remainder holds one, else at its first backslash; the driver key follows.
+void SplitDeviceId(const std::string& deviceId, std::string* modelId, std::string* driverKey)
+{
+    modelId->clear();
+    driverKey->clear();
+    const auto first = deviceId.find('\\');
+    if (first == std::string::npos) {
+        return;
+    }
+    const std::string rest = deviceId.substr(first + 1);
+    auto cut = rest.find('&');
+    if (cut == std::string::npos) {
+        cut = rest.find('\\');
+    }
+    *modelId = rest.substr(0, cut);
+    if (cut != std::string::npos) {
+        *driverKey = rest.substr(cut + 1);
+    }
+}
+
+void Wait(int milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
+
+} // namespace
 
 VistaDDC& VistaDDC::Instance()
 {
@@ -22,103 +51,188 @@ BOOL VistaDDC::Enumerate()
 {
     std::lock_guard lock(mutex_);
     if (enumerated_) {
-        return TRUE;
+        return enumerated_;
     }
-    entryByDevice_.clear();
-    handleByEntry_.clear();
-    bool found = false;
+    Clear();
+    std::cout << "Enumerating" << std::endl;
     Platform::EnumDisplayMonitors(nullptr, nullptr, [&](HMONITOR monitor, HDC, RECT*, LPARAM) {
         Platform::MONITORINFOEXA info;
-        if (!Platform::GetMonitorInfoA(monitor, &info)) {
-            return TRUE;
-        }
-        DWORD count = 0;
-        if (!Platform::GetNumberOfPhysicalMonitorsFromHMONITOR(monitor, &count) || count == 0) {
-            return TRUE;
-        }
-        std::vector<Platform::PHYSICAL_MONITOR> physical(count);
-        if (!Platform::GetPhysicalMonitorsFromHMONITOR(monitor, count, physical.data())) {
-            return TRUE;
-        }
-        Platform::DISPLAY_DEVICEA device;
-        for (DWORD m = 0; m < count && Platform::EnumDisplayDevicesA(info.szDevice.c_str(), m, &device, 0); ++m) {
-            const DWORD wanted = Platform::DISPLAY_DEVICE_ACTIVE | Platform::DISPLAY_DEVICE_ATTACHED;
-            if ((device.StateFlags & wanted) != wanted) {
-                continue;
-            }
-            found = true;
-            entryByDevice_.emplace(info.szDevice, device.DeviceName);
-            handleByEntry_.emplace(device.DeviceName, physical[m].hPhysicalMonitor);
+        if (Platform::GetMonitorInfoA(monitor, &info)) {
+            displayMonitors_[info.szDevice] = monitor;
         }
         return TRUE;
     }, 0);
-    enumerated_ = found;
-    return enumerated_ ? TRUE : FALSE;
+
+    std::map<std::string, Platform::DISPLAY_DEVICEA> kept; // by monitor device name
+    Platform::DISPLAY_DEVICEA adapter;
+    for (DWORD a = 0; Platform::EnumDisplayDevicesA(nullptr, a, &adapter, 0); ++a) {
+        if (adapter.StateFlags & Platform::DISPLAY_DEVICE_MIRRORING_DRIVER) {
+            continue;
+        }
+        Platform::DISPLAY_DEVICEA device;
+        for (DWORD m = 0; Platform::EnumDisplayDevicesA(adapter.DeviceName.c_str(), m, &device, 0); ++m) {
+            const DWORD wanted = Platform::DISPLAY_DEVICE_ACTIVE | Platform::DISPLAY_DEVICE_ATTACHED;
+            if ((device.StateFlags & wanted) == wanted) {
+                kept[device.DeviceName] = device;
+                enumerated_ = TRUE;
+            }
+        }
+    }
+
+    DWORD number = 0;
+    for (const auto& [name, device] : kept) {
+        MonitorRecord record;
+        const auto slash = name.rfind('\\');
+        record.adapterDeviceName = slash == std::string::npos ? name : name.substr(0, slash);
+        record.monitorDeviceName = name;
+        record.number = number++;
+        std::string driverKey;
+        SplitDeviceId(device.DeviceID, &record.modelId, &driverKey);
+        std::string description;
+        Lumira::ReadMonitorRegistryEdid(kMonitorEnumRoot + record.modelId, driverKey,
+                                        std::span<BYTE, Lumira::MonitorRegistryEdidSize>(record.edid), &description);
+        modelEdids_[record.modelId] = record.edid;
+        deviceEdids_.emplace_back(name, record.edid);
+        monitors_[record.adapterDeviceName] = record;
+    }
+
+    for (const auto& [deviceName, monitor] : displayMonitors_) {
+        if (auto it = monitors_.find(deviceName); it != monitors_.end()) {
+            it->second.monitor = monitor;
+        }
+    }
+
+    for (const auto& [adapterName, record] : monitors_) {
+        if (!record.monitor) {
+            continue;
+        }
+        DWORD count = 0;
+        std::vector<Platform::PHYSICAL_MONITOR> physical;
+        if (Platform::GetNumberOfPhysicalMonitorsFromHMONITOR(record.monitor, &count) && count > 0) {
+            physical.resize(count);
+        }
+        if (!physical.empty() && Platform::GetPhysicalMonitorsFromHMONITOR(record.monitor, count, physical.data())) {
+            physical_.emplace(record.monitorDeviceName, std::move(physical));
+        } else {
+            SdkDebugLog("Failed to call [GetPhysicalMonitorsFromHMONITOR]. Error code = %d.\n", 0);
+        }
+    }
+    return enumerated_;
 }
 
 BOOL VistaDDC::IsEnumerated()
 {
     std::lock_guard lock(mutex_);
-    return enumerated_ ? TRUE : FALSE;
+    return enumerated_;
 }
 
 void VistaDDC::MarkNotEnumerated()
 {
     std::lock_guard lock(mutex_);
-    enumerated_ = false;
+    enumerated_ = FALSE;
 }
 
-HANDLE VistaDDC::FindHandle(const std::string& deviceName)
+const std::vector<Platform::PHYSICAL_MONITOR>* VistaDDC::PhysicalOf(const std::string& adapterDeviceName) const
 {
-    std::lock_guard lock(mutex_);
-    const auto entry = entryByDevice_.find(deviceName);
-    if (entry == entryByDevice_.end()) {
+    const auto record = monitors_.find(adapterDeviceName);
+    if (record == monitors_.end()) {
         return nullptr;
     }
-    const auto handle = handleByEntry_.find(entry->second);
-    return handle == handleByEntry_.end() ? nullptr : handle->second;
+    const auto physical = physical_.find(record->second.monitorDeviceName);
+    return physical == physical_.end() || physical->second.empty() ? nullptr : &physical->second;
 }
 
-BOOL VistaDDC::IsDDCSupported(const std::string& deviceName)
+HANDLE VistaDDC::FindHandle(const std::string& adapterDeviceName)
 {
     std::lock_guard lock(mutex_);
-    HANDLE handle = FindHandle(deviceName);
-    if (!handle) {
+    const auto* physical = PhysicalOf(adapterDeviceName);
+    return physical ? physical->front().hPhysicalMonitor : nullptr;
+}
+
+BOOL VistaDDC::IsDDCSupported(const std::string& adapterDeviceName)
+{
+    std::lock_guard lock(mutex_);
+    const auto* physical = PhysicalOf(adapterDeviceName);
+    if (!physical) {
         return FALSE;
     }
-    Platform::GetClock().SleepFor(Platform::Milliseconds(30));
+    const std::string& name = monitors_.at(adapterDeviceName).monitorDeviceName;
+    Wait(30);
     DWORD current = 0, maximum = 0;
-    const BOOL ok = Platform::GetVCPFeatureAndVCPFeatureReply(handle, 0xDF, nullptr, &current, &maximum);
-    SdkDebugLog(ok ? "[VistaDDC::IsDDCSupported] %s supports ddc/ci.\n" : "[VistaDDC::IsDDCSupported] %s does not support ddc/ci.\n",
-                deviceName.c_str());
-    return ok;
+    const BOOL ok = Platform::GetVCPFeatureAndVCPFeatureReply(physical->front().hPhysicalMonitor, 0xDF, nullptr, &current,
+                                                              &maximum);
+    SdkDebugLog(ok ? "[VistaDDC::IsDDCSupported] %s supports ddc/ci." : "[VistaDDC::IsDDCSupported] %s does not support ddc/ci.",
+                name.c_str());
+    return ok ? TRUE : FALSE;
 }
 
-BOOL VistaDDC::GetCapabilitiesString(const std::string& deviceName, char* buffer)
+BOOL VistaDDC::GetCapabilitiesString(const std::string& adapterDeviceName, std::string& out)
 {
-    if (!buffer) {
-        return FALSE;
-    }
     std::lock_guard lock(mutex_);
-    HANDLE handle = FindHandle(deviceName);
+    const auto* physical = PhysicalOf(adapterDeviceName);
+    if (!physical) {
+        return FALSE;
+    }
+    HANDLE handle = physical->front().hPhysicalMonitor;
     DWORD length = 0;
-    if (!handle || !Platform::GetCapabilitiesStringLength(handle, &length) || length == 0 || length > 1024) {
+    if (!Platform::GetCapabilitiesStringLength(handle, &length) || length == 0) {
         return FALSE;
     }
-    Platform::GetClock().SleepFor(Platform::Milliseconds(80));
-    std::vector<char> text(length);
-    if (!Platform::CapabilitiesRequestAndCapabilitiesReply(handle, text.data(), length)) {
+    std::vector<char> text(length, 0);
+    Wait(80);
+    const BOOL ok = Platform::CapabilitiesRequestAndCapabilitiesReply(handle, text.data(), length);
+    if (ok) {
+        out.assign(text.data(), strnlen(text.data(), text.size())); // a text without NUL ends at its length
+    }
+    Wait(80);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL VistaDDC::GetCapabilitiesString(const std::string& adapterDeviceName, char* buffer)
+{
+    constexpr std::size_t kBuffer = 1024;
+    std::string text;
+    if (!buffer || !GetCapabilitiesString(adapterDeviceName, text) || text.size() + 1 > kBuffer) {
         return FALSE;
     }
-    text.back() = '\0';
-    std::memcpy(buffer, text.data(), length);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
     return TRUE;
+}
+
+std::map<std::string, VistaDDC::MonitorRecord> VistaDDC::Monitors()
+{
+    std::lock_guard lock(mutex_);
+    return monitors_;
+}
+
+std::map<std::string, VistaDDC::Edid> VistaDDC::ModelEdids()
+{
+    std::lock_guard lock(mutex_);
+    return modelEdids_;
+}
+
+std::vector<std::pair<std::string, VistaDDC::Edid>> VistaDDC::DeviceEdids()
+{
+    std::lock_guard lock(mutex_);
+    return deviceEdids_;
+}
+
+void VistaDDC::Clear()
+{
+    std::lock_guard lock(mutex_);
+    displayMonitors_.clear();
+    modelEdids_.clear();
+    deviceEdids_.clear();
+    monitors_.clear();
+    for (const auto& [name, physical] : physical_) {
+        Platform::DestroyPhysicalMonitors(static_cast<DWORD>(physical.size()), physical.data());
+    }
+    physical_.clear();
 }
 
 void VistaDDC::Reset()
 {
     std::lock_guard lock(mutex_);
-    enumerated_ = false;
-    entryByDevice_.clear();
-    handleByEntry_.clear();
+    Clear();
+    enumerated_ = FALSE;
 }

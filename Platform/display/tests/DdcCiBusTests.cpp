@@ -59,18 +59,22 @@ TEST_F(DdcCiBusTest, AfterAnInputSwitchTheMonitorIsSilentForItsRecoveryTime)
 {
     ChangeExternal([](MachineDdc& d) { d.recoveryMs = 1000; });
     ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x60, 0x00, 0x11})));
+    TestClock().Advance(Milliseconds(50));
     EXPECT_TRUE(Ask({0x01, 0xDF}).empty());
     // A value sent meanwhile is not taken.
     ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x07})));
     TestClock().Advance(Milliseconds(1000));
     EXPECT_FALSE(Ask({0x01, 0xDF}).empty());
-    EXPECT_NE((Ask({0x01, 0x10})[8] << 8 | Ask({0x01, 0x10})[9]), 7);
+    const auto brightness = Ask({0x01, 0x10});
+    ASSERT_FALSE(brightness.empty());
+    EXPECT_NE((brightness[8] << 8) | brightness[9], 7);
 }
 
 TEST_F(DdcCiBusTest, OrdinaryWritesNeedNoRecovery)
 {
     ChangeExternal([](MachineDdc& d) { d.recoveryMs = 1000; });
     ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x07})));
+    TestClock().Advance(Milliseconds(50));
     const auto reply = Ask({0x01, 0x10});
     ASSERT_FALSE(reply.empty());
     EXPECT_EQ((reply[8] << 8) | reply[9], 7);
@@ -81,15 +85,50 @@ TEST_F(DdcCiBusTest, AnUnknownCodeAnswersResultOne)
     EXPECT_EQ(Ask({0x01, 0x77})[3], 0x01);
 }
 
-TEST_F(DdcCiBusTest, ReplyIsNotReadyBeforeTheSettleTime)
+TEST_F(DdcCiBusTest, AReplyReadBeforeTheReadTimeIsTheNullMessage)
 {
-    ChangeExternal([](MachineDdc& d) { d.delayMs = 200; });
-    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x01, 0x10})));
-    std::vector<BYTE> reply(12);
-    TestClock().Advance(Milliseconds(249));
-    EXPECT_FALSE(DdcCiRead(External(), kDdcReadAddress, reply));
+    struct Case {
+        const char* name;
+        int delayMs;
+        int readyAt;
+    };
+    for (const Case c : {Case{"default monitor", 0, 40}, Case{"slower monitor", 20, 60}}) {
+        SCOPED_TRACE(c.name);
+        ChangeExternal([&](MachineDdc& d) { d.delayMs = c.delayMs; });
+        ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x01, 0x10})));
+        std::vector<BYTE> reply(12);
+        TestClock().Advance(Milliseconds(c.readyAt - 1));
+        ASSERT_TRUE(DdcCiRead(External(), kDdcReadAddress, reply));
+        EXPECT_EQ(reply, (std::vector<BYTE>{0x6E, 0x80, 0xBE, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        TestClock().Advance(Milliseconds(1));
+        ASSERT_TRUE(DdcCiRead(External(), kDdcReadAddress, reply));
+        EXPECT_EQ(reply[1], 0x88);
+        EXPECT_EQ(reply[4], 0x10);
+    }
+}
+
+TEST_F(DdcCiBusTest, AfterASetVcpTheMonitorTakesNoCommandForItsWriteTime)
+{
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x2A})));
+    TestClock().Advance(Milliseconds(49));
+    EXPECT_FALSE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x01, 0x10})));
+    EXPECT_FALSE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x2B})));
+    EXPECT_EQ(CurrentMachine()->FindMonitor("external")->ddc.FindControl(0x10)->current, 42);
     TestClock().Advance(Milliseconds(1));
-    EXPECT_TRUE(DdcCiRead(External(), kDdcReadAddress, reply));
+    EXPECT_EQ((Ask({0x01, 0x10})[9]), 42);
+}
+
+TEST_F(DdcCiBusTest, ResultCodeAndForeignEchoKnobs)
+{
+    ChangeExternal([](MachineDdc& d) { d.resultCode = 1; });
+    auto reply = Ask({0x01, 0x10});
+    EXPECT_EQ(reply[3], 0x01);
+    EXPECT_EQ(reply[4], 0x10);
+    ChangeExternal([](MachineDdc& d) { d.resultCode = 0; d.foreignEcho = true; });
+    reply = Ask({0x01, 0x10});
+    EXPECT_EQ(reply[3], 0x00);
+    EXPECT_NE(reply[4], 0x10);
+    EXPECT_EQ(DdcChecksum(kDdcReplyChecksumSeed, std::span<const BYTE>(reply).first(10)), reply[10]);
 }
 
 TEST_F(DdcCiBusTest, MalformedWritesAreRefused)
@@ -144,6 +183,7 @@ TEST_F(DdcCiBusTest, SetVcpChangesTheMachineWithinTheMaximum)
 {
     ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x01, 0x00})));
     EXPECT_EQ(CurrentMachine()->FindMonitor("external")->ddc.FindControl(0x10)->current, 100);
+    TestClock().Advance(Milliseconds(50));
     ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x2A})));
     EXPECT_EQ(CurrentMachine()->FindMonitor("external")->ddc.FindControl(0x10)->current, 42);
 }

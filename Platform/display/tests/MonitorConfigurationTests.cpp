@@ -64,13 +64,40 @@ TEST_F(MonitorConfigurationTest, TheSilentPanelAndABadHandleFail)
     EXPECT_FALSE(DestroyPhysicalMonitor(nullptr));
 }
 
-TEST_F(MonitorConfigurationTest, WaitsForTheReplyOnTheClock)
+TEST_F(MonitorConfigurationTest, CallsWaitOutTheMonitorsReadAndWriteTimes)
+{
+    struct Case {
+        const char* name;
+        int delayMs;
+        Milliseconds read;
+    };
+    HANDLE external = PhysicalAt({2000, 100});
+    for (const Case c : {Case{"default monitor", 0, Milliseconds(40)}, Case{"slower monitor", 20, Milliseconds(60)}}) {
+        SCOPED_TRACE(c.name);
+        UpdateCurrentMachine([&](SimulatedMachine& m) { m.FindMonitor("external")->ddc.delayMs = c.delayMs; });
+        DWORD current = 0, maximum = 0;
+        ASSERT_TRUE(GetVCPFeatureAndVCPFeatureReply(external, 0xDF, nullptr, &current, &maximum));
+        EXPECT_EQ(TestClock().Sleeps().back(), c.read);
+        ASSERT_TRUE(SetVCPFeature(external, 0x10, 20));
+        EXPECT_EQ(TestClock().Sleeps().back(), Milliseconds(50));
+        // Back to back: the write time has passed when the call returned.
+        ASSERT_TRUE(SetVCPFeature(external, 0x10, 21));
+        ASSERT_TRUE(GetVCPFeatureAndVCPFeatureReply(external, 0x10, nullptr, &current, &maximum));
+        EXPECT_EQ(current, 21u);
+    }
+}
+
+TEST_F(MonitorConfigurationTest, AResultCodeOrAForeignEchoIsAFailedRead)
 {
     HANDLE external = PhysicalAt({2000, 100});
     DWORD current = 0, maximum = 0;
-    ASSERT_TRUE(GetVCPFeatureAndVCPFeatureReply(external, 0xDF, nullptr, &current, &maximum));
-    ASSERT_FALSE(TestClock().Sleeps().empty());
-    EXPECT_GE(TestClock().Sleeps().back(), Milliseconds(50));
+    UpdateCurrentMachine([](SimulatedMachine& m) { m.FindMonitor("external")->ddc.resultCode = 1; });
+    EXPECT_FALSE(GetVCPFeatureAndVCPFeatureReply(external, 0x10, nullptr, &current, &maximum));
+    UpdateCurrentMachine([](SimulatedMachine& m) {
+        m.FindMonitor("external")->ddc.resultCode = 0;
+        m.FindMonitor("external")->ddc.foreignEcho = true;
+    });
+    EXPECT_FALSE(GetVCPFeatureAndVCPFeatureReply(external, 0x10, nullptr, &current, &maximum));
 }
 
 TEST_F(MonitorConfigurationTest, CurrentSettingsOfTheSources)

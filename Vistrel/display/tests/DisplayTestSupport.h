@@ -34,7 +34,9 @@ void SetIntelDriverVersion(const std::string& version);
 
 class FakeDisplay : public CDisplay {
 public:
-    FakeDisplay(DWORD kind, DWORD id) : kind_(kind), id_(id) {}
+    // Its driver has confirmed DDC/CI, as the vendor enumerations do; a test
+    // of an unconfirmed display clears it with SetDdcSupported(FALSE).
+    FakeDisplay(DWORD kind, DWORD id) : kind_(kind), id_(id) { SetDdcSupported(TRUE); }
     DWORD GetApiType() const override { return kind_; }
     DWORD GetDisplayId() const override { return id_; }
     BOOL GetVendorRecord(void*, DWORD) const override { return FALSE; }

@@ -25,6 +25,7 @@ TEST_F(DriverTest, TheMonitorConfigurationRoadWaitsForItsEnumeration)
     EXPECT_EQ(maximum, 100u);
     EXPECT_EQ(current, 20u);
     EXPECT_TRUE(driver_.VistaIsDDCSupported(display.get()));
+    EXPECT_TRUE(display->IsDdcSupportedByMonitorApi());
 }
 
 TEST_F(DriverTest, AnUnknownDisplayLeavesTheOutputsAsTheyWere)
@@ -47,6 +48,7 @@ TEST_F(DriverTest, TheSilentPanelDoesNotSupportDdc)
     auto panel = ExternalDisplay(&driver_);
     panel->SetDeviceName("\\\\.\\DISPLAY1");
     EXPECT_FALSE(driver_.VistaIsDDCSupported(panel.get()));
+    EXPECT_FALSE(panel->IsDdcSupportedByMonitorApi());
 }
 
 TEST_F(DriverTest, CapabilityStringAndDriverInfoOfTheRoad)
@@ -72,18 +74,20 @@ TEST_F(DriverTest, MonitorConfigurationCallsAreSpacedByEightyMilliseconds)
     EXPECT_EQ(TestClock().Sleeps().back(), Platform::Milliseconds(80));
 }
 
-TEST_F(DriverTest, VcpReadsOverTheDriverNeedTheCacheRecordsFlags)
+TEST_F(DriverTest, ReadsOfAConfirmedDisplayGoOverItsDriverAndPackedReadsNeedTheDdcFlag)
 {
     auto display = ExternalDisplay(&driver_, 2);
-    DWORD type, maximum, current;
-    EXPECT_FALSE(display->GetVCPFeature(0x10, &type, &maximum, &current));
+    EXPECT_EQ(display->GetVCPPacked(0xDF), 0u);
     EXPECT_EQ(driver_.sent, 0);
-    MarkSpeaking(2);
+    DWORD type, maximum, current;
     ASSERT_TRUE(display->GetVCPFeature(0x10, &type, &maximum, &current));
     EXPECT_EQ(maximum, 100u);
     EXPECT_EQ(current, 70u);
-    EXPECT_EQ(display->ReadVcpRaw(0xDF), (0xFFFFu << 16) | 0x0202u);
-    EXPECT_FALSE(display->getRange(0x100, &type, &maximum, &current, nullptr, nullptr, nullptr, nullptr));
+    MarkSpeaking(2);
+    EXPECT_EQ(display->GetVCPPacked(0xDF), (0xFFFFu << 16) | 0x0202u);
+    BYTE request[10], reply[12];
+    DWORD requestLength = sizeof request, replyLength = sizeof reply;
+    EXPECT_FALSE(display->getRange(0x100, &type, &maximum, &current, request, &requestLength, reply, &replyLength));
 }
 
 TEST_F(DriverTest, ADisplayIndexPastTheRecordsNeverReachesTheCache)
@@ -92,20 +96,20 @@ TEST_F(DriverTest, ADisplayIndexPastTheRecordsNeverReachesTheCache)
     DWORD length = 4;
     const BYTE request[4] = {0x51, 0x82, 0x01, 0x10};
     EXPECT_FALSE(display->SendVcpCommand(request, &length));
-    EXPECT_EQ(display->ReadVcpRaw(0x10), 0u);
+    EXPECT_EQ(display->GetVCPPacked(0x10), 0u);
     char text[64];
     DWORD size = sizeof text;
     EXPECT_EQ(display->GetDisplayInfo(100, text, &size), 0);
 }
 
-TEST_F(DriverTest, ReplyReadsRetrySixTimesThenFail)
+TEST_F(DriverTest, ASilentMonitorIsReadFiveTimesThenFails)
 {
     Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; });
     auto display = ExternalDisplay(&driver_, 0);
     MarkSpeaking(0);
     DWORD type, maximum, current;
-    EXPECT_FALSE(display->getRange(0x10, &type, &maximum, &current, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(driver_.reads, 6);
+    EXPECT_FALSE(display->GetVCPFeature(0x10, &type, &maximum, &current));
+    EXPECT_EQ(driver_.reads, 5);
     EXPECT_EQ(maximum, 0u);
 }
 

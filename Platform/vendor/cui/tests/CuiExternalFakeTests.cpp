@@ -22,7 +22,7 @@ SimulatedMachine IntelMachine()
     auto monitor = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
     monitor.ddc = MakeSpeakingDdc("Panel");
     monitor.ddc.capabilities = "(vcp(10 60(0F 11) DF)mccs_ver(2.1))";
-    monitor.ddc.settleMs = 0;
+    monitor.ddc.readMs = 0;
     auto& intel = Simulators::AddAdapter(machine, Simulators::MakeAdapter("igpu", "Intel", 0x8086, 0x9A49, 0));
     intel.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, monitor));
     auto& other = Simulators::AddAdapter(machine, Simulators::MakeAdapter("dgpu", "Other", 0x10DE, 0x25A2, 0));

@@ -25,7 +25,7 @@ protected:
         auto& intel = Simulators::AddAdapter(machine, Simulators::MakeAdapter("i", "Intel", 0x8086, 0x9A49, 0));
         auto monitor = Simulators::MakeMonitor("m", "NVK", 0x1111, "M");
         monitor.ddc = MakeSpeakingDdc("M");
-        monitor.ddc.settleMs = 0;
+        monitor.ddc.readMs = 0;
         intel.outputs = {Simulators::MakeOutput(1, RECT{0, 0, 10, 10}, monitor), Simulators::MakeOutput(2, RECT{}, std::nullopt)};
         intel.outputs[0].colorPipeline = {{1, 4}, {3, 0}};
         Simulators::AddAdapter(machine, Simulators::MakeAdapter("n", "Other", 0x10DE, 0x2504, 0))

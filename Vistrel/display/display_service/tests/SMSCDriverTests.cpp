@@ -39,6 +39,7 @@ Platform::MachineMonitor MakeServiceMonitor(const MonitorSpec& spec)
     monitor.ddc = Platform::MakeSpeakingDdc(spec.id);
     monitor.ddc.serialText = std::to_string(spec.serial);
     monitor.ddc.FindControl(0xDF)->current = spec.mccsVersion;
+    monitor.ddc.readMs = 20; // answers within the driver's 20 ms wait
     return monitor;
 }
 
@@ -212,6 +213,7 @@ TEST_F(SMSCDriverTest, SendCommandNoCrcDropsTheSourceAddressAndAddsTheChecksum)
                                                       "message GPIO12_0"}));
 
     // The reply is read after control 201, starting with the monitor's source address.
+    TestClock().Advance(Platform::Milliseconds(20));
     Bytes reply(28, 0);
     EXPECT_TRUE(driver.GetData(display.get(), reply.data(), static_cast<DWORD>(reply.size())));
     EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 5), (Bytes{0x6E, 0x88, 0x02, 0x00, 0xDF}));
@@ -238,6 +240,7 @@ TEST_P(SMSCDriverVersionTest, DdcIsSupportedForMccsOneToThree)
     CSMSCDriver driver;
     auto display = ServiceDisplay(1);
     display->SetDisplayIndex(2);
+    display->SetDdcSupported(FALSE);
     NewTraffic();
     EXPECT_EQ(driver.CheckDdcSupport(display.get()), GetParam().supported ? TRUE : FALSE);
     EXPECT_EQ(display->IsDdcSupported(), GetParam().supported ? TRUE : FALSE);

@@ -25,7 +25,7 @@ inline Platform::MachineMonitor SpeakingMonitor(const std::string& id, std::uint
 {
     auto monitor = Simulators::MakeMonitor(id, "NVK", productCode, "Panel " + id);
     monitor.ddc = Platform::MakeSpeakingDdc(monitor.model);
-    monitor.ddc.settleMs = 0;
+    monitor.ddc.readMs = 0;
     return monitor;
 }
 

@@ -55,7 +55,7 @@ protected:
             machine, Simulators::MakeAdapter("igpu", "Intel(R) Iris(R) Xe Graphics", 0x8086, 0x9A49, 0x22D81E2B));
         auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
         panel.ddc = Platform::MakeSpeakingDdc("Panel");
-        panel.ddc.settleMs = 30; // answers within the probe's 40 ms
+        panel.ddc.readMs = 30; // answers within the probe's 40 ms
         auto output1 = Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel);
         output1.primary = true;
         auto output2 = Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080}, Simulators::MakeMonitor("side", "ABC", 0x1234, "Side"));

@@ -134,6 +134,7 @@ TEST_F(IgclDisplayTest, AControlReadAnswersTheReadsResult)
     CDisplay* display = Panel();
     display->SetDisplayIndex(0);
     MarkSpeaking(0);
+    display->SetDdcSupported(TRUE); // a read goes on the bus only once DDC/CI is confirmed
     DWORD type = 9, maximum = 9, current = 9;
     ASSERT_TRUE(display->GetVCPFeature(0x10, &type, &maximum, &current));
     EXPECT_EQ(maximum, 100u);
@@ -142,6 +143,7 @@ TEST_F(IgclDisplayTest, AControlReadAnswersTheReadsResult)
     CDisplay* silent = Displays().at(0x00020001);
     silent->SetDisplayIndex(1);
     MarkSpeaking(1);
+    silent->SetDdcSupported(TRUE);
     EXPECT_FALSE(silent->GetVCPFeature(0x10, &type, &maximum, &current));
     EXPECT_EQ(current, 0u);
 }
