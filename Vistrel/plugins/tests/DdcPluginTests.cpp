@@ -4,6 +4,7 @@
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/DdcChannel.h"
 #include "Vistrel/plugins/tests/DdcMachines.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Vistrel/plugins/tests/MachineDisplays.h"
 #include "Vistrel/plugins/tests/PluginTestProduct.h"
 

@@ -2,6 +2,9 @@
 
 #include "Vistrel/plugins/tests/DdcMachines.h"
 
+#include "Platform/machine/CurrentMachine.h"
+#include "Simulators/machine/MachineBuilders.h"
+
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
