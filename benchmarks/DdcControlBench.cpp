@@ -78,8 +78,8 @@ private:
 
 struct Fixture {
     Norvik::Benchmarks::BenchStateRoot root;
-    Testing::PluginTestProduct product;
     Writes writes;
+    Testing::PluginTestProduct product;
     DdcPlugin* ddc = nullptr;
     Platform::Milliseconds writeTime{0};
 

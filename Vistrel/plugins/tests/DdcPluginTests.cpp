@@ -164,9 +164,10 @@ protected:
     }
 
     Platform::SimulatedMachine machine_;
-    Testing::PluginTestProduct product_;
+    // Before the product: its plug-in's worker may still write while it stops.
     WriteLog writes_;
     EventLog events_;
+    Testing::PluginTestProduct product_;
     DdcPlugin* ddc_ = nullptr;
 };
 
