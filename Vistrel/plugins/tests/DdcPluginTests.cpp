@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -361,6 +362,22 @@ TEST_F(DdcPluginTest, AfterAnInputSwitchTheNextReadWaitsForTheMonitorToRecover)
     ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
     EXPECT_EQ(current, 50);
     EXPECT_GE(TestClock().TickCount64() - written, 1000u);
+}
+
+TEST_F(DdcPluginTest, AConfigurationChangeForgetsTheCacheAndEnumeratesFiveSecondsLater)
+{
+    ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0x10, 70));
+    const DataEventArgs changed("ConfigChanged");
+    product_.RaiseData(3, &changed);
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    while (ddc_->GetState() != IPlugin::Ready) {
+        std::this_thread::yield();
+    }
+    const auto sleeps = TestClock().Sleeps();
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), Platform::Milliseconds(DdcPlugin::ConfigChangeDelayMs)), sleeps.end());
+    EXPECT_FALSE(ddc_->Cache().Get(A, 0x10, minimum, maximum, current));
+    EXPECT_TRUE(ddc_->Cache().Get(A, 0xC9, minimum, maximum, current));
+    EXPECT_TRUE(ddc_->IsDisplaySupported(A));
 }
 
 TEST_F(DdcPluginTest, InterfacesByExactName)
