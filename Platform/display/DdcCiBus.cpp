@@ -19,11 +19,15 @@ struct PendingReply {
     std::uint64_t readyAt = 0;
 };
 
-// Per monitor: the reply it prepares and the end of its last Set VCP's write time.
+// Per monitor: the reply it prepares, the end of its last Set VCP's write time
+// and of its recovery from a reset or an input switch.
 struct MonitorBus {
     std::optional<PendingReply> reply;
     std::uint64_t busyUntil = 0;
+    std::uint64_t recoveredAt = 0;
 };
+
+bool IsRecoveryCode(BYTE code) { return code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60; }
 
 std::mutex& BusMutex()
 {
@@ -163,8 +167,13 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
     const std::uint64_t now = GetClock().TickCount64();
     {
         std::lock_guard lock(BusMutex());
-        if (now < Pending()[Key(target)].busyUntil) {
+        auto& bus = Pending()[Key(target)];
+        if (now < bus.busyUntil) {
             return FALSE; // still taking the last value
+        }
+        if (now < bus.recoveredAt) {
+            bus.reply.reset();
+            return TRUE; // taken, but nothing answers while the monitor recovers
         }
     }
     if (body[0] == 0x03) { // Set VCP: the monitor takes the value, no reply
@@ -188,6 +197,9 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
         auto& bus = Pending()[Key(target)];
         bus.reply.reset();
         bus.busyUntil = now + static_cast<std::uint64_t>(std::max(monitor->ddc.writeMs, 0));
+        if (IsRecoveryCode(code) && monitor->ddc.recoveryMs > 0) {
+            bus.recoveredAt = bus.busyUntil + static_cast<std::uint64_t>(monitor->ddc.recoveryMs);
+        }
         return TRUE;
     }
     auto reply = Answer(*monitor, body);

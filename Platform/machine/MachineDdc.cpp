@@ -48,7 +48,7 @@ json DdcToJson(const MachineDdc& ddc)
             {"badChecksumSegment", ddc.badChecksumSegment},
             {"noReply", ddc.noReply},         {"wrongOffset", ddc.wrongOffset},
             {"delayMs", ddc.delayMs},         {"resultCode", ddc.resultCode},
-            {"foreignEcho", ddc.foreignEcho}};
+            {"foreignEcho", ddc.foreignEcho}, {"recoveryMs", ddc.recoveryMs}};
 }
 
 namespace {
@@ -94,6 +94,7 @@ MachineDdc DdcFromJson(const json& j)
     ddc.delayMs = Bounded<int>(j, "delayMs", 0, 0, 600000);
     ddc.resultCode = Bounded<int>(j, "resultCode", 0, 0, 255);
     ddc.foreignEcho = Read<bool>(j, "foreignEcho", false);
+    ddc.recoveryMs = Bounded<int>(j, "recoveryMs", 0, 0, 600000);
     return ddc;
 }
 

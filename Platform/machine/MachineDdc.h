@@ -34,6 +34,9 @@ struct MachineDdc {
     int delayMs = 0;                         // a slower monitor: added to the read time
     int resultCode = 0;                      // Get VCP replies carry this result code when not 0
     bool foreignEcho = false;                // Get VCP replies echo another control code
+    // After a write of 0x04, 0x08, 0x1E or 0x60 (resets, auto setup, input
+    // select) the monitor answers nothing, and takes no value, for this long.
+    int recoveryMs = 0;
 
     const MachineVcpControl* FindControl(std::uint8_t code) const;
     MachineVcpControl* FindControl(std::uint8_t code);

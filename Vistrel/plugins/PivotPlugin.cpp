@@ -173,7 +173,7 @@ void PivotPlugin::WriteSetting(std::uint32_t display, std::string_view name, boo
 
 bool PivotPlugin::GetSupportedOrientations(std::uint32_t display, std::vector<int>& orientations)
 {
-    std::vector<std::uint16_t> values;
+    std::vector<std::int32_t> values;
     if (!ddc_ || !ddc_->GetSupportedValues(display, OrientationCode, &values)) {
         return false;
     }
@@ -183,7 +183,7 @@ bool PivotPlugin::GetSupportedOrientations(std::uint32_t display, std::vector<in
 
 bool PivotPlugin::HasOrientationSensor(std::uint32_t display)
 {
-    std::uint16_t minimum = 0, maximum = 0, current = 0;
+    std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
         ddc_->GetCachedVCP(display, OrientationCode, minimum, maximum, current);
     }
@@ -265,12 +265,11 @@ int PivotPlugin::GetDesktopOrientation(std::uint32_t display)
 
 std::uint16_t PivotPlugin::ReadSensor(std::uint32_t display)
 {
-    std::uint8_t type = 0;
-    std::uint16_t maximum = 0, current = 0;
+    std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        ddc_->GetVCP(display, OrientationCode, type, maximum, current);
+        ddc_->GetVCP(display, OrientationCode, minimum, maximum, current);
     }
-    return current;
+    return static_cast<std::uint16_t>(current);
 }
 
 void PivotPlugin::StartPolling()

@@ -55,6 +55,31 @@ TEST_F(DdcCiBusTest, GetVcpAnswersTypeMaximumAndCurrentWithTheReplyChecksum)
     EXPECT_EQ(DdcChecksum(kDdcReplyChecksumSeed, std::span<const BYTE>(reply).first(10)), reply[10]);
 }
 
+TEST_F(DdcCiBusTest, AfterAnInputSwitchTheMonitorIsSilentForItsRecoveryTime)
+{
+    ChangeExternal([](MachineDdc& d) { d.recoveryMs = 1000; });
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x60, 0x00, 0x11})));
+    TestClock().Advance(Milliseconds(50));
+    EXPECT_TRUE(Ask({0x01, 0xDF}).empty());
+    // A value sent meanwhile is not taken.
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x07})));
+    TestClock().Advance(Milliseconds(1000));
+    EXPECT_FALSE(Ask({0x01, 0xDF}).empty());
+    const auto brightness = Ask({0x01, 0x10});
+    ASSERT_FALSE(brightness.empty());
+    EXPECT_NE((brightness[8] << 8) | brightness[9], 7);
+}
+
+TEST_F(DdcCiBusTest, OrdinaryWritesNeedNoRecovery)
+{
+    ChangeExternal([](MachineDdc& d) { d.recoveryMs = 1000; });
+    ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x00, 0x07})));
+    TestClock().Advance(Milliseconds(50));
+    const auto reply = Ask({0x01, 0x10});
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ((reply[8] << 8) | reply[9], 7);
+}
+
 TEST_F(DdcCiBusTest, AnUnknownCodeAnswersResultOne)
 {
     EXPECT_EQ(Ask({0x01, 0x77})[3], 0x01);

@@ -114,9 +114,12 @@ bool ListsCode(const DisplayProbe& probe, std::uint32_t index, std::uint8_t code
 
 bool ReadsBrand(const DisplayProbe& probe, std::uint32_t index, std::uint16_t& current)
 {
-    std::uint8_t type = 0;
-    std::uint16_t maximum = 0;
-    return probe.ddc != nullptr && probe.ddc->GetVCP(index, BrandCode, type, maximum, current);
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t value = 0;
+    const bool read = probe.ddc != nullptr && probe.ddc->GetVCP(index, BrandCode, minimum, maximum, value);
+    current = static_cast<std::uint16_t>(value);
+    return read;
 }
 
 bool IsInternalTechnology(std::int32_t technology)

@@ -144,9 +144,8 @@ void About::InitDialog()
     std::string scaler;
     IProduct* product = GetProduct();
     if (auto* ddc = product != nullptr ? dynamic_cast<IDdc*>(product->GetPlugin(2)) : nullptr) {
-        std::uint8_t type = 0;
-        std::uint16_t maximum = 0, current = 0;
-        ddc->GetVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, type, maximum, current);
+        std::int32_t minimum = 0, maximum = 0, current = 0;
+        ddc->GetVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, minimum, maximum, current);
         scaler = FirmwareText(current);
     }
     SetField("prod_scaler", scaler);

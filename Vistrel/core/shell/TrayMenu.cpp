@@ -86,11 +86,10 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     Separator(menu);
     Platform::AppendMenu(menu, MF_STRING, WindowCommands::Advanced, LoadResString(153));
     Separator(menu);
-    std::uint8_t type = 0;
-    std::uint16_t maximum = 0, current = 0;
+    std::int32_t minimum = 0, maximum = 0, current = 0;
     auto* ddc = PluginAs<IDdc>(2);
     if (ddc != nullptr) {
-        ddc->GetVCP(index, IOsd::DisplayModeCode, type, maximum, current);
+        ddc->GetVCP(index, IOsd::DisplayModeCode, minimum, maximum, current);
     }
     if (!TestSystemInfo::HasAllInOnePanel(probe)) {
         return;

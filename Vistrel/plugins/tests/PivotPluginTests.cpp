@@ -1,6 +1,6 @@
 #include "Vistrel/plugins/PivotPlugin.h"
 
-#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/DisplayTopologyCache.h"
 #include "Vistrel/plugins/tests/MachineDisplays.h"
@@ -27,15 +27,15 @@ public:
 };
 
 // The orientation sensor: the values each read of 0xAA gives, per display.
-class SensorDdc : public PlugInBase, public IDdc {
+class SensorDdc : public Testing::DdcStub {
 public:
-    explicit SensorDdc(IProduct* owner) : PlugInBase(owner, 2) {}
+    explicit SensorDdc(IProduct* owner) : DdcStub(owner) {}
 
     std::map<std::uint32_t, std::deque<std::uint16_t>> reads;
     std::map<std::uint32_t, int> readCount;
     bool listsOrientation = true;
 
-    bool GetSupportedValues(std::uint32_t, std::uint8_t code, std::vector<std::uint16_t>* values) override
+    bool GetSupportedValues(std::uint32_t, std::int32_t code, std::vector<std::int32_t>* values) override
     {
         if (code != 0xAA || !listsOrientation) {
             return false;
@@ -45,8 +45,7 @@ public:
         }
         return true;
     }
-    bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool GetVCP(std::uint32_t display, std::uint8_t, std::uint8_t&, std::uint16_t&, std::uint16_t& current) override
+    bool GetVCP(std::uint32_t display, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t& current) override
     {
         ++readCount[display];
         auto& queue = reads[display];
@@ -57,12 +56,11 @@ public:
         queue.pop_front();
         return true;
     }
-    bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t& current) override
+    bool GetCachedVCP(std::uint32_t, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t& current) override
     {
         current = 255;
         return true;
     }
-    bool GetModel(std::uint32_t, std::string&) override { return false; }
 };
 
 class PivotPluginTest : public Platform::Testing::PlatformTest {

@@ -1,4 +1,4 @@
-#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/plugins/PluginBuilder.h"
@@ -19,18 +19,14 @@
 namespace Lumira {
 namespace {
 
-class FirmwareDdc : public PlugInBase, public IDdc {
+class FirmwareDdc : public Testing::DdcStub {
 public:
-    explicit FirmwareDdc(IProduct* owner) : PlugInBase(owner, 2) {}
-    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>*) override { return false; }
-    bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool GetVCP(std::uint32_t, std::uint8_t code, std::uint8_t&, std::uint16_t&, std::uint16_t& current) override
+    explicit FirmwareDdc(IProduct* owner) : DdcStub(owner) {}
+    bool GetVCP(std::uint32_t, std::int32_t code, std::int32_t&, std::int32_t&, std::int32_t& current) override
     {
         current = code == 0xC9 ? 0x0102 : 0;
         return code == 0xC9;
     }
-    bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool GetModel(std::uint32_t, std::string&) override { return false; }
 };
 
 class NoWmiBrightness : public PlugInBase, public IWmiBrightness {

@@ -1,3 +1,4 @@
+#include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/MainWndProc.h"
 #include "Vistrel/core/shell/Product.h"
@@ -110,6 +111,14 @@ TEST_F(TrayTest, AChosenItemArrivesAsItsCommandAndALeftClickShows)
 TEST_F(TrayTest, BalloonsShowOneAfterAnotherOnTheMainWindowsIcon)
 {
     Start();
+    // The DDC plug-in's first enumeration sleeps on the same test clock: it ends before the balloons are timed.
+    if (auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->FindPlugin(2))) {
+        IDdc::Token enumerated;
+        ddc->Enumerate(&enumerated, 0);
+        if (enumerated) {
+            enumerated->Wait(-1);
+        }
+    }
     const std::uint64_t start = TestClock().TickCount64();
     for (const char* title : {"a", "b", "c"}) {
         app_->ShowBalloon(title, "text", 2000);

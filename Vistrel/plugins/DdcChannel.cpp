@@ -1,0 +1,282 @@
+#include "Vistrel/plugins/DdcChannel.h"
+
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/product/IStorage.h"
+#include "Vistrel/plugins/ISdkAPI.h"
+
+#include "Platform/core/Clock.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Lumira {
+
+namespace {
+
+std::uint32_t Now() { return Platform::GetClock().TickCount32(); }
+void Sleep(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
+
+} // namespace
+
+DdcChannel::DdcChannel(IProduct* product, std::uint32_t display) : product_(product), display_(display)
+{
+    lastCommand_ = Now();
+    ParseCapabilities();
+}
+
+bool DdcChannel::Acquire()
+{
+    if (DriverUserCount().fetch_add(1) + 1 == 1) {
+        ISdkAPI* driver = GetSharedDriver();
+        return driver != nullptr && driver->Initialize();
+    }
+    return true;
+}
+
+bool DdcChannel::Release()
+{
+    if (DriverUserCount().fetch_sub(1) == 1) {
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            driver->Uninitialize();
+        }
+    }
+    return true;
+}
+
+void DdcChannel::Finish(std::int32_t settle)
+{
+    settle_ = settle;
+    lastCommand_ = Now();
+}
+
+bool DdcChannel::SetVCPFeature(std::int32_t code, std::int32_t value)
+{
+    WaitSettle();
+    bool done = false;
+    if (Acquire()) {
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            done = driver->SetVCP(display_, code, value & 0xFFFF);
+        }
+        Release();
+    }
+    Finish(GetSettleTime(code, true, value));
+    return done;
+}
+
+bool DdcChannel::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current)
+{
+    WaitSettle();
+    minimum = 0;
+    maximum = 0;
+    current = 0;
+    bool done = false;
+    if (Acquire()) {
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            done = driver->GetVCP(display_, code, minimum, maximum, current);
+        }
+        Release();
+    }
+    Finish(GetSettleTime(code, false, 0));
+    return done;
+}
+
+bool DdcChannel::GetVCPFeatures(std::intptr_t first, std::intptr_t second)
+{
+    WaitSettle();
+    bool done = false;
+    if (Acquire()) {
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            done = driver->GetVCPs(display_, first, second);
+        }
+        Release();
+    }
+    Finish(CommandSettleMs);
+    return done;
+}
+
+bool DdcChannel::SetVCPFeatures(std::intptr_t first, std::intptr_t second)
+{
+    WaitSettle();
+    bool done = false;
+    if (Acquire()) {
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            done = driver->SetVCPs(display_, first, second);
+        }
+        Release();
+    }
+    Finish(CommandSettleMs);
+    return done;
+}
+
+bool DdcChannel::GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values)
+{
+    if (!supported_) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    const auto found = table_.find(code);
+    if (found == table_.end()) {
+        return false;
+    }
+    if (values != nullptr) {
+        *values = found->second.values;
+    }
+    return found->second.readable;
+}
+
+bool DdcChannel::IsValueSupported(std::int32_t code, std::int32_t value)
+{
+    std::vector<std::int32_t> values;
+    return GetSupportedValues(code, &values) && std::find(values.begin(), values.end(), value) != values.end();
+}
+
+void DdcChannel::SetSettleTime(std::int32_t milliseconds) { Finish(milliseconds); }
+
+void DdcChannel::WaitSettle()
+{
+    if (settle_ < 0) {
+        WaitUntilResponsive();
+        return;
+    }
+    if (settle_ == 0) {
+        return;
+    }
+    const auto difference = static_cast<std::int32_t>(Now() - lastCommand_);
+    // Two ticks 2^31 apart cannot be ordered: wait the whole time.
+    const std::int64_t elapsed = difference == std::numeric_limits<std::int32_t>::min()
+                                     ? 0
+                                     : (difference < 0 ? -static_cast<std::int64_t>(difference) : difference);
+    if (elapsed < settle_) {
+        Sleep(static_cast<std::uint32_t>(settle_ - elapsed));
+    }
+    lastCommand_ = Now();
+    settle_ = 0;
+}
+
+std::string DdcChannel::GetModel() const
+{
+    std::lock_guard lock(mutex_);
+    return model_;
+}
+
+std::int32_t DdcChannel::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t)
+{
+    if (isWrite && (code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60)) {
+        return PollFirst;
+    }
+    return CommandSettleMs;
+}
+
+void DdcChannel::WaitUntilResponsive()
+{
+    if (!Acquire()) {
+        Release();
+        return;
+    }
+    ISdkAPI* driver = GetSharedDriver();
+    std::int32_t current = 0;
+    for (int poll = 0; poll < ResponsivePolls && driver != nullptr; ++poll) {
+        if (poll > 0 && IsDdcVersion(current)) {
+            break;
+        }
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        current = 0;
+        driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current);
+        Sleep(RetryMs);
+    }
+    Release();
+}
+
+bool DdcChannel::RecheckDdcSupport()
+{
+    const auto attempt = [this] {
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t current = 0;
+        return GetVCPFeature(VcpVersionCode, minimum, maximum, current) && IsDdcVersion(current);
+    };
+    for (int tries = 0; tries < 3; ++tries) {
+        if (attempt()) {
+            return true;
+        }
+        Sleep(RetryMs);
+        DebugPrintW("re-check DDC support.\n");
+    }
+    DebugPrintW("re-start driver, then re-check DDC support.\n");
+    if (ISdkAPI* driver = GetSharedDriver()) {
+        driver->Reenumerate();
+    }
+    Sleep(RetryMs);
+    return attempt();
+}
+
+std::string DdcChannel::CapabilityKey() const
+{
+    auto* displays = product_ != nullptr ? dynamic_cast<IDisplay*>(product_->GetPlugin(3)) : nullptr;
+    DisplayInfo record;
+    if (displays == nullptr || !displays->GetDisplayInfo(display_, record)) {
+        return "unknown display";
+    }
+    std::string uid;
+    displays->GetDisplayUid(record, uid);
+    const std::string key = uid + "-" + std::to_string(record.videoInput);
+    return key.empty() ? "unknown display" : key;
+}
+
+void DdcChannel::StoreCapabilities(const std::string& text)
+{
+    CapabilityList list = ParseCapabilityList(text);
+    std::lock_guard lock(mutex_);
+    for (auto& [code, entry] : list.codes) {
+        table_[code] = std::move(entry);
+    }
+    if (list.model) {
+        model_ = std::move(*list.model);
+    }
+}
+
+void DdcChannel::ParseCapabilities()
+{
+    supported_ = RecheckDdcSupport();
+    {
+        std::lock_guard lock(mutex_);
+        table_.clear();
+    }
+    if (supported_) {
+        auto* storage = dynamic_cast<IStorage*>(product_);
+        std::string text;
+        if (storage != nullptr && storage->GetString(IStorage::UserHive, "capstring", text, CapabilityKey()) &&
+            !text.empty()) {
+            StoreCapabilities(text);
+        } else {
+            Sleep(RetryMs);
+            ISdkAPI* driver = GetSharedDriver();
+            if (driver != nullptr) {
+                driver->Initialize();
+                for (int attempt = 0; attempt < CapabilityAttempts; ++attempt) {
+                    if (attempt > 0) {
+                        Sleep(RetryMs);
+                    }
+                    text.clear();
+                    if (driver->GetCapabilities(display_, text)) {
+                        StoreCapabilities(text);
+                        if (storage != nullptr) {
+                            storage->SetString(IStorage::UserHive, "capstring", text, CapabilityKey());
+                        }
+                        break;
+                    }
+                }
+                driver->Uninitialize();
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (table_.empty()) {
+        supported_ = false;
+    }
+}
+
+} // namespace Lumira

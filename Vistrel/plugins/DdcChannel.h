@@ -1,0 +1,69 @@
+// One display's DDC/CI link over the shared driver: a settle time between
+// commands so a slow monitor is never addressed too early (after a reset or an
+// input switch the next command first polls the monitor until it answers), the
+// control codes its capability string lists, kept in the registry per uid and
+// input so later starts need not ask the monitor, and whether it speaks DDC/CI.
+// Constructing a channel talks to the monitor on the constructing thread.
+#pragma once
+
+#include "Vistrel/plugins/CapabilityList.h"
+#include "Vistrel/plugins/IDdcChannel.h"
+
+#include <map>
+#include <mutex>
+
+namespace Lumira {
+
+class IProduct;
+
+class DdcChannel : public IDdcChannel {
+public:
+    static constexpr std::int32_t CommandSettleMs = 100;
+    static constexpr std::int32_t PollFirst = -1;
+    static constexpr int ResponsivePolls = 100;
+    static constexpr int CapabilityAttempts = 10;
+    static constexpr std::uint32_t RetryMs = 100;
+
+    // The product gives the displays plug-in and the storage for the capability string.
+    DdcChannel(IProduct* product, std::uint32_t display);
+    ~DdcChannel() override = default;
+
+    bool Acquire() override;
+    bool Release() override;
+    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
+    bool GetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
+    bool SetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
+    bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
+    bool IsValueSupported(std::int32_t code, std::int32_t value) override;
+    void SetSettleTime(std::int32_t milliseconds) override;
+    void WaitSettle() override;
+    std::uint32_t GetDisplayId() const override { return display_; }
+    std::string GetModel() const override;
+
+    bool IsSupported() const { return supported_; }
+    // The registry sub-key of the cached capability string: "<uid>-<digital interface>".
+    std::string CapabilityKey() const;
+
+protected:
+    virtual void ParseCapabilities();
+    virtual bool RecheckDdcSupport();
+    // -1 (poll first) after a write of a reset, colour reset, auto setup or input select; 100 otherwise.
+    virtual std::int32_t GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value);
+    virtual void WaitUntilResponsive();
+
+private:
+    void StoreCapabilities(const std::string& text);
+    void Finish(std::int32_t settle);
+
+    IProduct* product_;
+    const std::uint32_t display_;
+    std::uint32_t lastCommand_ = 0;
+    std::int32_t settle_ = 0;
+    bool supported_ = false;
+    mutable std::mutex mutex_;
+    std::string model_;
+    std::map<std::int32_t, CapabilityEntry> table_;
+};
+
+} // namespace Lumira

@@ -1,0 +1,777 @@
+#include "Vistrel/plugins/DdcPlugin.h"
+
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/plugins/IContextMenu.h"
+#include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/plugins/DdcChannel.h"
+#include "Vistrel/plugins/SDKVistaDrv.h"
+
+#include <algorithm>
+
+namespace Lumira {
+
+namespace {
+
+void ReportParseFailure(const std::exception& failure)
+{
+    const char* text = failure.what();
+    DebugPrintW("%s\n", std::string(text != nullptr && *text != '\0' ? text : "Unknown exception"));
+}
+
+} // namespace
+
+DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id)
+{
+    link_->plugin = this;
+    link_->product = owner;
+}
+
+DdcPlugin::~DdcPlugin()
+{
+    listener_.UnlistenAll();
+    StopTracking();
+    LumiraThread::StopAndDelete(thread_);
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->plugin = nullptr;
+        link_->product = nullptr;
+    }
+    CloseAllChannels();
+    DeleteDriver();
+}
+
+bool DdcPlugin::GetName(std::string& name) const
+{
+    name = "DdcPlugin";
+    return true;
+}
+
+std::int32_t DdcPlugin::SetReady()
+{
+    const std::int32_t before = GetState();
+    ChangeState(Starting);
+    IProduct* owner = GetOwner();
+    auto* displaysPlugin = dynamic_cast<IPlugin*>(displays_);
+    if (owner != nullptr && (displays_ == nullptr || displaysPlugin == nullptr || displaysPlugin->GetState() != Ready)) {
+        displays_ = dynamic_cast<IDisplay*>(owner->GetPlugin(3));
+    }
+    if (!thread_) {
+        thread_ = std::make_unique<LumiraThread>();
+    }
+    thread_->Start();
+    SetDependencies({3});
+    if (owner != nullptr) {
+        listener_.ListenTyped(owner, 3, static_cast<IDataEvent*>(this));
+    }
+    CreateDriver();
+    if (CheckDependenciesReady()) {
+        Enumerate(nullptr, 0);
+    }
+    return before;
+}
+
+void DdcPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
+{
+    if (SetDependencyState(pluginId, state) && CheckDependenciesReady()) {
+        Enumerate(nullptr, 0);
+    }
+}
+
+void DdcPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (IProduct* owner = GetOwner()) {
+        if (auto* menu = dynamic_cast<IContextMenu*>(owner->FindPlugin(10))) {
+            menu->Refresh();
+        }
+    }
+    if (sourceId == 3 && args != nullptr && args->name == "ConfigChanged") {
+        cache_.Clear();
+        Enumerate(nullptr, ConfigChangeDelayMs);
+    }
+}
+
+bool DdcPlugin::QueryInterface(std::string_view name, void** out)
+{
+    if (out == nullptr) {
+        return false;
+    }
+    if (name == "IDdc") {
+        *out = static_cast<IDdc*>(this);
+        return true;
+    }
+    if (name == "IMccs") {
+        *out = static_cast<IMccs*>(&mccs_);
+        return true;
+    }
+    return false;
+}
+
+bool DdcPlugin::IsDisplaySupported(std::uint32_t display)
+{
+    const auto channel = GetChannel(display, false);
+    return channel && channel->GetSupportedValues(VcpVersionCode, nullptr);
+}
+
+bool DdcPlugin::GetDefaultValue(std::uint32_t, std::int32_t code, std::int32_t& value)
+{
+    if (code == 0x04 || code == 0x05 || code == 0x08) {
+        value = 1;
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<IDdcChannel> DdcPlugin::CreateChannel(std::uint32_t display)
+{
+    return std::make_shared<DdcChannel>(GetOwner(), display);
+}
+
+void DdcPlugin::CreateDriver()
+{
+    if (GetSharedDriver() != nullptr) {
+        return;
+    }
+    auto* driver = new SDKVistaDrv(GetOwner());
+    driver->Reenumerate();
+    SetSharedDriver(driver);
+    ownsDriver_ = true;
+}
+
+void DdcPlugin::DeleteDriver()
+{
+    ISdkAPI* driver = GetSharedDriver();
+    if (driver == nullptr || !ownsDriver_) {
+        return;
+    }
+    SetSharedDriver(nullptr);
+    ownsDriver_ = false;
+    delete driver;
+}
+
+void DdcPlugin::ResetForEnumeration()
+{
+    cache_.Clear();
+    cache_.SetEnabled(false);
+    CloseAllChannels();
+}
+
+std::shared_ptr<IDdcChannel> DdcPlugin::GetChannel(std::uint32_t display, bool create)
+{
+    {
+        std::lock_guard lock(channelMutex_);
+        const auto found = channels_.find(display);
+        if (found != channels_.end()) {
+            return found->second;
+        }
+    }
+    if (!create) {
+        return nullptr;
+    }
+    auto channel = CreateChannel(display);
+    std::lock_guard lock(channelMutex_);
+    channels_[display] = channel;
+    return channel;
+}
+
+void DdcPlugin::CloseAllChannels()
+{
+    std::map<std::uint32_t, std::shared_ptr<IDdcChannel>> closing;
+    {
+        std::lock_guard lock(channelMutex_);
+        closing.swap(channels_);
+    }
+    closing.clear();
+}
+
+void DdcPlugin::RebuildChannels(const std::vector<DisplayInfo>& records)
+{
+    CloseAllChannels();
+    for (const auto& record : records) {
+        auto channel = CreateChannel(record.displayId);
+        std::lock_guard lock(channelMutex_);
+        channels_[record.displayId] = std::move(channel);
+    }
+}
+
+int DdcPlugin::RunEnumeration()
+{
+    ChangeState(Starting);
+    ResetForEnumeration();
+    if (ISdkAPI* driver = GetSharedDriver()) {
+        driver->Reenumerate();
+    }
+    Refresh();
+    return 1;
+}
+
+void DdcPlugin::Refresh()
+{
+    cache_.Clear();
+    cache_.SetEnabled(true);
+    std::vector<DisplayInfo> records;
+    if (displays_ != nullptr) {
+        displays_->GetActiveDisplays(records);
+    }
+    RebuildChannels(records);
+    for (const auto& record : records) {
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            SdkDriverInfo info;
+            driver->Initialize();
+            const bool known = driver->GetDriverInfo(record.displayId, info);
+            driver->Uninitialize();
+            if (known) {
+                driverNames_.Set(record.displayId, info.name);
+            }
+        }
+        const auto channel = GetChannel(record.displayId, true);
+        if (channel->GetSupportedValues(VcpVersionCode, nullptr)) {
+            std::int32_t minimum = 0;
+            std::int32_t maximum = 0;
+            std::int32_t current = 0;
+            if (channel->GetVCPFeature(0xC9, minimum, maximum, current)) {
+                cache_.UpdateFromRead(record.displayId, 0xC9, minimum, maximum, current, VCPCache::NextSequence());
+            }
+        }
+    }
+    // A change to ready is announced twice, a refresh while ready once.
+    ChangeState(Ready);
+    Announce(GetState());
+}
+
+std::uint32_t DdcPlugin::Resolve(std::uint32_t display)
+{
+    if (displays_ == nullptr) {
+        return display;
+    }
+    return displays_->ResolveDisplay(display);
+}
+
+bool DdcPlugin::Guard(std::uint32_t& display)
+{
+    if (GetState() != Ready) {
+        return false;
+    }
+    display = Resolve(display);
+    return IsDisplaySupported(display);
+}
+
+void DdcPlugin::Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
+{
+    Token released;
+    if (thread_) {
+        thread_->Post(postKind, Delegate(job), token != nullptr ? token : &released);
+    }
+}
+
+void DdcPlugin::RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t current, std::int32_t maximum,
+                         std::int32_t minimum)
+{
+    if (IProduct* owner = GetOwner()) {
+        const VcpEventArgs args("vcp" + std::to_string(code), display, code, current, maximum, minimum);
+        owner->RaiseData(Id, &args);
+    }
+}
+
+void DdcPlugin::ApplyRead(const DdcReadResult& read, std::int64_t sequence)
+{
+    if (cache_.UpdateFromRead(read.display, read.code, read.minimum, read.maximum, read.current, sequence) != 0) {
+        RaiseVcp(read.display, read.code, read.current, read.maximum, read.minimum);
+    }
+}
+
+std::shared_ptr<DdcReadJob> DdcPlugin::PostRead(std::uint32_t display, std::int32_t code, Token* token,
+                                                std::int32_t postKind)
+{
+    const std::int64_t sequence = VCPCache::NextSequence();
+    std::weak_ptr<Link> link = link_;
+    auto job = std::make_shared<DdcReadJob>(&mccs_, display, code, [link, sequence](const JobResult& result) {
+        const auto held = link.lock();
+        if (!held || result.status != JobResult::Done) {
+            return;
+        }
+        std::lock_guard lock(held->mutex);
+        if (held->plugin == nullptr) {
+            return;
+        }
+        try {
+            held->plugin->ApplyRead(WorkResultImpl<DdcReadResult>::Parse(result), sequence);
+        } catch (const WorkResultParseException& failure) {
+            ReportParseFailure(failure);
+        }
+    });
+    Post(job, token, postKind);
+    return job;
+}
+
+bool DdcPlugin::Enumerate(Token* token, std::uint32_t delayMs)
+{
+    ChangeState(Starting);
+    Post(std::make_shared<DdcEnumerateJob>(static_cast<IDdcEnum*>(this), delayMs), token, ILumiraThread::PostInlineOrPriority);
+    return true;
+}
+
+bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    if (codes.empty()) {
+        SetVCP(display, 0x04, 1);
+        return true;
+    }
+    bool all = true;
+    for (const std::int32_t code : codes) {
+        std::int32_t value = 0;
+        if (GetDefaultValue(display, code, value)) {
+            SetVCP(display, code, value);
+        } else {
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, std::int32_t postKind)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    std::vector<DdcSyncWaitJob::Read> reads;
+    for (const std::int32_t code : codes) {
+        DdcSyncWaitJob::Read read;
+        read.job = PostRead(display, code, &read.token, postKind);
+        reads.push_back(std::move(read));
+    }
+    if (reads.empty()) {
+        return true;
+    }
+    std::weak_ptr<Link> link = link_;
+    auto wait = std::make_shared<DdcSyncWaitJob>(std::move(reads), [link](const JobResult& result) {
+        const auto held = link.lock();
+        if (!held || result.status != JobResult::Done) {
+            return;
+        }
+        std::lock_guard lock(held->mutex);
+        if (held->product == nullptr) {
+            return;
+        }
+        try {
+            const auto& read = WorkResultImpl<DdcReadResult>::Parse(result);
+            const VcpEventArgs args("ddc_sync", read.display, read.code, read.current, read.maximum, read.minimum);
+            held->product->RaiseData(Id, &args);
+        } catch (const WorkResultParseException& failure) {
+            ReportParseFailure(failure);
+        }
+    });
+    if (IExecute* executor = GetExecutor()) {
+        executor->RunOnNewThread(Delegate(wait));
+    }
+    return true;
+}
+
+bool DdcPlugin::SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes)
+{
+    return SyncVCPsEx(display, codes, ILumiraThread::PostInlineOrPriority);
+}
+
+bool DdcPlugin::SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value)
+{
+    Token token;
+    if (!SetVCP(display, code, value, &token) || !token) {
+        return false;
+    }
+    return token->Wait(-1).status == JobResult::Done;
+}
+
+bool DdcPlugin::SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value, Token* token)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    Post(std::make_shared<DdcWriteJob>(&mccs_, display, code, value), token, ILumiraThread::PostInlineOrPriority);
+    const bool changed = cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence());
+    if (changed || code == 0x04) {
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t current = 0;
+        cache_.Get(display, code, minimum, maximum, current);
+        RaiseVcp(display, code, current, maximum, minimum);
+    }
+    return true;
+}
+
+bool DdcPlugin::GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                       std::int32_t& current)
+{
+    Token token;
+    if (!ReadVCP(display, code, minimum, maximum, current, &token)) {
+        return false;
+    }
+    JobResult result;
+    if (token) {
+        result = token->Wait(-1);
+    }
+    if (cache_.IsEnabled()) {
+        minimum = maximum = current = 0;
+        return cache_.Get(Resolve(display), code, minimum, maximum, current);
+    }
+    // During an enumeration the job's own result answers; a dropped read has none.
+    DdcReadResult read;
+    if (TakeReadResult(result, read)) {
+        minimum = read.minimum;
+        maximum = read.maximum;
+        current = read.current;
+    }
+    return false;
+}
+
+bool DdcPlugin::ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                          std::int32_t& current, Token* token, std::int32_t postKind)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    PostRead(display, code, token, postKind);
+    minimum = maximum = current = 0;
+    cache_.Get(display, code, minimum, maximum, current);
+    return true;
+}
+
+bool DdcPlugin::ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                        std::int32_t& current, Token* token)
+{
+    return ReadVCPEx(display, code, minimum, maximum, current, token, ILumiraThread::PostInlineOrPriority);
+}
+
+bool DdcPlugin::GetSupportedValues(std::uint32_t display, std::int32_t code, std::vector<std::int32_t>* values)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    // Query operations never build a channel here: that would talk to the monitor on the caller's thread.
+    const auto channel = GetChannel(display, false);
+    return channel && channel->GetSupportedValues(code, values);
+}
+
+bool DdcPlugin::IsValueSupported(std::uint32_t display, std::int32_t code, std::int32_t value)
+{
+    std::vector<std::int32_t> values;
+    return GetSupportedValues(display, code, &values) && std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool DdcPlugin::GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                             std::int32_t& current)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    if (cache_.Get(display, code, minimum, maximum, current)) {
+        return true;
+    }
+    if (GetSupportedValues(display, code, nullptr)) {
+        return ReadVCP(display, code, minimum, maximum, current, nullptr);
+    }
+    return false;
+}
+
+bool DdcPlugin::PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
+{
+    if (GetState() != Ready || !job) {
+        return false;
+    }
+    Post(job, token, postKind);
+    return true;
+}
+
+bool DdcPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token)
+{
+    return PostJobEx(job, token, ILumiraThread::PostInlineOrPriority);
+}
+
+bool DdcPlugin::IsOnDdcThread() { return GetState() == Ready && thread_ && thread_->IsInThread(); }
+
+void DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displays,
+                           const std::function<std::int32_t(std::int32_t, std::int32_t, std::int32_t)>& next)
+{
+    DdcBatchWriteJob::Pairs batch;
+    for (auto& display : displays) {
+        if (display == 0) {
+            display = Resolve(0);
+        }
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t current = 0;
+        if (!IsDisplaySupported(display) || !GetCachedVCP(display, code, minimum, maximum, current)) {
+            continue;
+        }
+        std::int32_t value = next(minimum, maximum, current);
+        if (value < minimum) {
+            value = minimum;
+        }
+        if (value > maximum) {
+            value = maximum;
+        }
+        if (cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence())) {
+            RaiseVcp(display, code, value, maximum, minimum);
+        }
+        if (value != current) {
+            batch.emplace_back(display, value);
+        }
+    }
+    if (!batch.empty()) {
+        Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+             ILumiraThread::PostInlineOrPriority);
+    }
+}
+
+bool DdcPlugin::AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std::uint32_t>& displays)
+{
+    if (GetState() != Ready) {
+        return false;
+    }
+    AdjustEach(code, displays, [delta](std::int32_t, std::int32_t, std::int32_t current) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{current} + delta, INT32_MIN, INT32_MAX));
+    });
+    return true;
+}
+
+bool DdcPlugin::AdjustVCPScaled(std::int32_t code, std::uint32_t reference, std::int32_t delta,
+                                std::vector<std::uint32_t>& displays)
+{
+    if (GetState() != Ready) {
+        return false;
+    }
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t current = 0;
+    const std::int64_t range = GetCachedVCP(reference, code, minimum, maximum, current)
+                                   ? std::int64_t{maximum} - minimum
+                                   : 0;
+    if (range <= 0) {
+        return AdjustVCP(code, delta, displays);
+    }
+    const double ratio = static_cast<double>(delta) / static_cast<double>(range);
+    AdjustEach(code, displays, [ratio](std::int32_t low, std::int32_t high, std::int32_t value) {
+        const double step = static_cast<double>(std::int64_t{high} - low) * ratio;
+        return static_cast<std::int32_t>(std::clamp<double>(value + static_cast<double>(static_cast<std::int64_t>(step)),
+                                                            INT32_MIN, INT32_MAX));
+    });
+    return true;
+}
+
+bool DdcPlugin::AdjustVCPScaledAlias(std::int32_t code, std::uint32_t reference, std::int32_t delta,
+                                     std::vector<std::uint32_t>& displays)
+{
+    return AdjustVCPScaled(code, reference, delta, displays);
+}
+
+bool DdcPlugin::SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vector<std::uint32_t>& displays)
+{
+    if (GetState() != Ready) {
+        return false;
+    }
+    DdcBatchWriteJob::Pairs batch;
+    for (auto& display : displays) {
+        if (display == 0) {
+            display = Resolve(0);
+        }
+        if (!IsDisplaySupported(display)) {
+            continue;
+        }
+        if (cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence())) {
+            std::int32_t minimum = 0;
+            std::int32_t maximum = 0;
+            std::int32_t current = 0;
+            GetCachedVCP(display, code, minimum, maximum, current);
+            RaiseVcp(display, code, value, maximum, minimum);
+        }
+        batch.emplace_back(display, value);
+    }
+    Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+         ILumiraThread::PostInlineOrPriority);
+    return true;
+}
+
+bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
+{
+    if (GetState() != Ready) {
+        return false;
+    }
+    std::vector<std::uint32_t> collected;
+    for (auto& display : displays) {
+        if (display == 0) {
+            display = Resolve(0);
+        }
+        if (IsDisplaySupported(display)) {
+            collected.push_back(display);
+        }
+    }
+    const std::int64_t sequence = VCPCache::NextSequence();
+    std::weak_ptr<Link> link = link_;
+    Post(std::make_shared<DdcBatchReadJob>(code, std::move(collected), &mccs_,
+                                           [link, sequence](const JobResult& result) {
+                                               const auto held = link.lock();
+                                               if (!held || result.status != JobResult::Done) {
+                                                   return;
+                                               }
+                                               std::lock_guard lock(held->mutex);
+                                               if (held->plugin == nullptr) {
+                                                   return;
+                                               }
+                                               try {
+                                                   const auto& reads =
+                                                       WorkResultImpl<std::vector<DdcReadResult>>::Parse(result);
+                                                   for (const auto& read : reads) {
+                                                       held->plugin->ApplyRead(read, sequence);
+                                                       held->plugin->OnBatchReadResult(read.display, read.code,
+                                                                                       read.current);
+                                                   }
+                                               } catch (const WorkResultParseException& failure) {
+                                                   ReportParseFailure(failure);
+                                               }
+                                           }),
+         nullptr, ILumiraThread::PostInlineOrPriority);
+    return true;
+}
+
+bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
+{
+    if (GetState() != Ready) {
+        return false;
+    }
+    DdcBatchWriteJob::Pairs batch;
+    for (auto& display : displays) {
+        if (!GetSupportedValues(display, VcpVersionCode, nullptr)) {
+            continue;
+        }
+        if (display == 0) {
+            display = Resolve(0);
+        }
+        if (!IsDisplaySupported(display)) {
+            continue;
+        }
+        std::int32_t value = 1;
+        if (code == 0x04) {
+            RaiseVcp(display, code, 1, 1, 0);
+        } else {
+            if (!GetDefaultValue(display, code, value)) {
+                continue;
+            }
+            if (cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence())) {
+                RaiseVcp(display, code, value, 0, 0);
+            }
+        }
+        batch.emplace_back(display, value);
+    }
+    Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+         ILumiraThread::PostInlineOrPriority);
+    return true;
+}
+
+void DdcPlugin::SnapshotVCP(std::int32_t code)
+{
+    snapshot_.Clear();
+    std::vector<DisplayInfo> records;
+    if (displays_ != nullptr) {
+        displays_->GetActiveDisplays(records);
+    }
+    for (const auto& record : records) {
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t current = 0;
+        if (GetCachedVCP(record.displayId, code, minimum, maximum, current)) {
+            snapshot_.Set(record.displayId, current);
+        }
+    }
+}
+
+void DdcPlugin::ClearSnapshot() { snapshot_.Clear(); }
+
+std::map<std::uint32_t, std::int32_t> DdcPlugin::Snapshot() const
+{
+    std::map<std::uint32_t, std::int32_t> copy;
+    snapshot_.CopyTo(copy);
+    return copy;
+}
+
+bool DdcPlugin::GetDriverName(std::uint32_t display, std::string& name)
+{
+    if (display == 0) {
+        display = Resolve(0);
+    }
+    return driverNames_.Get(display, name);
+}
+
+bool DdcPlugin::GetModel(std::uint32_t display, std::string& model)
+{
+    if (!Guard(display)) {
+        return false;
+    }
+    const auto channel = GetChannel(display, false);
+    if (!channel) {
+        return false;
+    }
+    model = channel->GetModel();
+    return true;
+}
+
+std::shared_ptr<IDdcChannel> DdcPlugin::MccsPart::Channel(std::uint32_t display)
+{
+    display = plugin_.Resolve(display);
+    if (!plugin_.IsDisplaySupported(display) || !plugin_.IsOnDdcThread()) {
+        return nullptr;
+    }
+    return plugin_.GetChannel(display, true);
+}
+
+bool DdcPlugin::MccsPart::Acquire(std::uint32_t display)
+{
+    const auto channel = Channel(display);
+    return channel && channel->Acquire();
+}
+
+bool DdcPlugin::MccsPart::Release(std::uint32_t display)
+{
+    const auto channel = Channel(display);
+    return channel && channel->Release();
+}
+
+bool DdcPlugin::MccsPart::SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value)
+{
+    const auto channel = Channel(display);
+    return channel && channel->SetVCPFeature(code, value);
+}
+
+bool DdcPlugin::MccsPart::GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
+                                 std::int32_t& maximum, std::int32_t& current)
+{
+    const auto channel = Channel(display);
+    return channel && channel->GetVCPFeature(code, minimum, maximum, current);
+}
+
+bool DdcPlugin::MccsPart::GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second)
+{
+    const auto channel = Channel(display);
+    return channel && channel->GetVCPFeatures(first, second);
+}
+
+bool DdcPlugin::MccsPart::SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second)
+{
+    const auto channel = Channel(display);
+    return channel && channel->SetVCPFeatures(first, second);
+}
+
+bool DdcPlugin::MccsPart::SetSettleTime(std::uint32_t display, std::int32_t milliseconds)
+{
+    const auto channel = Channel(display);
+    if (!channel) {
+        return false;
+    }
+    channel->SetSettleTime(milliseconds);
+    return true;
+}
+
+} // namespace Lumira

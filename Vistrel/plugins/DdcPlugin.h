@@ -1,0 +1,157 @@
+// The DDC plug-in (plug-in 2): every read and change of a monitor setting over
+// DDC/CI goes through it. All monitor traffic runs as jobs on its one worker
+// thread, through the process's monitor-configuration driver and one channel
+// per display; its cache answers callers at once. It follows the displays
+// plug-in: ready only after it, its channels built from that plug-in's active
+// displays, rebuilt five seconds after a configuration change.
+#pragma once
+
+#include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/containers/LockedMap.h"
+#include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/IMccs.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/plugins/DdcJobs.h"
+#include "Vistrel/plugins/IDdcChannel.h"
+#include "Vistrel/plugins/VCPCache.h"
+
+#include <map>
+#include <memory>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+namespace Lumira {
+
+class IDisplay;
+
+class DdcPlugin : public PlugInBase, public IDdc, private IDdcEnum {
+public:
+    static constexpr PluginID Id = 2;
+    static constexpr std::uint32_t ConfigChangeDelayMs = 5000;
+
+    explicit DdcPlugin(IProduct* owner);
+    ~DdcPlugin() override;
+
+    bool GetName(std::string& name) const override;
+    std::int32_t SetReady() override;
+    void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+
+    // "IDdc" and "IMccs", compared exactly.
+    virtual bool QueryInterface(std::string_view name, void** out);
+    // A channel exists and its monitor lists the VCP version code.
+    virtual bool IsDisplaySupported(std::uint32_t display);
+    // 1 for the factory-restore codes 0x04, 0x05 and 0x08.
+    virtual bool GetDefaultValue(std::uint32_t display, std::int32_t code, std::int32_t& value);
+    virtual void OnBatchReadResult(std::uint32_t, std::int32_t, std::int32_t) {}
+
+    // IDdc
+    bool Enumerate(Token* token, std::uint32_t delayMs) override;
+    bool RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
+    bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, std::int32_t postKind) override;
+    bool SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
+    bool SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value, Token* token = nullptr) override;
+    bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                std::int32_t& current) override;
+    bool ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                   std::int32_t& current, Token* token, std::int32_t postKind) override;
+    bool ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                 std::int32_t& current, Token* token = nullptr) override;
+    bool GetSupportedValues(std::uint32_t display, std::int32_t code, std::vector<std::int32_t>* values) override;
+    bool IsValueSupported(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    bool GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                      std::int32_t& current) override;
+    bool PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind) override;
+    bool PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token) override;
+    bool IsOnDdcThread() override;
+    bool Reserved() override { return false; }
+    bool AdjustVCPScaled(std::int32_t code, std::uint32_t reference, std::int32_t delta,
+                         std::vector<std::uint32_t>& displays) override;
+    bool AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std::uint32_t>& displays) override;
+    bool SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vector<std::uint32_t>& displays) override;
+    bool ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays) override;
+    bool RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays) override;
+    void SnapshotVCP(std::int32_t code) override;
+    void ClearSnapshot() override;
+    bool AdjustVCPScaledAlias(std::int32_t code, std::uint32_t reference, std::int32_t delta,
+                              std::vector<std::uint32_t>& displays) override;
+    bool GetDriverName(std::uint32_t display, std::string& name) override;
+    bool GetModel(std::uint32_t display, std::string& model) override;
+
+    // The worker thread's road to a display's channel ("IMccs"); its names
+    // clash with IDdc's, so it is a part of its own.
+    IMccs& Mccs() { return mccs_; }
+
+    VCPCache& Cache() { return cache_; }
+    std::map<std::uint32_t, std::int32_t> Snapshot() const;
+
+protected:
+    virtual std::shared_ptr<IDdcChannel> CreateChannel(std::uint32_t display);
+    virtual void CreateDriver();
+    virtual void DeleteDriver();
+    virtual void ResetForEnumeration();
+    virtual void Refresh();
+
+    std::shared_ptr<IDdcChannel> GetChannel(std::uint32_t display, bool create);
+    void CloseAllChannels();
+    void RebuildChannels(const std::vector<DisplayInfo>& records);
+
+private:
+    // What completion handlers reach; cut off when the plug-in goes away, so a
+    // late handler or a sync wait on its own thread finds nothing.
+    struct Link {
+        std::mutex mutex;
+        DdcPlugin* plugin = nullptr;
+        IProduct* product = nullptr;
+    };
+
+    int RunEnumeration() override;
+    std::uint32_t Resolve(std::uint32_t display);
+    // State ready, display 0 resolved, display supported.
+    bool Guard(std::uint32_t& display);
+    void Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind);
+    std::shared_ptr<DdcReadJob> PostRead(std::uint32_t display, std::int32_t code, Token* token, std::int32_t postKind);
+    void RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t current, std::int32_t maximum,
+                  std::int32_t minimum);
+    // Applies a read to the cache and announces a change.
+    void ApplyRead(const DdcReadResult& read, std::int64_t sequence);
+    // Each supported display's cached value moved by `next` (minimum, maximum, current), clamped, cached,
+    // announced and written in one batch.
+    void AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displays,
+                    const std::function<std::int32_t(std::int32_t, std::int32_t, std::int32_t)>& next);
+    class MccsPart : public IMccs {
+    public:
+        explicit MccsPart(DdcPlugin& plugin) : plugin_(plugin) {}
+        bool Acquire(std::uint32_t display) override;
+        bool Release(std::uint32_t display) override;
+        bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+        bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                    std::int32_t& current) override;
+        bool GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) override;
+        bool SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) override;
+        bool SetSettleTime(std::uint32_t display, std::int32_t milliseconds) override;
+
+    private:
+        // Null off the worker thread, while not ready, or for an unsupported display.
+        std::shared_ptr<IDdcChannel> Channel(std::uint32_t display);
+        DdcPlugin& plugin_;
+    };
+
+    VCPCache cache_;
+    MccsPart mccs_{*this};
+    std::unique_ptr<LumiraThread> thread_;
+    std::mutex channelMutex_;
+    std::map<std::uint32_t, std::shared_ptr<IDdcChannel>> channels_;
+    LockedMap<std::uint32_t, std::string> driverNames_;
+    IDisplay* displays_ = nullptr;
+    LockedMap<std::uint32_t, std::int32_t> snapshot_;
+    EventListener listener_;
+    bool ownsDriver_ = false;
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+};
+
+} // namespace Lumira

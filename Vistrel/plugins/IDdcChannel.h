@@ -1,0 +1,30 @@
+// The DDC plug-in's handle on one display's DDC/CI link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Lumira {
+
+class IDdcChannel {
+public:
+    virtual ~IDdcChannel() = default;
+
+    virtual bool Acquire() = 0;
+    virtual bool Release() = 0;
+    virtual bool SetVCPFeature(std::int32_t code, std::int32_t value) = 0;
+    virtual bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                               std::int32_t& current) = 0;
+    virtual bool GetVCPFeatures(std::intptr_t first, std::intptr_t second) = 0;
+    virtual bool SetVCPFeatures(std::intptr_t first, std::intptr_t second) = 0;
+    // Whether the monitor lists the code; `values` (may be null) gets its permitted values.
+    virtual bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) = 0;
+    virtual bool IsValueSupported(std::int32_t code, std::int32_t value) = 0;
+    virtual void SetSettleTime(std::int32_t milliseconds) = 0;
+    virtual void WaitSettle() = 0;
+    virtual std::uint32_t GetDisplayId() const = 0;
+    virtual std::string GetModel() const = 0;
+};
+
+} // namespace Lumira

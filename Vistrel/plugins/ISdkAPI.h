@@ -1,0 +1,47 @@
+// A road to the monitors' control codes for the DDC plug-in and its channels.
+// The one driver of a process is shared through a process-wide pointer that
+// its owner, the DDC plug-in, sets and clears.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace Lumira {
+
+struct SdkDriverInfo {
+    std::uint32_t size = 0;
+    std::string name;      // at most 32 characters
+    std::uint32_t kind = 0;
+    std::uint32_t number = 0;
+};
+
+class ISdkAPI {
+public:
+    virtual ~ISdkAPI() = default;
+
+    virtual bool Initialize() = 0;
+    virtual bool Uninitialize() = 0;
+    virtual bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) = 0;
+    virtual bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                        std::int32_t& current) = 0;
+    // Batch transfers; the arguments pass through unchanged.
+    virtual bool GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) = 0;
+    virtual bool SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) = 0;
+    virtual bool GetCapabilities(std::uint32_t display, std::string& text) = 0;
+    virtual bool GetDriverInfo(std::uint32_t display, SdkDriverInfo& info) = 0;
+    virtual bool Reenumerate() = 0;
+    virtual bool HasMonitors() = 0;
+};
+
+// The process's driver, or null.
+ISdkAPI* GetSharedDriver();
+void SetSharedDriver(ISdkAPI* driver);
+// How many channels use the driver now; the first initialises it, the last uninitialises it.
+std::atomic<std::int32_t>& DriverUserCount();
+
+// The MCCS version replies that mean the monitor speaks DDC/CI.
+inline bool IsDdcVersion(std::int32_t value) { return value >= 0x0100 && value <= 0x03FF; }
+inline constexpr std::int32_t VcpVersionCode = 0xDF;
+
+} // namespace Lumira

@@ -1,0 +1,51 @@
+// The driver over the monitor-configuration API: physical monitors by display
+// device number, control-code reads and writes and capability requests, each
+// followed by the pause the monitors need. Every enumeration also records per
+// display whether its monitor speaks DDC/CI ("ddc_support" under its uid).
+#pragma once
+
+#include "Vistrel/plugins/ISdkAPI.h"
+
+#include "Platform/display/MonitorConfiguration.h"
+
+#include <map>
+#include <vector>
+
+namespace Lumira {
+
+class IProduct;
+
+class SDKVistaDrv : public ISdkAPI {
+public:
+    static constexpr std::uint32_t PauseMs = 80;
+
+    // The product gives the displays plug-in and the storage for the support record.
+    explicit SDKVistaDrv(IProduct* product);
+    ~SDKVistaDrv() override;
+    SDKVistaDrv(const SDKVistaDrv&) = delete;
+    SDKVistaDrv& operator=(const SDKVistaDrv&) = delete;
+
+    bool Initialize() override { return true; }
+    bool Uninitialize() override { return true; }
+    bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                std::int32_t& current) override;
+    bool GetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
+    bool SetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
+    bool GetCapabilities(std::uint32_t display, std::string& text) override;
+    bool GetDriverInfo(std::uint32_t display, SdkDriverInfo& info) override;
+    bool Reenumerate() override;
+    bool HasMonitors() override { return hasMonitors_; }
+
+private:
+    // Low 16 bits: device number; high 16 bits: the monitor (from 1) when the device has several.
+    HANDLE FindHandle(std::uint32_t display) const;
+    void ReleaseMonitors();
+    void RecordDdcSupport();
+
+    IProduct* product_;
+    bool hasMonitors_ = false;
+    std::map<std::int32_t, std::vector<Platform::PHYSICAL_MONITOR>> monitors_;
+};
+
+} // namespace Lumira
