@@ -279,10 +279,13 @@ TEST_F(IgclDriverTest, TheDdcOnlyDriverHasNoColourAndTheColourOnlyDriverNoDdc)
 TEST_F(IgclDriverTest, UnloadingClosesTheSessionAndTheNextWalkOpensIt)
 {
     ASSERT_TRUE(driver_.EnumerateDisplays());
+    // Counted from here: drivers of an earlier test may close their session as the process state is reset.
+    const std::size_t closes = CallsOf("ctlClose").size();
+    const std::size_t inits = CallsOf("ctlInit").size();
     EXPECT_TRUE(driver_.UnloadLib());
-    EXPECT_EQ(CallsOf("ctlClose").size(), 1u);
+    EXPECT_EQ(CallsOf("ctlClose").size(), closes + 1);
     ASSERT_TRUE(driver_.LoadLib());
-    EXPECT_EQ(CallsOf("ctlInit").size(), 2u);
+    EXPECT_EQ(CallsOf("ctlInit").size(), inits + 1);
     EXPECT_EQ(Displays().size(), 3u);
 }
 
