@@ -72,7 +72,12 @@ BOOL CDisplay::GetPanelCode(char* buffer, DWORD size) const
     constexpr std::size_t kOffset = 95;
     constexpr std::size_t kLength = 5;
     const BYTE* edid = StoredEdid();
-    if (!buffer || !edid || size <= kLength - 1) {
+    if (!buffer || !edid) {
+        return FALSE;
+    }
+    if (size <= kLength - 1) {
+        // Too short for the code: cleared, and a failure rather than success.
+        std::memset(buffer, 0, size);
         return FALSE;
     }
     std::memcpy(buffer, edid + kOffset, kLength);

@@ -1,4 +1,5 @@
 #include "Vistrel/display/EdidRecord.h"
+#include "Vistrel/display/tests/DisplayTestSupport.h"
 
 #include "Platform/testsupport/SpawnedProgram.h"
 
@@ -157,6 +158,39 @@ TEST(EdidRecordTest, EveryFixtureDecodesAsEdidDecodePrintsIt)
         }
     }
     EXPECT_GE(fixtures, 4);
+}
+
+// A display whose EDID carries "ABCDE" where the model code stands.
+class EdidDisplay : public DisplayTesting::FakeDisplay {
+public:
+    EdidDisplay() : FakeDisplay(kKindGdi, 1)
+    {
+        std::memcpy(edid_.data() + 95, "ABCDE", 5);
+    }
+
+protected:
+    const BYTE* StoredEdid() const override { return edid_.data(); }
+
+private:
+    std::array<BYTE, 128> edid_{};
+};
+
+TEST(EdidRecordTest, TheModelCodeNeedsRoomForItsFiveBytes)
+{
+    const struct {
+        DWORD size;
+        BOOL result;
+        std::string text;
+    } cases[] = {{6, TRUE, "ABCDE"}, {5, TRUE, "ABCDE"}, {4, FALSE, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EdidDisplay display;
+        char buffer[8];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(display.GetPanelCode(buffer, c.size), c.result);
+        EXPECT_EQ(std::string(buffer, buffer + std::min<DWORD>(c.size, 5)).c_str(), c.text);
+        EXPECT_EQ(buffer[c.size], 'x') << "written past the given size";
+    }
 }
 
 } // namespace
