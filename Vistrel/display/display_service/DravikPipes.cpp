@@ -66,4 +66,27 @@ std::optional<ReadRequest> DecodeRead(std::span<const std::uint8_t> request)
     return ReadRequest{Word(request, 4), wanted};
 }
 
+DWORD ParseDisplayCount(std::string_view text, DWORD most)
+{
+    std::size_t at = text.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos) {
+        return 0;
+    }
+    bool negative = false;
+    if (text[at] == '+' || text[at] == '-') {
+        negative = text[at] == '-';
+        ++at;
+    }
+    long value = 0;
+    bool digits = false;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        digits = true;
+        value = std::min(value * 10 + (text[at] - '0'), 1000L);
+    }
+    if (!digits || negative || value > static_cast<long>(most)) {
+        return 0;
+    }
+    return static_cast<DWORD>(value);
+}
+
 } // namespace Lumira::Dravik

@@ -53,4 +53,8 @@ std::optional<WriteRequest> DecodeWrite(std::span<const std::uint8_t> request);
 // nullopt unless the request is exactly one header asking for 1 to MaxRead bytes.
 std::optional<ReadRequest> DecodeRead(std::span<const std::uint8_t> request);
 
+// The decimal count at the start of an "EnumDisplays" reply, as the service
+// writes it; 0 for anything that is not a count of at most `most` displays.
+DWORD ParseDisplayCount(std::string_view text, DWORD most);
+
 } // namespace Lumira::Dravik

@@ -55,31 +55,6 @@ std::string MonitorIdOf(const std::array<BYTE, 128>& edid)
     return id;
 }
 
-// The decimal count at the start of the reply, as the service writes it; 0
-// for anything that is not a count of at most eight displays.
-DWORD ParseDisplayCount(const std::string& text)
-{
-    std::size_t at = text.find_first_not_of(" \t\r\n");
-    if (at == std::string::npos) {
-        return 0;
-    }
-    bool negative = false;
-    if (text[at] == '+' || text[at] == '-') {
-        negative = text[at] == '-';
-        ++at;
-    }
-    long value = 0;
-    bool digits = false;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        digits = true;
-        value = std::min(value * 10 + (text[at] - '0'), 1000L);
-    }
-    if (!digits || negative || value > static_cast<long>(kMaxServiceDisplays)) {
-        return 0;
-    }
-    return static_cast<DWORD>(value);
-}
-
 ServiceDisplayRecord MonitorInfoOf(CDisplay* display)
 {
     std::array<BYTE, ServiceDisplayRecord::kSize> bytes{};
@@ -135,7 +110,7 @@ BOOL CSMSCDriver::LoadLib()
                     retries)) {
         text.assign(reinterpret_cast<const char*>(reply.data()), received);
         text.resize(strnlen(text.c_str(), text.size()));
-        serviceDisplayCount_ = ParseDisplayCount(text);
+        serviceDisplayCount_ = Dravik::ParseDisplayCount(text, kMaxServiceDisplays);
     }
     SdkDebugLog("[%s][%s] szResults %s\n", kDriverName, "CSMSCDriver::LoadLib", text.c_str());
     Wait(200);
