@@ -16,10 +16,14 @@ namespace Lumira {
 
 namespace {
 
-// Loaded by name each time; the loader keeps it loaded.
+// Loaded from the system folder the first time and kept: later calls take
+// the handle already loaded instead of adding a reference each time.
 Platform::PFN_CRYPT_PROTECT_MEMORY Crypt32Function(std::string_view name)
 {
-    HMODULE crypt32 = Platform::LoadLibrary("Crypt32.dll", Platform::LoadScope::SystemFolder);
+    HMODULE crypt32 = Platform::GetModuleHandle("Crypt32.dll");
+    if (crypt32 == nullptr) {
+        crypt32 = Platform::LoadLibrary("Crypt32.dll", Platform::LoadScope::SystemFolder);
+    }
     if (crypt32 == nullptr) {
         return nullptr;
     }
@@ -56,7 +60,8 @@ std::vector<std::uint8_t> PipeMessage::Encode(std::span<const std::uint8_t> reco
     Scramble(frame);
     auto protect = Crypt32Function("CryptProtectMemory");
     if (protect == nullptr || !protect(frame.data(), static_cast<DWORD>(size), Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS)) {
-        Platform::GetLastError();
+        // Never send a frame in the clear.
+        return {};
     }
     return buffer;
 }
@@ -79,27 +84,28 @@ bool PipeMessage::Exchange(std::string_view pipeName, std::span<const std::uint8
                            std::span<std::uint8_t> reply, std::size_t& replySize,
                            std::optional<std::uint32_t> expectedServer)
 {
+    replySize = reply.size();
     std::vector<std::uint8_t> buffer = Encode(request);
+    if (buffer.empty()) {
+        return false;
+    }
     const std::size_t size = FrameSize(request.size());
     std::vector<std::uint8_t> answer(size + 16, 0);
     std::size_t read = 0;
-    Platform::PeerCredentials server;
-    server.uid = ~0u;
-    bool ok = Platform::CallNamedPipe(pipeName, std::span<const std::uint8_t>(buffer.data(), size), answer, read,
-                                      Platform::Milliseconds(TimeoutMs), &server);
-    if (ok && (server.uid != static_cast<std::uint32_t>(::geteuid()) ||
-               (expectedServer && static_cast<std::uint32_t>(server.pid) != *expectedServer))) {
-        ok = false;
+    const std::uint32_t user = static_cast<std::uint32_t>(::geteuid());
+    // The server is checked before anything is written to it.
+    auto trusted = [&](const Platform::PeerCredentials& server) {
+        return server.uid == user && (!expectedServer || static_cast<std::uint32_t>(server.pid) == *expectedServer);
+    };
+    if (!Platform::CallNamedPipe(pipeName, std::span<const std::uint8_t>(buffer.data(), size), answer, read,
+                                 Platform::Milliseconds(TimeoutMs), trusted)) {
+        return false;
     }
-    if (ok) {
-        ok = read <= answer.size() && Unprotect(std::span<std::uint8_t>(answer.data(), read));
-        if (ok) {
-            const std::size_t copied = std::min(reply.size(), read);
-            std::memcpy(reply.data(), answer.data(), copied);
-        }
+    if (read > answer.size() || !Unprotect(std::span<std::uint8_t>(answer.data(), read))) {
+        return false;
     }
-    replySize = reply.size();
-    return ok;
+    std::memcpy(reply.data(), answer.data(), std::min(reply.size(), read));
+    return true;
 }
 
 void PutU32(std::span<std::uint8_t> record, std::size_t offset, std::uint32_t value)
