@@ -1,10 +1,12 @@
 // norvik-display-service-sim: Lumira's display service on the simulated
 // machine. Registers "NKVLService" and "LumiraService", serves the generic
-// pipe and the Dravik pipes under
-// $NORVIK_PLATFORM_ROOT/pipes, logs each request to stderr, prints "ready"
+// pipe and the Dravik pipes under $NORVIK_PLATFORM_ROOT/pipes, asks Vistrel for
+// its displays once Vistrel's pipe appears,
+// logs each request to stderr, prints "ready"
 // on stdout, and stops on SIGINT or SIGTERM.
 #include "Simulators/display_service/DravikPipeService.h"
 #include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/VistrelPipeClient.h"
 
 #include "Platform/shm/MemoryProtection.h"
 
@@ -34,10 +36,13 @@ int main()
         std::cerr << "norvik-display-service-sim: cannot register the services or serve their pipes" << std::endl;
         return 1;
     }
+    Simulators::DisplayService::VistrelPipeWatcher watcher;
+    watcher.Start(log);
     std::cout << "ready" << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cerr << "norvik-display-service-sim: stopping on signal " << received << std::endl;
+    watcher.Stop();
     dravik.Stop();
     service.Stop();
     return 0;

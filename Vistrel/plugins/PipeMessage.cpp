@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/PipeScramble.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/Text.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -147,6 +148,36 @@ std::string_view GetText(std::span<const std::uint8_t> record, std::size_t offse
     }
     const char* start = reinterpret_cast<const char*>(record.data() + offset);
     return std::string_view(start, strnlen(start, field));
+}
+
+void PutWideText(std::span<std::uint8_t> record, std::size_t offset, std::size_t field, std::string_view text)
+{
+    if (field < 2 || offset > record.size() || record.size() - offset < field) {
+        return;
+    }
+    const std::u16string wide = Platform::Utf8ToUtf16(text);
+    const std::size_t units = std::min(wide.size(), field / 2 - 1);
+    std::memset(record.data() + offset, 0, field);
+    for (std::size_t i = 0; i < units; ++i) {
+        record[offset + 2 * i] = static_cast<std::uint8_t>(wide[i]);
+        record[offset + 2 * i + 1] = static_cast<std::uint8_t>(wide[i] >> 8);
+    }
+}
+
+std::string GetWideText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t field)
+{
+    if (offset > record.size() || record.size() - offset < field) {
+        return {};
+    }
+    std::u16string wide;
+    for (std::size_t i = 0; i + 1 < field; i += 2) {
+        const char16_t unit = static_cast<char16_t>(record[offset + i] | (record[offset + i + 1] << 8));
+        if (unit == 0) {
+            break;
+        }
+        wide.push_back(unit);
+    }
+    return Platform::Utf16ToUtf8(wide);
 }
 
 } // namespace Lumira

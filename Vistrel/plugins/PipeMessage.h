@@ -46,5 +46,9 @@ std::uint32_t GetU32(std::span<const std::uint8_t> record, std::size_t offset);
 // A zero-terminated narrow text cut to `field - 1` bytes.
 void PutText(std::span<std::uint8_t> record, std::size_t offset, std::size_t field, std::string_view text);
 std::string_view GetText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t field);
+// The same for UTF-16 texts (`field` in bytes, given as UTF-8 here): written
+// cut to field / 2 - 1 units, read to the first zero unit inside the field.
+void PutWideText(std::span<std::uint8_t> record, std::size_t offset, std::size_t field, std::string_view text);
+std::string GetWideText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t field);
 
 } // namespace Lumira
