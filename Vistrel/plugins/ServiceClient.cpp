@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/PipeMessage.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/core/Text.h"
 #include "Platform/devices/ServiceControlManager.h"
 
 #include <array>
@@ -23,8 +24,7 @@ Wake WakeService()
     Wake wake;
     SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
     if (manager == nullptr) {
-        wake.opened = true; // no manager: the pipe is still tried
-        return wake;
+        return wake; // without the manager the pipe's server cannot be checked
     }
     SC_HANDLE service = Platform::OpenService(manager, ServiceName, SERVICE_USER_DEFINED_CONTROL | SERVICE_QUERY_STATUS);
     if (service != nullptr) {
@@ -40,6 +40,9 @@ Wake WakeService()
 
 bool SendWith(std::span<std::uint8_t, RecordSize> record, const Wake& wake)
 {
+    if (!wake.serverPid) {
+        return wake.controlled; // no running service process to check the pipe's server against
+    }
     for (int attempt = 0; attempt < Tries; ++attempt) {
         std::size_t size = 0;
         if (PipeMessage::Exchange(GenericPipeName, record, record, size, wake.serverPid)) {
@@ -59,6 +62,30 @@ bool NotifyAppState(std::int32_t state)
     PutU32(record, 4, AppStateRequest);
     PutU32(record, 16, static_cast<std::uint32_t>(state));
     return SendGenericRequest(record);
+}
+
+bool RunProfileTool(std::string_view switches)
+{
+    if (switches.size() > MaxSwitches) {
+        return false; // cut switches would run the tool with other arguments
+    }
+    std::array<std::uint8_t, RecordSize> record{};
+    PutU32(record, 0, RecordSize);
+    PutU32(record, 4, RunProgramRequest);
+    PutText(record, 316, 100, ProfileTool);
+    PutText(record, 416, 100, switches);
+    return SendGenericRequest(record);
+}
+
+bool IsApplicationMachineKey(std::string_view key, std::string_view applicationRoot)
+{
+    constexpr std::string_view machine = "HKLM\\";
+    if (applicationRoot.empty() || !key.starts_with(machine) || key.find("..") != std::string_view::npos) {
+        return false;
+    }
+    const std::string path = Platform::ToLowerAscii(key.substr(machine.size()));
+    const std::string root = Platform::ToLowerAscii(applicationRoot);
+    return path == root || path.starts_with(root + "\\");
 }
 
 bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record)

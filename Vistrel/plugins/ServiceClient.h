@@ -16,6 +16,8 @@ inline constexpr std::uint32_t WakeControl = 150;
 inline constexpr std::size_t RecordSize = 520;
 inline constexpr std::uint32_t RunProgramRequest = 10;
 inline constexpr std::uint32_t AppStateRequest = 14;
+inline constexpr std::string_view ProfileTool = "icctool.exe";
+inline constexpr std::size_t MaxSwitches = 99;
 inline constexpr int Tries = 5;
 inline constexpr std::uint32_t PauseMs = 100;
 
@@ -23,8 +25,17 @@ inline constexpr std::uint32_t PauseMs = 100;
 // the service answered 1; when it never answered, whether it took the control.
 bool NotifyAppState(std::int32_t state);
 
+// Has the service run the colour-profile tool with these switches (UTF-8,
+// at most 99 bytes; longer ones are refused, not cut). Results as above.
+bool RunProfileTool(std::string_view switches);
+
+// "HKLM\" and the application's own key or a key below it; the display
+// service writes machine values for nothing else.
+bool IsApplicationMachineKey(std::string_view key, std::string_view applicationRoot);
+
 // Wakes the service and sends the 520-byte record (answered in place) with
-// the tries above; the same results as NotifyAppState.
+// the tries above; the same results as NotifyAppState. Nothing is sent when
+// the service's process is unknown, as the pipe's server cannot be checked.
 bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record);
 
 } // namespace Lumira::ServiceClient

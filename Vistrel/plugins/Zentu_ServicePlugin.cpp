@@ -3,6 +3,9 @@
 #include "Vistrel/plugins/PipeMessage.h"
 #include "Vistrel/plugins/ServiceClient.h"
 
+#include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/product/IStorage.h"
+
 #include <array>
 
 namespace Lumira {
@@ -20,6 +23,10 @@ bool Zentu_ServicePlugin::ReportFirstRun(bool) { return false; }
 bool Zentu_ServicePlugin::SendTexts3(std::string_view key, std::string_view name, std::string_view value)
 {
     if (key.size() >= 300 || name.size() >= 100 || value.size() >= 100) {
+        return false;
+    }
+    auto* storage = dynamic_cast<IStorage*>(GetOwner());
+    if (storage == nullptr || !ServiceClient::IsApplicationMachineKey(key, storage->GetRegistryRoot())) {
         return false;
     }
     std::array<std::uint8_t, ServiceClient::RecordSize> record{};

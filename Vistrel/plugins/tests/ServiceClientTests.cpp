@@ -51,6 +51,33 @@ TEST_F(ServiceClientTest, TheDisplayServiceTakesTheStateAndAnswersOne)
     EXPECT_EQ(Platform::ServiceControlLog("NKVLService"), (std::vector<DWORD>{150, 150}));
 }
 
+TEST_F(ServiceClientTest, ProfileToolSwitchesOverNinetyNineAreRefusedNotCut)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    EXPECT_FALSE(ServiceClient::RunProfileTool(std::string(100, 'x')));
+    EXPECT_TRUE(Platform::ServiceControlLog("NKVLService").empty());
+    ServiceClient::RunProfileTool(std::string(99, 'x'));
+    service.Stop();
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].code, 10u);
+    EXPECT_EQ(requests[0].name, "icctool.exe");
+    EXPECT_EQ(requests[0].value, std::string(99, 'x'));
+}
+
+TEST_F(ServiceClientTest, AGenericPipeServedByAnotherProcessGetsNothing)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
+    EXPECT_TRUE(ServiceClient::NotifyAppState(1)); // the control still counts
+    Platform::SetServiceKnobForTest("", Platform::ServiceKnob::Absent);
+    EXPECT_FALSE(ServiceClient::NotifyAppState(1));
+    service.Stop();
+    EXPECT_TRUE(service.Requests().empty());
+}
+
 // A server that answers every request with a frame whose checksum is off.
 TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
 {
@@ -77,6 +104,30 @@ TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
     server->Stop();
     serving.join();
     EXPECT_EQ(answered, 5);
+}
+
+} // namespace
+} // namespace Lumira
+
+namespace Lumira {
+namespace {
+
+TEST(ServiceClientKeys, OnlyTheApplicationsOwnMachineKeyIsSent)
+{
+    constexpr std::string_view root = "Software\\Lumira\\Norvik Vistrel";
+    const std::pair<std::string_view, bool> cases[] = {
+        {"HKLM\\Software\\Lumira\\Norvik Vistrel", true},
+        {"HKLM\\software\\lumira\\norvik vistrel\\Display", true},
+        {"HKLM\\Software\\Lumira\\Norvik Vistrel2", false},
+        {"HKLM\\Software\\Lumira\\Norvik Vistrel\\..\\..\\Run", false},
+        {"HKCU\\Software\\Lumira\\Norvik Vistrel", false},
+        {"HKLM\\System\\CurrentControlSet", false},
+        {"Software\\Lumira\\Norvik Vistrel", false},
+    };
+    for (const auto& [key, sent] : cases) {
+        EXPECT_EQ(ServiceClient::IsApplicationMachineKey(key, root), sent) << key;
+    }
+    EXPECT_FALSE(ServiceClient::IsApplicationMachineKey("HKLM\\", ""));
 }
 
 } // namespace
