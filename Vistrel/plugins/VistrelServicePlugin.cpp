@@ -5,6 +5,7 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/product/IApp.h"
 #include "Vistrel/core/product/IProduct.h"
 
@@ -21,6 +22,8 @@ namespace Lumira {
 namespace {
 
 constexpr std::uint32_t ReadyCommand = 1;
+constexpr std::uint32_t GetVcpCommand = 2;
+constexpr std::uint32_t SetVcpCommand = 3;
 constexpr std::uint32_t QuitCommand = 17;
 constexpr std::uint32_t ScreensCommand = 18;
 constexpr std::uint32_t DisplaysCommand = 19;
@@ -31,6 +34,10 @@ constexpr std::uint32_t PresentCommand = 36;
 // The on-screen-display, app-sync and desktop-partition plug-ins, in the order asked.
 constexpr PluginID ReadinessPlugins[] = {11, 0, 1};
 constexpr PluginID DisplaysPlugin = 3;
+constexpr PluginID OsdPlugin = 11;
+
+// Brightness, contrast and the blue gain travel as percentages.
+bool IsPercentCode(std::uint32_t code) { return code == 0x16 || code == 0x18 || code == 0x1A; }
 
 std::optional<std::uint32_t> DisplayServicePid()
 {
@@ -179,6 +186,12 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
     case ReadyCommand:
         ReportPluginStates(record);
         break;
+    case GetVcpCommand:
+        PutU32(record, 20, GetVcp(MapVcpDisplay(GetU32(record, 12)), GetU32(record, 16)));
+        break;
+    case SetVcpCommand:
+        SetVcp(MapVcpDisplay(GetU32(record, 12)), GetU32(record, 16), GetU32(record, 20));
+        break;
     case QuitCommand:
         stop_.exchange(1);
         PostExit();
@@ -203,6 +216,59 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
     }
     PutU32(record, 8, 1);
     return true;
+}
+
+std::uint32_t VistrelServicePlugin::MapVcpDisplay(std::uint32_t number)
+{
+    if (number == 0) {
+        return 0; // the product display, as the on-screen-display plug-in counts
+    }
+    auto* displays = GetOwner() ? dynamic_cast<IDisplay*>(GetOwner()->GetPlugin(DisplaysPlugin)) : nullptr;
+    if (displays == nullptr) {
+        return 0;
+    }
+    std::vector<DisplayInfo> active;
+    displays->GetActiveDisplays(active);
+    return active.size() >= number ? displays->ResolveDisplay(number) : displays->GetCurrentDisplay();
+}
+
+std::uint32_t VistrelServicePlugin::GetVcp(std::uint32_t display, std::uint32_t code)
+{
+    auto* osd = GetOwner() ? dynamic_cast<IOsd*>(GetOwner()->GetPlugin(OsdPlugin)) : nullptr;
+    std::uint16_t type = 0;
+    std::uint16_t maximum = 0;
+    std::uint16_t current = 0;
+    if (osd == nullptr || code > 0xFF || !osd->QueryValue(display, static_cast<std::uint8_t>(code), type, maximum, current)) {
+        return 0;
+    }
+    std::uint32_t value = current;
+    if (IsPercentCode(code) && maximum > 0) {
+        value = static_cast<std::uint32_t>(current * 100.0 / maximum + 0.5);
+    }
+    DebugPrintA("[Vistrel Service] get vcp value. vcp = %d, value = %d.\n", static_cast<int>(code), static_cast<int>(value));
+    return value;
+}
+
+bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value)
+{
+    auto* osd = GetOwner() ? dynamic_cast<IOsd*>(GetOwner()->GetPlugin(OsdPlugin)) : nullptr;
+    if (osd == nullptr || code > 0xFF) {
+        return false;
+    }
+    if (IsPercentCode(code)) {
+        std::uint16_t type = 0;
+        std::uint16_t maximum = 0;
+        std::uint16_t current = 0;
+        if (osd->QueryValue(display, static_cast<std::uint8_t>(code), type, maximum, current) && maximum > 0) {
+            value = static_cast<std::uint32_t>(value * static_cast<double>(maximum) / 100.0 + 0.5);
+        }
+    }
+    if (value > 0xFFFF) {
+        return false; // no control code holds more than 16 bits
+    }
+    const bool set = osd->SetValue(display, static_cast<std::uint8_t>(code), static_cast<std::uint16_t>(value));
+    DebugPrintA("[Vistrel Service] set vcp value. vcp = %d, value = %d.\n", static_cast<int>(code), static_cast<int>(value));
+    return set;
 }
 
 void VistrelServicePlugin::ReportPluginStates(std::span<std::uint8_t> record)

@@ -61,6 +61,12 @@ private:
     void ServeClients();
     void ServeOne(Platform::PipeConnection& connection);
     bool FromDisplayService(std::int32_t peerPid) const;
+    // 0 stays the product display; n is the n-th active display, or the
+    // current one when there are fewer.
+    std::uint32_t MapVcpDisplay(std::uint32_t number);
+    // 0x16, 0x18 and 0x1A as percentages of the code's range (minimum 0).
+    std::uint32_t GetVcp(std::uint32_t display, std::uint32_t code);
+    bool SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value);
     void ReportPluginStates(std::span<std::uint8_t> record);
     void ListDisplays(std::span<std::uint8_t> record, bool screens);
     void PostExit();

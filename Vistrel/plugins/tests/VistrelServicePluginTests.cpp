@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/PipeMessage.h"
 #include "Vistrel/plugins/tests/MachineDisplays.h"
 
+#include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/product/IApp.h"
 #include "Vistrel/core/tests/FakeProduct.h"
@@ -20,6 +21,8 @@
 #include "Simulators/display_service/VistrelPipeClient.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace Lumira {
 namespace {
@@ -46,6 +49,29 @@ public:
         screens.assign(1, {});
         return true;
     }
+};
+
+// The on-screen-display plug-in with one range, 0 to 255, for every code.
+class OsdDouble : public Lumira::PlugInBase, public Lumira::IOsd {
+public:
+    explicit OsdDouble(Lumira::IProduct* owner) : PlugInBase(owner, 11) {}
+    std::uint16_t current = 128;
+    std::vector<std::tuple<std::uint32_t, std::uint8_t, std::uint16_t>> written;
+    bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t& type, std::uint16_t& maximum,
+                    std::uint16_t& value) override
+    {
+        type = 0;
+        maximum = 255;
+        value = current;
+        return true;
+    }
+    bool SetValue(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
+    {
+        written.emplace_back(display, code, value);
+        return true;
+    }
+    bool SwitchToComputerInput(std::uint32_t) override { return false; }
+    bool SwitchToExternalInput(std::uint32_t) override { return false; }
 };
 
 class MainWindowApp : public Lumira::IApp {
@@ -90,6 +116,11 @@ protected:
         Platform::InstallCrypt32Module();
         auto make = [](Lumira::IProduct* owner) { return new DisplaysDouble(owner); };
         product_.Register(3, std::make_unique<Factory<decltype(make)>>(make));
+        auto makeOsd = [](Lumira::IProduct* owner) { return new OsdDouble(owner); };
+        product_.Register(11, std::make_unique<Factory<decltype(makeOsd)>>(makeOsd));
+        // Created here, so the server's thread only finds them.
+        product_.GetPlugin(3);
+        product_.GetPlugin(11);
         service_ = Platform::ServiceRegistration::Register("NKVLService", {150});
     }
     ~VistrelPipeTest() override
@@ -121,6 +152,42 @@ TEST_F(VistrelPipeTest, TheDisplayServiceGetsVistrelsDisplays)
     record = VistrelCommand(18);
     ASSERT_TRUE(SendVistrelCommand(record));
     EXPECT_EQ(DisplayLines(record), std::vector<std::string>{"1 - Generic Display"});
+}
+
+TEST_F(VistrelPipeTest, ControlCodesTravelAsPercentagesOfTheirRange)
+{
+    StartPlugin();
+    auto record = VistrelCommand(2);
+    Lumira::PutU32(record, 16, 0x16);
+    ASSERT_TRUE(SendVistrelCommand(record));
+    EXPECT_EQ(GetU32(record, 20), 50u);
+    Lumira::PutU32(record, 16, 0x60); // not a percentage
+    ASSERT_TRUE(SendVistrelCommand(record));
+    EXPECT_EQ(GetU32(record, 20), 128u);
+
+    record = VistrelCommand(3);
+    Lumira::PutU32(record, 16, 0x18);
+    Lumira::PutU32(record, 20, 50);
+    ASSERT_TRUE(SendVistrelCommand(record));
+    EXPECT_EQ(GetU32(record, 8), 1u);
+    auto* osd = dynamic_cast<OsdDouble*>(product_.FindPlugin(11));
+    ASSERT_NE(osd, nullptr);
+    ASSERT_EQ(osd->written.size(), 1u);
+    EXPECT_EQ(osd->written[0], std::make_tuple(0u, std::uint8_t{0x18}, std::uint16_t{128}));
+}
+
+TEST_F(VistrelPipeTest, ReadinessFollowsTheOnScreenDisplayPlugin)
+{
+    StartPlugin();
+    auto record = VistrelCommand(1);
+    ASSERT_TRUE(SendVistrelCommand(record));
+    EXPECT_EQ(GetU32(record, 12), 1u);
+    auto* osd = dynamic_cast<OsdDouble*>(product_.FindPlugin(11));
+    ASSERT_NE(osd, nullptr);
+    osd->Stop();
+    record = VistrelCommand(1);
+    ASSERT_TRUE(SendVistrelCommand(record));
+    EXPECT_EQ(GetU32(record, 12), 2u);
 }
 
 TEST_F(VistrelPipeTest, AnotherClientProcessIsClosedUnanswered)
