@@ -27,6 +27,7 @@ constexpr std::uint32_t SetVcpCommand = 3;
 constexpr std::uint32_t QuitCommand = 17;
 constexpr std::uint32_t ScreensCommand = 18;
 constexpr std::uint32_t DisplaysCommand = 19;
+constexpr std::uint32_t CurrentDisplayCommand = 20;
 constexpr std::uint32_t PlatformCommand = 31;
 constexpr std::uint32_t NotificationWindowCommand = 32;
 constexpr std::uint32_t PresentCommand = 36;
@@ -201,6 +202,11 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
         break;
     case DisplaysCommand:
         ListDisplays(record, false);
+        break;
+    case CurrentDisplayCommand:
+        if (auto* displays = GetOwner() ? dynamic_cast<IDisplay*>(GetOwner()->GetPlugin(DisplaysPlugin)) : nullptr) {
+            displays->SetCurrentDisplay(MapVcpDisplay(GetU32(record, 12)));
+        }
         break;
     case PlatformCommand:
         PutU32(record, 12, TestSystemInfo::IsSupportedPlatform() ? 2 : 1);

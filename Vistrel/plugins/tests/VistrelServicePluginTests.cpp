@@ -44,6 +44,10 @@ public:
         records[0].monitorName = "Vistrel Panel";
         return true;
     }
+    std::uint32_t ResolveDisplay(std::uint32_t number) override { return 0x10000 * number + 1; }
+    std::uint32_t GetCurrentDisplay() override { return current; }
+    std::uint32_t SetCurrentDisplay(std::uint32_t display) override { return current = display; }
+    std::uint32_t current = 0x10001;
     bool GetScreens(std::vector<Lumira::DisplayInfo>& screens) override
     {
         screens.assign(1, {});
@@ -174,6 +178,20 @@ TEST_F(VistrelPipeTest, ControlCodesTravelAsPercentagesOfTheirRange)
     ASSERT_NE(osd, nullptr);
     ASSERT_EQ(osd->written.size(), 1u);
     EXPECT_EQ(osd->written[0], std::make_tuple(0u, std::uint8_t{0x18}, std::uint16_t{128}));
+}
+
+TEST_F(VistrelPipeTest, TheCurrentDisplayIsTheNthActiveOneOrStays)
+{
+    StartPlugin();
+    auto* displays = dynamic_cast<DisplaysDouble*>(product_.FindPlugin(3));
+    ASSERT_NE(displays, nullptr);
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{2, 0x20001}, {3, 0x20001}, {1, 0x10001}};
+    for (const auto& [number, current] : cases) {
+        auto record = VistrelCommand(20);
+        Lumira::PutU32(record, 12, number);
+        ASSERT_TRUE(SendVistrelCommand(record));
+        EXPECT_EQ(displays->current, current) << number;
+    }
 }
 
 TEST_F(VistrelPipeTest, ReadinessFollowsTheOnScreenDisplayPlugin)
