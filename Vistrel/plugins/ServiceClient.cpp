@@ -4,7 +4,13 @@
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/Text.h"
+#include "Platform/desktop/ThreadIds.h"
 #include "Platform/devices/ServiceControlManager.h"
+#include "Platform/pipes/NamedPipeClient.h"
+
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <array>
 #include <optional>
@@ -62,6 +68,63 @@ bool NotifyAppState(std::int32_t state)
     PutU32(record, 4, AppStateRequest);
     PutU32(record, 16, static_cast<std::uint32_t>(state));
     return SendGenericRequest(record);
+}
+
+std::string SessionPipeName(std::string_view base)
+{
+    DWORD session = 0;
+    Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session);
+    return std::string(base) + "_" + std::to_string(session);
+}
+
+std::optional<std::uint32_t> DisplayServiceProcess()
+{
+    SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
+    if (manager == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> pid;
+    SC_HANDLE service = Platform::OpenService(manager, ServiceName, SERVICE_QUERY_STATUS);
+    if (service != nullptr) {
+        pid = Platform::QueryServiceProcessId(service);
+        Platform::CloseServiceHandle(service);
+    }
+    Platform::CloseServiceHandle(manager);
+    return pid;
+}
+
+bool SendScalerRects(std::span<const RECT> rects)
+{
+    std::array<std::uint8_t, ScalerRecordSize> record{};
+    const std::size_t count = std::min(rects.size(), MaxScalerRects);
+    PutU32(record, 0, ScalerRecordSize);
+    PutU32(record, 4, ScalerRectsRequest);
+    PutU32(record, 12, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 16 + 16 * i;
+        PutU32(record, at, static_cast<std::uint32_t>(rects[i].left));
+        PutU32(record, at + 4, static_cast<std::uint32_t>(rects[i].top));
+        PutU32(record, at + 8, static_cast<std::uint32_t>(rects[i].right));
+        PutU32(record, at + 12, static_cast<std::uint32_t>(rects[i].bottom));
+    }
+    const auto server = DisplayServiceProcess();
+    if (!server) {
+        return false;
+    }
+    const std::uint32_t user = static_cast<std::uint32_t>(::geteuid());
+    auto trusted = [&](const Platform::PeerCredentials& peer) {
+        return peer.uid == user && static_cast<std::uint32_t>(peer.pid) == *server;
+    };
+    const std::string name = SessionPipeName(ScalerPipeBaseName);
+    for (int attempt = 0; attempt < SessionTries; ++attempt) {
+        std::array<std::uint8_t, ScalerRecordSize> reply{};
+        std::size_t read = 0;
+        if (Platform::CallNamedPipe(name, record, reply, read, Platform::Milliseconds(PipeMessage::TimeoutMs), trusted)) {
+            return read == ScalerRecordSize && GetU32(reply, 8) == 1;
+        }
+        Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
+    }
+    return false;
 }
 
 bool RunProfileTool(std::string_view switches)

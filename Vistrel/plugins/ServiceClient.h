@@ -3,8 +3,12 @@
 // service with control 150, then sends one generic request.
 #pragma once
 
+#include "Platform/core/WinTypes.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -12,6 +16,11 @@ namespace Lumira::ServiceClient {
 
 inline constexpr std::string_view ServiceName = "NKVLService";
 inline constexpr std::string_view GenericPipeName = "\\\\.\\pipe\\Tarvo_REQ_GENERIC_Service_NKVL";
+inline constexpr std::string_view ScalerPipeBaseName = "\\\\.\\pipe\\Lumira_Scaler_Input_UtilService_Norvik";
+inline constexpr std::size_t ScalerRecordSize = 144;
+inline constexpr std::uint32_t ScalerRectsRequest = 4;
+inline constexpr std::size_t MaxScalerRects = 8;
+inline constexpr int SessionTries = 3;
 inline constexpr std::uint32_t WakeControl = 150;
 inline constexpr std::size_t RecordSize = 520;
 inline constexpr std::uint32_t RunProgramRequest = 10;
@@ -32,6 +41,16 @@ bool RunProfileTool(std::string_view switches);
 // "HKLM\" and the application's own key or a key below it; the display
 // service writes machine values for nothing else.
 bool IsApplicationMachineKey(std::string_view key, std::string_view applicationRoot);
+
+// A session pipe's name: the base, "_" and this process's session.
+std::string SessionPipeName(std::string_view base);
+
+// The display service's running process, for checking who serves its pipes.
+std::optional<std::uint32_t> DisplayServiceProcess();
+
+// The scaler pipe's raw 144-byte request with at most eight rectangles, sent
+// only to the display service's process; true when it answered status 1.
+bool SendScalerRects(std::span<const RECT> rects);
 
 // Wakes the service and sends the 520-byte record (answered in place) with
 // the tries above; the same results as NotifyAppState. Nothing is sent when

@@ -38,4 +38,6 @@ bool Zentu_ServicePlugin::SendTexts3(std::string_view key, std::string_view name
     return ServiceClient::SendGenericRequest(record);
 }
 
+bool Zentu_ServicePlugin::SendScalerRects(std::span<const RECT> rects) { return ServiceClient::SendScalerRects(rects); }
+
 } // namespace Lumira

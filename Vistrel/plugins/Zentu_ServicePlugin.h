@@ -22,6 +22,7 @@ public:
     // a text that does not fit is refused rather than cut into another key, and
     // so is a key outside the application's own machine key.
     bool SendTexts3(std::string_view key, std::string_view name, std::string_view value) override;
+    bool SendScalerRects(std::span<const RECT> rects) override;
 };
 
 } // namespace Lumira

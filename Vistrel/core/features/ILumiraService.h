@@ -1,6 +1,9 @@
 // The display-service client's writes for Vistrel (plug-in 13).
 #pragma once
 
+#include "Platform/core/WinTypes.h"
+
+#include <span>
 #include <string_view>
 
 namespace Lumira {
@@ -11,6 +14,8 @@ public:
 
     // Has the service write a text value; `key` is "HKLM\" and a key path.
     virtual bool SendTexts3(std::string_view key, std::string_view name, std::string_view value) = 0;
+    // Hands the scaler-input helper up to eight rectangles; the rest are dropped.
+    virtual bool SendScalerRects(std::span<const RECT> rects) = 0;
 };
 
 } // namespace Lumira

@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/PipeMessage.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/ScalerPipeService.h"
 
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeServer.h"
@@ -76,6 +77,24 @@ TEST_F(ServiceClientTest, AGenericPipeServedByAnotherProcessGetsNothing)
     EXPECT_FALSE(ServiceClient::NotifyAppState(1));
     service.Stop();
     EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST_F(ServiceClientTest, ScalerRectanglesPastEightAreDropped)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    Simulators::DisplayService::ScalerPipeService scaler;
+    ASSERT_TRUE(scaler.Start());
+    std::vector<RECT> rects(10);
+    for (int i = 0; i < 10; ++i) {
+        rects[i] = {i, i + 1, i + 100, i + 200};
+    }
+    EXPECT_TRUE(ServiceClient::SendScalerRects(rects));
+    Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
+    EXPECT_FALSE(ServiceClient::SendScalerRects(rects)); // another process serves: nothing sent
+    scaler.Stop();
+    const auto requests = scaler.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], std::vector<RECT>(rects.begin(), rects.begin() + 8));
 }
 
 // A server that answers every request with a frame whose checksum is off.
