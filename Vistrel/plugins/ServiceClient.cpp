@@ -5,6 +5,8 @@
 #include "Platform/core/Clock.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/ThreadIds.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeClient.h"
 
@@ -125,6 +127,57 @@ bool SendScalerRects(std::span<const RECT> rects)
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
     }
     return false;
+}
+
+bool IsHelperWindowPresent()
+{
+    HWND helper = Platform::FindWindow(HelperWindowClass, std::nullopt);
+    if (helper == nullptr || !Platform::IsWindow(helper)) {
+        return false;
+    }
+    DWORD owner = 0;
+    Platform::GetWindowThreadProcessId(helper, &owner);
+    const auto server = DisplayServiceProcess();
+    return server && owner == *server;
+}
+
+bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
+{
+    if (GetU32(record, 0) != SessionRecordSize) {
+        return false;
+    }
+    const auto server = DisplayServiceProcess();
+    if (!server) {
+        return false;
+    }
+    const std::string name = SessionPipeName(SessionPipeBaseName);
+    for (int attempt = 0; attempt < SessionTries; ++attempt) {
+        std::size_t size = 0;
+        if (PipeMessage::Exchange(name, record, record, size, server)) {
+            return (GetU32(record, 8) & 0xFFFF) == 1;
+        }
+        Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
+    }
+    return false;
+}
+
+bool SetTopMost(HWND window, bool topMost)
+{
+    if (IsHelperWindowPresent()) {
+        std::array<std::uint8_t, SessionRecordSize> record{};
+        const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
+        PutU32(record, 0, SessionRecordSize);
+        PutU32(record, 4, TopMostRequest);
+        PutU32(record, 12, static_cast<std::uint32_t>(handle));
+        PutU32(record, 16, static_cast<std::uint32_t>(handle >> 32));
+        PutU32(record, 24, topMost ? 1 : 0);
+        return SendSessionRequest(record);
+    }
+    if (!Platform::IsWindow(window)) {
+        return false;
+    }
+    return Platform::SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                                  SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW) != FALSE;
 }
 
 bool RunProfileTool(std::string_view switches)

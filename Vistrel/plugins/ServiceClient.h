@@ -21,6 +21,10 @@ inline constexpr std::size_t ScalerRecordSize = 144;
 inline constexpr std::uint32_t ScalerRectsRequest = 4;
 inline constexpr std::size_t MaxScalerRects = 8;
 inline constexpr int SessionTries = 3;
+inline constexpr std::string_view SessionPipeBaseName = "\\\\.\\pipe\\DesktopPartition_Service_Norvik";
+inline constexpr std::string_view HelperWindowClass = "TarvoHelperWindowClass_NKVL";
+inline constexpr std::size_t SessionRecordSize = 512;
+inline constexpr std::uint32_t TopMostRequest = 9;
 inline constexpr std::uint32_t WakeControl = 150;
 inline constexpr std::size_t RecordSize = 520;
 inline constexpr std::uint32_t RunProgramRequest = 10;
@@ -51,6 +55,18 @@ std::optional<std::uint32_t> DisplayServiceProcess();
 // The scaler pipe's raw 144-byte request with at most eight rectangles, sent
 // only to the display service's process; true when it answered status 1.
 bool SendScalerRects(std::span<const RECT> rects);
+
+// A window of the helper class that the display service's own process
+// owns; a window of that class made by anyone else does not count.
+bool IsHelperWindowPresent();
+
+// A 512-byte record on the session pipe, answered in place, with three tries
+// 100 ms apart; only the display service's process is sent anything. True
+// when the low 16 bits of the answer's status are 1.
+bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
+
+// Through the helper when it is there, else on this desktop.
+bool SetTopMost(HWND window, bool topMost);
 
 // Wakes the service and sends the 520-byte record (answered in place) with
 // the tries above; the same results as NotifyAppState. Nothing is sent when

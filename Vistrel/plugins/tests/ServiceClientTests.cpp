@@ -4,6 +4,11 @@
 
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/ScalerPipeService.h"
+#include "Simulators/display_service/SessionPipeService.h"
+
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowClass.h"
+#include "Platform/core/LastError.h"
 
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeServer.h"
@@ -95,6 +100,53 @@ TEST_F(ServiceClientTest, ScalerRectanglesPastEightAreDropped)
     const auto requests = scaler.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], std::vector<RECT>(rects.begin(), rects.begin() + 8));
+}
+
+// A top-most window of this thread for the window operations.
+HWND TopMostWindow()
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpszClassName = "ServiceClientTestWindow";
+    windowClass.lpfnWndProc = Platform::DefWindowProc;
+    Platform::RegisterClassEx(windowClass);
+    return Platform::CreateWindowEx(WS_EX_TOPMOST, "ServiceClientTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
+}
+
+bool IsTopMost(HWND window) { return (Platform::GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+TEST_F(ServiceClientTest, WithoutTheHelperWindowTopMostIsClearedHere)
+{
+    HWND window = TopMostWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ServiceClient::SetTopMost(window, false));
+    EXPECT_FALSE(IsTopMost(window));
+    Platform::DestroyWindow(window);
+    EXPECT_FALSE(ServiceClient::SetTopMost(window, true));
+}
+
+TEST_F(ServiceClientTest, TheDisplayServicesHelperWindowTakesTopMostOverItsPipe)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    Simulators::DisplayService::SessionPipeService session;
+    ASSERT_TRUE(session.Start());
+    session.SetHelperWindow(true);
+    HWND window = TopMostWindow();
+    EXPECT_TRUE(ServiceClient::SetTopMost(window, false));
+    EXPECT_TRUE(IsTopMost(window)); // the helper's business now
+
+    // A helper window of another process is not the service's.
+    Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
+    EXPECT_TRUE(ServiceClient::SetTopMost(window, false));
+    EXPECT_FALSE(IsTopMost(window));
+    session.Stop();
+    session.SetHelperWindow(false);
+    const auto requests = session.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(GetU32(requests[0], 4), 9u);
+    EXPECT_EQ(GetU32(requests[0], 12), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
+    EXPECT_EQ(GetU32(requests[0], 24), 0u);
+    Platform::DestroyWindow(window);
 }
 
 // A server that answers every request with a frame whose checksum is off.
