@@ -2,6 +2,8 @@
 
 #include "Vistrel/plugins/PipeMessage.h"
 
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+
 #include "Platform/core/Clock.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/ThreadIds.h"
@@ -141,7 +143,9 @@ bool IsHelperWindowPresent()
     return server && owner == *server;
 }
 
-bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
+namespace {
+
+bool SendOnSessionPipe(std::string_view base, std::span<std::uint8_t, SessionRecordSize> record)
 {
     if (GetU32(record, 0) != SessionRecordSize) {
         return false;
@@ -150,7 +154,7 @@ bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
     if (!server) {
         return false;
     }
-    const std::string name = SessionPipeName(SessionPipeBaseName);
+    const std::string name = SessionPipeName(base);
     for (int attempt = 0; attempt < SessionTries; ++attempt) {
         std::size_t size = 0;
         if (PipeMessage::Exchange(name, record, record, size, server)) {
@@ -158,6 +162,23 @@ bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
     }
+    return false;
+}
+
+} // namespace
+
+bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
+{
+    return SendOnSessionPipe(SessionPipeBaseName, record);
+}
+
+
+bool SendSecondSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
+{
+    if (SendOnSessionPipe({}, record)) {
+        return true;
+    }
+    ErrorPrintW("[Vistrel Service] request %u failed: the second session pipe has no name.\n", GetU32(record, 4));
     return false;
 }
 

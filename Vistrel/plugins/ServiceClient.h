@@ -65,6 +65,11 @@ bool IsHelperWindowPresent();
 // when the low 16 bits of the answer's status are 1.
 bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
 
+// The same on the second session pipe, whose name the product leaves empty,
+// so the name is the session suffix alone: every request fails after its
+// tries and says so in the log.
+bool SendSecondSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
+
 // Through the helper when it is there, else on this desktop.
 bool SetTopMost(HWND window, bool topMost);
 

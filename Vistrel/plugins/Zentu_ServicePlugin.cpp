@@ -40,4 +40,27 @@ bool Zentu_ServicePlugin::SendTexts3(std::string_view key, std::string_view name
 
 bool Zentu_ServicePlugin::SendScalerRects(std::span<const RECT> rects) { return ServiceClient::SendScalerRects(rects); }
 
+bool Zentu_ServicePlugin::SendValues15(std::uint32_t first, std::uint32_t second)
+{
+    std::array<std::uint8_t, ServiceClient::SessionRecordSize> record{};
+    PutU32(record, 0, ServiceClient::SessionRecordSize);
+    PutU32(record, 4, 15);
+    PutU32(record, 12, first);
+    PutU32(record, 16, second);
+    return ServiceClient::SendSecondSessionRequest(record);
+}
+
+bool Zentu_ServicePlugin::QueryPair25(std::uint32_t& first, std::uint32_t& second)
+{
+    std::array<std::uint8_t, ServiceClient::SessionRecordSize> record{};
+    PutU32(record, 0, ServiceClient::SessionRecordSize);
+    PutU32(record, 4, 25);
+    if (!ServiceClient::SendSecondSessionRequest(record)) {
+        return false;
+    }
+    first = GetU32(record, 12);
+    second = GetU32(record, 16);
+    return true;
+}
+
 } // namespace Lumira

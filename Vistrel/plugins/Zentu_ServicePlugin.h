@@ -23,6 +23,8 @@ public:
     // so is a key outside the application's own machine key.
     bool SendTexts3(std::string_view key, std::string_view name, std::string_view value) override;
     bool SendScalerRects(std::span<const RECT> rects) override;
+    bool SendValues15(std::uint32_t first, std::uint32_t second) override;
+    bool QueryPair25(std::uint32_t& first, std::uint32_t& second) override;
 };
 
 } // namespace Lumira

@@ -149,6 +149,17 @@ TEST_F(ServiceClientTest, TheDisplayServicesHelperWindowTakesTopMostOverItsPipe)
     Platform::DestroyWindow(window);
 }
 
+TEST_F(ServiceClientTest, SecondSessionRequestsFailAfterTheirTries)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    std::array<std::uint8_t, ServiceClient::SessionRecordSize> record{};
+    PutU32(record, 0, ServiceClient::SessionRecordSize);
+    PutU32(record, 4, 25);
+    EXPECT_FALSE(ServiceClient::SendSecondSessionRequest(record));
+    EXPECT_EQ(TestClock().Sleeps().size(), 3u);
+    EXPECT_EQ(GetU32(record, 12), 0u);
+}
+
 // A server that answers every request with a frame whose checksum is off.
 TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
 {
