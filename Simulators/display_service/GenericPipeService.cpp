@@ -11,8 +11,18 @@ namespace Simulators::DisplayService {
 
 namespace {
 
+constexpr std::uint32_t Texts = 3;
+constexpr std::uint32_t WmiSupported = 6;
+constexpr std::uint32_t WmiGetBrightness = 7;
+constexpr std::uint32_t WmiGetLevels = 8;
+constexpr std::uint32_t WmiSetBrightness = 9;
+constexpr std::uint32_t RunProgram = 10;
 constexpr std::uint32_t WriteMachineText = 12;
+constexpr std::uint32_t WriteMachineData = 13;
 constexpr std::uint32_t AppState = 14;
+constexpr std::uint32_t CommandText = 15;
+constexpr std::uint32_t WideGamutSwitch = 16;
+constexpr std::uint32_t WideGamutQuery = 18;
 
 // "HKLM\" and a key at or below Vistrel's own key; ".." never names a key here.
 bool IsVistrelMachineKey(std::string_view key, std::string& path)
@@ -82,9 +92,19 @@ void GenericPipeService::Serve()
             continue;
         }
         std::vector<std::uint8_t> record(frame.begin(), frame.begin() + Lumira::ServiceClient::RecordSize);
+        if (answerKnob_.load() == AnswerKnob::Busy) {
+            continue; // read, dropped unanswered
+        }
         Handle(record);
-        const auto answer = Lumira::PipeMessage::Encode(record);
-        connection->Write(std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size())));
+        auto answer = Lumira::PipeMessage::Encode(record);
+        if (answer.empty()) {
+            continue; // no protection: nothing goes out
+        }
+        const std::size_t size = Lumira::PipeMessage::FrameSize(record.size());
+        if (answerKnob_.load() == AnswerKnob::BadChecksum) {
+            answer[size - 1] ^= 0x5A; // still protected, so only the sum is off once unprotected
+        }
+        connection->Write(std::span<const std::uint8_t>(answer.data(), size));
     }
 }
 
@@ -92,18 +112,67 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& record)
 {
     GenericRequest request;
     request.code = Lumira::GetU32(record, 4);
-    if (request.code == AppState) {
+    std::lock_guard state(stateMutex_);
+    switch (request.code) {
+    case AppState:
         request.state = Lumira::GetU32(record, 16);
         request.answer = 1;
-    } else if (request.code == WriteMachineText) {
+        break;
+    case Texts:
+    case RunProgram: // recorded, never run
+    case WriteMachineText:
+    case WriteMachineData: {
         request.key = std::string(Lumira::GetText(record, 16, 300));
         request.name = std::string(Lumira::GetText(record, 316, 100));
         request.value = std::string(Lumira::GetText(record, 416, 100));
         std::string path;
-        if (IsVistrelMachineKey(request.key, path)) {
+        if (request.code == Texts || request.code == RunProgram) {
+            request.answer = 1;
+        } else if (IsVistrelMachineKey(request.key, path)) {
             auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, path);
-            request.answer = key && key->SetString(request.name, request.value) ? 1 : 0;
+            const auto data = std::span<const BYTE>(record).subspan(416, 100);
+            request.answer = key && (request.code == WriteMachineText ? key->SetString(request.name, request.value)
+                                                                      : key->SetBinary(request.name, data))
+                                 ? 1
+                                 : 0;
         }
+        break;
+    }
+    case WmiSupported:
+        Lumira::PutU32(record, 16, wmi_.supported ? 1 : 0);
+        request.answer = 1;
+        break;
+    case WmiGetBrightness:
+        Lumira::PutU32(record, 16, wmi_.brightness);
+        request.answer = 1;
+        break;
+    case WmiGetLevels:
+        Lumira::PutU32(record, 16, static_cast<std::uint32_t>(wmi_.levels.size()));
+        for (std::size_t i = 0; i < wmi_.levels.size(); ++i) {
+            Lumira::PutU32(record, 20 + 4 * i, wmi_.levels[i]);
+        }
+        request.answer = 1;
+        break;
+    case WmiSetBrightness:
+        request.state = Lumira::GetU32(record, 16);
+        wmi_.brightness = request.state;
+        request.answer = 1;
+        break;
+    case CommandText:
+        request.value = std::string(Lumira::GetText(record, 16, 200));
+        request.answer = 1;
+        break;
+    case WideGamutSwitch:
+        request.state = Lumira::GetU32(record, 16);
+        wideGamut_ = request.state != 0;
+        request.answer = 1;
+        break;
+    case WideGamutQuery:
+        Lumira::PutU32(record, 16, wideGamut_ ? 1 : 0);
+        request.answer = 1;
+        break;
+    default:
+        break;
     }
     Lumira::PutU32(record, 8, request.answer);
     std::function<void(const std::string&)> sink;
@@ -122,6 +191,14 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& record)
         sink(line + " answered " + std::to_string(request.answer));
     }
     return request;
+}
+
+void GenericPipeService::SetAnswerKnob(AnswerKnob knob) { answerKnob_.store(knob); }
+
+void GenericPipeService::SetWmiBrightness(WmiBrightness wmi)
+{
+    std::lock_guard lock(stateMutex_);
+    wmi_ = std::move(wmi);
 }
 
 std::vector<GenericRequest> GenericPipeService::Requests() const

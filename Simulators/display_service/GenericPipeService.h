@@ -1,13 +1,14 @@
-// Lumira's display service as far as Vistrel's start and exit need it: the
-// service "NKVLService" takes control 150, and its generic pipe answers
-// request 14 (the application's state, logged) and request 12 (a machine
-// registry text, written only under Vistrel's own key). Only processes of
-// this user are served.
+// Lumira's display service's generic pipe: the service "NKVLService" takes
+// control 150, and the pipe answers every generic request: the application's
+// state, texts, WMI brightness, the profile tool (recorded, never run),
+// machine registry texts and data (written only under Vistrel's own key),
+// command texts and wide gamut. Only processes of this user are served.
 #pragma once
 
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeServer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,10 +21,19 @@ namespace Simulators::DisplayService {
 
 inline constexpr std::string_view VistrelMachineKey = "Software\\Lumira\\Norvik Vistrel";
 
+// BadChecksum: answers whose checksum is off; Busy: requests read, never answered.
+enum class AnswerKnob { Normal, BadChecksum, Busy };
+
+struct WmiBrightness {
+    bool supported = true;
+    std::uint32_t brightness = 50;
+    std::vector<std::uint32_t> levels = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+};
+
 struct GenericRequest {
     std::uint32_t code = 0;
-    std::uint32_t state = 0;   // request 14
-    std::string key;           // request 12
+    std::uint32_t state = 0;   // the u32 at +16 of 9, 14 and 16
+    std::string key;           // 3, 10, 12, 13; 15's text is its value
     std::string name;
     std::string value;
     std::uint32_t answer = 0;  // the status sent back
@@ -42,6 +52,8 @@ public:
 
     std::vector<GenericRequest> Requests() const;
     void SetLogSink(std::function<void(const std::string&)> sink);
+    void SetAnswerKnob(AnswerKnob knob);
+    void SetWmiBrightness(WmiBrightness wmi);
 
     // One request record in, its answer's status out (the record is changed in place).
     GenericRequest Handle(std::vector<std::uint8_t>& record);
@@ -55,6 +67,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<GenericRequest> requests_;
     std::function<void(const std::string&)> sink_;
+    std::atomic<AnswerKnob> answerKnob_{AnswerKnob::Normal};
+    std::mutex stateMutex_;
+    WmiBrightness wmi_;
+    bool wideGamut_ = false;
 };
 
 } // namespace Simulators::DisplayService

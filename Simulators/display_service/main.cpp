@@ -1,10 +1,14 @@
 // norvik-display-service-sim: Lumira's display service on the simulated
 // machine. Registers "NKVLService" and "LumiraService", serves the generic
-// pipe and the Dravik pipes under
-// $NORVIK_PLATFORM_ROOT/pipes, logs each request to stderr, prints "ready"
+// pipe, the session and scaler pipes and the Dravik pipes under $NORVIK_PLATFORM_ROOT/pipes, asks Vistrel for
+// its displays once Vistrel's pipe appears,
+// logs each request to stderr, prints "ready"
 // on stdout, and stops on SIGINT or SIGTERM.
 #include "Simulators/display_service/DravikPipeService.h"
 #include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/ScalerPipeService.h"
+#include "Simulators/display_service/SessionPipeService.h"
+#include "Simulators/display_service/VistrelPipeClient.h"
 
 #include "Platform/shm/MemoryProtection.h"
 
@@ -23,6 +27,8 @@ int main()
     Platform::InstallCrypt32Module();
     Simulators::DisplayService::GenericPipeService service;
     Simulators::DisplayService::DravikPipeService dravik;
+    Simulators::DisplayService::ScalerPipeService scaler;
+    Simulators::DisplayService::SessionPipeService session;
     std::mutex logMutex;
     auto log = [&logMutex](const std::string& line) {
         std::lock_guard lock(logMutex);
@@ -30,14 +36,19 @@ int main()
     };
     service.SetLogSink(log);
     dravik.SetLogSink(log);
-    if (!service.Start() || !dravik.Start()) {
+    if (!service.Start() || !dravik.Start() || !scaler.Start() || !session.Start()) {
         std::cerr << "norvik-display-service-sim: cannot register the services or serve their pipes" << std::endl;
         return 1;
     }
+    Simulators::DisplayService::VistrelPipeWatcher watcher;
+    watcher.Start(log);
     std::cout << "ready" << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cerr << "norvik-display-service-sim: stopping on signal " << received << std::endl;
+    watcher.Stop();
+    session.Stop();
+    scaler.Stop();
     dravik.Stop();
     service.Stop();
     return 0;

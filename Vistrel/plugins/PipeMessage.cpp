@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/PipeScramble.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/Text.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -16,10 +17,14 @@ namespace Lumira {
 
 namespace {
 
-// Loaded by name each time; the loader keeps it loaded.
+// Loaded from the system folder the first time and kept: later calls take
+// the handle already loaded instead of adding a reference each time.
 Platform::PFN_CRYPT_PROTECT_MEMORY Crypt32Function(std::string_view name)
 {
-    HMODULE crypt32 = Platform::LoadLibrary("Crypt32.dll", Platform::LoadScope::SystemFolder);
+    HMODULE crypt32 = Platform::GetModuleHandle("Crypt32.dll");
+    if (crypt32 == nullptr) {
+        crypt32 = Platform::LoadLibrary("Crypt32.dll", Platform::LoadScope::SystemFolder);
+    }
     if (crypt32 == nullptr) {
         return nullptr;
     }
@@ -56,7 +61,8 @@ std::vector<std::uint8_t> PipeMessage::Encode(std::span<const std::uint8_t> reco
     Scramble(frame);
     auto protect = Crypt32Function("CryptProtectMemory");
     if (protect == nullptr || !protect(frame.data(), static_cast<DWORD>(size), Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS)) {
-        Platform::GetLastError();
+        // Never send a frame in the clear.
+        return {};
     }
     return buffer;
 }
@@ -79,27 +85,28 @@ bool PipeMessage::Exchange(std::string_view pipeName, std::span<const std::uint8
                            std::span<std::uint8_t> reply, std::size_t& replySize,
                            std::optional<std::uint32_t> expectedServer)
 {
+    replySize = reply.size();
     std::vector<std::uint8_t> buffer = Encode(request);
+    if (buffer.empty()) {
+        return false;
+    }
     const std::size_t size = FrameSize(request.size());
     std::vector<std::uint8_t> answer(size + 16, 0);
     std::size_t read = 0;
-    Platform::PeerCredentials server;
-    server.uid = ~0u;
-    bool ok = Platform::CallNamedPipe(pipeName, std::span<const std::uint8_t>(buffer.data(), size), answer, read,
-                                      Platform::Milliseconds(TimeoutMs), &server);
-    if (ok && (server.uid != static_cast<std::uint32_t>(::geteuid()) ||
-               (expectedServer && static_cast<std::uint32_t>(server.pid) != *expectedServer))) {
-        ok = false;
+    const std::uint32_t user = static_cast<std::uint32_t>(::geteuid());
+    // The server is checked before anything is written to it.
+    auto trusted = [&](const Platform::PeerCredentials& server) {
+        return server.uid == user && (!expectedServer || static_cast<std::uint32_t>(server.pid) == *expectedServer);
+    };
+    if (!Platform::CallNamedPipe(pipeName, std::span<const std::uint8_t>(buffer.data(), size), answer, read,
+                                 Platform::Milliseconds(TimeoutMs), trusted)) {
+        return false;
     }
-    if (ok) {
-        ok = read <= answer.size() && Unprotect(std::span<std::uint8_t>(answer.data(), read));
-        if (ok) {
-            const std::size_t copied = std::min(reply.size(), read);
-            std::memcpy(reply.data(), answer.data(), copied);
-        }
+    if (read > answer.size() || !Unprotect(std::span<std::uint8_t>(answer.data(), read))) {
+        return false;
     }
-    replySize = reply.size();
-    return ok;
+    std::memcpy(reply.data(), answer.data(), std::min(reply.size(), read));
+    return true;
 }
 
 void PutU32(std::span<std::uint8_t> record, std::size_t offset, std::uint32_t value)
@@ -141,6 +148,36 @@ std::string_view GetText(std::span<const std::uint8_t> record, std::size_t offse
     }
     const char* start = reinterpret_cast<const char*>(record.data() + offset);
     return std::string_view(start, strnlen(start, field));
+}
+
+void PutWideText(std::span<std::uint8_t> record, std::size_t offset, std::size_t field, std::string_view text)
+{
+    if (field < 2 || offset > record.size() || record.size() - offset < field) {
+        return;
+    }
+    const std::u16string wide = Platform::Utf8ToUtf16(text);
+    const std::size_t units = std::min(wide.size(), field / 2 - 1);
+    std::memset(record.data() + offset, 0, field);
+    for (std::size_t i = 0; i < units; ++i) {
+        record[offset + 2 * i] = static_cast<std::uint8_t>(wide[i]);
+        record[offset + 2 * i + 1] = static_cast<std::uint8_t>(wide[i] >> 8);
+    }
+}
+
+std::string GetWideText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t field)
+{
+    if (offset > record.size() || record.size() - offset < field) {
+        return {};
+    }
+    std::u16string wide;
+    for (std::size_t i = 0; i + 1 < field; i += 2) {
+        const char16_t unit = static_cast<char16_t>(record[offset + i] | (record[offset + i + 1] << 8));
+        if (unit == 0) {
+            break;
+        }
+        wide.push_back(unit);
+    }
+    return Platform::Utf16ToUtf8(wide);
 }
 
 } // namespace Lumira

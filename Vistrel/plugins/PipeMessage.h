@@ -20,8 +20,8 @@ public:
     // Byte i ^= (i + A) mod M; applying it twice gives the input back.
     static void Scramble(std::span<std::uint8_t> frame);
 
-    // A buffer of S + 16 bytes whose first S bytes are the frame. When
-    // protection is unavailable the frame stays scrambled but unprotected.
+    // A buffer of S + 16 bytes whose first S bytes are the frame; empty when
+    // protection is unavailable, so no frame leaves unprotected.
     static std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> record);
 
     // In place: unprotect, unscramble, check the sum. False for a length of 0
@@ -31,7 +31,7 @@ public:
     // One round trip on a message-mode pipe (15000 ms). On success the first
     // `reply.size()` bytes of the answer's frame are copied into `reply`,
     // which may be the request itself. A pipe served by another user, or by
-    // another process than `expectedServer` when one is given, is not trusted.
+    // another process than `expectedServer` when one is given, is sent nothing.
     static bool Exchange(std::string_view pipeName, std::span<const std::uint8_t> request,
                          std::span<std::uint8_t> reply, std::size_t& replySize,
                          std::optional<std::uint32_t> expectedServer = std::nullopt);
@@ -46,5 +46,9 @@ std::uint32_t GetU32(std::span<const std::uint8_t> record, std::size_t offset);
 // A zero-terminated narrow text cut to `field - 1` bytes.
 void PutText(std::span<std::uint8_t> record, std::size_t offset, std::size_t field, std::string_view text);
 std::string_view GetText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t field);
+// The same for UTF-16 texts (`field` in bytes, given as UTF-8 here): written
+// cut to field / 2 - 1 units, read to the first zero unit inside the field.
+void PutWideText(std::span<std::uint8_t> record, std::size_t offset, std::size_t field, std::string_view text);
+std::string GetWideText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t field);
 
 } // namespace Lumira

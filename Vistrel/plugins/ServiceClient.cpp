@@ -2,8 +2,19 @@
 
 #include "Vistrel/plugins/PipeMessage.h"
 
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+
 #include "Platform/core/Clock.h"
+#include "Platform/core/Text.h"
+#include "Platform/desktop/ThreadIds.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Platform/devices/ServiceControlManager.h"
+#include "Platform/pipes/NamedPipeClient.h"
+
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <array>
 #include <optional>
@@ -23,8 +34,7 @@ Wake WakeService()
     Wake wake;
     SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
     if (manager == nullptr) {
-        wake.opened = true; // no manager: the pipe is still tried
-        return wake;
+        return wake; // without the manager the pipe's server cannot be checked
     }
     SC_HANDLE service = Platform::OpenService(manager, ServiceName, SERVICE_USER_DEFINED_CONTROL | SERVICE_QUERY_STATUS);
     if (service != nullptr) {
@@ -40,6 +50,9 @@ Wake WakeService()
 
 bool SendWith(std::span<std::uint8_t, RecordSize> record, const Wake& wake)
 {
+    if (!wake.serverPid) {
+        return wake.controlled; // no running service process to check the pipe's server against
+    }
     for (int attempt = 0; attempt < Tries; ++attempt) {
         std::size_t size = 0;
         if (PipeMessage::Exchange(GenericPipeName, record, record, size, wake.serverPid)) {
@@ -59,6 +72,157 @@ bool NotifyAppState(std::int32_t state)
     PutU32(record, 4, AppStateRequest);
     PutU32(record, 16, static_cast<std::uint32_t>(state));
     return SendGenericRequest(record);
+}
+
+std::string SessionPipeName(std::string_view base)
+{
+    DWORD session = 0;
+    Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session);
+    return std::string(base) + "_" + std::to_string(session);
+}
+
+std::optional<std::uint32_t> DisplayServiceProcess()
+{
+    SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
+    if (manager == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> pid;
+    SC_HANDLE service = Platform::OpenService(manager, ServiceName, SERVICE_QUERY_STATUS);
+    if (service != nullptr) {
+        pid = Platform::QueryServiceProcessId(service);
+        Platform::CloseServiceHandle(service);
+    }
+    Platform::CloseServiceHandle(manager);
+    return pid;
+}
+
+bool SendScalerRects(std::span<const RECT> rects)
+{
+    std::array<std::uint8_t, ScalerRecordSize> record{};
+    const std::size_t count = std::min(rects.size(), MaxScalerRects);
+    PutU32(record, 0, ScalerRecordSize);
+    PutU32(record, 4, ScalerRectsRequest);
+    PutU32(record, 12, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 16 + 16 * i;
+        PutU32(record, at, static_cast<std::uint32_t>(rects[i].left));
+        PutU32(record, at + 4, static_cast<std::uint32_t>(rects[i].top));
+        PutU32(record, at + 8, static_cast<std::uint32_t>(rects[i].right));
+        PutU32(record, at + 12, static_cast<std::uint32_t>(rects[i].bottom));
+    }
+    const auto server = DisplayServiceProcess();
+    if (!server) {
+        return false;
+    }
+    const std::uint32_t user = static_cast<std::uint32_t>(::geteuid());
+    auto trusted = [&](const Platform::PeerCredentials& peer) {
+        return peer.uid == user && static_cast<std::uint32_t>(peer.pid) == *server;
+    };
+    const std::string name = SessionPipeName(ScalerPipeBaseName);
+    for (int attempt = 0; attempt < SessionTries; ++attempt) {
+        std::array<std::uint8_t, ScalerRecordSize> reply{};
+        std::size_t read = 0;
+        if (Platform::CallNamedPipe(name, record, reply, read, Platform::Milliseconds(PipeMessage::TimeoutMs), trusted)) {
+            return read == ScalerRecordSize && GetU32(reply, 8) == 1;
+        }
+        Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
+    }
+    return false;
+}
+
+bool IsHelperWindowPresent()
+{
+    HWND helper = Platform::FindWindow(HelperWindowClass, std::nullopt);
+    if (helper == nullptr || !Platform::IsWindow(helper)) {
+        return false;
+    }
+    DWORD owner = 0;
+    Platform::GetWindowThreadProcessId(helper, &owner);
+    const auto server = DisplayServiceProcess();
+    return server && owner == *server;
+}
+
+namespace {
+
+bool SendOnSessionPipe(std::string_view base, std::span<std::uint8_t, SessionRecordSize> record)
+{
+    if (GetU32(record, 0) != SessionRecordSize) {
+        return false;
+    }
+    const auto server = DisplayServiceProcess();
+    if (!server) {
+        return false;
+    }
+    const std::string name = SessionPipeName(base);
+    for (int attempt = 0; attempt < SessionTries; ++attempt) {
+        std::size_t size = 0;
+        if (PipeMessage::Exchange(name, record, record, size, server)) {
+            return (GetU32(record, 8) & 0xFFFF) == 1;
+        }
+        Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
+    }
+    return false;
+}
+
+} // namespace
+
+bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
+{
+    return SendOnSessionPipe(SessionPipeBaseName, record);
+}
+
+
+bool SendSecondSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
+{
+    if (SendOnSessionPipe({}, record)) {
+        return true;
+    }
+    ErrorPrintW("[Vistrel Service] request %u failed: the second session pipe has no name.\n", GetU32(record, 4));
+    return false;
+}
+
+bool SetTopMost(HWND window, bool topMost)
+{
+    if (IsHelperWindowPresent()) {
+        std::array<std::uint8_t, SessionRecordSize> record{};
+        const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
+        PutU32(record, 0, SessionRecordSize);
+        PutU32(record, 4, TopMostRequest);
+        PutU32(record, 12, static_cast<std::uint32_t>(handle));
+        PutU32(record, 16, static_cast<std::uint32_t>(handle >> 32));
+        PutU32(record, 24, topMost ? 1 : 0);
+        return SendSessionRequest(record);
+    }
+    if (!Platform::IsWindow(window)) {
+        return false;
+    }
+    return Platform::SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                                  SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW) != FALSE;
+}
+
+bool RunProfileTool(std::string_view switches)
+{
+    if (switches.size() > MaxSwitches) {
+        return false; // cut switches would run the tool with other arguments
+    }
+    std::array<std::uint8_t, RecordSize> record{};
+    PutU32(record, 0, RecordSize);
+    PutU32(record, 4, RunProgramRequest);
+    PutText(record, 316, 100, ProfileTool);
+    PutText(record, 416, 100, switches);
+    return SendGenericRequest(record);
+}
+
+bool IsApplicationMachineKey(std::string_view key, std::string_view applicationRoot)
+{
+    constexpr std::string_view machine = "HKLM\\";
+    if (applicationRoot.empty() || !key.starts_with(machine) || key.find("..") != std::string_view::npos) {
+        return false;
+    }
+    const std::string path = Platform::ToLowerAscii(key.substr(machine.size()));
+    const std::string root = Platform::ToLowerAscii(applicationRoot);
+    return path == root || path.starts_with(root + "\\");
 }
 
 bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record)

@@ -3,8 +3,12 @@
 // service with control 150, then sends one generic request.
 #pragma once
 
+#include "Platform/core/WinTypes.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -12,10 +16,21 @@ namespace Lumira::ServiceClient {
 
 inline constexpr std::string_view ServiceName = "NKVLService";
 inline constexpr std::string_view GenericPipeName = "\\\\.\\pipe\\Tarvo_REQ_GENERIC_Service_NKVL";
+inline constexpr std::string_view ScalerPipeBaseName = "\\\\.\\pipe\\Lumira_Scaler_Input_UtilService_Norvik";
+inline constexpr std::size_t ScalerRecordSize = 144;
+inline constexpr std::uint32_t ScalerRectsRequest = 4;
+inline constexpr std::size_t MaxScalerRects = 8;
+inline constexpr int SessionTries = 3;
+inline constexpr std::string_view SessionPipeBaseName = "\\\\.\\pipe\\DesktopPartition_Service_Norvik";
+inline constexpr std::string_view HelperWindowClass = "TarvoHelperWindowClass_NKVL";
+inline constexpr std::size_t SessionRecordSize = 512;
+inline constexpr std::uint32_t TopMostRequest = 9;
 inline constexpr std::uint32_t WakeControl = 150;
 inline constexpr std::size_t RecordSize = 520;
 inline constexpr std::uint32_t RunProgramRequest = 10;
 inline constexpr std::uint32_t AppStateRequest = 14;
+inline constexpr std::string_view ProfileTool = "icctool.exe";
+inline constexpr std::size_t MaxSwitches = 99;
 inline constexpr int Tries = 5;
 inline constexpr std::uint32_t PauseMs = 100;
 
@@ -23,8 +38,44 @@ inline constexpr std::uint32_t PauseMs = 100;
 // the service answered 1; when it never answered, whether it took the control.
 bool NotifyAppState(std::int32_t state);
 
+// Has the service run the colour-profile tool with these switches (UTF-8,
+// at most 99 bytes; longer ones are refused, not cut). Results as above.
+bool RunProfileTool(std::string_view switches);
+
+// "HKLM\" and the application's own key or a key below it; the display
+// service writes machine values for nothing else.
+bool IsApplicationMachineKey(std::string_view key, std::string_view applicationRoot);
+
+// A session pipe's name: the base, "_" and this process's session.
+std::string SessionPipeName(std::string_view base);
+
+// The display service's running process, for checking who serves its pipes.
+std::optional<std::uint32_t> DisplayServiceProcess();
+
+// The scaler pipe's raw 144-byte request with at most eight rectangles, sent
+// only to the display service's process; true when it answered status 1.
+bool SendScalerRects(std::span<const RECT> rects);
+
+// A window of the helper class that the display service's own process
+// owns; a window of that class made by anyone else does not count.
+bool IsHelperWindowPresent();
+
+// A 512-byte record on the session pipe, answered in place, with three tries
+// 100 ms apart; only the display service's process is sent anything. True
+// when the low 16 bits of the answer's status are 1.
+bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
+
+// The same on the second session pipe, whose name the product leaves empty,
+// so the name is the session suffix alone: every request fails after its
+// tries and says so in the log.
+bool SendSecondSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
+
+// Through the helper when it is there, else on this desktop.
+bool SetTopMost(HWND window, bool topMost);
+
 // Wakes the service and sends the 520-byte record (answered in place) with
-// the tries above; the same results as NotifyAppState.
+// the tries above; the same results as NotifyAppState. Nothing is sent when
+// the service's process is unknown, as the pipe's server cannot be checked.
 bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record);
 
 } // namespace Lumira::ServiceClient

@@ -3,6 +3,9 @@
 #include "Vistrel/plugins/PipeMessage.h"
 #include "Vistrel/plugins/ServiceClient.h"
 
+#include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/product/IStorage.h"
+
 #include <array>
 
 namespace Lumira {
@@ -22,6 +25,10 @@ bool Zentu_ServicePlugin::SendTexts3(std::string_view key, std::string_view name
     if (key.size() >= 300 || name.size() >= 100 || value.size() >= 100) {
         return false;
     }
+    auto* storage = dynamic_cast<IStorage*>(GetOwner());
+    if (storage == nullptr || !ServiceClient::IsApplicationMachineKey(key, storage->GetRegistryRoot())) {
+        return false;
+    }
     std::array<std::uint8_t, ServiceClient::RecordSize> record{};
     PutU32(record, 0, ServiceClient::RecordSize);
     PutU32(record, 4, WriteMachineTextRequest);
@@ -29,6 +36,31 @@ bool Zentu_ServicePlugin::SendTexts3(std::string_view key, std::string_view name
     PutText(record, 316, 100, name);
     PutText(record, 416, 100, value);
     return ServiceClient::SendGenericRequest(record);
+}
+
+bool Zentu_ServicePlugin::SendScalerRects(std::span<const RECT> rects) { return ServiceClient::SendScalerRects(rects); }
+
+bool Zentu_ServicePlugin::SendValues15(std::uint32_t first, std::uint32_t second)
+{
+    std::array<std::uint8_t, ServiceClient::SessionRecordSize> record{};
+    PutU32(record, 0, ServiceClient::SessionRecordSize);
+    PutU32(record, 4, 15);
+    PutU32(record, 12, first);
+    PutU32(record, 16, second);
+    return ServiceClient::SendSecondSessionRequest(record);
+}
+
+bool Zentu_ServicePlugin::QueryPair25(std::uint32_t& first, std::uint32_t& second)
+{
+    std::array<std::uint8_t, ServiceClient::SessionRecordSize> record{};
+    PutU32(record, 0, ServiceClient::SessionRecordSize);
+    PutU32(record, 4, 25);
+    if (!ServiceClient::SendSecondSessionRequest(record)) {
+        return false;
+    }
+    first = GetU32(record, 12);
+    second = GetU32(record, 16);
+    return true;
 }
 
 } // namespace Lumira

@@ -51,6 +51,49 @@ TEST_F(GenericPipeServiceTest, MachineTextsAreWrittenOnlyUnderVistrelsKey)
     EXPECT_FALSE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
 }
 
+TEST_F(GenericPipeServiceTest, MachineDataIsWrittenOnlyUnderVistrelsKey)
+{
+    auto own = WriteRequest("HKLM\\Software\\Lumira\\Norvik Vistrel\\Display");
+    PutU32(own, 4, 13);
+    EXPECT_EQ(service_.Handle(own).answer, 1u);
+    auto key = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, std::string(VistrelMachineKey) + "\\Display");
+    ASSERT_TRUE(key.has_value());
+    const auto data = key->GetBinary("Internal_UID");
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->size(), 100u);
+    EXPECT_EQ((*data)[0], 'N');
+
+    auto foreign = WriteRequest("HKLM\\Software\\Classes");
+    PutU32(foreign, 4, 13);
+    EXPECT_EQ(service_.Handle(foreign).answer, 0u);
+}
+
+TEST_F(GenericPipeServiceTest, WmiRequestsAnswerFromTheServicesPanel)
+{
+    std::vector<std::uint8_t> record(520, 0);
+    PutU32(record, 4, 8);
+    service_.Handle(record);
+    EXPECT_EQ(Lumira::GetU32(record, 16), 11u);
+    EXPECT_EQ(Lumira::GetU32(record, 20 + 4 * 10), 100u);
+
+    PutU32(record, 4, 9);
+    PutU32(record, 16, 70);
+    EXPECT_EQ(service_.Handle(record).answer, 1u);
+    PutU32(record, 4, 7);
+    service_.Handle(record);
+    EXPECT_EQ(Lumira::GetU32(record, 16), 70u);
+}
+
+TEST_F(GenericPipeServiceTest, TheProfileToolIsRecordedAndAnswered)
+{
+    auto record = WriteRequest("");
+    PutU32(record, 4, 10);
+    const GenericRequest request = service_.Handle(record);
+    EXPECT_EQ(request.answer, 1u);
+    EXPECT_EQ(request.name, "Internal_UID");
+    EXPECT_EQ(service_.Requests().size(), 1u);
+}
+
 TEST_F(GenericPipeServiceTest, AFrameThatIsNoMessageIsDroppedUnanswered)
 {
     ASSERT_TRUE(service_.Start());

@@ -1,11 +1,17 @@
 #include "Vistrel/plugins/PipeMessage.h"
 
+#include "Platform/modules/ModuleLoader.h"
+#include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/shm/MemoryProtection.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <numeric>
+#include <thread>
 
 namespace Lumira {
 namespace {
@@ -69,8 +75,83 @@ TEST_F(PipeMessageTest, EmptyOrUnroundedFramesAndFailedUnprotectionAreInvalid)
     std::vector<std::uint8_t> odd(17, 0);
     EXPECT_FALSE(PipeMessage::Unprotect(odd));
     auto buffer = PipeMessage::Encode(std::vector<std::uint8_t>(14, 1));
-    Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Missing);
+    Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Fails);
     EXPECT_FALSE(PipeMessage::Unprotect(std::span<std::uint8_t>(buffer.data(), 16)));
+}
+
+TEST_F(PipeMessageTest, WithoutProtectionNoFrameIsMade)
+{
+    for (auto knob : {Platform::MemoryProtectionKnob::Missing, Platform::MemoryProtectionKnob::Fails}) {
+        Platform::SetMemoryProtectionKnobForTest(knob);
+        EXPECT_TRUE(PipeMessage::Encode(std::vector<std::uint8_t>(520, 1)).empty());
+    }
+}
+
+TEST_F(PipeMessageTest, Crypt32IsLoadedOnceFromTheSystemFolder)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto buffer = PipeMessage::Encode(std::vector<std::uint8_t>(14, 1));
+        ASSERT_TRUE(PipeMessage::Unprotect(std::span<std::uint8_t>(buffer.data(), 16)));
+    }
+    const auto log = Platform::ModuleLoadLog();
+    ASSERT_EQ(std::count_if(log.begin(), log.end(), [](const auto& r) { return r.requested == "Crypt32.dll"; }), 1);
+    EXPECT_EQ(log.back().scope, Platform::LoadScope::SystemFolder);
+}
+
+// A server that reads one message and answers with `answer` (nothing when empty).
+class OneAnswerServer {
+public:
+    OneAnswerServer(std::string_view name, std::vector<std::uint8_t> answer)
+        : server_(Platform::NamedPipeServer::Create(name, Platform::PipeMode::Message))
+    {
+        thread_ = std::thread([this, answer] {
+            auto connection = server_->Accept(Platform::kPipeWaitForever);
+            if (!connection) {
+                return;
+            }
+            std::vector<std::uint8_t> buffer(1024);
+            std::size_t read = 0;
+            received_ = connection->Read(buffer, read) && read > 0;
+            connection->Write(answer);
+        });
+    }
+    ~OneAnswerServer() { Finish(); }
+    bool Received()
+    {
+        Finish();
+        return received_;
+    }
+
+private:
+    void Finish()
+    {
+        server_->Stop();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    std::unique_ptr<Platform::NamedPipeServer> server_;
+    std::thread thread_;
+    bool received_ = false;
+};
+
+TEST_F(PipeMessageTest, AnEmptyReplyLeavesTheRecordUntouched)
+{
+    OneAnswerServer server("\\\\.\\pipe\\Answers", {});
+    std::vector<std::uint8_t> record(512, 3);
+    std::size_t size = 0;
+    EXPECT_FALSE(PipeMessage::Exchange("\\\\.\\pipe\\Answers", record, record, size));
+    EXPECT_EQ(record, std::vector<std::uint8_t>(512, 3));
+}
+
+TEST_F(PipeMessageTest, AnotherServingProcessIsSentNothing)
+{
+    OneAnswerServer server("\\\\.\\pipe\\Answers", {});
+    std::vector<std::uint8_t> record(512, 3);
+    std::size_t size = 0;
+    EXPECT_FALSE(PipeMessage::Exchange("\\\\.\\pipe\\Answers", record, record, size,
+                                       static_cast<std::uint32_t>(::getpid()) + 1));
+    EXPECT_FALSE(server.Received());
 }
 
 TEST(PipeRecordFields, AccessOutsideTheRecordDoesNothing)

@@ -1,0 +1,94 @@
+#include "Simulators/display_service/SessionPipeService.h"
+
+#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/ServiceClient.h"
+
+#include "Platform/core/LastError.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowClass.h"
+
+namespace Simulators::DisplayService {
+
+SessionPipeService::~SessionPipeService()
+{
+    Stop();
+    SetHelperWindow(false);
+}
+
+bool SessionPipeService::Start()
+{
+    using namespace Lumira::ServiceClient;
+    server_ = Platform::NamedPipeServer::Create(SessionPipeName(SessionPipeBaseName), Platform::PipeMode::Message);
+    if (!server_) {
+        return false;
+    }
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+}
+
+void SessionPipeService::Stop()
+{
+    if (server_) {
+        server_->Stop();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    server_.reset();
+}
+
+void SessionPipeService::SetHelperWindow(bool on)
+{
+    if (!on) {
+        if (helper_ != nullptr) {
+            Platform::DestroyWindow(helper_);
+            helper_ = nullptr;
+        }
+        return;
+    }
+    if (helper_ != nullptr) {
+        return;
+    }
+    WNDCLASSEX windowClass;
+    windowClass.lpszClassName = std::string(Lumira::ServiceClient::HelperWindowClass);
+    windowClass.lpfnWndProc = Platform::DefWindowProc;
+    if (Platform::RegisterClassEx(windowClass) == 0 && Platform::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return;
+    }
+    helper_ = Platform::CreateWindowEx(0, Lumira::ServiceClient::HelperWindowClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                       nullptr, nullptr);
+}
+
+void SessionPipeService::Serve()
+{
+    using namespace Lumira::ServiceClient;
+    while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
+        std::vector<std::uint8_t> frame(1024, 0);
+        std::size_t read = 0;
+        if (!connection->Read(frame, read) || read == 0) {
+            continue;
+        }
+        frame.resize(read);
+        if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < SessionRecordSize) {
+            continue; // no valid message: dropped unanswered
+        }
+        std::vector<std::uint8_t> record(frame.begin(), frame.begin() + SessionRecordSize);
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(record);
+        }
+        Lumira::PutU32(record, 8, 1);
+        const auto answer = Lumira::PipeMessage::Encode(record);
+        if (!answer.empty()) {
+            connection->Write(std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size())));
+        }
+    }
+}
+
+std::vector<std::vector<std::uint8_t>> SessionPipeService::Requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+} // namespace Simulators::DisplayService
