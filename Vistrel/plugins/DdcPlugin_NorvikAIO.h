@@ -20,6 +20,7 @@ public:
     bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>*) override { return false; }
     bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
     bool GetVCP(std::uint32_t, std::uint8_t, std::uint8_t&, std::uint16_t&, std::uint16_t&) override { return false; }
+    bool SetVCP(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
     bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
     bool GetModel(std::uint32_t, std::string&) override { return false; }
 };

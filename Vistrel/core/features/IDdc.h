@@ -17,6 +17,8 @@ public:
     virtual bool IsValueSupported(std::uint32_t display, std::uint8_t code, std::uint16_t value) = 0;
     virtual bool GetVCP(std::uint32_t display, std::uint8_t code, std::uint8_t& type, std::uint16_t& maximum,
                         std::uint16_t& current) = 0;
+    // Queues the write; the caller does not wait for the monitor.
+    virtual bool SetVCP(std::uint32_t display, std::uint8_t code, std::uint16_t value) = 0;
     // The cached value; a code not read yet is read when the monitor lists it.
     virtual bool GetCachedVCP(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
                               std::uint16_t& current) = 0;

@@ -57,6 +57,7 @@ public:
         queue.pop_front();
         return true;
     }
+    bool SetVCP(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
     bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t& current) override
     {
         current = 255;

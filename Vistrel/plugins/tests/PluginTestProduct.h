@@ -44,8 +44,9 @@ public:
     PluginTestProduct() { SetExecutor(this); }
     ~PluginTestProduct() override { ClearExecutor(this); }
 
-    // Strings by (sub-key, name).
+    // Strings and DWORDs by (sub-key, name).
     std::map<std::pair<std::string, std::string>, std::string> strings;
+    std::map<std::pair<std::string, std::string>, DWORD> dwords;
     std::string programFolder = "C:\\Program Files\\Vistrel";
     bool refuseHotKeys = false;
     std::vector<std::tuple<std::int32_t, UINT, UINT>> hotKeys;
@@ -73,14 +74,22 @@ public:
     }
 
     bool SetBinary(std::int32_t, std::string_view, std::span<const BYTE>, std::string_view) override { return false; }
-    bool SetDword(std::int32_t, std::string_view, DWORD, std::string_view) override { return false; }
+    bool SetDword(std::int32_t, std::string_view name, DWORD value, std::string_view subKey) override
+    {
+        dwords[{std::string(subKey), std::string(name)}] = value;
+        return true;
+    }
     bool SetString(std::int32_t, std::string_view name, std::string_view text, std::string_view subKey) override
     {
         strings[{std::string(subKey), std::string(name)}] = std::string(text);
         return true;
     }
     bool GetBinary(std::int32_t, std::string_view, std::span<BYTE>, DWORD&, std::string_view) override { return false; }
-    DWORD GetDword(std::int32_t, std::string_view, DWORD defaultValue, std::string_view) override { return defaultValue; }
+    DWORD GetDword(std::int32_t, std::string_view name, DWORD defaultValue, std::string_view subKey) override
+    {
+        const auto found = dwords.find({std::string(subKey), std::string(name)});
+        return found == dwords.end() ? defaultValue : found->second;
+    }
     bool GetString(std::int32_t, std::string_view name, std::string& text, std::string_view subKey) override
     {
         const auto found = strings.find({std::string(subKey), std::string(name)});

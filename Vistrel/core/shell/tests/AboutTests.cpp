@@ -29,6 +29,7 @@ public:
         current = code == 0xC9 ? 0x0102 : 0;
         return code == 0xC9;
     }
+    bool SetVCP(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
     bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
     bool GetModel(std::uint32_t, std::string&) override { return false; }
 };
