@@ -3,9 +3,11 @@
 
 #include "Platform/power/AggregateBattery.h"
 #include "Platform/power/PowerManager.h"
+#include "Platform/power/PowerScheme.h"
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace Platform::Power::Detail {
 
@@ -15,6 +17,8 @@ struct PowerState {
     BatteryReport report;
     std::uint32_t batteryDevices = 1;
     bool enumerationFails = false;
+    std::uint8_t acLineStatus = 1;
+    std::vector<PowerValueWrite> valueWrites;
 };
 
 // The process's record and its lock (PowerManager.cpp).

@@ -2,9 +2,14 @@
 
 #include "Platform/com/ComRuntime.h"
 #include "Platform/core/Text.h"
+#include "Platform/wmi/WbemEvents.h"
 #include "Platform/wmi/WmiFaults.h"
 #include "Platform/wmi/WmiRepository.h"
 #include "Platform/wmi/WqlQuery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace Platform {
 
@@ -22,6 +27,9 @@ void ToVariant(const WmiValue& value, VARIANT* out)
     } else if (std::holds_alternative<std::string>(value)) {
         out->vt = VT_BSTR;
         out->bstrVal = Bstr::FromUtf8(std::get<std::string>(value));
+    } else if (std::holds_alternative<std::vector<std::uint8_t>>(value)) {
+        out->vt = VT_ARRAY | VT_UI1;
+        out->bytes = std::get<std::vector<std::uint8_t>>(value);
     } else {
         out->vt = VT_NULL;
     }
@@ -52,6 +60,13 @@ HRESULT WbemClassObject::Get(std::string_view name, VARIANT* value) const
         return WBEM_E_INVALID_PARAMETER;
     }
     const WmiValue* found = FindWmiProperty(row_, name);
+    if (!found && EqualsIgnoreCase(name, "__PATH")) {
+        const WmiValue* instance = FindWmiProperty(row_, "InstanceName");
+        if (instance && std::holds_alternative<std::string>(*instance)) {
+            ToVariant(className_ + ".InstanceName=\"" + std::get<std::string>(*instance) + "\"", value);
+            return WBEM_S_NO_ERROR;
+        }
+    }
     if (!found) {
         return WBEM_E_NOT_FOUND;
     }
@@ -113,6 +128,86 @@ HRESULT WbemServices::ExecQuery(std::string_view language, std::string_view quer
     *result = std::make_unique<WbemEnumerator>(std::move(objects));
     return WBEM_S_NO_ERROR;
 }
+
+namespace {
+
+constexpr std::string_view BrightnessMethodsPath = "WmiMonitorBrightnessMethods.InstanceName=\"";
+
+std::optional<std::int32_t> BrightnessArgument(const WmiRow& inParams)
+{
+    const WmiValue* value = FindWmiProperty(inParams, "Brightness");
+    if (!value) {
+        return std::nullopt;
+    }
+    std::int64_t number = -1;
+    if (const auto* integer = std::get_if<std::int32_t>(value)) {
+        number = *integer;
+    } else if (const auto* text = std::get_if<std::string>(value)) {
+        if (text->empty() || text->size() > 3 ||
+            !std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) {
+            return std::nullopt;
+        }
+        number = std::stoi(*text);
+    }
+    if (number < 0 || number > 255) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+} // namespace
+
+HRESULT WbemServices::ExecMethod(std::string_view objectPath, std::string_view method, const WmiRow& inParams)
+{
+    if (auto fault = WmiFaultFor(WmiFault::ExecMethod, method)) {
+        return *fault;
+    }
+    if (!EqualsIgnoreCase(method, "WmiSetBrightness") || objectPath.size() <= BrightnessMethodsPath.size() ||
+        !EqualsIgnoreCase(objectPath.substr(0, BrightnessMethodsPath.size()), BrightnessMethodsPath) ||
+        objectPath.back() != '"') {
+        return WBEM_E_NOT_FOUND;
+    }
+    const std::string instance(
+        objectPath.substr(BrightnessMethodsPath.size(), objectPath.size() - BrightnessMethodsPath.size() - 1));
+    const auto methods = WmiClassRows(namespace_, "WmiMonitorBrightnessMethods");
+    const auto named = [&](const WmiRow& row) {
+        const WmiValue* name = FindWmiProperty(row, "InstanceName");
+        return name && std::holds_alternative<std::string>(*name) && EqualsIgnoreCase(std::get<std::string>(*name), instance);
+    };
+    if (!methods || std::none_of(methods->begin(), methods->end(), named)) {
+        return WBEM_E_NOT_FOUND;
+    }
+    const auto brightness = BrightnessArgument(inParams);
+    if (!brightness) {
+        return WBEM_E_INVALID_PARAMETER;
+    }
+    if (auto panels = WmiClassRows(namespace_, "WmiMonitorBrightness")) {
+        for (auto& row : *panels) {
+            if (!named(row)) {
+                continue;
+            }
+            auto current = std::find_if(row.begin(), row.end(),
+                                        [](const auto& entry) { return EqualsIgnoreCase(entry.first, "CurrentBrightness"); });
+            if (current == row.end()) {
+                row.emplace_back("CurrentBrightness", *brightness);
+            } else {
+                current->second = *brightness;
+            }
+        }
+        StoreWmiClassRows(namespace_, "WmiMonitorBrightness", std::move(*panels));
+    }
+    RaiseWmiEvent(namespace_, "WmiMonitorBrightnessEvent",
+                  WmiRow{{"Brightness", *brightness}, {"InstanceName", instance}});
+    return WBEM_S_NO_ERROR;
+}
+
+HRESULT WbemServices::ExecNotificationQueryAsync(std::string_view language, std::string_view query, LONG /*flags*/,
+                                                 IWbemObjectSink* sink)
+{
+    return SubscribeWmiEvents(namespace_, language, query, sink);
+}
+
+HRESULT WbemServices::CancelAsyncCall(IWbemObjectSink* sink) { return CancelWmiEvents(sink); }
 
 HRESULT WbemLocator::Create(std::unique_ptr<WbemLocator>* result)
 {

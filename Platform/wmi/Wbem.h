@@ -38,13 +38,16 @@ inline constexpr DWORD EOAC_NONE = 0;
 
 namespace Platform {
 
+class IWbemObjectSink;
+
 // One instance as a query returned it.
 class WbemClassObject {
 public:
     WbemClassObject(std::string className, WmiRow row) : className_(std::move(className)), row_(std::move(row)) {}
 
     // The property as a VARIANT: VT_NULL, VT_BOOL, VT_I4 or VT_BSTR.
-    // WBEM_E_NOT_FOUND when the object has no such property.
+    // WBEM_E_NOT_FOUND when the object has no such property. "__PATH" is
+    // made from the class and "InstanceName" when the row does not hold it.
     HRESULT Get(std::string_view name, VARIANT* value) const;
     const std::string& ClassName() const { return className_; }
 
@@ -82,6 +85,18 @@ public:
     // instance holds only those of them it has.
     HRESULT ExecQuery(std::string_view language, std::string_view query, LONG flags,
                       std::unique_ptr<WbemEnumerator>* result);
+
+    // The one method the system calls: "WmiSetBrightness" of
+    // "WmiMonitorBrightnessMethods" with "Brightness" (0..255, a decimal text
+    // or an integer). The panel of the path's instance takes the value and a
+    // "WmiMonitorBrightnessEvent" follows. WBEM_E_NOT_FOUND for other paths
+    // and methods.
+    HRESULT ExecMethod(std::string_view objectPath, std::string_view method, const WmiRow& inParams);
+
+    // See WbemEvents.h.
+    HRESULT ExecNotificationQueryAsync(std::string_view language, std::string_view query, LONG flags,
+                                       IWbemObjectSink* sink);
+    HRESULT CancelAsyncCall(IWbemObjectSink* sink);
 
     const std::string& Namespace() const { return namespace_; }
 

@@ -34,6 +34,8 @@ HRESULT DefaultResult(WmiFault fault)
         return E_ACCESSDENIED;
     case WmiFault::Query:
     case WmiFault::Next:
+    case WmiFault::ExecMethod:
+    case WmiFault::Subscribe:
         break;
     }
     return WBEM_E_FAILED;

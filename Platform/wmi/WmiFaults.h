@@ -14,6 +14,8 @@ enum class WmiFault {
     ProxyBlanket,  // setting the connection's proxy security (default E_ACCESSDENIED)
     Query,         // ExecQuery; selector: class name (default WBEM_E_FAILED)
     Next,          // the enumerator's Next (default WBEM_E_FAILED)
+    ExecMethod,    // a method call; selector: method name (default WBEM_E_FAILED)
+    Subscribe,     // an event subscription; selector: event class (default WBEM_E_FAILED)
 };
 
 // An empty selector covers every namespace or class; `result` nullopt takes the default.

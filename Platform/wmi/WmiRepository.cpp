@@ -51,6 +51,16 @@ WmiValue ValueFromJson(const json& value)
     if (value.is_string()) {
         return value.get<std::string>();
     }
+    if (value.is_array()) {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& element : value) {
+            if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 0xFF) {
+                throw std::invalid_argument("a WMI array holds bytes");
+            }
+            bytes.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+        }
+        return bytes;
+    }
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number <= std::numeric_limits<std::uint32_t>::max()) {
@@ -62,7 +72,7 @@ WmiValue ValueFromJson(const json& value)
             return static_cast<std::int32_t>(number);
         }
     }
-    throw std::invalid_argument("a WMI value is a text, a 32-bit integer, a boolean or null");
+    throw std::invalid_argument("a WMI value is a text, a 32-bit integer, a boolean, null or an array of bytes");
 }
 
 WmiNamespaceTable* FindNamespace(std::vector<WmiNamespaceTable>& tables, std::string_view ns)
@@ -173,6 +183,11 @@ std::optional<std::vector<WmiRow>> WmiClassRows(std::string_view ns, std::string
 }
 
 void SetWmiClassForTest(std::string_view ns, std::string_view className, std::vector<WmiRow> rows)
+{
+    StoreWmiClassRows(ns, className, std::move(rows));
+}
+
+void StoreWmiClassRows(std::string_view ns, std::string_view className, std::vector<WmiRow> rows)
 {
     std::lock_guard lock(g_mutex);
     WmiNamespaceTable* table = FindNamespace(g_testClasses, ns);

@@ -2,6 +2,7 @@
 // of instances. Seeded from <root>/wmi.json when present, re-read at every
 // query; classes set by a test take the place of the file's.
 //
+// Arrays of bytes are JSON arrays of 0..255.
 // wmi.json: {"namespaces": {"root\\CIMV2": {"Win32_BaseBoard": [{"Product": "22D8"}]}}}
 // Values are texts, integers (32-bit), booleans or null.
 #pragma once
@@ -38,6 +39,9 @@ bool WmiNamespaceExists(std::string_view ns);
 
 // The class's instances; nullopt when the namespace has no such class.
 std::optional<std::vector<WmiRow>> WmiClassRows(std::string_view ns, std::string_view className);
+
+// The machine's instances of one class change (a method call does this).
+void StoreWmiClassRows(std::string_view ns, std::string_view className, std::vector<WmiRow> rows);
 
 // Test API: sets (or, with rows empty, still declares) one class.
 void SetWmiClassForTest(std::string_view ns, std::string_view className, std::vector<WmiRow> rows);

@@ -12,8 +12,8 @@
 namespace Platform {
 
 // null, boolean, 32-bit integer (CIM's 32-bit unsigned too, as WMI hands it
-// over as a signed VARIANT) or text.
-using WmiValue = std::variant<std::monostate, bool, std::int32_t, std::string>;
+// over as a signed VARIANT), text or an array of bytes.
+using WmiValue = std::variant<std::monostate, bool, std::int32_t, std::string, std::vector<std::uint8_t>>;
 
 // One instance: its properties in the order they were given.
 using WmiRow = std::vector<std::pair<std::string, WmiValue>>;

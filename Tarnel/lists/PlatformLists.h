@@ -28,6 +28,24 @@ inline constexpr std::array<std::u16string_view, 9> FeatureByteAdapterIds = {
 // The tokens searched for in the feature byte, in this order.
 inline constexpr std::array<std::u16string_view, 2> FeatureTokens = {u"nS", u"nT"};
 
+// Per-panel channel factors of the low-blue table; the panel id is a monitor
+// model id as it stands in the monitor's device id. Looked up in row order, so
+// of two rows for one panel the first counts.
+struct PanelChannelFactors {
+    std::u16string_view panelId;
+    double red;
+    double green;
+    double blue;
+};
+
+inline constexpr std::array<PanelChannelFactors, 13> LowBluePanels = {{
+    {u"NRV1A21", 1.0, 1.0, 0.7413}, {u"NRV1A24", 1.0, 1.0, 0.75},   {u"NRV1B27", 1.0, 1.0, 0.78},
+    {u"NRV1B2C", 1.0, 1.0, 0.8},    {u"NRV2C10", 1.0, 1.0, 0.82},   {u"NRV2C14", 1.0, 1.0, 0.85},
+    {u"BOE0A6E", 1.0, 1.0, 0.76},   {u"BOE0B8D", 1.0, 1.0, 0.79},   {u"AUO3C9A", 1.0, 1.0, 0.88},
+    {u"AUO3C9A", 1.0, 1.0, 0.9},    {u"LGD06F1", 1.0, 1.0, 0.77},   {u"SHP14D0", 1.0, 1.0, 0.83},
+    {u"CSO1402", 1.0, 1.0, 0.87},
+}};
+
 // `text` contains `part` when `part` occurs in it as an exact run of UTF-16
 // code units: case-sensitive, no other normalisation. The empty text is
 // contained in every text.

@@ -14,6 +14,16 @@ public:
 
     bool GetName(std::string& name) const override;
     bool IsApplying() override { return false; }
+    bool IsEnabled() override { return false; }
+    void SetEnabled(bool) override {}
+    void AddApplication(const std::u16string&, const std::u16string&) override {}
+    void Reload(std::uint64_t) override {}
+    void Refresh() override {}
+    void SelectApplication(std::uint32_t) override {}
+    void GetPresetNames(std::uint32_t, std::vector<std::u16string>& names) override { names.clear(); }
+    std::uint32_t GetSettingCount() override { return 0; }
+    void GetSettings(AppSyncSetting*, std::uint32_t& count) override { count = 0; }
+    void SetAction(std::uint32_t, const std::u16string&, bool) override {}
 };
 
 } // namespace Lumira

@@ -1,17 +1,23 @@
 // Desktop partitioning.
 #pragma once
 
+#include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 
 namespace Lumira {
 
-class DPPlugin_Vistrel : public PlugInBase {
+class DPPlugin_Vistrel : public PlugInBase, public IDesktopPartition {
 public:
     static constexpr PluginID Id = 1;
 
     explicit DPPlugin_Vistrel(IProduct* owner);
 
     bool GetName(std::string& name) const override;
+    std::int32_t GetLayoutType(std::uint32_t) override { return -1; }
+    void SetLayoutType(std::uint32_t, std::int32_t) override {}
+    void ShowGrids(std::uint32_t) override {}
+    bool IsEnabled() override { return false; }
+    void SetEnabled(bool) override {}
 };
 
 } // namespace Lumira

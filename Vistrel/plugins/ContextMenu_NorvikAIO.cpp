@@ -1,13 +1,93 @@
 #include "Vistrel/plugins/ContextMenu_NorvikAIO.h"
 
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/events/DataEventArgs.h"
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/product/IProduct.h"
+
 namespace Lumira {
 
-ContextMenu_NorvikAIO::ContextMenu_NorvikAIO(IProduct* owner) : PlugInBase(owner, Id) {}
+ContextMenu_NorvikAIO::ContextMenu_NorvikAIO(IProduct* owner)
+    : PlugInBase(owner, Id), builder_(std::make_unique<ContextMenuBuilder2>(owner))
+{
+}
+
+ContextMenu_NorvikAIO::~ContextMenu_NorvikAIO()
+{
+    dataListener_.UnlistenAll();
+    StopTracking();
+}
 
 bool ContextMenu_NorvikAIO::GetName(std::string& name) const
 {
     name = "ContextMenu_NorvikAIO";
     return true;
+}
+
+std::int32_t ContextMenu_NorvikAIO::SetReady()
+{
+    const std::int32_t previous = GetState();
+    ChangeState(Starting);
+    IProduct* owner = GetOwner();
+    if (owner != nullptr) {
+        ddc_ = dynamic_cast<IDdc*>(owner->GetPlugin(DdcPluginId));
+        preference_ = dynamic_cast<IPreference*>(owner->GetPlugin(PreferencePluginId));
+    }
+    enabled_.store(preference_ != nullptr && preference_->GetContextMenu());
+    const bool appSync = TestSystemInfo::IsSupportedPlatform();
+    std::vector<PluginID> dependencies{DdcPluginId, OsdPluginId};
+    if (appSync) {
+        dependencies.push_back(AppSyncPluginId);
+    }
+    SetDependencies(dependencies);
+    if (owner != nullptr) {
+        dataListener_.ListenTyped(owner, PreferencePluginId, static_cast<IDataEvent*>(this));
+        dataListener_.ListenTyped(owner, OsdPluginId, static_cast<IDataEvent*>(this));
+        if (appSync) {
+            dataListener_.ListenTyped(owner, AppSyncPluginId, static_cast<IDataEvent*>(this));
+        }
+    }
+    ClearMenu();
+    // Dependencies already ready send no further state, so look once now.
+    if (CheckDependenciesReady()) {
+        Rebuild();
+        ChangeState(Ready);
+    }
+    return previous;
+}
+
+void ContextMenu_NorvikAIO::OnPluginState(std::uint32_t pluginId, std::int32_t state)
+{
+    SetDependencyState(pluginId, state);
+    if (GetState() != Ready && CheckDependenciesReady()) {
+        Rebuild();
+        ChangeState(Ready);
+    }
+}
+
+void ContextMenu_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (args == nullptr) {
+        return;
+    }
+    if (sourceId == PreferencePluginId && args->name == "context_menu") {
+        const bool enabled = preference_ != nullptr && preference_->GetContextMenu();
+        if (enabled_.exchange(enabled) != enabled) {
+            Refresh();
+        }
+        return;
+    }
+    if (sourceId == OsdPluginId || (sourceId == AppSyncPluginId && args->name == "on_off")) {
+        if (enabled_.load()) {
+            Rebuild();
+        }
+        return;
+    }
+    Refresh();
+    if (sourceId == PreferencePluginId && args->name == "language_changed" && enabled_.load()) {
+        Refresh();
+    }
 }
 
 } // namespace Lumira

@@ -1,27 +1,50 @@
-// The desktop context menu of the all-in-one line (plug-in 10): it keeps the
-// main window; refreshing does nothing in this line.
+// The desktop context menu of the all-in-one line (plug-in 10): it follows
+// the "context_menu" preference and becomes ready with the DDC and
+// on-screen-display plug-ins; this line builds no menu, so refreshing does nothing.
 #pragma once
 
+#include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/plugins/ContextMenuBuilder2.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 
 #include <atomic>
+#include <memory>
 
 namespace Lumira {
+
+class IDdc;
+class IPreference;
 
 class ContextMenu_NorvikAIO : public PlugInBase, public IContextMenu {
 public:
     static constexpr PluginID Id = 10;
+    static constexpr PluginID AppSyncPluginId = 0;
+    static constexpr PluginID PreferencePluginId = 4;
+    static constexpr PluginID OsdPluginId = 11;
 
     explicit ContextMenu_NorvikAIO(IProduct* owner);
+    ~ContextMenu_NorvikAIO() override;
 
     bool GetName(std::string& name) const override;
+    std::int32_t SetReady() override;
+    void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+
     void Refresh() override {}
-    void SetOwnerWindow(std::uint64_t window) override { owner_.store(window); }
-    std::uint64_t GetOwnerWindow() const { return owner_.load(); }
+    void SetOwnerWindow(std::uint64_t window) override { builder_->SetOwnerWindow(window); }
+    std::uint64_t GetOwnerWindow() const { return builder_->GetOwnerWindow(); }
+    void ClearMenu() { builder_->Clear(); }
+    bool IsEnabled() const { return enabled_.load(); }
 
 private:
-    std::atomic<std::uint64_t> owner_{0};
+    void Rebuild() {}
+
+    std::atomic<bool> enabled_{false};
+    IPreference* preference_ = nullptr;
+    std::unique_ptr<ContextMenuBuilder2> builder_;
+    IDdc* ddc_ = nullptr;
+    EventListener dataListener_;
 };
 
 } // namespace Lumira

@@ -3,6 +3,7 @@
 
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/IOsdPoll.h"
 
 #include <cstdint>
 #include <string>
@@ -10,15 +11,22 @@
 
 namespace Lumira {
 
-class OSDPlugin : public PlugInBase, public IOsd {
+class OSDPlugin : public PlugInBase, public IOsd, public IOsdPoll {
 public:
     static constexpr PluginID Id = 11;
 
     explicit OSDPlugin(IProduct* owner);
 
     bool GetName(std::string& name) const override;
+    bool GetValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
     bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
+    bool SetValueAsync(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
     bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
+    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
+    void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
+    void SetInputPolling(bool, std::uint32_t) override {}
+    void SetScalerPolling(bool, std::uint32_t) override {}
     bool SwitchToComputerInput(std::uint32_t) override { return false; }
     bool SwitchToExternalInput(std::uint32_t) override { return false; }
 };

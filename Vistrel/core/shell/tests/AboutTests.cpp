@@ -35,8 +35,10 @@ public:
     bool SetBrightness(std::int32_t) override { return false; }
     std::int32_t GetBrightness() override { return 0; }
     bool IsSupported() override { return false; }
-    bool GetLevels(std::vector<std::int32_t>&) override { return false; }
+    std::int32_t GetLevels(std::vector<std::int32_t>&) override { return 0; }
     std::string GetInstanceName() override { return {}; }
+    std::int32_t LevelToPercent(std::int32_t) override { return 0; }
+    std::int32_t PercentToLevel(std::int32_t) override { return 0; }
 };
 
 // The product with a DDC plug-in that reports its firmware and, unless told

@@ -1,0 +1,85 @@
+// Render endpoints of the simulated machine (Core Audio): ids, friendly
+// names, container ids tied to monitors, shared-owned volume controls, the
+// default endpoint and the policy that sets it. Notifications are delivered
+// on the thread that makes the change; once unregistering has returned, a
+// callback is not called again.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::Audio {
+
+inline constexpr DWORD DEVICE_STATE_ACTIVE = 1;
+inline constexpr DWORD DEVICE_STATE_UNPLUGGED = 8;
+
+class IAudioEndpointVolumeCallback {
+public:
+    virtual HRESULT OnNotify(bool muted, float level) = 0;
+
+protected:
+    ~IAudioEndpointVolumeCallback() = default;
+};
+
+class IMMNotificationClient {
+public:
+    virtual HRESULT OnDeviceStateChanged(std::string_view id, DWORD state) = 0;
+    virtual HRESULT OnDefaultDeviceChanged(std::string_view id) = 0;
+
+protected:
+    ~IMMNotificationClient() = default;
+};
+
+// One endpoint's volume; stays usable by its holders after the endpoint is gone.
+class AudioEndpointVolume {
+public:
+    // E_INVALIDARG outside 0..1.
+    HRESULT SetMasterVolumeLevelScalar(float level);
+    HRESULT GetMasterVolumeLevelScalar(float* level) const;
+    HRESULT SetMute(bool mute);
+    HRESULT GetMute(bool* mute) const;
+    HRESULT RegisterControlChangeNotify(IAudioEndpointVolumeCallback* callback);
+    HRESULT UnregisterControlChangeNotify(IAudioEndpointVolumeCallback* callback);
+
+private:
+    void Notify();
+
+    mutable std::mutex mutex_;
+    // Held while callbacks run, so an unregistered callback is never called again.
+    std::recursive_mutex notifyMutex_;
+    float level_ = 0.5f;
+    bool mute_ = false;
+    std::vector<IAudioEndpointVolumeCallback*> callbacks_;
+};
+
+struct AudioEndpoint {
+    std::string id;
+    std::string friendlyName;
+    std::string containerId; // braced GUID text
+};
+
+std::vector<AudioEndpoint> ActiveRenderEndpoints();
+// Null for an endpoint that is not active.
+std::shared_ptr<AudioEndpointVolume> ActivateEndpointVolume(std::string_view id);
+HRESULT GetDefaultAudioEndpoint(std::string* id);
+// The policy configuration's set-default-endpoint.
+HRESULT SetDefaultEndpoint(std::string_view id);
+HRESULT RegisterEndpointNotificationCallback(IMMNotificationClient* client);
+HRESULT UnregisterEndpointNotificationCallback(IMMNotificationClient* client);
+
+// The container id of the monitor whose device id holds `driverKey`.
+std::optional<std::string> MonitorContainerId(std::string_view monitorDeviceId);
+
+// Test API.
+void AddAudioEndpointForTest(const AudioEndpoint& endpoint);
+void RemoveAudioEndpointForTest(std::string_view id);
+void SetMonitorContainerForTest(std::string_view monitorDeviceFragment, std::string_view containerId);
+void ResetAudioForTest();
+
+} // namespace Platform::Audio

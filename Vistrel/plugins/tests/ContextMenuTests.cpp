@@ -1,0 +1,74 @@
+#include "Vistrel/plugins/ContextMenu_NorvikAIO.h"
+
+#include "Vistrel/core/events/DataEventArgs.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/tests/PluginTestProduct.h"
+
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace Lumira {
+namespace {
+
+// A dependency that starts not ready and reports when told.
+class LatePlugin : public PlugInBase {
+public:
+    LatePlugin(IProduct* owner, PluginID id) : PlugInBase(owner, id) {}
+    std::int32_t SetReady() override
+    {
+        const std::int32_t previous = GetState();
+        ChangeState(Starting);
+        return previous;
+    }
+    void Report(std::int32_t state) { ChangeState(state); }
+};
+
+class ContextMenuTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        for (PluginID id : {PluginID{2}, PluginID{11}}) {
+            product_.Register(id, Lumira::Testing::MakePluginFactory([this, id](IProduct* owner) -> IPlugin* {
+                return late_[id] = new LatePlugin(owner, id);
+            }));
+        }
+        product_.Register(10, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+            return new ContextMenu_NorvikAIO(owner);
+        }));
+    }
+
+    std::int32_t MenuState() { return product_.GetPlugin(10)->GetState(); }
+
+    Lumira::Testing::PluginTestProduct product_;
+    std::map<PluginID, LatePlugin*> late_;
+};
+
+TEST_F(ContextMenuTest, TheMenuIsReadyOnceTheDdcAndDisplayModePlugInsAre)
+{
+    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(10));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuState(), IPlugin::Starting);
+    late_[2]->Report(IPlugin::Ready);
+    EXPECT_EQ(MenuState(), IPlugin::Starting);
+    late_[11]->Report(IPlugin::Ready);
+    EXPECT_EQ(MenuState(), IPlugin::Ready);
+    const auto events = product_.PluginEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::pair<std::uint32_t, std::int32_t>{10, IPlugin::Ready}), 1);
+}
+
+TEST_F(ContextMenuTest, RefreshAndEventsBuildNothing)
+{
+    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(10));
+    ASSERT_NE(menu, nullptr);
+    menu->SetOwnerWindow(0x1234);
+    menu->Refresh();
+    const DataEventArgs language("language_changed");
+    product_.RaiseData(4, &language);
+    EXPECT_EQ(menu->GetOwnerWindow(), 0x1234u);
+    EXPECT_FALSE(menu->IsEnabled());
+    EXPECT_EQ(product_.PluginEvents().size(), 3u); // 10, 2 and 11 starting; nothing more
+}
+
+} // namespace
+} // namespace Lumira
