@@ -1,7 +1,6 @@
 #include "Vistrel/plugins/GameOSD.h"
 
-#include "Vistrel/core/features/IDdc.h"
-#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/plugins/tests/PluginTestProduct.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
@@ -13,22 +12,18 @@
 namespace Lumira {
 namespace {
 
-class KeyDdc : public PlugInBase, public IDdc {
+class KeyDdc : public Lumira::Testing::DdcStub {
 public:
-    explicit KeyDdc(IProduct* owner) : PlugInBase(owner, 2) {}
-    bool GetSupportedValues(std::uint32_t, std::uint8_t code, std::vector<std::uint16_t>*) override
+    using DdcStub::DdcStub;
+    bool GetSupportedValues(std::uint32_t, std::int32_t code, std::vector<std::int32_t>*) override
     {
         return code == 0xE1 && listsKeys;
     }
-    bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool GetVCP(std::uint32_t, std::uint8_t, std::uint8_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool SetVCP(std::uint32_t, std::uint8_t code, std::uint16_t value) override
+    bool SetVCP(std::uint32_t, std::int32_t code, std::int32_t value, Token*) override
     {
-        writes.emplace_back(code, value);
+        writes.emplace_back(static_cast<std::uint8_t>(code), static_cast<std::uint16_t>(value));
         return true;
     }
-    bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool GetModel(std::uint32_t, std::string&) override { return false; }
 
     bool listsKeys = true;
     std::vector<std::pair<std::uint8_t, std::uint16_t>> writes;

@@ -74,6 +74,11 @@ public:
         written.emplace_back(display, code, value);
         return true;
     }
+    bool GetValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
+    bool SetValueAsync(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
+    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
+    void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
     bool SwitchToComputerInput(std::uint32_t) override { return false; }
     bool SwitchToExternalInput(std::uint32_t) override { return false; }
 };
