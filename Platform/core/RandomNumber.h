@@ -1,6 +1,6 @@
-// The process's source of small random numbers (System.Random in the manner
-// the Parts draw tile tags): drawn from the system's entropy unless a test
-// seeded it, in which case the same seed gives the same numbers.
+// The process's source of small random numbers, such as the live tile's tags:
+// drawn from the system's entropy unless a test seeded it, in which case the
+// same seed gives the same numbers.
 #pragma once
 
 #include <cstdint>

@@ -23,7 +23,7 @@ using Bytes = std::vector<BYTE>;
 
 constexpr const char* kSerialRead = "51 84 E2 A0 00 00 F9";
 
-struct MonitorSpec {
+struct ServiceMonitorRow {
     const char* id;
     const char* pnp;
     std::uint16_t productCode;
@@ -31,14 +31,14 @@ struct MonitorSpec {
     std::uint16_t mccsVersion = 0x0201;
 };
 
-Platform::MachineMonitor MakeServiceMonitor(const MonitorSpec& spec)
+Platform::MachineMonitor MakeServiceMonitor(const ServiceMonitorRow& row)
 {
-    auto monitor = Simulators::MakeMonitor(spec.id, spec.pnp, spec.productCode, spec.id);
-    monitor.serialNumber = spec.serial;
+    auto monitor = Simulators::MakeMonitor(row.id, row.pnp, row.productCode, row.id);
+    monitor.serialNumber = row.serial;
     Platform::RebuildEdid(monitor);
-    monitor.ddc = Platform::MakeSpeakingDdc(spec.id);
-    monitor.ddc.serialText = std::to_string(spec.serial);
-    monitor.ddc.FindControl(0xDF)->current = spec.mccsVersion;
+    monitor.ddc = Platform::MakeSpeakingDdc(row.id);
+    monitor.ddc.serialText = std::to_string(row.serial);
+    monitor.ddc.FindControl(0xDF)->current = row.mccsVersion;
     monitor.ddc.readMs = 20; // answers within the driver's 20 ms wait
     return monitor;
 }
@@ -81,13 +81,13 @@ protected:
         DisplaySdkTest::TearDown();
     }
 
-    void Use(const std::vector<MonitorSpec>& specs)
+    void Use(const std::vector<ServiceMonitorRow>& rows)
     {
         Platform::SimulatedMachine machine = Platform::SimulatedMachine::Empty();
         auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "GPU", 0x10DE, 0x2520, 0));
         int number = 1;
-        for (const auto& spec : specs) {
-            adapter.outputs.push_back(Simulators::MakeOutput(number++, RECT{}, MakeServiceMonitor(spec)));
+        for (const auto& row : rows) {
+            adapter.outputs.push_back(Simulators::MakeOutput(number++, RECT{}, MakeServiceMonitor(row)));
         }
         ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     }

@@ -18,7 +18,7 @@ using Helpers::DelegateCommand;
 using Helpers::FileLogger;
 using Platform::Tracing::LoggingLevel;
 
-class SmallPiecesTest : public Platform::Testing::PlatformTest {
+class LibraryHelpersTest : public Platform::Testing::PlatformTest {
 protected:
     // What the library logger's session recorded so far, saved and read back.
     static std::string SavedLog()
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(SmallPiecesTest, MessagesAreNumberedFromOneAndWarningsFollowTheLevel)
+TEST_F(LibraryHelpersTest, MessagesAreNumberedFromOneAndWarningsFollowTheLevel)
 {
     FileLogger::LogWarning("first"); // makes the logger
     FileLogger::Log("second", LoggingLevel::Error);
@@ -47,7 +47,7 @@ TEST_F(SmallPiecesTest, MessagesAreNumberedFromOneAndWarningsFollowTheLevel)
     EXPECT_EQ(FileLogger::MessageIndex, 2);
 }
 
-TEST_F(SmallPiecesTest, AMessageAfterDisposeIsDroppedAndASecondDisposeDoesNothing)
+TEST_F(LibraryHelpersTest, AMessageAfterDisposeIsDroppedAndASecondDisposeDoesNothing)
 {
     FileLogger::Log("kept", LoggingLevel::Information);
     FileLogger::Instance().Dispose();
@@ -59,7 +59,7 @@ TEST_F(SmallPiecesTest, AMessageAfterDisposeIsDroppedAndASecondDisposeDoesNothin
     EXPECT_NO_THROW(FileLogger::Instance().Dispose(true));
 }
 
-TEST_F(SmallPiecesTest, DisposingWithoutReleaseKeepsTheSessionButDropsMessages)
+TEST_F(LibraryHelpersTest, DisposingWithoutReleaseKeepsTheSessionButDropsMessages)
 {
     FileLogger::Log("kept", LoggingLevel::Information);
     FileLogger::Instance().Dispose(false);
@@ -68,7 +68,7 @@ TEST_F(SmallPiecesTest, DisposingWithoutReleaseKeepsTheSessionButDropsMessages)
     EXPECT_EQ(FileLogger::MessageIndex, 1);
 }
 
-TEST_F(SmallPiecesTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscribers)
+TEST_F(LibraryHelpersTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscribers)
 {
     int runs = 0;
     DelegateCommand command([&] { ++runs; });
@@ -96,7 +96,7 @@ TEST_F(SmallPiecesTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscribers)
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
 
-TEST_F(SmallPiecesTest, CompanyAndCopyrightComeFromTheMainExecutablesVersionResource)
+TEST_F(LibraryHelpersTest, CompanyAndCopyrightComeFromTheMainExecutablesVersionResource)
 {
     using Helpers::AppVersion;
     EXPECT_EQ(AppVersion::MainExecutablePath(),
@@ -109,7 +109,7 @@ TEST_F(SmallPiecesTest, CompanyAndCopyrightComeFromTheMainExecutablesVersionReso
     EXPECT_EQ(AppVersion::GetAppCopyright(), "(c) Norvik");
 }
 
-TEST_F(SmallPiecesTest, TheSupportAddressTakesOnlyAWebSiteFromItsSetting)
+TEST_F(LibraryHelpersTest, TheSupportAddressTakesOnlyAWebSiteFromItsSetting)
 {
     using Helpers::SupportPageLink;
     auto settings = Platform::ApplicationData::LocalSettings();
