@@ -125,11 +125,8 @@ void RpcClient::ResetForNewProcess()
         *slot = nullptr;
     }
     serverInfo = ServerInfo();
-    try {
-        clientId = Platform::PackageIdentity::FamilyName();
-    } catch (const std::exception&) {
-        // No identity now: the id of before stays, as the constructor could not have made this client.
-    }
+    // Read at the next open: the package identity may not have been reset yet.
+    clientIdStale = true;
 }
 
 std::shared_ptr<RpcClient> RpcClient::GetClientForEndpoint(std::optional<std::string_view> rpcEndpoint)
@@ -177,6 +174,14 @@ std::int32_t RpcClient::OpenConnection()
     }
     if (connectionOpen) {
         return 0;
+    }
+    if (clientIdStale) {
+        clientIdStale = false;
+        try {
+            clientId = Platform::PackageIdentity::FamilyName();
+        } catch (const std::exception&) {
+            // No identity now: the id of before stays, as the constructor could not have made this client.
+        }
     }
 
     std::array<char16_t, ServerInfoMaxSize + 1> buffer{};

@@ -86,6 +86,7 @@ private:
     mutable std::mutex lockObj; // opening, closing and the open check of a command
     std::string endpoint;
     std::string clientId;
+    bool clientIdStale = false; // a process reset came: read the identity again at the next open
     Platform::Orvanel::RpcHandle* pBindingHandle = nullptr;
     Platform::Orvanel::RpcHandle* ppContextHandle = nullptr;
     bool connectionOpen = false;
