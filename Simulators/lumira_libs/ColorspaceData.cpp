@@ -56,7 +56,8 @@ int ReadDisplayGammaRampTable() { return 0; }
 const char* ColorspaceDataRecord()
 {
     std::lock_guard lock(g_mutex);
-    thread_local std::string copy;
+    // No thread-local storage: a loaded library's TLS left behind at exit trips the leak checker.
+    static std::string copy;
     copy = g_record;
     return copy.c_str();
 }
