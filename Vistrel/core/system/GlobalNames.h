@@ -11,6 +11,14 @@ namespace Lumira::GlobalNames {
 // length, case-sensitive.
 inline constexpr std::string_view ConfigChangedEvent = "ConfigChanged";
 inline constexpr std::string_view SettingChangedEvent = "SettingChanged";
+// The product display's HDR state changed (an `HDREventArg`); matched as a prefix.
+inline constexpr std::string_view HdrEvent = "display.hdr";
+// Raised by every periodic poll of the plug-ins.
+inline constexpr std::string_view PollingEvent = "polling_evt";
+// The night-mode schedule (source 2).
+inline constexpr std::string_view NightScheduleOnEvent = "night_schedule_on";
+inline constexpr std::string_view NightScheduleOffEvent = "night_schedule_off";
+inline constexpr std::string_view NightScheduleEnabledEvent = "nightmode_schedule_enabled";
 
 // String values under the application's key in the current user's hive.
 inline constexpr std::string_view EnableAppSyncValue = "enable_appsync";
