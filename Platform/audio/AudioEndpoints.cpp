@@ -1,8 +1,11 @@
 #include "Platform/audio/AudioEndpoints.h"
 
+#include "Platform/async/NotificationThread.h"
 #include "Platform/core/ProcessReset.h"
+#include "Platform/machine/CurrentMachine.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace Platform::Audio {
@@ -15,25 +18,46 @@ struct Endpoint {
 };
 
 struct AudioState {
+    bool seeded = false;
     std::vector<Endpoint> endpoints;
     std::string defaultId;
     std::vector<IMMNotificationClient*> clients;
-    std::vector<std::pair<std::string, std::string>> monitorContainers;
 };
 
 std::mutex g_mutex;
-std::recursive_mutex g_notifyMutex;
+
+// The machine's active endpoints, read at first use; the first is the default.
 AudioState& State()
 {
     static AudioState state;
+    if (!state.seeded) {
+        state.seeded = true;
+        for (const auto& endpoint : CurrentMachine()->audioEndpoints) {
+            if (endpoint.active) {
+                state.endpoints.push_back(Endpoint{AudioEndpoint{endpoint.id, endpoint.name, endpoint.containerId}});
+            }
+        }
+        if (!state.endpoints.empty()) {
+            state.defaultId = state.endpoints.front().info.id;
+        }
+    }
     return state;
 }
+
+NotificationThread& Notifications()
+{
+    static NotificationThread thread;
+    return thread;
+}
+
 const bool g_audioReset = (RegisterProcessReset(ResetAudioForTest), true);
 
-std::vector<IMMNotificationClient*> Clients()
+// Queues the change for every registered client; the caller holds g_mutex.
+void PostToClients(const AudioState& state, const std::function<void(IMMNotificationClient*)>& call)
 {
-    std::lock_guard lock(g_mutex);
-    return State().clients;
+    for (auto* client : state.clients) {
+        Notifications().Post(client, [client, call] { call(client); });
+    }
 }
 
 } // namespace
@@ -93,30 +117,23 @@ HRESULT AudioEndpointVolume::RegisterControlChangeNotify(IAudioEndpointVolumeCal
 
 HRESULT AudioEndpointVolume::UnregisterControlChangeNotify(IAudioEndpointVolumeCallback* callback)
 {
-    std::lock_guard notifying(notifyMutex_);
-    std::lock_guard lock(mutex_);
-    const auto found = std::find(callbacks_.begin(), callbacks_.end(), callback);
-    if (found == callbacks_.end()) {
-        return E_INVALIDARG;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find(callbacks_.begin(), callbacks_.end(), callback);
+        if (found == callbacks_.end()) {
+            return E_INVALIDARG;
+        }
+        callbacks_.erase(found);
     }
-    callbacks_.erase(found);
+    Notifications().Cancel(callback);
     return S_OK;
 }
 
 void AudioEndpointVolume::Notify()
 {
-    std::lock_guard notifying(notifyMutex_);
-    std::vector<IAudioEndpointVolumeCallback*> callbacks;
-    bool mute = false;
-    float level = 0;
-    {
-        std::lock_guard lock(mutex_);
-        callbacks = callbacks_;
-        mute = mute_;
-        level = level_;
-    }
-    for (auto* callback : callbacks) {
-        callback->OnNotify(mute, level);
+    std::lock_guard lock(mutex_);
+    for (auto* callback : callbacks_) {
+        Notifications().Post(callback, [callback, mute = mute_, level = level_] { callback->OnNotify(mute, level); });
     }
 }
 
@@ -164,10 +181,7 @@ HRESULT SetDefaultEndpoint(std::string_view id)
             return E_INVALIDARG;
         }
         state.defaultId = std::string(id);
-    }
-    std::lock_guard notifying(g_notifyMutex);
-    for (auto* client : Clients()) {
-        client->OnDefaultDeviceChanged(id);
+        PostToClients(state, [id = std::string(id)](IMMNotificationClient* client) { client->OnDefaultDeviceChanged(id); });
     }
     return S_OK;
 }
@@ -184,26 +198,17 @@ HRESULT RegisterEndpointNotificationCallback(IMMNotificationClient* client)
 
 HRESULT UnregisterEndpointNotificationCallback(IMMNotificationClient* client)
 {
-    std::lock_guard notifying(g_notifyMutex);
-    std::lock_guard lock(g_mutex);
-    auto& clients = State().clients;
-    const auto found = std::find(clients.begin(), clients.end(), client);
-    if (found == clients.end()) {
-        return E_INVALIDARG;
-    }
-    clients.erase(found);
-    return S_OK;
-}
-
-std::optional<std::string> MonitorContainerId(std::string_view monitorDeviceId)
-{
-    std::lock_guard lock(g_mutex);
-    for (const auto& [fragment, container] : State().monitorContainers) {
-        if (monitorDeviceId.find(fragment) != std::string_view::npos) {
-            return container;
+    {
+        std::lock_guard lock(g_mutex);
+        auto& clients = State().clients;
+        const auto found = std::find(clients.begin(), clients.end(), client);
+        if (found == clients.end()) {
+            return E_INVALIDARG;
         }
+        clients.erase(found);
     }
-    return std::nullopt;
+    Notifications().Cancel(client);
+    return S_OK;
 }
 
 void AddAudioEndpointForTest(const AudioEndpoint& endpoint)
@@ -218,10 +223,9 @@ void AddAudioEndpointForTest(const AudioEndpoint& endpoint)
         if (state.defaultId.empty()) {
             state.defaultId = endpoint.id;
         }
-    }
-    std::lock_guard notifying(g_notifyMutex);
-    for (auto* client : Clients()) {
-        client->OnDeviceStateChanged(endpoint.id, DEVICE_STATE_ACTIVE);
+        PostToClients(state, [id = endpoint.id](IMMNotificationClient* client) {
+            client->OnDeviceStateChanged(id, DEVICE_STATE_ACTIVE);
+        });
     }
 }
 
@@ -234,21 +238,17 @@ void RemoveAudioEndpointForTest(std::string_view id)
         if (state.defaultId == id) {
             state.defaultId = state.endpoints.empty() ? std::string() : state.endpoints.front().info.id;
         }
-    }
-    std::lock_guard notifying(g_notifyMutex);
-    for (auto* client : Clients()) {
-        client->OnDeviceStateChanged(id, DEVICE_STATE_UNPLUGGED);
+        PostToClients(state, [id = std::string(id)](IMMNotificationClient* client) {
+            client->OnDeviceStateChanged(id, DEVICE_STATE_UNPLUGGED);
+        });
     }
 }
 
-void SetMonitorContainerForTest(std::string_view monitorDeviceFragment, std::string_view containerId)
-{
-    std::lock_guard lock(g_mutex);
-    State().monitorContainers.emplace_back(std::string(monitorDeviceFragment), std::string(containerId));
-}
+void WaitForAudioNotificationsForTest() { Notifications().WaitIdle(); }
 
 void ResetAudioForTest()
 {
+    Notifications().Clear();
     std::lock_guard lock(g_mutex);
     State() = AudioState{};
 }

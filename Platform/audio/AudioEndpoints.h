@@ -1,8 +1,9 @@
 // Render endpoints of the simulated machine (Core Audio): ids, friendly
-// names, container ids tied to monitors, shared-owned volume controls, the
-// default endpoint and the policy that sets it. Notifications are delivered
-// on the thread that makes the change; once unregistering has returned, a
-// callback is not called again.
+// names, container ids shared with monitors, shared-owned volume controls,
+// the default endpoint and the policy that sets it. Notifications are
+// delivered in order on one platform thread, never on the thread making the
+// change; once unregistering has returned, a callback is not running and is
+// not called again.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -51,8 +52,6 @@ private:
     void Notify();
 
     mutable std::mutex mutex_;
-    // Held while callbacks run, so an unregistered callback is never called again.
-    std::recursive_mutex notifyMutex_;
     float level_ = 0.5f;
     bool mute_ = false;
     std::vector<IAudioEndpointVolumeCallback*> callbacks_;
@@ -73,13 +72,12 @@ HRESULT SetDefaultEndpoint(std::string_view id);
 HRESULT RegisterEndpointNotificationCallback(IMMNotificationClient* client);
 HRESULT UnregisterEndpointNotificationCallback(IMMNotificationClient* client);
 
-// The container id of the monitor whose device id holds `driverKey`.
-std::optional<std::string> MonitorContainerId(std::string_view monitorDeviceId);
-
-// Test API.
+// Test API. The machine's active endpoints are there from the start; the
+// first one is the default.
 void AddAudioEndpointForTest(const AudioEndpoint& endpoint);
 void RemoveAudioEndpointForTest(std::string_view id);
-void SetMonitorContainerForTest(std::string_view monitorDeviceFragment, std::string_view containerId);
+// Returns once every queued notification has been delivered.
+void WaitForAudioNotificationsForTest();
 void ResetAudioForTest();
 
 } // namespace Platform::Audio

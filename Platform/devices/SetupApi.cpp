@@ -1,5 +1,6 @@
 #include "Platform/devices/SetupApi.h"
 
+#include "Platform/core/Guid.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -22,6 +23,8 @@ struct Device {
     std::string monitorId;
     std::string description;
     std::vector<std::uint8_t> edid;
+    std::string containerId;
+    std::string driverKey;
 };
 
 struct DeviceList {
@@ -55,7 +58,8 @@ std::vector<Device> PresentMonitors()
         for (const auto& output : adapter.outputs) {
             for (const auto& monitor : output.monitors) {
                 if (monitor.attached) {
-                    devices.push_back(Device{monitor.id, monitor.name, monitor.edid});
+                    devices.push_back(
+                        Device{monitor.id, monitor.name, monitor.edid, monitor.containerId, monitor.DriverKey()});
                 }
             }
         }
@@ -142,6 +146,48 @@ BOOL SetupDiGetDeviceRegistryProperty(HDEVINFO set, const SP_DEVINFO_DATA* devic
         return FALSE;
     }
     *text = found->description;
+    return TRUE;
+}
+
+BOOL SetupDiGetDeviceProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, const DEVPROPKEY* key, DEVPROPTYPE* type,
+                              BYTE* buffer, DWORD size, DWORD* required, DWORD)
+{
+    const auto found = FindDevice(set, device);
+    if (!found) {
+        return FALSE;
+    }
+    if (key == nullptr || type == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto same = [key](const DEVPROPKEY& other) { return key->fmtid == other.fmtid && key->pid == other.pid; };
+    std::vector<BYTE> value;
+    if (same(DEVPKEY_Device_ContainerId)) {
+        const auto guid = ParseGuid(found->containerId);
+        if (!guid) {
+            SetLastError(ERROR_NOT_FOUND);
+            return FALSE;
+        }
+        *type = DEVPROP_TYPE_GUID;
+        value.resize(sizeof(GUID));
+        std::memcpy(value.data(), &*guid, sizeof(GUID));
+    } else if (same(DEVPKEY_Device_Driver)) {
+        *type = DEVPROP_TYPE_STRING;
+        const std::u16string text = Utf8ToUtf16(found->driverKey);
+        value.resize((text.size() + 1) * sizeof(char16_t));
+        std::memcpy(value.data(), text.c_str(), value.size());
+    } else {
+        SetLastError(ERROR_NOT_FOUND);
+        return FALSE;
+    }
+    if (required) {
+        *required = static_cast<DWORD>(value.size());
+    }
+    if (buffer == nullptr || size < value.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, value.data(), value.size());
     return TRUE;
 }
 

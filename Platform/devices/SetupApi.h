@@ -1,7 +1,7 @@
 // SetupAPI over the simulated machine: the present devices of the monitor
 // class in machine order (every attached monitor of every output), each
-// device's description and its hardware key, whose one value "EDID" holds the
-// monitor's EDID. Other classes list no devices. A device list is a snapshot:
+// device's description, container id and driver key, and its hardware key,
+// whose one value "EDID" holds the monitor's EDID. Other classes list no devices. A device list is a snapshot:
 // a machine changed later does not change it.
 #pragma once
 
@@ -26,7 +26,20 @@ inline constexpr DWORD DIREG_DEV = 0x0001;
 inline constexpr DWORD DIREG_DRV = 0x0002;
 
 inline constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+inline constexpr DWORD ERROR_NOT_FOUND = 1168;
 inline constexpr DWORD ERROR_KEY_DOES_NOT_EXIST = 0xE0000204;
+
+struct DEVPROPKEY {
+    GUID fmtid;
+    DWORD pid = 0;
+};
+using DEVPROPTYPE = DWORD;
+inline constexpr DEVPROPTYPE DEVPROP_TYPE_GUID = 0x0000000D;
+inline constexpr DEVPROPTYPE DEVPROP_TYPE_STRING = 0x00000012;
+inline constexpr DEVPROPKEY DEVPKEY_Device_ContainerId = {
+    {0x8C7ED206, 0x3F8A, 0x4827, {0xB3, 0xAB, 0xAE, 0x9E, 0x1F, 0xAE, 0xFC, 0x6C}}, 2};
+inline constexpr DEVPROPKEY DEVPKEY_Device_Driver = {
+    {0xA45C254E, 0xDF1C, 0x4EFD, {0x80, 0x20, 0x67, 0xD1, 0x46, 0xA8, 0x50, 0xE0}}, 11};
 
 struct SP_DEVINFO_DATA {
     std::string classGuid;
@@ -45,6 +58,12 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* device);
 // or a device whose description is unreadable (knob).
 BOOL SetupDiGetDeviceRegistryProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, DWORD property, std::string* text,
                                       DWORD capacity);
+// DEVPKEY_Device_ContainerId (a 16-byte GUID) and DEVPKEY_Device_Driver (the
+// driver key as UTF-16 text with its NUL). ERROR_NOT_FOUND for another key or
+// a monitor without a container; ERROR_INSUFFICIENT_BUFFER, with `*required`
+// set, when `size` bytes do not hold the value.
+BOOL SetupDiGetDeviceProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, const DEVPROPKEY* key, DEVPROPTYPE* type,
+                              BYTE* buffer, DWORD size, DWORD* required, DWORD flags);
 // DIREG_DEV only (DIREG_DRV keys live in the registry); INVALID_DEVKEY_VALUE
 // with ERROR_INVALID_FLAGS for another kind, ERROR_KEY_DOES_NOT_EXIST when the
 // device has no hardware key (knob).

@@ -20,6 +20,7 @@ constexpr const char* kDefaultMachine = R"json({
         {"deviceName": "\\\\.\\DISPLAY1", "primary": true, "desktop": {"right": 1920, "bottom": 1200},
          "monitors": [{"id": "internal", "model": "NVK Panel 14", "productCode": "0x4E21", "internal": true,
                        "instanceId": "4&1a2b3c4d&0&UID8388688", "driverIndex": "0000",
+                       "containerId": "{00000000-0000-0000-ffff-ffffffffffff}",
                        "widthPx": 1920, "heightPx": 1200, "widthCm": 30, "heightCm": 19}],
          "colorPipeline": [{"type": 1, "samples": 1024}, {"type": 4}, {"type": 1, "samples": 1024}, {"type": 3},
                            {"type": 2, "samples": 17}]},
@@ -35,6 +36,7 @@ constexpr const char* kDefaultMachine = R"json({
         {"deviceName": "\\\\.\\DISPLAY3", "desktop": {"left": 1920, "right": 4480, "bottom": 1440},
          "monitors": [{"id": "external", "model": "Norvik Q27q", "productCode": "0x6A10", "serialNumber": 16843009,
                        "instanceId": "5&2f3e4d5c&0&UID4353", "driverIndex": "0001",
+                       "containerId": "{6a10c0de-0101-4e0b-9a2b-5c3d4e5f6a10}",
                        "widthPx": 2560, "heightPx": 1440, "widthCm": 60, "heightCm": 34,
                        "ddc": {"speaks": true, "serialText": "NVK0101010",
                                "capabilities": "(prot(monitor)type(lcd)model(Q27q)cmds(01 02 03 0C E3 F3)vcp(02 04 10 12 14(05 08 0B) 16 18 1A 60(01 0F 11) 62 C8 C9 DF)mswhql(1)asset_eep(40)mccs_ver(2.2))",
@@ -49,6 +51,12 @@ constexpr const char* kDefaultMachine = R"json({
       "luid": {"low": "0xE3A1", "high": 0}, "videoKey": "{d3b2a1c0-7e6f-4a5b-8c9d-000000000003}",
       "software": true
     }
+  ],
+  "audioEndpoints": [
+    {"id": "{0.0.0.00000000}.{5a9e0f6c-1d2b-4c3d-8e4f-000000000001}", "name": "Speakers (High Definition Audio)",
+     "containerId": "{00000000-0000-0000-ffff-ffffffffffff}"},
+    {"id": "{0.0.0.00000000}.{5a9e0f6c-1d2b-4c3d-8e4f-000000000002}", "name": "Norvik Q27q (Display Audio)",
+     "containerId": "{6a10c0de-0101-4e0b-9a2b-5c3d4e5f6a10}"}
   ]
 })json";
 

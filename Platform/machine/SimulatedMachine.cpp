@@ -116,6 +116,7 @@ json MonitorToJson(const MachineMonitor& m)
             {"serialNumber", m.serialNumber},
             {"instanceId", m.instanceId},
             {"driverIndex", m.driverIndex},
+            {"containerId", m.containerId},
             {"active", m.active},
             {"attached", m.attached},
             {"internal", m.internal},
@@ -142,6 +143,7 @@ MachineMonitor MonitorFromJson(const json& j)
     m.serialNumber = static_cast<std::uint32_t>(ReadNumber(j, "serialNumber", 0));
     m.instanceId = Read<std::string>(j, "instanceId", "");
     m.driverIndex = Read<std::string>(j, "driverIndex", m.driverIndex);
+    m.containerId = Read<std::string>(j, "containerId", "");
     m.active = Read<bool>(j, "active", m.active);
     m.attached = Read<bool>(j, "attached", m.attached);
     m.internal = Read<bool>(j, "internal", m.internal);
@@ -401,6 +403,9 @@ std::optional<SimulatedMachine> SimulatedMachine::FromJson(const json& j, std::s
         if (auto it = j.find("power"); it != j.end()) {
             machine.power = MachinePowerFromJson(*it);
         }
+        if (auto it = j.find("audioEndpoints"); it != j.end()) {
+            machine.audioEndpoints = MachineAudioFromJson(*it);
+        }
         return machine;
     } catch (const std::exception& e) {
         if (error) {
@@ -424,7 +429,8 @@ json SimulatedMachine::ToJson() const
                 {"servicePackMinor", os.servicePackMinor}}},
               {"cpuBrand", cpuBrand},
               {"adapters", adapterList},
-              {"power", MachinePowerToJson(power)}};
+              {"power", MachinePowerToJson(power)},
+              {"audioEndpoints", MachineAudioToJson(audioEndpoints)}};
     j["baseBoardProduct"] = baseBoardProduct ? json(*baseBoardProduct) : json(nullptr);
     return j;
 }

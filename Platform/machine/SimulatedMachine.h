@@ -9,6 +9,7 @@
 
 #include "Platform/core/WinTypes.h"
 #include "Platform/machine/MachineDdc.h"
+#include "Platform/machine/MachineAudio.h"
 #include "Platform/machine/MachinePower.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -33,6 +34,7 @@ struct MachineMonitor {
     std::uint32_t serialNumber = 0;
     std::string instanceId;                   // PnP instance under Enum\DISPLAY\<hardware id>
     std::string driverIndex = "0000";         // instance of the monitor class key
+    std::string containerId;                  // braced GUID of its device container; empty: none reported
     bool active = true;                       // DISPLAY_DEVICE_ACTIVE
     bool attached = true;                     // DISPLAY_DEVICE_ATTACHED
     bool internal = false;                    // the built-in panel
@@ -142,6 +144,7 @@ public:
     std::optional<std::string> baseBoardProduct; // none: the firmware reports no board product
     std::string cpuBrand;
     MachinePower power;
+    std::vector<MachineAudioEndpoint> audioEndpoints;
 
     // Two adapters, each with one monitor: an integrated adapter with the
     // built-in panel (primary) and a discrete adapter with an external monitor,

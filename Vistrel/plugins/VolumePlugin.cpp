@@ -7,10 +7,13 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/LumiraThread.h"
 
+#include "Platform/core/Guid.h"
 #include "Platform/core/Text.h"
+#include "Platform/devices/SetupApi.h"
 #include "Platform/display/DisplayDevices.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Lumira {
 
@@ -131,11 +134,48 @@ void VolumePlugin::ListDisplays()
         VolumeDevice device;
         device.display = 0x10000 + (i + 1);
         device.monitorDeviceId = Platform::Utf16ToUtf8(monitor.DeviceID);
-        device.containerId = Audio::MonitorContainerId(device.monitorDeviceId).value_or(std::string());
         list.push_back(std::move(device));
     }
+    MatchContainerIds(list);
     std::lock_guard lock(tableMutex_);
     displays_ = std::move(list);
+}
+
+void VolumePlugin::MatchContainerIds(std::vector<VolumeDevice>& list)
+{
+    const HDEVINFO set = Platform::SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT);
+    if (set == INVALID_DEVINFO_VALUE) {
+        return;
+    }
+    SP_DEVINFO_DATA device;
+    for (DWORD i = 0; Platform::SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        GUID container;
+        DEVPROPTYPE type = 0;
+        if (!Platform::SetupDiGetDeviceProperty(set, &device, &DEVPKEY_Device_ContainerId, &type,
+                                                reinterpret_cast<BYTE*>(&container), sizeof(container), nullptr, 0) ||
+            type != DEVPROP_TYPE_GUID) {
+            continue;
+        }
+        // The driver key as a 256-byte wide text, terminated within it whatever the device sent.
+        std::array<char16_t, 128> driver{};
+        if (!Platform::SetupDiGetDeviceProperty(set, &device, &DEVPKEY_Device_Driver, &type,
+                                                reinterpret_cast<BYTE*>(driver.data()),
+                                                static_cast<DWORD>(sizeof(driver) - sizeof(char16_t)), nullptr, 0) ||
+            type != DEVPROP_TYPE_STRING) {
+            continue;
+        }
+        const std::string driverKey = Platform::Utf16ToUtf8(std::u16string_view(driver.data()));
+        if (driverKey.empty()) {
+            continue;
+        }
+        for (auto& entry : list) {
+            if (entry.monitorDeviceId.find(driverKey) != std::string::npos) {
+                entry.containerId = Platform::FormatGuid(container, Platform::GuidFormat::BracedUpper);
+                break;
+            }
+        }
+    }
+    Platform::SetupDiDestroyDeviceInfoList(set);
 }
 
 void VolumePlugin::FindDefaultDevice()

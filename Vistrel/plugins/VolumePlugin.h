@@ -80,6 +80,8 @@ private:
 
     void EnumerateEndpoints();
     void ListDisplays();
+    // Each monitor's device container, found by its driver key in the monitor id.
+    void MatchContainerIds(std::vector<VolumeDevice>& list);
     void FindDefaultDevice();
     void ReleaseEndpoints();
     Control MasterControl();

@@ -19,6 +19,8 @@ protected:
         auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "GPU", 0x10DE, 0x2520, 0));
         auto first = Simulators::MakeMonitor("first", "NRV", 0x2701, "Dravik 27");
         first.name = "Dravik 27 Monitor";
+        first.containerId = "{6a10c0de-0101-4e0b-9a2b-5c3d4e5f6a10}";
+        first.driverIndex = "0007";
         auto unplugged = Simulators::MakeMonitor("unplugged", "NVK", 0x1111, "Gone");
         unplugged.attached = false;
         auto bare = Simulators::MakeMonitor("bare", "NVK", 0x2222, "Bare");
@@ -77,6 +79,48 @@ TEST_F(SetupApiTest, PresentMonitorsComeInMachineOrderWithDescriptionAndEdid)
     HDEVINFO adapters = SetupDiGetClassDevs("{4d36e968-e325-11ce-bfc1-08002be10318}", DIGCF_PRESENT);
     EXPECT_FALSE(SetupDiEnumDeviceInfo(adapters, 0, &device));
     SetupDiDestroyDeviceInfoList(adapters);
+}
+
+TEST_F(SetupApiTest, ContainerIdAndDriverKeyAreDeviceProperties)
+{
+    HDEVINFO set = SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT);
+    ASSERT_NE(set, INVALID_DEVINFO_VALUE);
+    SP_DEVINFO_DATA first;
+    SP_DEVINFO_DATA bare;
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &first));
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 1, &bare));
+
+    GUID container;
+    DEVPROPTYPE type = 0;
+    DWORD required = 0;
+    ASSERT_TRUE(SetupDiGetDeviceProperty(set, &first, &DEVPKEY_Device_ContainerId, &type,
+                                         reinterpret_cast<BYTE*>(&container), sizeof(container), &required, 0));
+    EXPECT_EQ(type, DEVPROP_TYPE_GUID);
+    EXPECT_EQ(container.Data1, 0x6a10c0deu);
+    EXPECT_EQ(container.Data4[7], 0x10);
+
+    // The driver key is wide text with its NUL; a short buffer learns the size.
+    const std::u16string expected = u"{4d36e96e-e325-11ce-bfc1-08002be10318}\\0007";
+    char16_t small[4];
+    EXPECT_FALSE(SetupDiGetDeviceProperty(set, &first, &DEVPKEY_Device_Driver, &type, reinterpret_cast<BYTE*>(small),
+                                          sizeof(small), &required, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(required, (expected.size() + 1) * sizeof(char16_t));
+    std::u16string driver(required / sizeof(char16_t), u'x');
+    ASSERT_TRUE(SetupDiGetDeviceProperty(set, &first, &DEVPKEY_Device_Driver, &type,
+                                         reinterpret_cast<BYTE*>(driver.data()), required, &required, 0));
+    EXPECT_EQ(type, DEVPROP_TYPE_STRING);
+    EXPECT_EQ(driver, expected + u'\0');
+
+    // A monitor without a container, and a key no device has.
+    EXPECT_FALSE(SetupDiGetDeviceProperty(set, &bare, &DEVPKEY_Device_ContainerId, &type,
+                                          reinterpret_cast<BYTE*>(&container), sizeof(container), nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
+    const DEVPROPKEY other{DEVPKEY_Device_Driver.fmtid, 99};
+    EXPECT_FALSE(SetupDiGetDeviceProperty(set, &first, &other, &type, reinterpret_cast<BYTE*>(&container),
+                                          sizeof(container), nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
 }
 
 TEST_F(SetupApiTest, KnobsFailTheListTheDescriptionAndTheKey)

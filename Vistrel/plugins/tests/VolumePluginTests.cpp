@@ -19,7 +19,7 @@ namespace Audio = Platform::Audio;
 
 const std::string Speakers = "{0.0.0.00000000}.{speakers}";
 const std::string MonitorB = "{0.0.0.00000000}.{monitor-b}";
-const std::string ContainerB = "{0B0B0B0B-0000-0000-0000-00000000000B}";
+const std::string ContainerB = "{0b0b0b0b-0000-0000-0000-00000000000b}";
 
 class VolumeEvents : public IDataEvent {
 public:
@@ -30,8 +30,10 @@ public:
             names.push_back(args->name);
         }
     }
+    // What was raised once the platform has delivered every change.
     std::vector<std::string> Take()
     {
+        Audio::WaitForAudioNotificationsForTest();
         std::lock_guard lock(mutex);
         return std::exchange(names, {});
     }
@@ -44,9 +46,13 @@ protected:
     void SetUp() override
     {
         Lumira::Testing::UseTopologyMachine();
-        Audio::AddAudioEndpointForTest({Speakers, "Speakers", "{00000000-0000-0000-0000-000000000001}"});
-        Audio::AddAudioEndpointForTest({MonitorB, "Monitor B", ContainerB});
-        Audio::SetMonitorContainerForTest("NVK0B0B", ContainerB);
+        // Monitor B has speakers of its own; monitor A reports no container.
+        Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
+            machine.FindMonitor("b")->containerId = ContainerB;
+            machine.audioEndpoints = {{Speakers, "Speakers", "{00000000-0000-0000-0000-000000000001}", true},
+                                      {MonitorB, "Monitor B", ContainerB, true},
+                                      {"{0.0.0.00000000}.{unplugged}", "Unplugged", ContainerB, false}};
+        });
         product_.AddListener(EventType::Data, VolumePlugin::Id, &events_);
     }
     void TearDown() override
@@ -80,6 +86,7 @@ TEST_F(VolumePluginTest, MasterSetsAreClampedAndARefusedOneKeepsTheLevel)
 
 TEST_F(VolumePluginTest, WithoutADefaultDeviceNothingIsSet)
 {
+    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) { machine.audioEndpoints.clear(); });
     Audio::ResetAudioForTest();
     auto& volume = Start();
     EXPECT_TRUE(volume.SetMasterVolume(40));
