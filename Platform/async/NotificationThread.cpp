@@ -1,87 +1,116 @@
 #include "Platform/async/NotificationThread.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace Platform {
 
+struct NotificationThread::State {
+    struct Item {
+        const void* receiver;
+        std::function<void()> call;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Item> queue;
+    const void* running = nullptr;
+    bool busy = false;
+    bool stopping = false;
+    std::thread::id threadId;
+
+    bool OnThread() const { return threadId == std::this_thread::get_id(); }
+
+    // The state is shared with the thread, so a thread left to end by itself
+    // never touches a freed object.
+    static void Run(const std::shared_ptr<State>& state)
+    {
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            state->changed.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+            if (state->stopping) {
+                return;
+            }
+            Item item = std::move(state->queue.front());
+            state->queue.pop_front();
+            state->running = item.receiver;
+            state->busy = true;
+            lock.unlock();
+            item.call();
+            item.call = nullptr;
+            lock.lock();
+            state->busy = false;
+            state->running = nullptr;
+            state->changed.notify_all();
+        }
+    }
+};
+
+NotificationThread::NotificationThread() : state_(std::make_shared<State>())
+{
+    thread_ = std::thread([state = state_] { State::Run(state); });
+    std::lock_guard lock(state_->mutex);
+    state_->threadId = thread_.get_id();
+}
+
 NotificationThread::~NotificationThread()
 {
+    bool onThread = false;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->queue.clear();
+        onThread = state_->OnThread();
     }
-    changed_.notify_all();
-    if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id()) {
-            thread_.detach();
-        } else {
-            thread_.join();
-        }
+    state_->changed.notify_all();
+    if (onThread) {
+        thread_.detach();
+    } else {
+        thread_.join();
     }
 }
 
 void NotificationThread::Post(const void* receiver, std::function<void()> call)
 {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) {
             return;
         }
-        queue_.push_back(Item{receiver, std::move(call)});
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] { Run(); });
-        }
+        state_->queue.push_back(State::Item{receiver, std::move(call)});
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
 }
 
 void NotificationThread::Cancel(const void* receiver)
 {
-    std::unique_lock lock(mutex_);
-    std::erase_if(queue_, [receiver](const Item& item) { return item.receiver == receiver; });
-    if (thread_.get_id() == std::this_thread::get_id()) {
+    auto& state = *state_;
+    std::unique_lock lock(state.mutex);
+    std::erase_if(state.queue, [receiver](const State::Item& item) { return item.receiver == receiver; });
+    if (state.OnThread()) {
         return;
     }
-    changed_.wait(lock, [&] { return !(busy_ && running_ == receiver); });
+    state.changed.wait(lock, [&] { return !(state.busy && state.running == receiver); });
 }
 
 void NotificationThread::Clear()
 {
-    std::unique_lock lock(mutex_);
-    queue_.clear();
-    if (thread_.get_id() == std::this_thread::get_id()) {
+    auto& state = *state_;
+    std::unique_lock lock(state.mutex);
+    state.queue.clear();
+    if (state.OnThread()) {
         return;
     }
-    changed_.wait(lock, [&] { return !busy_; });
+    state.changed.wait(lock, [&] { return !state.busy; });
 }
 
 void NotificationThread::WaitIdle()
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
-}
-
-void NotificationThread::Run()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) {
-            return;
-        }
-        Item item = std::move(queue_.front());
-        queue_.pop_front();
-        running_ = item.receiver;
-        busy_ = true;
-        lock.unlock();
-        item.call();
-        item.call = nullptr;
-        lock.lock();
-        busy_ = false;
-        running_ = nullptr;
-        changed_.notify_all();
-    }
+    auto& state = *state_;
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(lock, [&] { return state.queue.empty() && !state.busy; });
 }
 
 } // namespace Platform

@@ -5,17 +5,17 @@
 // returns only once none of its callbacks is running, so it may go afterwards.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 namespace Platform {
 
 class NotificationThread {
 public:
-    NotificationThread() = default;
+    NotificationThread();
+    // Waits for a running callback; destroyed from inside one of its own
+    // callbacks, the thread ends by itself once that callback returns.
     ~NotificationThread();
     NotificationThread(const NotificationThread&) = delete;
     NotificationThread& operator=(const NotificationThread&) = delete;
@@ -31,18 +31,8 @@ public:
     void WaitIdle();
 
 private:
-    struct Item {
-        const void* receiver;
-        std::function<void()> call;
-    };
-    void Run();
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Item> queue_;
-    const void* running_ = nullptr;
-    bool busy_ = false;
-    bool stopping_ = false;
+    struct State;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/wmi/WbemEvents.h"
 
+#include "Platform/async/NotificationThread.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/wmi/WmiFaults.h"
@@ -7,12 +8,9 @@
 #include "Platform/wmi/WqlQuery.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -23,43 +21,18 @@ struct Subscription {
     std::string ns;
     std::string className;
     IWbemObjectSink* sink = nullptr;
-    std::deque<WmiRow> queue;
-    bool cancelled = false;
-    bool delivering = false;
-    std::thread thread;
+    std::shared_ptr<NotificationThread> thread = std::make_shared<NotificationThread>();
 };
 
 std::mutex g_mutex;
-std::condition_variable g_changed;
 std::vector<std::shared_ptr<Subscription>> g_subscriptions;
 
 void CancelAll();
 const bool g_eventsReset = (RegisterProcessReset(CancelAll), true);
 
-void Deliver(std::shared_ptr<Subscription> subscription)
-{
-    std::unique_lock lock(g_mutex);
-    for (;;) {
-        g_changed.wait(lock, [&] { return subscription->cancelled || !subscription->queue.empty(); });
-        if (subscription->cancelled) {
-            break;
-        }
-        WbemClassObject event(subscription->className, std::move(subscription->queue.front()));
-        subscription->queue.pop_front();
-        subscription->delivering = true;
-        lock.unlock();
-        const WbemClassObject* objects[] = {&event};
-        subscription->sink->Indicate(1, objects);
-        lock.lock();
-        subscription->delivering = false;
-        g_changed.notify_all();
-    }
-    subscription->delivering = false;
-    g_changed.notify_all();
-}
-
 std::shared_ptr<Subscription> Take(IWbemObjectSink* sink)
 {
+    std::lock_guard lock(g_mutex);
     auto found = std::find_if(g_subscriptions.begin(), g_subscriptions.end(),
                               [sink](const auto& s) { return s->sink == sink; });
     if (found == g_subscriptions.end()) {
@@ -67,18 +40,19 @@ std::shared_ptr<Subscription> Take(IWbemObjectSink* sink)
     }
     auto subscription = *found;
     g_subscriptions.erase(found);
-    subscription->cancelled = true;
-    subscription->queue.clear();
     return subscription;
 }
 
+// Ending the delivery thread waits for an Indicate in progress, unless this is
+// that Indicate, whose thread then ends by itself.
 void Finish(const std::shared_ptr<Subscription>& subscription)
 {
-    if (subscription->thread.get_id() == std::this_thread::get_id()) {
-        subscription->thread.detach();
-    } else if (subscription->thread.joinable()) {
-        subscription->thread.join();
+    std::shared_ptr<NotificationThread> thread;
+    {
+        std::lock_guard lock(g_mutex);
+        thread = std::move(subscription->thread);
     }
+    thread->Cancel(subscription->sink);
 }
 
 void CancelAll()
@@ -86,11 +60,7 @@ void CancelAll()
     std::vector<std::shared_ptr<Subscription>> taken;
     {
         std::lock_guard lock(g_mutex);
-        for (auto& subscription : g_subscriptions) {
-            subscription->cancelled = true;
-        }
         taken.swap(g_subscriptions);
-        g_changed.notify_all();
     }
     for (auto& subscription : taken) {
         Finish(subscription);
@@ -135,19 +105,13 @@ HRESULT SubscribeWmiEvents(std::string_view ns, std::string_view language, std::
     subscription->className = *className;
     subscription->sink = sink;
     std::lock_guard lock(g_mutex);
-    subscription->thread = std::thread(Deliver, subscription);
     g_subscriptions.push_back(subscription);
     return WBEM_S_NO_ERROR;
 }
 
 HRESULT CancelWmiEvents(IWbemObjectSink* sink)
 {
-    std::shared_ptr<Subscription> subscription;
-    {
-        std::lock_guard lock(g_mutex);
-        subscription = Take(sink);
-        g_changed.notify_all();
-    }
+    auto subscription = Take(sink);
     if (!subscription) {
         return WBEM_E_NOT_FOUND;
     }
@@ -161,19 +125,28 @@ void RaiseWmiEvent(std::string_view ns, std::string_view className, WmiRow event
     for (auto& subscription : g_subscriptions) {
         if (EqualsIgnoreCase(subscription->className, className) &&
             EqualsIgnoreCase(subscription->ns, ns)) {
-            subscription->queue.push_back(event);
+            IWbemObjectSink* sink = subscription->sink;
+            subscription->thread->Post(sink, [sink, name = subscription->className, event] {
+                WbemClassObject object(name, event);
+                const WbemClassObject* objects[] = {&object};
+                sink->Indicate(1, objects);
+            });
         }
     }
-    g_changed.notify_all();
 }
 
 void WaitForWmiEventsForTest()
 {
-    std::unique_lock lock(g_mutex);
-    g_changed.wait(lock, [] {
-        return std::all_of(g_subscriptions.begin(), g_subscriptions.end(),
-                           [](const auto& s) { return s->queue.empty() && !s->delivering; });
-    });
+    std::vector<std::shared_ptr<NotificationThread>> threads;
+    {
+        std::lock_guard lock(g_mutex);
+        for (const auto& subscription : g_subscriptions) {
+            threads.push_back(subscription->thread);
+        }
+    }
+    for (const auto& thread : threads) {
+        thread->WaitIdle();
+    }
 }
 
 std::size_t WmiEventSubscriptionsForTest()
