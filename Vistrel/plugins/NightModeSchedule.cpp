@@ -196,10 +196,11 @@ std::int32_t NightModeSchedule::IsDisplayKnown(std::uint32_t display)
 void NightModeSchedule::OnDisplayModeSet(std::uint32_t display, std::int32_t mode)
 {
     display = Resolve(display);
-    if (!enabled_.load() || !DisplayQualifies(display)) {
+    const bool onScreenDisplay = IsOnScreenDisplayPlatform();
+    if (!enabled_.load() || !DisplayQualifies(display, onScreenDisplay)) {
         return;
     }
-    if (ddc_.IsValueSupported(display, DisplayModeCode, mode) || IsOnScreenDisplayPlatform()) {
+    if (ddc_.IsValueSupported(display, DisplayModeCode, mode) || onScreenDisplay) {
         RecordRestoreMode(display, mode);
     }
 }
@@ -355,9 +356,9 @@ bool NightModeSchedule::IsInWindow()
     return false;
 }
 
-bool NightModeSchedule::DisplayQualifies(std::uint32_t display)
+bool NightModeSchedule::DisplayQualifies(std::uint32_t display, bool onScreenDisplay)
 {
-    if (IsOnScreenDisplayPlatform()) {
+    if (onScreenDisplay) {
         return TestSystemInfo::IsAllInOneDisplayAt(DisplayProbe::FromProduct(owner_), display);
     }
     std::vector<std::int32_t> values;
@@ -383,7 +384,7 @@ void NightModeSchedule::RunNightOn()
     const bool onScreenDisplay = IsOnScreenDisplayPlatform();
     IOsd* osd = onScreenDisplay ? Osd() : nullptr;
     for (const auto& record : active) {
-        if (DisplayQualifies(record.displayId)) {
+        if (DisplayQualifies(record.displayId, onScreenDisplay)) {
             SwitchToNight(record.displayId, onScreenDisplay, osd);
         }
     }
@@ -478,11 +479,11 @@ IOsd* NightModeSchedule::Osd()
 
 std::uint32_t NightModeSchedule::Resolve(std::uint32_t display)
 {
-    if (display != 0) {
+    if (display >= 0x10000) {
         return display;
     }
     IDisplay* displays = Displays();
-    return displays != nullptr ? displays->GetCurrentDisplay() : 0;
+    return displays != nullptr ? displays->ResolveDisplay(display) : display;
 }
 
 bool NightModeSchedule::SubKeyOf(std::uint32_t display, std::string& subKey)

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Lumira {
 
@@ -71,7 +73,8 @@ private:
     void StartNight();
     void StopNight();
     bool IsInWindow();
-    bool DisplayQualifies(std::uint32_t display);
+    // The platform test is taken once per pass and handed in.
+    bool DisplayQualifies(std::uint32_t display, bool onScreenDisplay);
     void RecordRestoreMode(std::uint32_t display, std::int32_t mode);
 
     void RunNightOn();
@@ -85,7 +88,7 @@ private:
 
     IDisplay* Displays();
     IOsd* Osd();
-    // 0 is the current display.
+    // 0 is the current display, a number below 0x10000 the n-th active one.
     std::uint32_t Resolve(std::uint32_t display);
     // The display's uid when its record can be read.
     bool SubKeyOf(std::uint32_t display, std::string& subKey);

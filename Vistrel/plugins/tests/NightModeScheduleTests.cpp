@@ -351,6 +351,10 @@ TEST_F(NightModeScheduleTest, LoadedNightModesFallBackToWhatTheMonitorTakes)
     NightModeSchedule schedule(&product_, ddc_);
     EXPECT_EQ(schedule.GetNightMode(Second), 9);
     EXPECT_EQ(schedule.IsDisplayKnown(Second), 0);
+    // A number below 0x10000 is the n-th active display.
+    schedule.SetNightMode(2, 8);
+    EXPECT_EQ(schedule.GetNightMode(Second), 8);
+    EXPECT_EQ((product_.strings[{UidOf(Second), "night_mode"}]), "8");
 }
 
 TEST_F(NightModeScheduleTest, ModeZeroIsWrittenAsNineToTheMonitor)
