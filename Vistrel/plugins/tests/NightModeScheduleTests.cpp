@@ -20,7 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
+#include <mutex>
+#include <thread>
 
 namespace Lumira {
 namespace {
@@ -156,9 +157,11 @@ public:
     void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override
     {
         if (source == 2 && args != nullptr) {
+            std::lock_guard lock(mutex);
             names.push_back(args->name);
         }
     }
+    std::mutex mutex;
     std::vector<std::string> names;
 };
 
@@ -293,6 +296,23 @@ TEST_F(NightModeScheduleTest, EachTransitionPostsOneJobAndStoresTheStatusOnce)
     EXPECT_EQ(StoredDword("night_schedule_status"), std::nullopt);
     EXPECT_EQ(Count("night_schedule_off"), 1u);
     EXPECT_EQ(Count("polling_evt"), 3u);
+}
+
+TEST_F(NightModeScheduleTest, PollsFromManyThreadsAtOnceStartTheNightOnce)
+{
+    NightModeSchedule schedule(&product_, ddc_);
+    NightFromTenToSix(schedule);
+    SetLocalTime(23, 30);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 8; ++n) {
+        threads.emplace_back([&] { schedule.Poll(); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(product_.jobsRun, 1);
+    EXPECT_EQ(Count("night_schedule_on"), 1u);
+    EXPECT_EQ(Count("polling_evt"), 8u);
 }
 
 TEST_F(NightModeScheduleTest, TheNightSwitchesOnlyDisplaysWhoseModeWasReadAndRestoresThem)
