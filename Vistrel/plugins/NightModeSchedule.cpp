@@ -412,7 +412,9 @@ void NightModeSchedule::SwitchToNight(std::uint32_t display, bool onScreenDispla
         }
         RecordRestoreMode(display, current);
     }
-    WriteMode(display, GetNightMode(display), onScreenDisplay, osd);
+    const std::int32_t mode = GetNightMode(display);
+    // The monitor takes no mode 0 over DDC; its default night mode stands in.
+    WriteMode(display, mode == 0 && !onScreenDisplay ? DefaultNightMode : mode, onScreenDisplay, osd);
 }
 
 void NightModeSchedule::WriteMode(std::uint32_t display, std::int32_t mode, bool onScreenDisplay, IOsd* osd)
@@ -423,8 +425,7 @@ void NightModeSchedule::WriteMode(std::uint32_t display, std::int32_t mode, bool
         }
         return;
     }
-    // The monitor takes no mode 0; its night mode stands in.
-    ddc_.SetVCP(display, DisplayModeCode, mode == 0 ? DefaultNightMode : mode);
+    ddc_.SetVCP(display, DisplayModeCode, mode);
 }
 
 void NightModeSchedule::RunNightOff()
@@ -434,11 +435,7 @@ void NightModeSchedule::RunNightOff()
     const bool onScreenDisplay = IsOnScreenDisplayPlatform();
     IOsd* osd = onScreenDisplay ? Osd() : nullptr;
     for (const auto& [display, mode] : restore) {
-        if (onScreenDisplay) {
-            WriteMode(display, mode, true, osd);
-        } else {
-            ddc_.SetVCP(display, DisplayModeCode, mode);
-        }
+        WriteMode(display, mode, onScreenDisplay, osd);
     }
     restoreModes_.Clear();
     Raise(GlobalNames::NightScheduleOffEvent);

@@ -34,7 +34,9 @@ public:
     // The mode a display gets when it has none of its own.
     static constexpr std::int32_t DefaultNightMode = 9;
 
-    // `ddc` outlives the schedule (it is the plug-in that holds it).
+    // `ddc` outlives the schedule (it is the plug-in that holds it, with its
+    // IDdc base listed first). Queued jobs reach `ddc`, so the product's worker
+    // ends before that plug-in goes.
     NightModeSchedule(IProduct* owner, IDdc& ddc);
     ~NightModeSchedule() override;
     NightModeSchedule(const NightModeSchedule&) = delete;
@@ -84,6 +86,7 @@ private:
     // Switches one display to its night mode, remembering what it had.
     void SwitchToNight(std::uint32_t display, bool onScreenDisplay, IOsd* osd);
     static bool IsOnScreenDisplayPlatform();
+    // Through the on-screen-display plug-in or over DDC.
     void WriteMode(std::uint32_t display, std::int32_t mode, bool onScreenDisplay, IOsd* osd);
 
     IDisplay* Displays();
