@@ -20,6 +20,7 @@
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/registry/RegistryKey.h"
 #include "Platform/shm/MemoryProtection.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/wmi/WmiFaults.h"
 
@@ -478,6 +479,29 @@ TEST_F(ServicePluginTest, AHelperWindowOfAnotherProcessIsNotTheServices)
     session.Stop();
     session.SetHelperWindow(false);
     EXPECT_TRUE(session.Requests().empty());
+}
+
+// The display service runs in a process of its own, as on a real machine.
+TEST_F(ServicePluginTest, TheServicesHelperWindowIsFoundFromAnotherProcess)
+{
+    Platform::Testing::HeldChild displayService([] {
+        static auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+        static SessionPipeService session;
+        if (!registration || !session.Start()) {
+            return 1;
+        }
+        session.SetHelperWindow(true);
+        return 0;
+    });
+    ASSERT_EQ(displayService.Ready(), 0);
+    HWND window = Window();
+    EXPECT_TRUE(plugin_.IsHelperWindowPresent());
+    EXPECT_TRUE(plugin_.SetTopMost(window, false));
+    EXPECT_TRUE(IsTopMost(window)); // the helper's business
+    displayService.Finish();
+    EXPECT_FALSE(plugin_.IsHelperWindowPresent());
+    EXPECT_TRUE(plugin_.SetTopMost(window, false));
+    EXPECT_FALSE(IsTopMost(window));
 }
 
 TEST_F(ServicePluginTest, CertificatesTravelAsWideTextCutTo199)
