@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/Zentu_ServicePlugin.h"
 
+#include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/plugins/PipeMessage.h"
 #include "Vistrel/plugins/ServiceClient.h"
 #include "Vistrel/plugins/WmiBrightnessPlugin.h"
@@ -9,6 +10,7 @@
 #include "Simulators/display_service/SessionPipeService.h"
 
 #include "Platform/com/ComRuntime.h"
+#include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -251,6 +253,23 @@ TEST_F(ServicePluginTest, SecondSessionRequestsFailAfterThreeTriesEach)
     EXPECT_EQ(plugin_.GetSecondSessionPipeName().find("\\\\.\\pipe\\"), std::string::npos);
     session.Stop();
     EXPECT_TRUE(session.Requests().empty());
+}
+
+TEST_F(ServicePluginTest, FailuresLeaveTheirTraces)
+{
+    SetDebugLogLevel(DebugLogLevel);
+    Platform::DebugCapture capture;
+    EXPECT_FALSE(plugin_.SendCommandText("x")); // no service to open
+    std::uint32_t value = 0;
+    EXPECT_FALSE(plugin_.Query40(value));
+    EXPECT_FALSE(plugin_.genCertificate("x"));
+    const auto lines = capture.Lines();
+    const std::vector<std::string> expected = {
+        "Failed to open services",
+        "[ServicePlugin::SendSecondSessionRequest] request 40 failed: the second session pipe has no name.",
+        " ServicePlugin::genCertificate failed",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(ServicePluginTest, ThePipeNamesAreWorkedOutOnceForEveryThread)
