@@ -95,12 +95,14 @@ TEST_F(ServiceClientTest, ScalerRectanglesPastEightAreDropped)
         rects[i] = {i, i + 1, i + 100, i + 200};
     }
     EXPECT_TRUE(ServiceClient::SendScalerRects(rects));
+    EXPECT_TRUE(ServiceClient::SendScalerRects({}));
     Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
     EXPECT_FALSE(ServiceClient::SendScalerRects(rects)); // another process serves: nothing sent
     scaler.Stop();
     const auto requests = scaler.Requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], std::vector<RECT>(rects.begin(), rects.begin() + 8));
+    EXPECT_TRUE(requests[1].empty());
 }
 
 // A generic pipe of this process that answers every request with `status`,
