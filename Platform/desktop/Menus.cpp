@@ -25,6 +25,7 @@ struct MenuState {
     std::uintptr_t next = 0x3E00;
     std::vector<MenuItem> lastShown;
     std::optional<UINT> scripted;
+    POINT cursor;
 };
 
 MenuState& State()
@@ -167,7 +168,17 @@ BOOL GetCursorPos(POINT* point)
     if (point == nullptr) {
         return FALSE;
     }
-    *point = POINT{};
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    *point = state.cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.cursor = POINT{x, y};
     return TRUE;
 }
 
@@ -178,6 +189,7 @@ void ResetMenusForTest()
     state.menus.clear();
     state.lastShown.clear();
     state.scripted.reset();
+    state.cursor = POINT{};
 }
 
 } // namespace Platform

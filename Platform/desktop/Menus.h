@@ -42,7 +42,9 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner);
 std::vector<MenuItem> LastShownMenu();
 void ScriptMenuChoice(std::optional<UINT> command);
 
+// The cursor's screen position, (0, 0) until someone moves it.
 BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
 
 void ResetMenusForTest();
 

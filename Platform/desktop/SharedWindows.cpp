@@ -277,6 +277,14 @@ bool IsSharedWindowAlive(HWND hwnd)
     return ProcessRuns(key.pid) && std::filesystem::exists(SharedFolder() / RecordName(key.pid, key.hwnd), error);
 }
 
+DWORD SharedWindowProcess(HWND hwnd)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const auto found = state.foreign.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return found == state.foreign.end() ? 0 : found->second.pid;
+}
+
 DWORD PostToSharedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!Travels(message)) {

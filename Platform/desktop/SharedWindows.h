@@ -25,6 +25,8 @@ void UnpublishWindow(HWND hwnd);
 HWND FindSharedWindow(std::optional<std::string_view> className, std::optional<std::string_view> windowName);
 bool IsSharedWindowHandle(HWND hwnd);
 bool IsSharedWindowAlive(HWND hwnd);
+// The process that owns a shared window; 0 for a handle that is none.
+DWORD SharedWindowProcess(HWND hwnd);
 // ERROR_SUCCESS, ERROR_INVALID_WINDOW_HANDLE (gone), ERROR_ACCESS_DENIED (a message that may not travel).
 DWORD PostToSharedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

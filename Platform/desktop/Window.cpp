@@ -241,6 +241,11 @@ BOOL ShowWindow(HWND hwnd, int command)
             found = true;
             wasVisible = window->visible ? TRUE : FALSE;
             window->visible = command != SW_HIDE;
+            if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) {
+                window->style |= WS_MINIMIZE;
+            } else if (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED) {
+                window->style &= ~WS_MINIMIZE;
+            }
         }
     }
     RecordDesktopOperation({.operation = "ShowWindow", .hwnd = hwnd, .message = static_cast<UINT>(command),
@@ -368,11 +373,20 @@ LRESULT CallWindowProc(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam,
     return previous ? previous(hwnd, message, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
 {
     switch (message) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_NCHITTEST: {
+        RECT rect;
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (!GetWindowRect(hwnd, &rect)) {
+            return HTNOWHERE;
+        }
+        const bool inside = point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+        return inside ? HTCLIENT : HTNOWHERE;
+    }
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
@@ -413,6 +427,13 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 {
+    if (IsSharedWindowHandle(hwnd)) {
+        // Another process's window: its process is known, its threads are not.
+        if (processId) {
+            *processId = SharedWindowProcess(hwnd);
+        }
+        return 0;
+    }
     return WithWindow(hwnd, DWORD{0}, [&](DesktopState&, WindowRecord& window) -> DWORD {
         if (processId) {
             *processId = GetCurrentProcessId();

@@ -44,7 +44,66 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             done = true;
         }
     }
-    RecordDesktopOperation({.operation = "SetWindowPos", .hwnd = hwnd, .message = flags, .succeeded = done});
+    RecordDesktopOperation({.operation = "SetWindowPos",
+                            .hwnd = hwnd,
+                            .message = flags,
+                            .wParam = reinterpret_cast<WPARAM>(insertAfter),
+                            .succeeded = done});
+    if (!done) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
+{
+    if (placement == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DesktopState& state = DesktopDetail::State();
+    bool done = false;
+    {
+        std::lock_guard lock(state.mutex);
+        if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
+            window->rect = placement->rcNormalPosition;
+            done = true;
+        }
+    }
+    RecordDesktopOperation({.operation = "SetWindowPlacement",
+                            .hwnd = hwnd,
+                            .message = placement->showCmd,
+                            .succeeded = done});
+    if (!done) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+    return TRUE;
+}
+
+BOOL IsIconic(HWND hwnd)
+{
+    DesktopState& state = DesktopDetail::State();
+    std::lock_guard lock(state.mutex);
+    const WindowRecord* window = state.Find(hwnd);
+    return window && (window->style & WS_MINIMIZE) != 0 ? TRUE : FALSE;
+}
+
+BOOL OpenIcon(HWND hwnd)
+{
+    DesktopState& state = DesktopDetail::State();
+    bool done = false;
+    {
+        std::lock_guard lock(state.mutex);
+        if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
+            window->style &= ~WS_MINIMIZE;
+            window->visible = true;
+            done = true;
+        }
+    }
+    RecordDesktopOperation({.operation = "OpenIcon", .hwnd = hwnd, .succeeded = done});
     if (!done) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

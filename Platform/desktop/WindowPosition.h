@@ -1,5 +1,6 @@
-// SetWindowPos: a window's place, size, top-most state and visibility, and
-// the last call per window for tests.
+// SetWindowPos and SetWindowPlacement: a window's place, size, top-most
+// state, visibility and minimised state; each call goes to the desktop's
+// operation log (SetWindowPos with the insert-after window as its wParam).
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -13,6 +14,15 @@ inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
+struct WINDOWPLACEMENT {
+    UINT length = 44;
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2));
@@ -22,5 +32,12 @@ namespace Platform {
 // FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that is gone.
 // HWND_TOPMOST and HWND_NOTOPMOST set or clear WS_EX_TOPMOST unless SWP_NOZORDER.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+
+// The normal rectangle becomes the window's, then the show command applies.
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// Whether the window is minimised (WS_MINIMIZE).
+BOOL IsIconic(HWND hwnd);
+// Restores a minimised window.
+BOOL OpenIcon(HWND hwnd);
 
 } // namespace Platform

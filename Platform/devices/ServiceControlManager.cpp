@@ -30,6 +30,7 @@ struct ScmState {
     std::map<std::uintptr_t, Handle> handles;
     std::uintptr_t next = 0x5C00;
     std::map<std::string, ServiceKnob> knobs; // lower-cased names
+    std::size_t managerOpens = 0;
 };
 
 ScmState& State()
@@ -121,6 +122,11 @@ SC_HANDLE NewHandle(Handle handle)
 
 SC_HANDLE OpenSCManager(DWORD)
 {
+    {
+        auto& state = State();
+        std::lock_guard lock(state.mutex);
+        ++state.managerOpens;
+    }
     if (KnobOf("") != ServiceKnob::Normal) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -259,6 +265,14 @@ void ResetServiceControlForTest()
     std::lock_guard lock(state.mutex);
     state.handles.clear();
     state.knobs.clear();
+    state.managerOpens = 0;
+}
+
+std::size_t ServiceManagerOpensForTest()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.managerOpens;
 }
 
 } // namespace Platform

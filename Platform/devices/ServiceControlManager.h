@@ -7,6 +7,7 @@
 
 #include "Platform/core/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,5 +74,7 @@ enum class ServiceKnob { Normal, Absent, Refused, OtherProcess };
 // OtherProcess act as Refused).
 void SetServiceKnobForTest(std::string_view name, ServiceKnob knob);
 void ResetServiceControlForTest();
+// How often this process has asked for the manager since the last reset.
+std::size_t ServiceManagerOpensForTest();
 
 } // namespace Platform

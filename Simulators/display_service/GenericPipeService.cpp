@@ -5,6 +5,7 @@
 
 #include "Platform/core/Text.h"
 #include "Platform/registry/Registry.h"
+#include "Platform/shm/MemoryProtection.h"
 #include "Platform/registry/RegistryKey.h"
 
 namespace Simulators::DisplayService {
@@ -103,6 +104,8 @@ void GenericPipeService::Serve()
         const std::size_t size = Lumira::PipeMessage::FrameSize(record.size());
         if (answerKnob_.load() == AnswerKnob::BadChecksum) {
             answer[size - 1] ^= 0x5A; // still protected, so only the sum is off once unprotected
+        } else if (answerKnob_.load() == AnswerKnob::ProtectionMissing) {
+            Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size), Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
         }
         connection->Write(std::span<const std::uint8_t>(answer.data(), size));
     }
@@ -128,7 +131,7 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& record)
         std::string path;
         if (request.code == Texts || request.code == RunProgram) {
             request.answer = 1;
-        } else if (IsVistrelMachineKey(request.key, path)) {
+        } else if (record.size() >= 516 && IsVistrelMachineKey(request.key, path)) {
             auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, path);
             const auto data = std::span<const BYTE>(record).subspan(416, 100);
             request.answer = key && (request.code == WriteMachineText ? key->SetString(request.name, request.value)

@@ -21,8 +21,10 @@ namespace Simulators::DisplayService {
 
 inline constexpr std::string_view VistrelMachineKey = "Software\\Lumira\\Norvik Vistrel";
 
-// BadChecksum: answers whose checksum is off; Busy: requests read, never answered.
-enum class AnswerKnob { Normal, BadChecksum, Busy };
+// BadChecksum: answers whose checksum is off; Busy: requests read, never
+// answered; ProtectionMissing: answers scrambled but left unprotected, as a
+// service without its protection library would send them.
+enum class AnswerKnob { Normal, BadChecksum, Busy, ProtectionMissing };
 
 struct WmiBrightness {
     bool supported = true;

@@ -4,6 +4,7 @@
 #include "Vistrel/plugins/ServiceClient.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 
@@ -49,6 +50,8 @@ void SessionPipeService::SetHelperWindow(bool on)
     if (helper_ != nullptr) {
         return;
     }
+    // Vistrel looks for it from its own process.
+    Platform::ExportWindowClass(Lumira::ServiceClient::HelperWindowClass);
     WNDCLASSEX windowClass;
     windowClass.lpszClassName = std::string(Lumira::ServiceClient::HelperWindowClass);
     windowClass.lpfnWndProc = Platform::DefWindowProc;
@@ -73,16 +76,28 @@ void SessionPipeService::Serve()
             continue; // no valid message: dropped unanswered
         }
         std::vector<std::uint8_t> record(frame.begin(), frame.begin() + SessionRecordSize);
+        if (Lumira::GetU32(record, 0) != SessionRecordSize) {
+            continue; // not a session record: dropped unanswered
+        }
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(record);
         }
-        Lumira::PutU32(record, 8, 1);
+        Answer(record);
         const auto answer = Lumira::PipeMessage::Encode(record);
         if (!answer.empty()) {
             connection->Write(std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size())));
         }
     }
+}
+
+void SessionPipeService::Answer(std::span<std::uint8_t> record)
+{
+    constexpr std::uint32_t LastCode = 31;
+    const std::uint32_t code = Lumira::GetU32(record, 4);
+    // The status word carries the hit-test result (HTCLIENT) and key state
+    // (1) of requests 7, 8 and 10; both read as status 1 too.
+    Lumira::PutU32(record, 8, code >= 1 && code <= LastCode ? 1 : 0);
 }
 
 std::vector<std::vector<std::uint8_t>> SessionPipeService::Requests() const

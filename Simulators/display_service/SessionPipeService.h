@@ -1,7 +1,9 @@
 // The display service's session helper: 512-byte pipe messages on the
-// session pipe of this session (each request kept and answered with status 1),
-// and its helper window of class "TarvoHelperWindowClass_NKVL", on or off.
-// Only processes of this user are served.
+// session pipe of this session (each request kept; codes 1 to 31 answered
+// with status 1, hit tests with HTCLIENT, key states with 1; others with 0),
+// and its helper window of class "TarvoHelperWindowClass_NKVL", on or off,
+// which other processes of the root find. Only processes of this user are
+// served.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -27,6 +30,9 @@ public:
 
     // The records received, as they came.
     std::vector<std::vector<std::uint8_t>> Requests() const;
+
+    // One request record in, answered in place.
+    static void Answer(std::span<std::uint8_t> record);
 
 private:
     void Serve();

@@ -1,15 +1,17 @@
 // norvik-display-service-sim: Lumira's display service on the simulated
 // machine. Registers "NKVLService" and "LumiraService", serves the generic
-// pipe, the session and scaler pipes and the Dravik pipes under $NORVIK_PLATFORM_ROOT/pipes, asks Vistrel for
-// its displays once Vistrel's pipe appears,
-// logs each request to stderr, prints "ready"
-// on stdout, and stops on SIGINT or SIGTERM.
+// pipe, the session and scaler pipes and the Dravik pipes under
+// $NORVIK_PLATFORM_ROOT/pipes, shows the session helper's window (unless
+// NORVIK_DISPLAY_SERVICE_HELPER_WINDOW is "off"), asks Vistrel for its
+// displays once Vistrel's pipe appears, logs each request to stderr, prints
+// "ready" on stdout, and stops on SIGINT or SIGTERM.
 #include "Simulators/display_service/DravikPipeService.h"
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/ScalerPipeService.h"
 #include "Simulators/display_service/SessionPipeService.h"
 #include "Simulators/display_service/VistrelPipeClient.h"
 
+#include "Platform/core/Environment.h"
 #include "Platform/shm/MemoryProtection.h"
 
 #include <csignal>
@@ -40,6 +42,8 @@ int main()
         std::cerr << "norvik-display-service-sim: cannot register the services or serve their pipes" << std::endl;
         return 1;
     }
+    const auto helperWindow = Platform::GetEnvironmentVariable("NORVIK_DISPLAY_SERVICE_HELPER_WINDOW");
+    session.SetHelperWindow(!helperWindow || *helperWindow != "off");
     Simulators::DisplayService::VistrelPipeWatcher watcher;
     watcher.Start(log);
     std::cout << "ready" << std::endl;
@@ -48,6 +52,7 @@ int main()
     std::cerr << "norvik-display-service-sim: stopping on signal " << received << std::endl;
     watcher.Stop();
     session.Stop();
+    session.SetHelperWindow(false);
     scaler.Stop();
     dravik.Stop();
     service.Stop();

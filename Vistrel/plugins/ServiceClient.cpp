@@ -24,7 +24,7 @@ namespace Lumira::ServiceClient {
 namespace {
 
 struct Wake {
-    bool opened = false;
+    bool opened = false; // the service opened, so its control was tried
     bool controlled = false;
     std::optional<std::uint32_t> serverPid;
 };
@@ -37,7 +37,9 @@ Wake WakeService()
         return wake; // without the manager the pipe's server cannot be checked
     }
     SC_HANDLE service = Platform::OpenService(manager, ServiceName, SERVICE_USER_DEFINED_CONTROL | SERVICE_QUERY_STATUS);
-    if (service != nullptr) {
+    if (service == nullptr) {
+        DebugPrintW("Failed to open services\n");
+    } else {
         wake.opened = true;
         SERVICE_STATUS status;
         wake.controlled = Platform::ControlService(service, WakeControl, &status) != FALSE;
@@ -48,17 +50,33 @@ Wake WakeService()
     return wake;
 }
 
-bool SendWith(std::span<std::uint8_t, RecordSize> record, const Wake& wake)
+// Up to five tries with the display service's process as the only server; the
+// answer replaces the record. False when no try got a valid answer.
+bool ExchangeGeneric(std::span<std::uint8_t> record, const Wake& wake)
 {
     if (!wake.serverPid) {
-        return wake.controlled; // no running service process to check the pipe's server against
+        return false; // no running service process to check the pipe's server against
     }
     for (int attempt = 0; attempt < Tries; ++attempt) {
         std::size_t size = 0;
         if (PipeMessage::Exchange(GenericPipeName, record, record, size, wake.serverPid)) {
-            return GetU32(record, 8) == 1;
+            return true;
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
+    }
+    return false;
+}
+
+// The application's own requests: the whole status is compared, and when no
+// answer came the service's taking the control counts.
+bool SendAppRequest(std::span<std::uint8_t, RecordSize> record)
+{
+    const Wake wake = WakeService();
+    if (!wake.opened) {
+        return false;
+    }
+    if (ExchangeGeneric(record, wake)) {
+        return GetU32(record, 8) == 1;
     }
     return wake.controlled;
 }
@@ -71,7 +89,7 @@ bool NotifyAppState(std::int32_t state)
     PutU32(record, 0, RecordSize);
     PutU32(record, 4, AppStateRequest);
     PutU32(record, 16, static_cast<std::uint32_t>(state));
-    return SendGenericRequest(record);
+    return SendAppRequest(record);
 }
 
 std::string SessionPipeName(std::string_view base)
@@ -143,62 +161,21 @@ bool IsHelperWindowPresent()
     return server && owner == *server;
 }
 
-namespace {
-
-bool SendOnSessionPipe(std::string_view base, std::span<std::uint8_t, SessionRecordSize> record)
+bool SendSessionRequest(std::string_view pipeName, std::span<std::uint8_t> record)
 {
-    if (GetU32(record, 0) != SessionRecordSize) {
+    if (record.size() != SessionRecordSize || GetU32(record, 0) != SessionRecordSize) {
         return false;
     }
     const auto server = DisplayServiceProcess();
-    if (!server) {
-        return false;
-    }
-    const std::string name = SessionPipeName(base);
     for (int attempt = 0; attempt < SessionTries; ++attempt) {
         std::size_t size = 0;
-        if (PipeMessage::Exchange(name, record, record, size, server)) {
+        // Without the service's process the server cannot be checked: the try fails.
+        if (server && PipeMessage::Exchange(pipeName, record, record, size, server)) {
             return (GetU32(record, 8) & 0xFFFF) == 1;
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
     }
     return false;
-}
-
-} // namespace
-
-bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
-{
-    return SendOnSessionPipe(SessionPipeBaseName, record);
-}
-
-
-bool SendSecondSessionRequest(std::span<std::uint8_t, SessionRecordSize> record)
-{
-    if (SendOnSessionPipe({}, record)) {
-        return true;
-    }
-    ErrorPrintW("[Vistrel Service] request %u failed: the second session pipe has no name.\n", GetU32(record, 4));
-    return false;
-}
-
-bool SetTopMost(HWND window, bool topMost)
-{
-    if (IsHelperWindowPresent()) {
-        std::array<std::uint8_t, SessionRecordSize> record{};
-        const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
-        PutU32(record, 0, SessionRecordSize);
-        PutU32(record, 4, TopMostRequest);
-        PutU32(record, 12, static_cast<std::uint32_t>(handle));
-        PutU32(record, 16, static_cast<std::uint32_t>(handle >> 32));
-        PutU32(record, 24, topMost ? 1 : 0);
-        return SendSessionRequest(record);
-    }
-    if (!Platform::IsWindow(window)) {
-        return false;
-    }
-    return Platform::SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                                  SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW) != FALSE;
 }
 
 bool RunProfileTool(std::string_view switches)
@@ -211,7 +188,7 @@ bool RunProfileTool(std::string_view switches)
     PutU32(record, 4, RunProgramRequest);
     PutText(record, 316, 100, ProfileTool);
     PutText(record, 416, 100, switches);
-    return SendGenericRequest(record);
+    return SendAppRequest(record);
 }
 
 bool IsApplicationMachineKey(std::string_view key, std::string_view applicationRoot)
@@ -225,13 +202,23 @@ bool IsApplicationMachineKey(std::string_view key, std::string_view applicationR
     return path == root || path.starts_with(root + "\\");
 }
 
-bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record)
+bool SendGenericRequest(std::span<std::uint8_t> record)
 {
-    const Wake wake = WakeService();
-    if (!wake.opened) {
+    if (record.size() != RecordSize || GetU32(record, 0) != RecordSize) {
         return false;
     }
-    return SendWith(record, wake);
+    const Wake wake = WakeService();
+    return wake.opened && ExchangeGeneric(record, wake) && (GetU32(record, 8) & 0xFFFF) == 1;
+}
+
+std::vector<std::int32_t> ReadBrightnessLevels(std::span<const std::uint8_t> record)
+{
+    std::vector<std::int32_t> levels;
+    const std::size_t count = std::min<std::size_t>(GetU32(record, 16), MaxBrightnessLevels);
+    for (std::size_t i = 0; i < count && 20 + 4 * i + 4 <= record.size(); ++i) {
+        levels.push_back(static_cast<std::int32_t>(GetU32(record, 20 + 4 * i)));
+    }
+    return levels;
 }
 
 } // namespace Lumira::ServiceClient

@@ -11,6 +11,7 @@
 #include <string>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Lumira::ServiceClient {
 
@@ -24,7 +25,6 @@ inline constexpr int SessionTries = 3;
 inline constexpr std::string_view SessionPipeBaseName = "\\\\.\\pipe\\DesktopPartition_Service_Norvik";
 inline constexpr std::string_view HelperWindowClass = "TarvoHelperWindowClass_NKVL";
 inline constexpr std::size_t SessionRecordSize = 512;
-inline constexpr std::uint32_t TopMostRequest = 9;
 inline constexpr std::uint32_t WakeControl = 150;
 inline constexpr std::size_t RecordSize = 520;
 inline constexpr std::uint32_t RunProgramRequest = 10;
@@ -32,10 +32,12 @@ inline constexpr std::uint32_t AppStateRequest = 14;
 inline constexpr std::string_view ProfileTool = "icctool.exe";
 inline constexpr std::size_t MaxSwitches = 99;
 inline constexpr int Tries = 5;
+inline constexpr std::size_t MaxBrightnessLevels = 125;
 inline constexpr std::uint32_t PauseMs = 100;
 
 // 1 when the application has started, 0 when it is about to exit. True when
-// the service answered 1; when it never answered, whether it took the control.
+// the service answered 1 (the whole status); when it never answered, whether
+// it took the control.
 bool NotifyAppState(std::int32_t state);
 
 // Has the service run the colour-profile tool with these switches (UTF-8,
@@ -60,22 +62,22 @@ bool SendScalerRects(std::span<const RECT> rects);
 // owns; a window of that class made by anyone else does not count.
 bool IsHelperWindowPresent();
 
-// A 512-byte record on the session pipe, answered in place, with three tries
-// 100 ms apart; only the display service's process is sent anything. True
+// A 512-byte record on the named session pipe, answered in place, with three
+// tries 100 ms apart (also after the last); a record of another size and a
+// pipe not served by the display service's process are sent nothing. True
 // when the low 16 bits of the answer's status are 1.
-bool SendSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
+bool SendSessionRequest(std::string_view pipeName, std::span<std::uint8_t> record);
 
-// The same on the second session pipe, whose name the product leaves empty,
-// so the name is the session suffix alone: every request fails after its
-// tries and says so in the log.
-bool SendSecondSessionRequest(std::span<std::uint8_t, SessionRecordSize> record);
+// A 520-byte record on the generic pipe, answered in place: refused without
+// touching the service manager for another size; else the service is woken
+// with control 150 and the record sent with five tries 100 ms apart, only
+// to the display service's process (nothing is sent when the manager or the
+// service cannot be opened, as the pipe's server cannot be checked). True
+// when the low 16 bits of the answer's status are 1.
+bool SendGenericRequest(std::span<std::uint8_t> record);
 
-// Through the helper when it is there, else on this desktop.
-bool SetTopMost(HWND window, bool topMost);
-
-// Wakes the service and sends the 520-byte record (answered in place) with
-// the tries above; the same results as NotifyAppState. Nothing is sent when
-// the service's process is unknown, as the pipe's server cannot be checked.
-bool SendGenericRequest(std::span<std::uint8_t, RecordSize> record);
+// The levels of a brightness-levels answer: its count at +16 (at most 125)
+// and the values from +20, cut to what the record holds.
+std::vector<std::int32_t> ReadBrightnessLevels(std::span<const std::uint8_t> record);
 
 } // namespace Lumira::ServiceClient

@@ -6,6 +6,7 @@
 #include "Platform/desktop/HotKeys.h"
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/Timers.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,38 @@ TEST_F(WindowTest, TextRectangleAndVisibility)
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW));
     EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+TEST_F(WindowTest, MinimisingRestoringAndPlacement)
+{
+    HWND hwnd = CreateTestWindow("TestClass");
+    EXPECT_FALSE(IsIconic(hwnd));
+    ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_TRUE(OpenIcon(hwnd));
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    WINDOWPLACEMENT placement;
+    placement.showCmd = SW_SHOWMINIMIZED;
+    placement.rcNormalPosition = RECT{-10, 5, 90, 55};
+    EXPECT_TRUE(SetWindowPlacement(hwnd, &placement));
+    EXPECT_TRUE(IsIconic(hwnd));
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect, placement.rcNormalPosition);
+    ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(hwnd));
+
+    // The default procedure's hit test, with signed coordinates.
+    EXPECT_EQ(SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(-5), 10)), HTCLIENT);
+    EXPECT_EQ(SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(90, 10)), HTNOWHERE);
+    EXPECT_EQ(SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(-11), 10)), HTNOWHERE);
+
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(OpenIcon(hwnd));
+    EXPECT_FALSE(SetWindowPlacement(hwnd, &placement));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(WindowTest, ForegroundGoesOnlyToTopLevelWindows)

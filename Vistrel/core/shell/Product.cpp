@@ -200,7 +200,11 @@ bool Product::SetString(std::int32_t hive, std::string_view name, std::string_vi
         return ProductBase::SetString(hive, name, text, subKey);
     }
     auto* service = dynamic_cast<ILumiraService*>(GetPlugin(Zentu_ServicePlugin::Id));
-    return service != nullptr && service->SendTexts3("HKLM\\" + GetRegistryRoot(), name, text);
+    std::string key = "HKLM\\" + GetRegistryRoot();
+    if (!subKey.empty()) {
+        key += "\\" + std::string(subKey);
+    }
+    return service != nullptr && service->WriteMachineRegistryString(key, name, text);
 }
 
 bool Product::GetDataFolder(std::int32_t kind, std::string& path)

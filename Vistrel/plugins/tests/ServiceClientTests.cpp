@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace Lumira {
@@ -94,98 +95,200 @@ TEST_F(ServiceClientTest, ScalerRectanglesPastEightAreDropped)
         rects[i] = {i, i + 1, i + 100, i + 200};
     }
     EXPECT_TRUE(ServiceClient::SendScalerRects(rects));
+    EXPECT_TRUE(ServiceClient::SendScalerRects({}));
     Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
     EXPECT_FALSE(ServiceClient::SendScalerRects(rects)); // another process serves: nothing sent
     scaler.Stop();
     const auto requests = scaler.Requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], std::vector<RECT>(rects.begin(), rects.begin() + 8));
+    EXPECT_TRUE(requests[1].empty());
 }
 
-// A top-most window of this thread for the window operations.
-HWND TopMostWindow()
+// A generic pipe of this process that answers every request with `status`,
+// its checksum spoilt when asked.
+class AnsweringServer {
+public:
+    AnsweringServer(std::uint32_t status, bool badChecksum)
+        : server_(Platform::NamedPipeServer::Create(ServiceClient::GenericPipeName, Platform::PipeMode::Message))
+    {
+        if (!server_) {
+            return;
+        }
+        serving_ = std::thread([this, status, badChecksum] {
+            while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
+                std::vector<std::uint8_t> frame(544);
+                std::size_t read = 0;
+                connection->Read(frame, read);
+                std::vector<std::uint8_t> record(520, 0);
+                PutU32(record, 8, status);
+                auto answer = PipeMessage::Encode(record);
+                if (badChecksum) {
+                    Platform::CryptUnprotectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+                    answer[527] ^= 0x5A;
+                    Platform::CryptProtectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+                }
+                connection->Write(std::span<const std::uint8_t>(answer.data(), 528));
+                ++answered;
+            }
+        });
+    }
+    ~AnsweringServer() { Stop(); }
+    void Stop()
+    {
+        if (server_) {
+            server_->Stop();
+        }
+        if (serving_.joinable()) {
+            serving_.join();
+        }
+    }
+    bool Serving() const { return server_ != nullptr; }
+
+    std::atomic<int> answered{0};
+
+private:
+    std::unique_ptr<Platform::NamedPipeServer> server_;
+    std::thread serving_;
+};
+
+std::array<std::uint8_t, ServiceClient::RecordSize> GenericRecord(std::uint32_t code)
 {
-    WNDCLASSEX windowClass;
-    windowClass.lpszClassName = "ServiceClientTestWindow";
-    windowClass.lpfnWndProc = Platform::DefWindowProc;
-    Platform::RegisterClassEx(windowClass);
-    return Platform::CreateWindowEx(WS_EX_TOPMOST, "ServiceClientTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                    nullptr, nullptr);
+    std::array<std::uint8_t, ServiceClient::RecordSize> record{};
+    PutU32(record, 0, ServiceClient::RecordSize);
+    PutU32(record, 4, code);
+    return record;
 }
 
-bool IsTopMost(HWND window) { return (Platform::GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
-
-TEST_F(ServiceClientTest, WithoutTheHelperWindowTopMostIsClearedHere)
-{
-    HWND window = TopMostWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(ServiceClient::SetTopMost(window, false));
-    EXPECT_FALSE(IsTopMost(window));
-    Platform::DestroyWindow(window);
-    EXPECT_FALSE(ServiceClient::SetTopMost(window, true));
-}
-
-TEST_F(ServiceClientTest, TheDisplayServicesHelperWindowTakesTopMostOverItsPipe)
-{
-    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
-    Simulators::DisplayService::SessionPipeService session;
-    ASSERT_TRUE(session.Start());
-    session.SetHelperWindow(true);
-    HWND window = TopMostWindow();
-    EXPECT_TRUE(ServiceClient::SetTopMost(window, false));
-    EXPECT_TRUE(IsTopMost(window)); // the helper's business now
-
-    // A helper window of another process is not the service's.
-    Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
-    EXPECT_TRUE(ServiceClient::SetTopMost(window, false));
-    EXPECT_FALSE(IsTopMost(window));
-    session.Stop();
-    session.SetHelperWindow(false);
-    const auto requests = session.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(GetU32(requests[0], 4), 9u);
-    EXPECT_EQ(GetU32(requests[0], 12), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
-    EXPECT_EQ(GetU32(requests[0], 24), 0u);
-    Platform::DestroyWindow(window);
-}
-
-TEST_F(ServiceClientTest, SecondSessionRequestsFailAfterTheirTries)
-{
-    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
-    std::array<std::uint8_t, ServiceClient::SessionRecordSize> record{};
-    PutU32(record, 0, ServiceClient::SessionRecordSize);
-    PutU32(record, 4, 25);
-    EXPECT_FALSE(ServiceClient::SendSecondSessionRequest(record));
-    EXPECT_EQ(TestClock().Sleeps().size(), 3u);
-    EXPECT_EQ(GetU32(record, 12), 0u);
-}
-
-// A server that answers every request with a frame whose checksum is off.
 TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
 {
     auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
-    auto server = Platform::NamedPipeServer::Create(ServiceClient::GenericPipeName, Platform::PipeMode::Message);
-    ASSERT_NE(server, nullptr);
-    int answered = 0;
-    std::thread serving([&] {
-        while (auto connection = server->Accept(Platform::kPipeWaitForever)) {
-            std::vector<std::uint8_t> frame(544);
-            std::size_t read = 0;
-            connection->Read(frame, read);
-            std::vector<std::uint8_t> record(520, 0);
-            PutU32(record, 8, 1);
-            auto answer = PipeMessage::Encode(record);
-            Platform::CryptUnprotectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
-            answer[527] ^= 0x5A;
-            Platform::CryptProtectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
-            connection->Write(std::span<const std::uint8_t>(answer.data(), 528));
-            ++answered;
-        }
-    });
+    AnsweringServer server(1, true);
+    ASSERT_TRUE(server.Serving());
     EXPECT_TRUE(ServiceClient::NotifyAppState(1)); // the control was taken
-    server->Stop();
-    serving.join();
-    EXPECT_EQ(answered, 5);
+    auto record = GenericRecord(15);
+    EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
+    server.Stop();
+    EXPECT_EQ(server.answered.load(), 10);
+}
+
+// The plug-in's requests read the low 16 bits of the status; the
+// application's own requests the whole word.
+TEST_F(ServiceClientTest, StatusWordsAreComparedAsEachSenderReadsThem)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        bool request;
+        bool appState;
+    } cases[] = {
+        {"one", 1, true, true},
+        {"one with high bits", 0x00020001, true, false},
+        {"zero", 0, false, false},
+        {"two", 2, false, false},
+    };
+    for (const auto& c : cases) {
+        AnsweringServer server(c.status, false);
+        ASSERT_TRUE(server.Serving()) << c.name;
+        auto record = GenericRecord(15);
+        EXPECT_EQ(ServiceClient::SendGenericRequest(record), c.request) << c.name;
+        EXPECT_EQ(GetU32(record, 8), c.status) << c.name; // the answer replaced the record
+        EXPECT_EQ(ServiceClient::NotifyAppState(1), c.appState) << c.name;
+    }
+}
+
+TEST_F(ServiceClientTest, AGenericRecordOfAnotherSizeLeavesTheServiceManagerAlone)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    const std::size_t opens = Platform::ServiceManagerOpensForTest();
+    auto record = GenericRecord(15);
+    PutU32(record, 0, 512);
+    EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
+    EXPECT_EQ(Platform::ServiceManagerOpensForTest(), opens);
+    EXPECT_TRUE(Platform::ServiceControlLog("NKVLService").empty());
+    service.Stop();
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST_F(ServiceClientTest, EveryGenericRequestWakesTheServiceFirst)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    for (std::uint32_t code : {3u, 15u, 18u}) {
+        auto record = GenericRecord(code);
+        EXPECT_TRUE(ServiceClient::SendGenericRequest(record)) << code;
+        EXPECT_EQ(Platform::ServiceControlLog("NKVLService").size(), service.Requests().size()) << code;
+    }
+    EXPECT_EQ(Platform::ServiceControlLog("NKVLService"), (std::vector<DWORD>{150, 150, 150}));
+}
+
+// Without the manager no server can be checked against the service's
+// process, so nothing is sent at all.
+TEST_F(ServiceClientTest, WithoutTheServiceManagerNoGenericRequestIsSent)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    Platform::SetServiceKnobForTest("", Platform::ServiceKnob::Refused);
+    auto record = GenericRecord(15);
+    EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
+    service.Stop();
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST_F(ServiceClientTest, AnAnswerLeftUnprotectedIsRefused)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    service.SetAnswerKnob(Simulators::DisplayService::AnswerKnob::ProtectionMissing);
+    auto record = GenericRecord(18);
+    PutU32(record, 16, 1);
+    EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
+    EXPECT_EQ(GetU32(record, 8), 0u);
+    EXPECT_EQ(service.Requests().size(), 5u);
+}
+
+TEST_F(ServiceClientTest, WithoutProtectionNoRequestLeaves)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Missing);
+    auto record = GenericRecord(15);
+    EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
+    Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Normal);
+    service.Stop();
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST(ServiceClientReplies, BrightnessLevelsAreReadToTheirCountAndTheRecord)
+{
+    const struct {
+        const char* name;
+        std::size_t recordSize;
+        std::uint32_t count;
+        std::size_t expected;
+    } cases[] = {
+        {"none", 520, 0, 0},
+        {"eleven", 520, 11, 11},
+        {"all that fit", 520, 125, 125},
+        {"more than fit", 520, 126, 125},
+        {"a huge count", 520, 0xFFFFFFFF, 125},
+        {"a short record", 40, 11, 5},
+        {"no room for the count", 16, 11, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> record(c.recordSize, 0);
+        PutU32(record, 16, c.count);
+        for (std::size_t i = 0; 20 + 4 * i + 4 <= record.size(); ++i) {
+            PutU32(record, 20 + 4 * i, static_cast<std::uint32_t>(i * 10));
+        }
+        const auto levels = ServiceClient::ReadBrightnessLevels(record);
+        ASSERT_EQ(levels.size(), c.expected) << c.name;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            EXPECT_EQ(levels[i], static_cast<std::int32_t>(i * 10)) << c.name;
+        }
+    }
 }
 
 } // namespace

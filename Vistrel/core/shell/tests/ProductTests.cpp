@@ -232,6 +232,23 @@ TEST_F(ProductTest, MachineTextsGoThroughTheDisplayServiceAndDwordsStayInTheUser
     EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 7u);
 }
 
+TEST_F(ProductTest, AMachineTextOfASubKeyLandsInThatSubKey)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    Product product(nullptr);
+    product.Initialize();
+    EXPECT_TRUE(product.SetString(IStorage::MachineHive, "Mode", "2", "Display"));
+    product.Shutdown();
+    service.Stop();
+    auto display = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Lumira\\Norvik Vistrel\\Display");
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->GetString("Mode"), "2");
+    auto machine = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Lumira\\Norvik Vistrel");
+    ASSERT_TRUE(machine);
+    EXPECT_FALSE(machine->GetString("Mode"));
+}
+
 TEST_F(ProductTest, WithoutTheDisplayServiceAMachineTextFails)
 {
     Product product(nullptr);
