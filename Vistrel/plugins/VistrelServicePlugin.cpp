@@ -434,27 +434,54 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
     case PresentCommand:
         PutU32(record, 12, 1);
         break;
-    default:
-        // A plug-in a command needs that is missing is left alone; the command still counts as handled.
-        if (!HandlePartitionCommand(code, record) && !HandleAppSyncCommand(code, record) &&
-            !HandleNightCommand(code, record) && !HandleDisplayCommand(code, record) &&
-            !HandlePollCommand(code, record)) {
-            return false;
-        }
+    // A plug-in that one of these needs and that is missing is left alone; the command still counts as handled.
+    case SetPartitionOnCommand:
+    case IsPartitionOnCommand:
+    case GetLayoutCommand:
+    case SetLayoutCommand:
+    case ShowLayoutsCommand:
+        HandlePartitionCommand(code, record);
         break;
+    case SetAppSyncOnCommand:
+    case IsAppSyncOnCommand:
+    case AddApplicationCommand:
+    case SelectApplicationCommand:
+    case SetApplicationPresetCommand:
+    case RescanCommand:
+    case ReloadAppSyncCommand:
+        HandleAppSyncCommand(code, record);
+        break;
+    case SetNightOnCommand:
+    case IsNightOnCommand:
+    case GetNightTimesCommand:
+    case SetNightTimesCommand:
+    case GetNightModeCommand:
+    case SetNightModeCommand:
+        HandleNightCommand(code, record);
+        break;
+    case CurrentDisplayCommand:
+    case IsHdrOnCommand:
+        HandleDisplayCommand(code, record);
+        break;
+    case ProfilePollCommand:
+    case HdrPollCommand:
+    case NightPollCommand:
+    case ScalerPollCommand:
+    case InputPollCommand:
+        HandlePollCommand(code, record);
+        break;
+    default:
+        return false;
     }
     PutU32(record, 8, 1);
     return true;
 }
 
-bool VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    if (code < SetPartitionOnCommand || code > ShowLayoutsCommand) {
-        return false;
-    }
     auto* partition = PluginAs<IDesktopPartition>(GetOwner(), PartitionPlugin);
     if (partition == nullptr) {
-        return true; // no partitioning here: nothing to switch or read
+        return;
     }
     switch (code) {
     case SetPartitionOnCommand:
@@ -477,18 +504,13 @@ bool VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<
         partition->ShowGrids(0);
         break;
     }
-    return true;
 }
 
-bool VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    if (code < SetAppSyncOnCommand || (code > RescanCommand && code != ReloadAppSyncCommand) ||
-        code == ListApplicationsCommand) {
-        return false;
-    }
     auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
     if (appSync == nullptr) {
-        return true; // no per-application presets here
+        return;
     }
     switch (code) {
     case SetAppSyncOnCommand:
@@ -517,17 +539,13 @@ bool VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, std::span<st
         appSync->Reload(GetU64(record, 12));
         break;
     }
-    return true;
 }
 
-bool VistrelServicePlugin::HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    if (code < SetNightOnCommand || code > SetNightModeCommand) {
-        return false;
-    }
     auto* night = PluginAs<INightModeSchedule>(GetOwner(), DdcPlugin);
     if (night == nullptr) {
-        return true; // the DDC plug-in keeps no night schedule here
+        return;
     }
     const auto signedAt = [&](std::size_t offset) { return static_cast<std::int32_t>(GetU32(record, offset)); };
     switch (code) {
@@ -559,31 +577,21 @@ bool VistrelServicePlugin::HandleNightCommand(std::uint32_t code, std::span<std:
         night->SetNightMode(MapVcpDisplay(GetU32(record, 12)), signedAt(16));
         break;
     }
-    return true;
 }
 
-bool VistrelServicePlugin::HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
     if (code == CurrentDisplayCommand) {
         if (auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin)) {
             displays->SetCurrentDisplay(MapVcpDisplay(GetU32(record, 12)));
         }
-        return true;
+    } else if (auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), DisplaysPlugin)) {
+        PutU32(record, 12, displays->IsHdrOn() ? 1 : 0);
     }
-    if (code == IsHdrOnCommand) {
-        if (auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), DisplaysPlugin)) {
-            PutU32(record, 12, displays->IsHdrOn() ? 1 : 0);
-        }
-        return true;
-    }
-    return false;
 }
 
-bool VistrelServicePlugin::HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    if (code < ProfilePollCommand || code > InputPollCommand) {
-        return false;
-    }
     const std::uint32_t interval = GetU32(record, 12);
     const bool on = interval != 0;
     IProduct* owner = GetOwner();
@@ -614,7 +622,6 @@ bool VistrelServicePlugin::HandlePollCommand(std::uint32_t code, std::span<std::
         }
         break;
     }
-    return true;
 }
 
 std::uint32_t VistrelServicePlugin::MapVcpDisplay(std::uint32_t number)

@@ -101,13 +101,13 @@ private:
     void ListSupportedValues(std::span<std::uint8_t> record);
     void ListApplications(std::span<std::uint8_t> record);
     void ListPresetNames(std::span<std::uint8_t> record);
-    // The commands of the partition, app-sync, night-schedule and poll
-    // plug-ins; false for a code that is none of them.
-    bool HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    bool HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    bool HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    bool HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    bool HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    // The commands of the partition, app-sync, night-schedule, displays and
+    // poll plug-ins; each does nothing when its plug-in is missing.
+    void HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record);
     void PostExit();
     void StopServing();
 
