@@ -117,7 +117,8 @@ void VistrelPipeWatcher::Watch()
             }
         }
         auto record = VistrelCommand(19);
-        if (!SendVistrelCommand(record)) {
+        // Vistrel answers status 0 until its plug-ins are ready.
+        if (!SendVistrelCommand(record) || Lumira::GetU32(record, 8) != 1) {
             continue;
         }
         log_("Vistrel answered 19 with status " + std::to_string(Lumira::GetU32(record, 8)) + " and " +

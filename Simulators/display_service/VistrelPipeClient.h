@@ -99,8 +99,8 @@ private:
 class VistrelPipeWatcher {
 public:
     ~VistrelPipeWatcher();
-    // Polls for the pipe every half second on a thread of its own; once it is
-    // there, command 19 is sent and each display line goes to `log`.
+    // Polls for the pipe every half second on a thread of its own; once
+    // Vistrel handles command 19 there, each display line goes to `log`.
     void Start(std::function<void(const std::string&)> log);
     void Stop();
 
