@@ -28,6 +28,7 @@
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/devices/ServiceControlManager.h"
+#include "Platform/files/IniFile.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -650,11 +651,18 @@ TEST_F(VistrelPipeTest, QueuedNotificationsOfOneCodeCollapseToTheLast)
     Platform::DestroyWindow(window);
 }
 
-// A computer whose one adapter is on none of the product line's lists.
-void UseUnlistedComputer()
+// A computer with one adapter per subsystem id, in this order.
+void UseComputer(std::initializer_list<std::uint32_t> subsystems)
 {
     Platform::SimulatedMachine machine;
-    Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x11111E2B));
+    int number = 0;
+    for (std::uint32_t subsystem : subsystems) {
+        ++number;
+        auto& adapter = Simulators::AddAdapter(
+            machine, Simulators::MakeAdapter("gpu" + std::to_string(number), "Graphics", 0x8086, 0x9A49, subsystem));
+        // Adapters are seen through their display sources.
+        adapter.outputs.push_back(Simulators::MakeOutput(number, RECT{0, 0, 1920, 1080}, std::nullopt));
+    }
     Platform::SetCurrentMachine(machine);
 }
 
@@ -663,48 +671,65 @@ bool Traced(const std::vector<std::string>& lines, std::string_view text)
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-TEST_F(VistrelPipeTest, OutsideTheProductLineFeaturesFollowTheDisplayMode)
+TEST_F(VistrelPipeTest, FeaturesFollowThePlatformItsAdaptersAndTheDisplayMode)
 {
-    UseUnlistedComputer();
     StartPlugin();
     SetDebugLogLevel(5);
     struct Case {
+        const char* name;
+        std::initializer_list<std::uint32_t> subsystems;
+        const char* featureByte;
         std::uint16_t displayMode;
         std::uint32_t features;
-        const char* trace;
-    } cases[] = {{6, 0x256D, "Supported Features = 256d."}, {9, 0x57D, "Supported Features = 57d."}};
+        std::vector<std::string> traces;
+    } cases[] = {
+        {"feature-byte platform", {0x22501E2B}, "abnSxy", 9, 0x45, {"Detect Ferrow system."}},
+        {"listed, with the all-in-one adapter", {0x22D81E2B, 0x26011E2B}, "", 9, 0x701,
+         {"Detect calibrated laptop.", "Desktop Partition is supported."}},
+        {"listed, nothing else", {0x22D81E2B}, "", 9, 0x501, {"Detect calibrated laptop."}},
+        {"unlisted, photo mode", {0x11111E2B}, "", 6, 0x256D, {"Detect All-in-One system."}},
+        {"unlisted, other mode", {0x11111E2B}, "", 9, 0x57D, {"Detect All-in-One system."}},
+        {"unlisted, the listed primary adapter", {0x27506F1D, 0x11111E2B}, "", 9, 0x579, {"Detect All-in-One system."}},
+    };
+    std::filesystem::create_directories(Root() / "drive_c" / "Norvik" / "BIN");
     for (const Case& c : cases) {
+        UseComputer(c.subsystems);
+        TestSystemInfo::ResetForTest();
+        SetDebugLogLevel(5);
+        Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", c.featureByte, "C:\\Norvik\\BIN\\qtarn_bbv2.ini");
         Osd().current = c.displayMode;
         Platform::DebugCapture capture;
         VistrelRequest request(Code::GetFeatures);
-        EXPECT_EQ(Send(request), 1u);
-        EXPECT_EQ(request.Field(12), c.features);
-        EXPECT_TRUE(Traced(capture.Lines(), "[Vistrel Service] Detect All-in-One system."));
-        EXPECT_TRUE(Traced(capture.Lines(), c.trace)) << c.trace;
+        EXPECT_EQ(Send(request), 1u) << c.name;
+        EXPECT_EQ(request.Field(12), c.features) << c.name;
+        for (const std::string& trace : c.traces) {
+            EXPECT_TRUE(Traced(capture.Lines(), "[Vistrel Service] " + trace)) << c.name << ": " << trace;
+        }
+        std::ostringstream result;
+        result << "[Vistrel Service] Supported Features = " << std::hex << c.features << ".";
+        EXPECT_TRUE(Traced(capture.Lines(), result.str())) << c.name;
     }
-    VistrelRequest platform(Code::PlatformKind);
-    EXPECT_EQ(Send(platform), 1u);
-    EXPECT_EQ(platform.Field(12), 1u);
-    VistrelRequest panel(Code::PanelType);
-    EXPECT_EQ(Send(panel), 1u);
-    EXPECT_EQ(panel.Field(12), 1u);
 }
 
-TEST_F(VistrelPipeTest, AListedComputerWithoutItsPanelIsACalibratedLaptop)
+TEST_F(VistrelPipeTest, ThePlatformAndPanelAnswersFollowTheComputer)
 {
     StartPlugin();
-    SetDebugLogLevel(5);
-    Platform::DebugCapture capture;
-    VistrelRequest request(Code::GetFeatures);
-    EXPECT_EQ(Send(request), 1u);
-    EXPECT_EQ(request.Field(12), 0x501u);
-    EXPECT_TRUE(Traced(capture.Lines(), "[Vistrel Service] Detect calibrated laptop."));
-    VistrelRequest platform(Code::PlatformKind);
-    EXPECT_EQ(Send(platform), 1u);
-    EXPECT_EQ(platform.Field(12), 2u);
-    VistrelRequest panel(Code::PanelType);
-    EXPECT_EQ(Send(panel), 1u);
-    EXPECT_EQ(panel.Field(12), 0u);
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint32_t> subsystems;
+        std::uint32_t platform;
+        std::uint32_t panel;
+    } cases[] = {{"listed", {0x22D81E2B}, 2, 0}, {"unlisted", {0x11111E2B}, 1, 1}};
+    for (const Case& c : cases) {
+        UseComputer(c.subsystems);
+        TestSystemInfo::ResetForTest();
+        VistrelRequest platform(Code::PlatformKind);
+        EXPECT_EQ(Send(platform), 1u) << c.name;
+        EXPECT_EQ(platform.Field(12), c.platform) << c.name;
+        VistrelRequest panel(Code::PanelType);
+        EXPECT_EQ(Send(panel), 1u) << c.name;
+        EXPECT_EQ(panel.Field(12), c.panel) << c.name;
+    }
 }
 
 TEST_F(VistrelPipeTest, TheCurrentDisplayIsTheNthActiveOneOrStays)
