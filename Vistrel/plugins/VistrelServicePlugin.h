@@ -1,5 +1,6 @@
 // Vistrel's own pipe, on which Lumira's display service drives Vistrel: one
 // client at a time, and only the display service's own process is served.
+// Events go back as messages to a window the service registers.
 #pragma once
 
 #include "Vistrel/core/events/EventListener.h"

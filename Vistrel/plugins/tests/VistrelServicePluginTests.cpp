@@ -651,6 +651,30 @@ TEST_F(VistrelPipeTest, QueuedNotificationsOfOneCodeCollapseToTheLast)
     Platform::DestroyWindow(window);
 }
 
+TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesStillFindsItsWindow)
+{
+    HeldWorker worker;
+    auto plugin = std::make_unique<VistrelServicePlugin>(&worker);
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    plugin->PlugInBase::SetReady();
+    auto record = VistrelCommand(Code::RegisterWindow, 512);
+    Lumira::PutU32(record, 12, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
+    Lumira::PutU32(record, 16, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window) >> 32));
+    ASSERT_TRUE(plugin->HandleCommand(record));
+
+    std::promise<void> release;
+    worker.Hold(release.get_future().share());
+    plugin->Notify(257, 0);
+    plugin.reset();
+    release.set_value();
+    worker.Drain();
+    const auto messages = TakeMessages(window);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, 257u);
+    Platform::DestroyWindow(window);
+}
+
 // A computer with one adapter per subsystem id, in this order.
 void UseComputer(std::initializer_list<std::uint32_t> subsystems)
 {
