@@ -1,29 +1,45 @@
 // Commands on Vistrel's pipe, which the display service's process sends: the
 // input is a received record, handled as the server does once its frame is
-// unprotected. Nothing past the record may be touched, and the status must
-// be 0 or 1. The input after a first byte is also tried as a protected frame.
+// unprotected, by a plug-in whose neighbours hold lists and texts to hand
+// out. Nothing past the record may be touched, and the status must be 0 or
+// 1. The input after a first byte is also tried as a protected frame.
 #include "Platform/shm/MemoryProtection.h"
-#include "Vistrel/core/tests/FakeProduct.h"
 #include "Vistrel/plugins/PipeMessage.h"
 #include "Vistrel/plugins/VistrelServicePlugin.h"
+#include "Vistrel/plugins/tests/ServicePluginDoubles.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+// Entries that fill their arrays, and more of each than a reply holds.
+void FillNeighbours(Lumira::Testing::PluginTestProduct& product)
+{
+    using namespace Lumira::Testing;
+    auto* appSync = dynamic_cast<AppSyncDouble*>(product.FindPlugin(0));
+    auto* osd = dynamic_cast<OsdDouble*>(product.FindPlugin(11));
+    if (appSync == nullptr || osd == nullptr) {
+        std::abort();
+    }
+    for (int i = 0; i < 40; ++i) {
+        appSync->entries.emplace_back(std::u16string(i == 0 ? 300 : 5, u'a'), std::u16string(300, u'p'));
+        appSync->presetNames.emplace_back(std::u16string(200, u'm'));
+        osd->supported.push_back(static_cast<std::uint16_t>(i));
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Lumira;
-    static Testing::FakeProduct* product = [] {
+    [[maybe_unused]] static const bool prepared = [] {
         Fuzz::FuzzStateRoot();
         Platform::InstallCrypt32Module();
-        return new Testing::FakeProduct();
-    }();
-    static VistrelServicePlugin* plugin = [] {
-        auto* created = new VistrelServicePlugin(product);
-        created->PlugInBase::SetReady(); // ready without serving the pipe
-        return created;
+        return true;
     }();
     Fuzz::FuzzInput input(data, size);
     const bool framed = (input.Byte() & 1) != 0;
@@ -34,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (framed && (record.empty() || record.size() % 16 != 0 || !PipeMessage::Unprotect(record))) {
         return 0;
     }
-    const bool handled = plugin->HandleCommand(record);
+    // A fresh product each time, so what one input adds does not pile up.
+    Testing::PluginTestProduct product;
+    Testing::AddServicePluginDoubles(product);
+    FillNeighbours(product);
+    VistrelServicePlugin plugin(&product);
+    plugin.PlugInBase::SetReady(); // ready without serving the pipe
+    const bool handled = plugin.HandleCommand(record);
     if (record.size() >= 12 && GetU32(record, 8) != (handled ? 1u : 0u))
         std::abort();
     for (std::size_t i = record.size(); i < buffer.size(); ++i) {

@@ -9,13 +9,60 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace Simulators::DisplayService {
 
-// Big enough for 40 text slots; its frame fits Vistrel's 15 360-byte buffer.
-inline constexpr std::size_t VistrelRecordSize = 8016;
+// Big enough for 60 text slots (names and presets of 30 applications); its
+// answer fits Vistrel's 15 360-byte buffer.
+inline constexpr std::size_t VistrelRecordSize = 12016;
+
+// The commands Vistrel answers on its pipe.
+enum VistrelCode : std::uint32_t {
+    ReadyState = 1,
+    GetVcp = 2,
+    SetVcp = 3,
+    SupportedValues = 4,
+    SetPartitionOn = 5,
+    IsPartitionOn = 6,
+    GetLayout = 7,
+    SetLayout = 8,
+    ShowLayouts = 9,
+    SetAppSyncOn = 10,
+    IsAppSyncOn = 11,
+    AddApplication = 12,
+    SelectApplication = 13,
+    SetApplicationPreset = 14,
+    ListApplications = 15,
+    RescanApplications = 16,
+    Quit = 17,
+    ListScreens = 18,
+    ListDisplays = 19,
+    SetCurrentDisplay = 20,
+    ListPresetNames = 21,
+    SetNightOn = 22,
+    IsNightOn = 23,
+    GetNightTimes = 24,
+    SetNightTimes = 25,
+    GetNightMode = 26,
+    SetNightMode = 27,
+    IsHdrOn = 28,
+    GetFeatures = 29,
+    ColorModes = 30,
+    PlatformKind = 31,
+    RegisterWindow = 32,
+    ReloadAppSync = 33,
+    RefreshVcp = 34,
+    PanelType = 35,
+    Present = 36,
+    ProfilePolling = 37,
+    HdrPolling = 38,
+    NightPolling = 39,
+    ScalerPolling = 40,
+    InputPolling = 41,
+};
 
 // A cleared record with its size and code.
 std::vector<std::uint8_t> VistrelCommand(std::uint32_t code, std::size_t size = VistrelRecordSize);
@@ -26,11 +73,34 @@ bool SendVistrelCommand(std::vector<std::uint8_t>& record);
 // The "n - name" texts of a reply to 18 or 19.
 std::vector<std::string> DisplayLines(const std::vector<std::uint8_t>& reply);
 
+// One command with its fields by offset and its texts by slot, sent and
+// read back in place.
+class VistrelRequest {
+public:
+    explicit VistrelRequest(std::uint32_t code, std::size_t size = VistrelRecordSize);
+
+    VistrelRequest& Set(std::size_t offset, std::uint32_t value);
+    VistrelRequest& Set64(std::size_t offset, std::uint64_t value);
+    // UTF-8 in, UTF-16 in the slot, cut to the slot.
+    VistrelRequest& SetText(std::size_t slot, std::string_view text);
+    bool Send();
+
+    std::uint32_t Status() const { return Field(8); }
+    std::uint32_t Field(std::size_t offset) const;
+    std::string Text(std::size_t slot) const;
+    // `count` slots from `first`, each as text.
+    std::vector<std::string> Texts(std::size_t first, std::size_t count) const;
+    std::vector<std::uint8_t>& Record() { return record_; }
+
+private:
+    std::vector<std::uint8_t> record_;
+};
+
 class VistrelPipeWatcher {
 public:
     ~VistrelPipeWatcher();
-    // Polls for the pipe every half second on a thread of its own; once it is
-    // there, command 19 is sent and each display line goes to `log`.
+    // Polls for the pipe every half second on a thread of its own; once
+    // Vistrel handles command 19 there, each display line goes to `log`.
     void Start(std::function<void(const std::string&)> log);
     void Stop();
 

@@ -1,7 +1,9 @@
 // Vistrel's own pipe, on which Lumira's display service drives Vistrel: one
 // client at a time, and only the display service's own process is served.
+// Events go back as messages to a window the service registers.
 #pragma once
 
+#include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 
 #include "Platform/core/WinTypes.h"
@@ -32,8 +34,21 @@ public:
     static constexpr std::size_t BufferSize = 15360;
     static constexpr std::size_t TextSlotSize = 200;
     static constexpr std::size_t TextSlotOffset = 16;
+    static constexpr std::size_t TextSlotCount = 30;
+    // Texts handed out by commands 15 and 21 keep at most this many characters.
+    static constexpr std::size_t ListedTextUnits = 98;
     // The task-tray menu's exit, posted to the main window on quit.
     static constexpr WPARAM TrayExitCommand = 3247;
+    // Posted to the registered window: wParam the event code, lParam its value.
+    static constexpr UINT NotificationMessage = 36865;
+    // Notification jobs carry the code plus this, so a queued one is
+    // superseded by the next of the same code.
+    static constexpr std::uint64_t NotificationJobBase = 4096;
+    static constexpr long long DisplayConfigChanged = 256;
+    static constexpr long long DisplayHdrChanged = 257;
+    static constexpr long long OsdStateChanged = 258;
+    static constexpr long long NightScheduleChanged = 259;
+    static constexpr long long PollingTick = 260;
 
     explicit VistrelServicePlugin(IProduct* owner);
     ~VistrelServicePlugin() override;
@@ -44,6 +59,15 @@ public:
     std::int32_t SetReady() override;
     // Ends a waiting accept and joins the server's thread.
     void OnStop() override;
+
+    // Ready once the displays, DDC, service and on-screen-display plug-ins
+    // are; the on-screen-display plug-in's states are also passed on.
+    void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
+    // Control-code changes, display changes, night schedule and poll ticks
+    // become notifications.
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+    // Posts (code, value) to the registered window from the product's worker.
+    void Notify(long long code, long long value);
 
     // The pipe's name with "_" and this process's session.
     static std::string PipeName();
@@ -61,22 +85,46 @@ private:
     void ServeClients();
     void ServeOne(Platform::PipeConnection& connection);
     bool FromDisplayService(std::int32_t peerPid) const;
-    // 0 stays the product display; n is the n-th active display, or the
-    // current one when there are fewer.
+    // 0 is the product display; n is the n-th active display, or the current
+    // one when there are fewer.
     std::uint32_t MapVcpDisplay(std::uint32_t number);
-    // 0x16, 0x18 and 0x1A as percentages of the code's range (minimum 0).
+    // 0 is the product display's screen; n is the n-th screen, or 0 when
+    // there are fewer.
+    std::uint32_t MapPartitionScreen(std::uint32_t number);
+    // 0x16, 0x18 and 0x1A as percentages of the code's range.
     std::uint32_t GetVcp(std::uint32_t display, std::uint32_t code);
     bool SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value);
+    // The first entry whose name equals `name` exactly.
+    std::optional<std::uint32_t> FindApplication(const std::u16string& name);
+    std::uint32_t GetFeatures();
     void ReportPluginStates(std::span<std::uint8_t> record);
     void ListDisplays(std::span<std::uint8_t> record, bool screens);
+    void ListSupportedValues(std::span<std::uint8_t> record);
+    void ListApplications(std::span<std::uint8_t> record);
+    void ListPresetNames(std::span<std::uint8_t> record);
+    // The commands of the partition, app-sync, night-schedule, displays and
+    // poll plug-ins; each does nothing when its plug-in is missing.
+    void HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record);
     void PostExit();
     void StopServing();
 
+    // What a notification job needs, kept apart from the plug-in so that a
+    // job still queued when the plug-in goes finds it alive.
+    struct NotificationTarget {
+        std::atomic<std::uint64_t> window{0};
+        void Post(long long code, long long value);
+    };
+
+    std::shared_ptr<NotificationTarget> notification_ = std::make_shared<NotificationTarget>();
+    EventListener dataListener_;
     std::mutex serverMutex_;
     std::unique_ptr<Platform::NamedPipeServer> server_;
     std::thread worker_;
     std::atomic<std::uint32_t> stop_{0};
-    std::atomic<std::uint64_t> notificationWindow_{0};
 };
 
 } // namespace Lumira

@@ -1,27 +1,49 @@
 #include "Vistrel/plugins/VistrelServicePlugin.h"
 
+#include "Vistrel/plugins/DdcJobs.h"
 #include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/tests/MachineDisplays.h"
+#include "Vistrel/plugins/tests/ServicePluginDoubles.h"
 
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/IAppSync.h"
+#include "Vistrel/core/features/IColorControl3dLutOnly.h"
+#include "Vistrel/core/features/IDesktopPartition.h"
+#include "Vistrel/core/features/IDisplayPoll.h"
+#include "Vistrel/core/features/IDisplay_NorvikAIO.h"
+#include "Vistrel/core/features/INightModeSchedule.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/IOsdPoll.h"
+#include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/product/IApp.h"
-#include "Vistrel/core/tests/FakeProduct.h"
+#include "Vistrel/core/system/GlobalNames.h"
+#include "Vistrel/core/threads/LumiraThread.h"
 
+#include "Platform/core/DebugOutput.h"
 #include "Platform/core/LastError.h"
+#include "Platform/core/Text.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/devices/ServiceControlManager.h"
+#include "Platform/files/IniFile.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/shm/MemoryProtection.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include "Simulators/display_service/VistrelPipeClient.h"
+#include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <sstream>
 #include <tuple>
 
 namespace Lumira {
@@ -30,58 +52,12 @@ namespace {
 using Simulators::DisplayService::DisplayLines;
 using Simulators::DisplayService::SendVistrelCommand;
 using Simulators::DisplayService::VistrelCommand;
+using Simulators::DisplayService::VistrelRequest;
+namespace Code = Simulators::DisplayService;
 
 using Lumira::GetU32;
 using Lumira::VistrelServicePlugin;
-
-// The displays plug-in with two named-or-not displays and one screen.
-class DisplaysDouble : public Lumira::PlugInBase, public Lumira::Testing::MachineDisplays {
-public:
-    explicit DisplaysDouble(Lumira::IProduct* owner) : PlugInBase(owner, 3) {}
-    bool GetActiveDisplays(std::vector<Lumira::DisplayInfo>& records) override
-    {
-        records.assign(2, {});
-        records[0].monitorName = "Vistrel Panel";
-        return true;
-    }
-    std::uint32_t ResolveDisplay(std::uint32_t number) override { return 0x10000 * number + 1; }
-    std::uint32_t GetCurrentDisplay() override { return current; }
-    std::uint32_t SetCurrentDisplay(std::uint32_t display) override { return current = display; }
-    std::uint32_t current = 0x10001;
-    bool GetScreens(std::vector<Lumira::DisplayInfo>& screens) override
-    {
-        screens.assign(1, {});
-        return true;
-    }
-};
-
-// The on-screen-display plug-in with one range, 0 to 255, for every code.
-class OsdDouble : public Lumira::PlugInBase, public Lumira::IOsd {
-public:
-    explicit OsdDouble(Lumira::IProduct* owner) : PlugInBase(owner, 11) {}
-    std::uint16_t current = 128;
-    std::vector<std::tuple<std::uint32_t, std::uint8_t, std::uint16_t>> written;
-    bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t& type, std::uint16_t& maximum,
-                    std::uint16_t& value) override
-    {
-        type = 0;
-        maximum = 255;
-        value = current;
-        return true;
-    }
-    bool SetValue(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
-    {
-        written.emplace_back(display, code, value);
-        return true;
-    }
-    bool GetValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool SetValueAsync(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
-    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
-    void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
-    bool SwitchToComputerInput(std::uint32_t) override { return false; }
-    bool SwitchToExternalInput(std::uint32_t) override { return false; }
-};
+using namespace Lumira::Testing;
 
 class MainWindowApp : public Lumira::IApp {
 public:
@@ -102,34 +78,45 @@ public:
     bool PostShowCommand(std::int32_t) override { return false; }
 };
 
-class AppProduct : public Lumira::Testing::FakeProduct {
+class AppProduct : public Lumira::Testing::PluginTestProduct {
 public:
     MainWindowApp app;
     Lumira::IApp* GetApp() override { return &app; }
 };
 
-template <class Make>
-class Factory : public Lumira::IPluginFactory {
-public:
-    explicit Factory(Make make) : make_(make) {}
-    Lumira::IPlugin* Create(Lumira::IProduct* owner) override { return make_(owner); }
+// A message-only window of the test's thread.
+HWND MakeWindow()
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpszClassName = "VistrelPipeTestWindow";
+    windowClass.lpfnWndProc = Platform::DefWindowProc;
+    if (Platform::RegisterClassEx(windowClass) == 0 && Platform::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return nullptr;
+    }
+    return Platform::CreateWindowEx(0, "VistrelPipeTestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                    nullptr);
+}
 
-private:
-    Make make_;
-};
+std::vector<MSG> TakeMessages(HWND window)
+{
+    std::vector<MSG> messages;
+    MSG message;
+    while (Platform::PeekMessage(&message, window, 0, 0, PM_REMOVE)) {
+        messages.push_back(message);
+    }
+    return messages;
+}
+
+std::u16string U16(std::string_view text) { return Platform::Utf8ToUtf16(text); }
 
 class VistrelPipeTest : public Platform::Testing::PlatformTest {
 protected:
-    VistrelPipeTest()
+    VistrelPipeTest() : VistrelPipeTest(Plugins{}) {}
+    explicit VistrelPipeTest(Plugins plugins)
     {
+        TestSystemInfo::ResetForTest();
         Platform::InstallCrypt32Module();
-        auto make = [](Lumira::IProduct* owner) { return new DisplaysDouble(owner); };
-        product_.Register(3, std::make_unique<Factory<decltype(make)>>(make));
-        auto makeOsd = [](Lumira::IProduct* owner) { return new OsdDouble(owner); };
-        product_.Register(11, std::make_unique<Factory<decltype(makeOsd)>>(makeOsd));
-        // Created here, so the server's thread only finds them.
-        product_.GetPlugin(3);
-        product_.GetPlugin(11);
+        Testing::AddServicePluginDoubles(product_, plugins);
         service_ = Platform::ServiceRegistration::Register("NKVLService", {150});
     }
     ~VistrelPipeTest() override
@@ -137,6 +124,7 @@ protected:
         plugin_.reset();
         service_.reset();
         Platform::ResetServiceControlForTest();
+        TestSystemInfo::ResetForTest();
     }
 
     VistrelServicePlugin& StartPlugin()
@@ -144,6 +132,23 @@ protected:
         plugin_ = std::make_unique<VistrelServicePlugin>(&product_);
         plugin_->SetReady();
         return *plugin_;
+    }
+
+    template <class T>
+    T& Double(PluginID id)
+    {
+        auto* found = dynamic_cast<T*>(product_.FindPlugin(id));
+        EXPECT_NE(found, nullptr) << id;
+        return *found;
+    }
+    OsdDouble& Osd() { return Double<OsdDouble>(11); }
+    DisplaysDouble& Displays() { return Double<DisplaysDouble>(3); }
+
+    // The answer's status once the round trip succeeded.
+    static std::uint32_t Send(VistrelRequest& request)
+    {
+        EXPECT_TRUE(request.Send()) << "command " << request.Field(4);
+        return request.Status();
     }
 
     AppProduct product_;
@@ -160,57 +165,607 @@ TEST_F(VistrelPipeTest, TheDisplayServiceGetsVistrelsDisplays)
     EXPECT_EQ(DisplayLines(record), (std::vector<std::string>{"1 - Vistrel Panel", "2 - Generic Display"}));
     record = VistrelCommand(18);
     ASSERT_TRUE(SendVistrelCommand(record));
-    EXPECT_EQ(DisplayLines(record), std::vector<std::string>{"1 - Generic Display"});
+    EXPECT_EQ(DisplayLines(record), (std::vector<std::string>{"1 - Generic Display", "2 - Generic Display"}));
 }
 
 TEST_F(VistrelPipeTest, ControlCodesTravelAsPercentagesOfTheirRange)
 {
     StartPlugin();
-    auto record = VistrelCommand(2);
-    Lumira::PutU32(record, 16, 0x16);
-    ASSERT_TRUE(SendVistrelCommand(record));
-    EXPECT_EQ(GetU32(record, 20), 50u);
-    Lumira::PutU32(record, 16, 0x60); // not a percentage
-    ASSERT_TRUE(SendVistrelCommand(record));
-    EXPECT_EQ(GetU32(record, 20), 128u);
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        std::uint16_t minimum, maximum, current;
+        std::uint32_t percent;
+    } cases[] = {
+        {"brightness of 0..255", 0x16, 0, 255, 128, 50},   // 50.69 truncated
+        {"contrast of 10..110", 0x18, 10, 110, 60, 50},
+        {"blue gain at its minimum", 0x1A, 10, 110, 10, 0},
+        {"an empty range gives the raw value", 0x16, 40, 40, 40, 40},
+        {"not a percentage", 0x10, 0, 255, 128, 128},
+    };
+    for (const Case& c : cases) {
+        Osd().minimum = c.minimum;
+        Osd().maximum = c.maximum;
+        Osd().current = c.current;
+        VistrelRequest request(Code::GetVcp);
+        request.Set(16, c.code);
+        EXPECT_EQ(Send(request), 1u) << c.name;
+        EXPECT_EQ(request.Field(20), c.percent) << c.name;
+    }
+}
 
-    record = VistrelCommand(3);
-    Lumira::PutU32(record, 16, 0x18);
-    Lumira::PutU32(record, 20, 50);
-    ASSERT_TRUE(SendVistrelCommand(record));
-    EXPECT_EQ(GetU32(record, 8), 1u);
-    auto* osd = dynamic_cast<OsdDouble*>(product_.FindPlugin(11));
-    ASSERT_NE(osd, nullptr);
-    ASSERT_EQ(osd->written.size(), 1u);
-    EXPECT_EQ(osd->written[0], std::make_tuple(0u, std::uint8_t{0x18}, std::uint16_t{128}));
+TEST_F(VistrelPipeTest, PercentagesAreWrittenInTheCodesRange)
+{
+    StartPlugin();
+    struct Case {
+        const char* name;
+        std::uint32_t display;
+        std::uint32_t code;
+        std::uint16_t minimum, maximum;
+        std::uint32_t value;
+        OsdWrite written;
+    } cases[] = {
+        {"contrast of 0..255, product display", 0, 0x18, 0, 255, 50, {0x10001, 0x18, 128}},
+        {"brightness of 10..110, second display", 2, 0x16, 10, 110, 25, {0x20001, 0x16, 35}},
+        {"input source as given", 1, 0x60, 0, 255, 17, {0x10001, 0x60, 17}},
+    };
+    for (const Case& c : cases) {
+        Osd().written.clear();
+        Osd().minimum = c.minimum;
+        Osd().maximum = c.maximum;
+        VistrelRequest request(Code::SetVcp);
+        request.Set(12, c.display).Set(16, c.code).Set(20, c.value);
+        EXPECT_EQ(Send(request), 1u) << c.name;
+        EXPECT_EQ(Osd().written, std::vector<OsdWrite>{c.written}) << c.name;
+    }
+}
+
+TEST_F(VistrelPipeTest, ADisplayModeIsNotWrittenInHdrAndOtherwiseToldToTheNightSchedule)
+{
+    StartPlugin();
+    auto& night = Double<NightDouble>(2);
+    Displays().hdrOn = true;
+    VistrelRequest request(Code::SetVcp);
+    request.Set(16, 0xDC).Set(20, 5);
+    EXPECT_EQ(Send(request), 1u);
+    EXPECT_TRUE(Osd().written.empty());
+    EXPECT_TRUE(night.modesSet.empty());
+
+    Displays().hdrOn = false;
+    VistrelRequest again(Code::SetVcp);
+    again.Set(16, 0xDC).Set(20, 5);
+    EXPECT_EQ(Send(again), 1u);
+    EXPECT_EQ(Osd().written, std::vector<OsdWrite>{OsdWrite(0x10001, 0xDC, 5)});
+    EXPECT_EQ(night.modesSet, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{0x10001, 5}}));
+}
+
+TEST_F(VistrelPipeTest, SupportedValuesAreListedUpToTwentySix)
+{
+    StartPlugin();
+    for (std::uint16_t v = 1; v <= 30; ++v) {
+        Osd().supported.push_back(v);
+    }
+    VistrelRequest request(Code::SupportedValues);
+    request.Set(16, 0xDC).Set(28 + 4 * 26, 0xABCD);
+    EXPECT_EQ(Send(request), 1u);
+    EXPECT_EQ(request.Field(20), 1u);
+    EXPECT_EQ(request.Field(24), 30u);
+    EXPECT_EQ(request.Field(28), 1u);
+    EXPECT_EQ(request.Field(28 + 4 * 25), 26u);
+    EXPECT_EQ(request.Field(28 + 4 * 26), 0xABCDu); // the 27th is not written
+
+    Osd().supported.clear();
+    VistrelRequest unread(Code::SupportedValues);
+    unread.Set(16, 0x62).Set(20, 9);
+    EXPECT_EQ(Send(unread), 1u);
+    EXPECT_EQ(unread.Field(20), 0u);
+    EXPECT_EQ(unread.Field(24), 0u);
+}
+
+TEST_F(VistrelPipeTest, LayoutsOutsideOneToThirtyChangeNothing)
+{
+    StartPlugin();
+    auto& partition = Double<PartitionDouble>(1);
+    struct Case {
+        std::uint32_t display;
+        std::uint32_t layout;
+        std::vector<std::pair<std::uint32_t, std::int32_t>> set;
+    } cases[] = {
+        {1, 0, {}},
+        {1, 31, {}},
+        {1, 30, {{1, 30}}},
+        {2, 1, {{2, 1}}},
+        {3, 4, {{0, 4}}}, // only two screens
+        {0, 4, {{7, 4}}}, // the product display's screen
+    };
+    for (const auto& c : cases) {
+        partition.layoutsSet.clear();
+        VistrelRequest request(Code::SetLayout);
+        request.Set(12, c.display).Set(16, c.layout);
+        EXPECT_EQ(Send(request), 1u) << c.display << " " << c.layout;
+        EXPECT_EQ(partition.layoutsSet, c.set) << c.display << " " << c.layout;
+    }
+}
+
+TEST_F(VistrelPipeTest, PartitioningIsSwitchedReadAndShown)
+{
+    StartPlugin();
+    auto& partition = Double<PartitionDouble>(1);
+    VistrelRequest on(Code::SetPartitionOn);
+    on.Set(12, 5);
+    EXPECT_EQ(Send(on), 1u);
+    EXPECT_TRUE(partition.on);
+    VistrelRequest isOn(Code::IsPartitionOn);
+    EXPECT_EQ(Send(isOn), 1u);
+    EXPECT_EQ(isOn.Field(12), 1u);
+
+    VistrelRequest layout(Code::GetLayout);
+    EXPECT_EQ(Send(layout), 1u);
+    EXPECT_EQ(layout.Field(16), 12u);
+    VistrelRequest none(Code::GetLayout);
+    none.Set(12, 2);
+    EXPECT_EQ(Send(none), 1u);
+    EXPECT_EQ(none.Field(16), 0xFFFFFFFFu);
+
+    VistrelRequest show(Code::ShowLayouts);
+    EXPECT_EQ(Send(show), 1u);
+    EXPECT_EQ(partition.shown, std::vector<std::uint32_t>{0});
+}
+
+TEST_F(VistrelPipeTest, ThirtyOfFortyApplicationsAreListedWithTheirPresetsCut)
+{
+    StartPlugin();
+    auto& appSync = Double<AppSyncDouble>(0);
+    for (int i = 0; i < 40; ++i) {
+        appSync.entries.emplace_back(U16("app" + std::to_string(i)), U16("preset" + std::to_string(i)));
+    }
+    appSync.entries[1].first = std::u16string(300, u'n'); // fills its array
+    VistrelRequest request(Code::ListApplications);
+    EXPECT_EQ(Send(request), 1u);
+    EXPECT_EQ(request.Field(12), 30u);
+    EXPECT_EQ(request.Text(0), "app0");
+    EXPECT_EQ(request.Text(1), std::string(98, 'n'));
+    EXPECT_EQ(request.Text(29), "app29");
+    EXPECT_EQ(request.Text(30), "preset0");
+    EXPECT_EQ(request.Text(59), "preset29");
+}
+
+TEST_F(VistrelPipeTest, ApplicationsAreFoundByTheirExactName)
+{
+    StartPlugin();
+    auto& appSync = Double<AppSyncDouble>(0);
+    appSync.entries = {{u"Paint", u"none"}, {u"paint", u"none"}, {u"Paint Pro", u"none"}};
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> selected;
+    } cases[] = {{"paint", {101}}, {"Paint", {100}}, {"Pain", {}}, {"Paint Pro", {102}}};
+    for (const Case& c : cases) {
+        appSync.selected.clear();
+        VistrelRequest select(Code::SelectApplication);
+        select.SetText(0, c.name);
+        EXPECT_EQ(Send(select), 1u) << c.name;
+        EXPECT_EQ(appSync.selected, c.selected) << c.name;
+    }
+
+    VistrelRequest preset(Code::SetApplicationPreset);
+    preset.SetText(0, "Paint Pro").SetText(4, "Cinema");
+    EXPECT_EQ(Send(preset), 1u);
+    EXPECT_EQ(appSync.actions, (std::vector<std::tuple<std::uint32_t, std::u16string, bool>>{{102, u"Cinema", false}}));
+
+    VistrelRequest add(Code::AddApplication);
+    add.SetText(0, "Editor").SetText(1, "C:\\Tools\\editor.exe");
+    EXPECT_EQ(Send(add), 1u);
+    EXPECT_EQ(appSync.added, (std::vector<std::pair<std::u16string, std::u16string>>{{u"Editor", u"C:\\Tools\\editor.exe"}}));
+}
+
+TEST_F(VistrelPipeTest, PerApplicationPresetsAreSwitchedReloadedAndNamed)
+{
+    StartPlugin();
+    auto& appSync = Double<AppSyncDouble>(0);
+    VistrelRequest on(Code::SetAppSyncOn);
+    on.Set(12, 1);
+    EXPECT_EQ(Send(on), 1u);
+    VistrelRequest isOn(Code::IsAppSyncOn);
+    EXPECT_EQ(Send(isOn), 1u);
+    EXPECT_EQ(isOn.Field(12), 1u);
+    VistrelRequest rescan(Code::RescanApplications);
+    EXPECT_EQ(Send(rescan), 1u);
+    EXPECT_EQ(appSync.refreshes, 1);
+    VistrelRequest reload(Code::ReloadAppSync);
+    reload.Set64(12, 0x123456789ULL);
+    EXPECT_EQ(Send(reload), 1u);
+    EXPECT_EQ(appSync.reloads, std::vector<std::uint64_t>{0x123456789ULL});
+
+    for (int i = 0; i < 32; ++i) {
+        appSync.presetNames.push_back(i == 0 ? std::u16string(120, u'p') : U16("mode" + std::to_string(i)));
+    }
+    VistrelRequest names(Code::ListPresetNames);
+    EXPECT_EQ(Send(names), 1u);
+    EXPECT_EQ(names.Field(12), 30u);
+    EXPECT_EQ(names.Text(0), std::string(98, 'p'));
+    EXPECT_EQ(names.Text(29), "mode29");
+    EXPECT_EQ(names.Text(30), "");
+}
+
+TEST_F(VistrelPipeTest, TheNightScheduleIsSwitchedTimedAndGivenItsModes)
+{
+    StartPlugin();
+    auto& night = Double<NightDouble>(2);
+    VistrelRequest on(Code::SetNightOn);
+    on.Set(12, 1);
+    EXPECT_EQ(Send(on), 1u);
+    VistrelRequest isOn(Code::IsNightOn);
+    EXPECT_EQ(Send(isOn), 1u);
+    EXPECT_EQ(isOn.Field(12), 1u);
+
+    VistrelRequest times(Code::GetNightTimes);
+    EXPECT_EQ(Send(times), 1u);
+    EXPECT_EQ((std::vector<std::uint32_t>{times.Field(12), times.Field(16), times.Field(20), times.Field(24)}),
+              (std::vector<std::uint32_t>{22, 30, 6, 15}));
+    VistrelRequest setTimes(Code::SetNightTimes);
+    setTimes.Set(12, 21).Set(16, 5).Set(20, 7).Set(24, 45);
+    EXPECT_EQ(Send(setTimes), 1u);
+    EXPECT_EQ((std::vector<std::int32_t>{night.begin[0], night.begin[1], night.end[0], night.end[1]}),
+              (std::vector<std::int32_t>{21, 5, 7, 45}));
+
+    VistrelRequest setMode(Code::SetNightMode);
+    setMode.Set(12, 2).Set(16, 7);
+    EXPECT_EQ(Send(setMode), 1u);
+    VistrelRequest getMode(Code::GetNightMode);
+    getMode.Set(12, 2);
+    EXPECT_EQ(Send(getMode), 1u);
+    EXPECT_EQ(getMode.Field(16), 7u);
+    EXPECT_EQ(night.modes, (std::map<std::uint32_t, std::int32_t>{{0x20001, 7}}));
+}
+
+TEST_F(VistrelPipeTest, PollsAreSwitchedOnlyOnPlugInsThatExist)
+{
+    StartPlugin();
+    const std::pair<std::uint32_t, std::uint32_t> commands[] = {
+        {Code::ProfilePolling, 500}, {Code::HdrPolling, 0}, {Code::NightPolling, 250},
+        {Code::ScalerPolling, 1000}, {Code::InputPolling, 0}};
+    for (const auto& [code, interval] : commands) {
+        VistrelRequest request(code);
+        request.Set(12, interval);
+        EXPECT_EQ(Send(request), 1u) << code;
+    }
+    using Poll = std::tuple<std::string, bool, std::uint32_t>;
+    EXPECT_EQ(Displays().polls, (std::vector<Poll>{{"profile", true, 500}, {"hdr", false, 0}}));
+    EXPECT_EQ(Osd().polls, (std::vector<Poll>{{"scaler", true, 1000}, {"input", false, 0}}));
+    EXPECT_EQ(Double<NightDouble>(2).polls, (std::vector<std::pair<bool, std::uint32_t>>{{true, 250}}));
+}
+
+TEST_F(VistrelPipeTest, HdrColourModesAndRefreshAreAnswered)
+{
+    StartPlugin();
+    Displays().hdrOn = true;
+    VistrelRequest hdr(Code::IsHdrOn);
+    EXPECT_EQ(Send(hdr), 1u);
+    EXPECT_EQ(hdr.Field(12), 1u);
+
+    struct {
+        bool supported;
+        std::uint32_t answer;
+    } colourCases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : colourCases) {
+        Double<ColorModeDouble>(27).supported = c.supported;
+        VistrelRequest colour(Code::ColorModes);
+        colour.Set(12, 9);
+        EXPECT_EQ(Send(colour), 1u);
+        EXPECT_EQ(colour.Field(12), c.answer);
+    }
+
+    VistrelRequest refresh(Code::RefreshVcp);
+    refresh.Set(12, 2).Set(16, 0x10);
+    EXPECT_EQ(Send(refresh), 1u);
+    EXPECT_EQ(Osd().refreshed, (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0x20001, 0x10}}));
+}
+
+class MissingPluginsTest : public VistrelPipeTest {
+protected:
+    MissingPluginsTest() : VistrelPipeTest(Plugins{false, false, false, false, true}) {}
+};
+
+TEST_F(MissingPluginsTest, CommandsForMissingPlugInsAreAnsweredAndLeaveTheirFields)
+{
+    StartPlugin();
+    for (std::uint32_t code : {5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 21u, 22u, 23u, 24u, 25u, 26u, 27u,
+                               30u, 33u, 39u}) {
+        VistrelRequest request(code);
+        request.Set(12, 77).Set(16, 5);
+        EXPECT_EQ(Send(request), 1u) << code;
+        EXPECT_EQ(request.Field(12), 77u) << code;
+        EXPECT_EQ(request.Field(16), 5u) << code;
+    }
+    // Only the on-screen-display plug-in is asked about readiness.
+    VistrelRequest ready(Code::ReadyState);
+    EXPECT_EQ(Send(ready), 1u);
+    EXPECT_EQ(ready.Field(12), 1u);
+}
+
+TEST_F(VistrelPipeTest, ReadinessIsTheFirstPlugInThatIsNotReady)
+{
+    StartPlugin();
+    struct Case {
+        const char* name;
+        std::int32_t osd, appSync, partition;
+        std::uint32_t answer;
+    } cases[] = {
+        {"all ready", 1, 1, 1, 1},
+        {"app sync stopping", 1, 2, 1, 2},
+        {"app sync starting", 1, 0, 3, 0},
+        {"partition stopped", 1, 1, 3, 2},
+        {"on-screen display first", -1, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        Osd().ChangeState(c.osd);
+        Double<AppSyncDouble>(0).ChangeState(c.appSync);
+        Double<PartitionDouble>(1).ChangeState(c.partition);
+        VistrelRequest request(Code::ReadyState);
+        EXPECT_EQ(Send(request), 1u) << c.name;
+        EXPECT_EQ(request.Field(12), c.answer) << c.name;
+    }
+}
+
+class NotReadyTest : public VistrelPipeTest {
+protected:
+    NotReadyTest() : VistrelPipeTest(Plugins{true, true, true, true, false}) {}
+};
+
+TEST_F(NotReadyTest, CommandsBeforeTheOnScreenDisplayIsReadyAreRefused)
+{
+    VistrelServicePlugin& plugin = StartPlugin();
+    EXPECT_EQ(plugin.GetState(), IPlugin::Starting);
+    VistrelRequest early(Code::Present);
+    EXPECT_EQ(Send(early), 0u);
+    EXPECT_EQ(early.Field(12), 0u);
+
+    Osd().BecomeReady();
+    EXPECT_EQ(plugin.GetState(), IPlugin::Ready);
+    VistrelRequest late(Code::Present);
+    EXPECT_EQ(Send(late), 1u);
+    EXPECT_EQ(late.Field(12), 1u);
+    const auto events = product_.PluginEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(42u, 0)), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(42u, 1)), events.end());
+}
+
+TEST_F(VistrelPipeTest, EventsAreNotifiedToTheRegisteredWindowWhileItExists)
+{
+    VistrelServicePlugin& plugin = StartPlugin();
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    VistrelRequest registration(Code::RegisterWindow);
+    registration.Set64(12, reinterpret_cast<std::uintptr_t>(window));
+    EXPECT_EQ(Send(registration), 1u);
+    EXPECT_EQ(plugin.NotificationWindow(), window);
+
+    const VcpEventArgs brightness("vcp16", 0x10001, 0x16, 40, 100, 0);
+    const DataEventArgs config{std::string(GlobalNames::ConfigChangedEvent)};
+    const DataEventArgs hdr{std::string(GlobalNames::HdrEvent)};
+    const DataEventArgs polling{std::string(GlobalNames::PollingEvent)};
+    const DataEventArgs nightOn{std::string(GlobalNames::NightScheduleOnEvent)};
+    const DataEventArgs nightOff{std::string(GlobalNames::NightScheduleOffEvent)};
+    const DataEventArgs other{"ConfigChanged2"};
+    struct Case {
+        const char* name;
+        std::uint32_t source;
+        const DataEventArgs* args;
+        std::vector<std::pair<WPARAM, LPARAM>> posted;
+    } cases[] = {
+        {"a control code", 11, &brightness, {{0x16, 0}}},
+        {"the same name from the displays", 3, &brightness, {}},
+        {"display change", 3, &config, {{256, 0}}},
+        {"HDR", 3, &hdr, {{257, 0}}},
+        {"HDR from elsewhere", 11, &hdr, {}},
+        {"night on", 11, &nightOn, {{259, 1}}},
+        {"night off", 11, &nightOff, {{259, 0}}},
+        {"a poll of the DDC plug-in", 2, &polling, {{260, 0}}},
+        {"a longer name", 3, &other, {}},
+    };
+    for (const Case& c : cases) {
+        product_.RaiseData(c.source, c.args);
+        std::vector<std::pair<WPARAM, LPARAM>> posted;
+        for (const MSG& message : TakeMessages(window)) {
+            EXPECT_EQ(message.message, VistrelServicePlugin::NotificationMessage) << c.name;
+            posted.emplace_back(message.wParam, message.lParam);
+        }
+        EXPECT_EQ(posted, c.posted) << c.name;
+    }
+
+    Osd().Stop();
+    std::vector<std::pair<WPARAM, LPARAM>> states;
+    for (const MSG& message : TakeMessages(window)) {
+        states.emplace_back(message.wParam, message.lParam);
+    }
+    EXPECT_EQ(states, (std::vector<std::pair<WPARAM, LPARAM>>{{258, 2}, {258, 3}}));
+
+    Platform::DestroyWindow(window);
+    product_.RaiseData(3, &config);
+    EXPECT_TRUE(TakeMessages(nullptr).empty());
+}
+
+// The product's worker, held up until the test lets it go.
+class HeldWorker : public Lumira::Testing::PluginTestProduct {
+public:
+    HeldWorker()
+    {
+        worker_.Start();
+        SetExecutor(this);
+    }
+    ~HeldWorker() override { worker_.Stop(2000); }
+    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    {
+        worker_.Post(kind, job, token);
+        return true;
+    }
+    void Hold(std::shared_future<void> release)
+    {
+        auto held = std::make_shared<std::promise<void>>();
+        worker_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([release, held](ActionJob&, JobResult&, IWorkToken*) {
+                         held->set_value();
+                         release.wait();
+                     })),
+                     nullptr);
+        held->get_future().wait();
+    }
+    // Returns once everything posted before has run.
+    void Drain()
+    {
+        auto done = std::make_shared<std::promise<void>>();
+        worker_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([done](ActionJob&, JobResult&, IWorkToken*) { done->set_value(); })),
+                     nullptr);
+        done->get_future().wait();
+    }
+
+private:
+    LumiraThread worker_;
+};
+
+TEST_F(VistrelPipeTest, QueuedNotificationsOfOneCodeCollapseToTheLast)
+{
+    HeldWorker worker;
+    VistrelServicePlugin plugin(&worker);
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    plugin.PlugInBase::SetReady();
+    auto record = VistrelCommand(Code::RegisterWindow, 512);
+    Lumira::PutU32(record, 12, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
+    Lumira::PutU32(record, 16, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window) >> 32));
+    ASSERT_TRUE(plugin.HandleCommand(record));
+
+    std::promise<void> release;
+    worker.Hold(release.get_future().share());
+    plugin.Notify(259, 1);
+    plugin.Notify(259, 0);
+    plugin.Notify(256, 0);
+    plugin.Notify(259, 1);
+    release.set_value();
+    worker.Drain();
+    std::vector<std::pair<WPARAM, LPARAM>> posted;
+    for (const MSG& message : TakeMessages(window)) {
+        posted.emplace_back(message.wParam, message.lParam);
+    }
+    // Only a job directly followed by one of its code gives way.
+    EXPECT_EQ(posted, (std::vector<std::pair<WPARAM, LPARAM>>{{259, 0}, {256, 0}, {259, 1}}));
+    Platform::DestroyWindow(window);
+}
+
+TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesStillFindsItsWindow)
+{
+    HeldWorker worker;
+    auto plugin = std::make_unique<VistrelServicePlugin>(&worker);
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    plugin->PlugInBase::SetReady();
+    auto record = VistrelCommand(Code::RegisterWindow, 512);
+    Lumira::PutU32(record, 12, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
+    Lumira::PutU32(record, 16, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window) >> 32));
+    ASSERT_TRUE(plugin->HandleCommand(record));
+
+    std::promise<void> release;
+    worker.Hold(release.get_future().share());
+    plugin->Notify(257, 0);
+    plugin.reset();
+    release.set_value();
+    worker.Drain();
+    const auto messages = TakeMessages(window);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, 257u);
+    Platform::DestroyWindow(window);
+}
+
+// A computer with one adapter per subsystem id, in this order.
+void UseComputer(std::initializer_list<std::uint32_t> subsystems)
+{
+    Platform::SimulatedMachine machine;
+    int number = 0;
+    for (std::uint32_t subsystem : subsystems) {
+        ++number;
+        auto& adapter = Simulators::AddAdapter(
+            machine, Simulators::MakeAdapter("gpu" + std::to_string(number), "Graphics", 0x8086, 0x9A49, subsystem));
+        // Adapters are seen through their display sources.
+        adapter.outputs.push_back(Simulators::MakeOutput(number, RECT{0, 0, 1920, 1080}, std::nullopt));
+    }
+    Platform::SetCurrentMachine(machine);
+}
+
+bool Traced(const std::vector<std::string>& lines, std::string_view text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+TEST_F(VistrelPipeTest, FeaturesFollowThePlatformItsAdaptersAndTheDisplayMode)
+{
+    StartPlugin();
+    SetDebugLogLevel(5);
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint32_t> subsystems;
+        const char* featureByte;
+        std::uint16_t displayMode;
+        std::uint32_t features;
+        std::vector<std::string> traces;
+    } cases[] = {
+        {"feature-byte platform", {0x22501E2B}, "abnSxy", 9, 0x45, {"Detect Ferrow system."}},
+        {"listed, with the all-in-one adapter", {0x22D81E2B, 0x26011E2B}, "", 9, 0x701,
+         {"Detect calibrated laptop.", "Desktop Partition is supported."}},
+        {"listed, nothing else", {0x22D81E2B}, "", 9, 0x501, {"Detect calibrated laptop."}},
+        {"unlisted, photo mode", {0x11111E2B}, "", 6, 0x256D, {"Detect All-in-One system."}},
+        {"unlisted, other mode", {0x11111E2B}, "", 9, 0x57D, {"Detect All-in-One system."}},
+        {"unlisted, the listed primary adapter", {0x27506F1D, 0x11111E2B}, "", 9, 0x579, {"Detect All-in-One system."}},
+    };
+    std::filesystem::create_directories(Root() / "drive_c" / "Norvik" / "BIN");
+    for (const Case& c : cases) {
+        UseComputer(c.subsystems);
+        TestSystemInfo::ResetForTest();
+        SetDebugLogLevel(5);
+        Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", c.featureByte, "C:\\Norvik\\BIN\\qtarn_bbv2.ini");
+        Osd().current = c.displayMode;
+        Platform::DebugCapture capture;
+        VistrelRequest request(Code::GetFeatures);
+        EXPECT_EQ(Send(request), 1u) << c.name;
+        EXPECT_EQ(request.Field(12), c.features) << c.name;
+        for (const std::string& trace : c.traces) {
+            EXPECT_TRUE(Traced(capture.Lines(), "[Vistrel Service] " + trace)) << c.name << ": " << trace;
+        }
+        std::ostringstream result;
+        result << "[Vistrel Service] Supported Features = " << std::hex << c.features << ".";
+        EXPECT_TRUE(Traced(capture.Lines(), result.str())) << c.name;
+    }
+}
+
+TEST_F(VistrelPipeTest, ThePlatformAndPanelAnswersFollowTheComputer)
+{
+    StartPlugin();
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint32_t> subsystems;
+        std::uint32_t platform;
+        std::uint32_t panel;
+    } cases[] = {{"listed", {0x22D81E2B}, 2, 0}, {"unlisted", {0x11111E2B}, 1, 1}};
+    for (const Case& c : cases) {
+        UseComputer(c.subsystems);
+        TestSystemInfo::ResetForTest();
+        VistrelRequest platform(Code::PlatformKind);
+        EXPECT_EQ(Send(platform), 1u) << c.name;
+        EXPECT_EQ(platform.Field(12), c.platform) << c.name;
+        VistrelRequest panel(Code::PanelType);
+        EXPECT_EQ(Send(panel), 1u) << c.name;
+        EXPECT_EQ(panel.Field(12), c.panel) << c.name;
+    }
 }
 
 TEST_F(VistrelPipeTest, TheCurrentDisplayIsTheNthActiveOneOrStays)
 {
     StartPlugin();
-    auto* displays = dynamic_cast<DisplaysDouble*>(product_.FindPlugin(3));
-    ASSERT_NE(displays, nullptr);
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {{2, 0x20001}, {3, 0x20001}, {1, 0x10001}};
     for (const auto& [number, current] : cases) {
         auto record = VistrelCommand(20);
         Lumira::PutU32(record, 12, number);
         ASSERT_TRUE(SendVistrelCommand(record));
-        EXPECT_EQ(displays->current, current) << number;
+        EXPECT_EQ(Displays().current, current) << number;
     }
-}
-
-TEST_F(VistrelPipeTest, ReadinessFollowsTheOnScreenDisplayPlugin)
-{
-    StartPlugin();
-    auto record = VistrelCommand(1);
-    ASSERT_TRUE(SendVistrelCommand(record));
-    EXPECT_EQ(GetU32(record, 12), 1u);
-    auto* osd = dynamic_cast<OsdDouble*>(product_.FindPlugin(11));
-    ASSERT_NE(osd, nullptr);
-    osd->Stop();
-    record = VistrelCommand(1);
-    ASSERT_TRUE(SendVistrelCommand(record));
-    EXPECT_EQ(GetU32(record, 12), 2u);
 }
 
 TEST_F(VistrelPipeTest, AnotherClientProcessIsClosedUnanswered)
@@ -230,14 +785,7 @@ TEST_F(VistrelPipeTest, AnotherClientProcessIsClosedUnanswered)
 
 TEST_F(VistrelPipeTest, QuitIsAnsweredThenNothingIsServedAndExitIsPosted)
 {
-    WNDCLASSEX windowClass;
-    windowClass.lpszClassName = "VistrelPipeTestMain";
-    windowClass.lpfnWndProc = Platform::DefWindowProc;
-    if (Platform::RegisterClassEx(windowClass) == 0) {
-        ASSERT_EQ(Platform::GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
-    }
-    product_.app.window = Platform::CreateWindowEx(0, "VistrelPipeTestMain", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                                   nullptr, nullptr, nullptr);
+    product_.app.window = MakeWindow();
     ASSERT_NE(product_.app.window, nullptr);
     StartPlugin();
     auto record = VistrelCommand(17);
@@ -283,7 +831,7 @@ TEST_F(VistrelPipeTest, CommandsAreRefusedWhenNotReadyShortOrUnknown)
         std::uint32_t code;
         std::uint32_t sizeField;
         bool handled;
-    } cases[] = {{36, 512, true}, {36, 513, false}, {99, 512, false}, {0, 512, false}};
+    } cases[] = {{36, 512, true}, {36, 513, false}, {99, 512, false}, {0, 512, false}, {42, 512, false}};
     for (const Case& c : cases) {
         auto command = VistrelCommand(c.code, 512);
         Lumira::PutU32(command, 0, c.sizeField);
@@ -292,18 +840,42 @@ TEST_F(VistrelPipeTest, CommandsAreRefusedWhenNotReadyShortOrUnknown)
     }
 }
 
-TEST_F(VistrelPipeTest, DisplayTextsStayInsideTheReceivedRecord)
+TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
 {
     VistrelServicePlugin& plugin = StartPlugin();
-    std::vector<std::uint8_t> storage(VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize + 8, 0xEE);
-    std::span<std::uint8_t> record(storage.data(), storage.size() - 8);
-    std::fill(record.begin(), record.end(), 0);
-    Lumira::PutU32(record, 0, static_cast<std::uint32_t>(record.size()));
-    Lumira::PutU32(record, 4, 19);
-    ASSERT_TRUE(plugin.HandleCommand(record));
-    EXPECT_EQ(GetU32(record, 12), 2u);
-    EXPECT_EQ(Lumira::GetWideText(record, 16, 200), "1 - Vistrel Panel");
-    EXPECT_EQ(std::vector<std::uint8_t>(storage.end() - 8, storage.end()), std::vector<std::uint8_t>(8, 0xEE));
+    auto& appSync = Double<AppSyncDouble>(0);
+    for (int i = 0; i < 40; ++i) {
+        appSync.entries.emplace_back(U16("app" + std::to_string(i)), u"preset");
+    }
+    struct Case {
+        std::uint32_t code;
+        std::size_t slots;
+    } cases[] = {{19, 1}, {15, 1}, {15, 31}, {21, 0}};
+    for (const Case& c : cases) {
+        // The record ends inside the next slot; a guard follows it.
+        const std::size_t size = VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize * c.slots + 100;
+        std::vector<std::uint8_t> storage(size + 8, 0xEE);
+        std::span<std::uint8_t> record(storage.data(), size);
+        std::fill(record.begin(), record.end(), 0);
+        Lumira::PutU32(record, 0, static_cast<std::uint32_t>(size));
+        Lumira::PutU32(record, 4, c.code);
+        ASSERT_TRUE(plugin.HandleCommand(record)) << c.code;
+        if (c.slots > 0) {
+            EXPECT_NE(Lumira::GetWideText(record, 16, 200), "") << c.code;
+        }
+        // The partial slot is left as it came.
+        EXPECT_EQ(std::vector<std::uint8_t>(record.end() - 100, record.end()), std::vector<std::uint8_t>(100, 0)) << c.code;
+        EXPECT_EQ(std::vector<std::uint8_t>(storage.end() - 8, storage.end()), std::vector<std::uint8_t>(8, 0xEE)) << c.code;
+    }
+
+    // A name without its terminating zero is read only to the slot's end.
+    std::vector<std::uint8_t> select(VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize, 'a');
+    Lumira::PutU32(select, 0, static_cast<std::uint32_t>(select.size()));
+    Lumira::PutU32(select, 4, 13);
+    Lumira::PutU32(select, 8, 0);
+    appSync.entries = {{std::u16string(100, u'\u6161'), u"none"}};
+    ASSERT_TRUE(plugin.HandleCommand(select));
+    EXPECT_EQ(appSync.selected, std::vector<std::uint32_t>{100});
 }
 
 } // namespace

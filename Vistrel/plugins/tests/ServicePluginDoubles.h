@@ -1,0 +1,282 @@
+// Doubles of the plug-ins that Vistrel's pipe commands reach: displays (3),
+// on-screen display (11), the DDC plug-in's night schedule (2), desktop
+// partition (1), per-application presets (0) and colour modes (27). Each
+// records what it was asked and answers from public fields.
+#pragma once
+
+#include "Vistrel/plugins/tests/MachineDisplays.h"
+#include "Vistrel/plugins/tests/PluginTestProduct.h"
+
+#include "Vistrel/core/features/IAppSync.h"
+#include "Vistrel/core/features/IColorControl3dLutOnly.h"
+#include "Vistrel/core/features/IDesktopPartition.h"
+#include "Vistrel/core/features/IDisplayPoll.h"
+#include "Vistrel/core/features/IDisplay_NorvikAIO.h"
+#include "Vistrel/core/features/INightModeSchedule.h"
+#include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/IOsdPoll.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Lumira::Testing {
+
+// What the on-screen-display double was asked to write: display, code, value.
+using OsdWrite = std::tuple<std::uint32_t, std::uint8_t, std::uint16_t>;
+
+// The displays plug-in with two named-or-not displays, two screens, an HDR
+// state and its two polls.
+class DisplaysDouble : public PlugInBase,
+                       public Testing::MachineDisplays,
+                       public IDisplay_NorvikAIO,
+                       public IDisplayPoll {
+public:
+    explicit DisplaysDouble(IProduct* owner) : PlugInBase(owner, 3) {}
+    bool GetActiveDisplays(std::vector<DisplayInfo>& records) override
+    {
+        records.assign(2, {});
+        records[0].monitorName = "Vistrel Panel";
+        return true;
+    }
+    std::uint32_t ResolveDisplay(std::uint32_t number) override { return 0x10000 * number + 1; }
+    std::uint32_t GetCurrentDisplay() override { return current; }
+    std::uint32_t SetCurrentDisplay(std::uint32_t display) override { return current = display; }
+    std::uint32_t current = 0x10001;
+    bool GetScreens(std::vector<DisplayInfo>& screens) override
+    {
+        screens.assign(2, {});
+        return true;
+    }
+    // The screen of the current display, told apart from any screen number.
+    std::uint32_t GetScreenNumber(std::uint32_t display) override { return display == current ? 7 : 0; }
+
+    bool IsHdrOn() override { return hdrOn; }
+    std::int32_t GetProductDisplay() override { return 0; }
+    void SetProductDisplay(std::int32_t) override {}
+    bool hdrOn = false;
+
+    void EnableProfilePolling(bool on, std::uint32_t intervalMs, std::uint32_t) override
+    {
+        polls.emplace_back("profile", on, intervalMs);
+    }
+    void EnableHdrPolling(bool on, std::uint32_t intervalMs, std::uint32_t) override
+    {
+        polls.emplace_back("hdr", on, intervalMs);
+    }
+    std::vector<std::tuple<std::string, bool, std::uint32_t>> polls;
+};
+
+// The on-screen-display plug-in with one range for every code; it may start
+// without becoming ready.
+class OsdDouble : public PlugInBase, public IOsd, public IOsdPoll {
+public:
+    explicit OsdDouble(IProduct* owner, bool ready = true) : PlugInBase(owner, 11), ready_(ready) {}
+    using PlugInBase::ChangeState;
+    std::int32_t SetReady() override { return ready_ ? PlugInBase::SetReady() : GetState(); }
+    void BecomeReady() { ChangeState(Ready); }
+
+    std::uint16_t minimum = 0;
+    std::uint16_t maximum = 255;
+    std::uint16_t current = 128;
+    std::vector<OsdWrite> written;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> refreshed;
+    std::vector<std::uint16_t> supported;
+    std::vector<std::tuple<std::string, bool, std::uint32_t>> polls;
+
+    bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t& low, std::uint16_t& high, std::uint16_t& value) override
+    {
+        low = minimum;
+        high = maximum;
+        value = current;
+        return true;
+    }
+    bool GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& low, std::uint16_t& high,
+                  std::uint16_t& value) override
+    {
+        return QueryValue(display, code, low, high, value);
+    }
+    bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
+    {
+        written.emplace_back(display, code, value);
+        return true;
+    }
+    bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool RefreshValue(std::uint32_t display, std::uint8_t code) override
+    {
+        refreshed.emplace_back(display, code);
+        return true;
+    }
+    bool GetSupportedValues(std::uint32_t, std::uint8_t code, std::vector<std::uint16_t>& values) override
+    {
+        values = supported;
+        return code != 0x62;
+    }
+    void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
+    bool SwitchToComputerInput(std::uint32_t) override { return false; }
+    bool SwitchToExternalInput(std::uint32_t) override { return false; }
+
+    void SetInputPolling(bool on, std::uint32_t intervalMs) override { polls.emplace_back("input", on, intervalMs); }
+    void SetScalerPolling(bool on, std::uint32_t intervalMs) override { polls.emplace_back("scaler", on, intervalMs); }
+
+private:
+    bool ready_;
+};
+
+// The DDC plug-in as far as its night schedule goes.
+class NightDouble : public PlugInBase, public INightModeSchedule {
+public:
+    explicit NightDouble(IProduct* owner) : PlugInBase(owner, 2) {}
+    bool enabled = false;
+    std::int32_t begin[2] = {22, 30};
+    std::int32_t end[2] = {6, 15};
+    std::map<std::uint32_t, std::int32_t> modes;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> modesSet;
+    std::vector<std::pair<bool, std::uint32_t>> polls;
+
+    bool IsEnabled() override { return enabled; }
+    void SetEnabled(bool on) override { enabled = on; }
+    bool GetBeginTime(std::int32_t& hour, std::int32_t& minute) override
+    {
+        hour = begin[0];
+        minute = begin[1];
+        return true;
+    }
+    bool SetBeginTime(std::int32_t hour, std::int32_t minute) override
+    {
+        begin[0] = hour;
+        begin[1] = minute;
+        return true;
+    }
+    bool GetEndTime(std::int32_t& hour, std::int32_t& minute) override
+    {
+        hour = end[0];
+        minute = end[1];
+        return true;
+    }
+    bool SetEndTime(std::int32_t hour, std::int32_t minute) override
+    {
+        end[0] = hour;
+        end[1] = minute;
+        return true;
+    }
+    std::int32_t GetNightMode(std::uint32_t display) override { return modes.count(display) ? modes[display] : 9; }
+    bool SetNightMode(std::uint32_t display, std::int32_t mode) override
+    {
+        modes[display] = mode;
+        return true;
+    }
+    std::int32_t GetNightModeValues(std::uint32_t, std::vector<std::int32_t>&) override { return 0; }
+    void Poll() override {}
+    std::int32_t IsDisplayKnown(std::uint32_t) override { return 0; }
+    void OnDisplayModeSet(std::uint32_t display, std::int32_t mode) override { modesSet.emplace_back(display, mode); }
+    void SetPolling(bool on, std::uint32_t intervalMs) override { polls.emplace_back(on, intervalMs); }
+};
+
+class PartitionDouble : public PlugInBase, public IDesktopPartition {
+public:
+    explicit PartitionDouble(IProduct* owner) : PlugInBase(owner, 1) {}
+    using PlugInBase::ChangeState;
+    bool on = false;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> layoutsSet;
+    std::vector<std::uint32_t> shown;
+    std::vector<std::uint32_t> asked;
+    std::int32_t GetLayoutType(std::uint32_t display) override
+    {
+        asked.push_back(display);
+        return display == 7 ? 12 : -1;
+    }
+    void SetLayoutType(std::uint32_t display, std::int32_t layout) override { layoutsSet.emplace_back(display, layout); }
+    void ShowGrids(std::uint32_t display) override { shown.push_back(display); }
+    bool IsEnabled() override { return on; }
+    void SetEnabled(bool enabled) override { on = enabled; }
+};
+
+// The per-application presets plug-in with a list of entries.
+class AppSyncDouble : public PlugInBase, public IAppSync {
+public:
+    explicit AppSyncDouble(IProduct* owner) : PlugInBase(owner, 0) {}
+    using PlugInBase::ChangeState;
+    std::vector<std::pair<std::u16string, std::u16string>> entries; // name, preset; ids from 100
+    std::vector<std::pair<std::u16string, std::u16string>> added;
+    std::vector<std::uint32_t> selected;
+    std::vector<std::tuple<std::uint32_t, std::u16string, bool>> actions;
+    std::vector<std::u16string> presetNames;
+    std::vector<std::uint64_t> reloads;
+    int refreshes = 0;
+    bool on = false;
+
+    bool IsApplying() override { return false; }
+    bool IsEnabled() override { return on; }
+    void SetEnabled(bool enabled) override { on = enabled; }
+    void AddApplication(const std::u16string& name, const std::u16string& path) override { added.emplace_back(name, path); }
+    void Reload(std::uint64_t value) override { reloads.push_back(value); }
+    void Refresh() override { ++refreshes; }
+    void SelectApplication(std::uint32_t id) override { selected.push_back(id); }
+    void GetPresetNames(std::uint32_t, std::vector<std::u16string>& names) override { names = presetNames; }
+    std::uint32_t GetSettingCount() override { return static_cast<std::uint32_t>(entries.size()); }
+    void GetSettings(AppSyncSetting* settings, std::uint32_t& count) override
+    {
+        count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(entries.size()));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            settings[i].id = 100 + i;
+            // Full arrays with no terminating zero are allowed.
+            std::copy_n(entries[i].first.begin(), std::min<std::size_t>(entries[i].first.size(), 300), settings[i].name);
+            std::copy_n(entries[i].second.begin(), std::min<std::size_t>(entries[i].second.size(), 300),
+                        settings[i].preset);
+        }
+    }
+    void SetAction(std::uint32_t id, const std::u16string& preset, bool skip) override
+    {
+        actions.emplace_back(id, preset, skip);
+    }
+};
+
+class ColorModeDouble : public PlugInBase, public IColorControl3dLutOnly {
+public:
+    explicit ColorModeDouble(IProduct* owner) : PlugInBase(owner, 27) {}
+    bool supported = true;
+    bool IsAvailable() override { return true; }
+    bool Is3DLutSupported() override { return supported; }
+};
+
+// Which plug-ins the product has.
+struct Plugins {
+    bool night = true;
+    bool partition = true;
+    bool appSync = true;
+    bool colorMode = true;
+    bool osdReady = true;
+};
+
+
+// Registers the doubles and makes each one, so that a server thread only
+// ever finds them.
+inline void AddServicePluginDoubles(FakeProduct& product, Plugins plugins = {})
+{
+    product.Register(3, MakePluginFactory([](IProduct* owner) { return new DisplaysDouble(owner); }));
+    const bool osdReady = plugins.osdReady;
+    product.Register(11, MakePluginFactory([osdReady](IProduct* owner) { return new OsdDouble(owner, osdReady); }));
+    if (plugins.night) {
+        product.Register(2, MakePluginFactory([](IProduct* owner) { return new NightDouble(owner); }));
+    }
+    if (plugins.partition) {
+        product.Register(1, MakePluginFactory([](IProduct* owner) { return new PartitionDouble(owner); }));
+    }
+    if (plugins.appSync) {
+        product.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncDouble(owner); }));
+    }
+    if (plugins.colorMode) {
+        product.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorModeDouble(owner); }));
+    }
+    for (PluginID id : {0u, 1u, 2u, 3u, 11u, 27u}) {
+        product.GetPlugin(id);
+    }
+}
+
+} // namespace Lumira::Testing
