@@ -155,10 +155,14 @@ bool PassesTessup(const DisplayProbe& probe, const DisplayInfo& record)
            DdcModel(probe, record.displayId).find("tessup") != std::string::npos;
 }
 
+bool IsMarloModel(const DisplayProbe& probe, std::uint32_t index)
+{
+    return DdcModel(probe, index).find("marlo") != std::string::npos;
+}
+
 bool PassesMarlo(const DisplayProbe& probe, const DisplayInfo& record)
 {
-    return record.monitorName.find("Norvik Marlo") != std::string::npos ||
-           DdcModel(probe, record.displayId).find("marlo") != std::string::npos;
+    return record.monitorName.find("Norvik Marlo") != std::string::npos || IsMarloModel(probe, record.displayId);
 }
 
 bool NameSaysAllInOne(const DisplayInfo& record)
@@ -336,6 +340,11 @@ bool TestSystemInfo::IsMarloDisplayAt(std::uint32_t index)
     const DisplayProbe probe = DisplayProbe::FromProduct(GetProduct());
     DisplayInfo record;
     return RecordAt(probe, index, record) && PassesMarlo(probe, record);
+}
+
+bool TestSystemInfo::IsMarloMonitorAt(std::uint32_t index)
+{
+    return IsMarloModel(DisplayProbe::FromProduct(GetProduct()), index);
 }
 
 bool TestSystemInfo::IsTazmirDisplayAt(std::uint32_t index)

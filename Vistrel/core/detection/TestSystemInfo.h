@@ -56,6 +56,8 @@ public:
     // One display by index.
     static bool IsMarloDisplayAt(std::uint32_t index);
     static bool IsTazmirDisplayAt(std::uint32_t index);
+    // Whether the DDC plug-in's model of that display is the Marlo monitor's.
+    static bool IsMarloMonitorAt(std::uint32_t index);
 
     static bool IsProductDisplay(const DisplayProbe& probe, std::uint32_t index);
     static bool IsAllInOneDisplayAt(const DisplayProbe& probe, std::uint32_t index);
