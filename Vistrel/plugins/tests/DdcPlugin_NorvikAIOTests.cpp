@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/DdcPlugin_NorvikAIO.h"
 
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/product/App.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/plugins/DdcChannelSelection.h"
 #include "Vistrel/plugins/DisplayChangeEventArgs.h"
@@ -67,15 +68,29 @@ protected:
 
     void TearDown() override
     {
-        product_.reset();
+        app_.reset();
+        owned_.reset();
         SetSharedDriver(nullptr);
     }
 
-    // The product with the displays plug-in and the DDC plug-in, started.
-    void Start()
+    // The product with the displays plug-in and the DDC plug-in, started;
+    // published as the process's product when the platform tests need it.
+    void Start(bool published = false)
     {
         Platform::SetCurrentMachine(machine_);
-        product_ = std::make_unique<Testing::PluginTestProduct>();
+        if (published) {
+            app_ = std::make_unique<App>([this](App&) {
+                auto product = std::make_unique<Testing::PluginTestProduct>();
+                product_ = product.get();
+                return product;
+            });
+            app_->Init();
+        } else {
+            owned_ = std::make_unique<Testing::PluginTestProduct>();
+            product_ = owned_.get();
+        }
+        // Posted jobs run on the plug-in's worker, as in the product.
+        product_->postToThreads = true;
         product_->Register(3, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             displays_ = new Testing::MachineDisplaysPlugin(owner);
             return displays_;
@@ -137,7 +152,9 @@ protected:
     Platform::SimulatedMachine machine_;
     // Before the product: the plug-in's worker may still use it while it stops.
     Testing::RecordingDriver driver_;
-    std::unique_ptr<Testing::PluginTestProduct> product_;
+    std::unique_ptr<Testing::PluginTestProduct> owned_;
+    std::unique_ptr<App> app_;
+    Testing::PluginTestProduct* product_ = nullptr;
     Testing::MachineDisplaysPlugin* displays_ = nullptr;
     WmiPanel* wmi_ = nullptr;
     DdcPlugin_NorvikAIO* ddc_ = nullptr;
@@ -209,26 +226,63 @@ TEST_F(DdcPlugin_NorvikAIOTest, AnHdrEventPostsTheSettleOnlyWhileReady)
 {
     Start();
     HDREventArg hdr(1);
-    int before = product_->jobsRun;
     product_->RaiseData(3, &hdr);
-    EXPECT_EQ(product_->jobsRun, before + 1);
+    EXPECT_EQ(product_->jobsPosted, 1);
 
     // A longer name is an HDR event too; one from another plug-in is not.
     hdr.name = "display.hdr_state";
-    before = product_->jobsRun;
     product_->RaiseData(3, &hdr);
     product_->RaiseData(11, &hdr);
-    EXPECT_EQ(product_->jobsRun, before + 1);
+    EXPECT_EQ(product_->jobsPosted, 2);
 
     auto open = HoldWorker();
     IDdc::Token token;
     ddc_->Enumerate(&token, 0);
     ASSERT_NE(ddc_->GetState(), IPlugin::Ready);
-    before = product_->jobsRun;
     product_->RaiseData(3, &hdr);
-    EXPECT_EQ(product_->jobsRun, before);
+    EXPECT_EQ(product_->jobsPosted, 2);
     open.set_value();
     token->Wait(-1);
+}
+
+struct HdrCase {
+    const char* name;
+    std::int32_t hdr;
+    std::uint32_t settleMs;
+};
+
+class HdrSettleTest : public DdcPlugin_NorvikAIOTest, public ::testing::WithParamInterface<HdrCase> {};
+
+TEST_P(HdrSettleTest, TheProductPanelWaitsLongerBeforeItsNextCommand)
+{
+    Start(true);
+    // The first display is the type-8 platform's internal panel.
+    displays_->Amend(A, [](DisplayInfo& record) {
+        record.adapterDeviceId = "PCI\\VEN_8086&DEV_9A49&SUBSYS_27001E2B&REV_01";
+        record.outputTechnology = 11;
+    });
+    const HDREventArg hdr(GetParam().hdr);
+    product_->RaiseData(3, &hdr);
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
+    EXPECT_EQ(SleepsOf(GetParam().settleMs), 1u);
+    ASSERT_TRUE(ddc_->GetVCP(B, 0x12, minimum, maximum, current));
+    EXPECT_EQ(SleepsOf(GetParam().settleMs), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HdrSettleTest,
+                         ::testing::Values(HdrCase{"On", 1, DdcPlugin_NorvikAIO::HdrOnSettleMs},
+                                           HdrCase{"Off", 0, DdcPlugin_NorvikAIO::HdrOffSettleMs}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DdcPlugin_NorvikAIOTest, ElsewhereAnHdrChangeLeavesTheSettleAlone)
+{
+    Start(true);
+    const HDREventArg hdr(1);
+    product_->RaiseData(3, &hdr);
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
+    EXPECT_EQ(SleepsOf(DdcPlugin_NorvikAIO::HdrOnSettleMs), 0u);
 }
 
 TEST_F(DdcPlugin_NorvikAIOTest, AConfigurationChangeOnlyFromTheDisplaysPlugInEnumeratesAgain)
@@ -285,15 +339,15 @@ TEST_F(DdcPlugin_NorvikAIOTest, IsInternalPanelDisplayNeedsThePlatformAndThePane
     DisplayInfo record;
     ASSERT_TRUE(displays_->GetDisplayInfo(A, record));
 
-    EXPECT_FALSE(IsInternalPanelDisplay(product_.get(), B, no));
-    EXPECT_TRUE(IsInternalPanelDisplay(product_.get(), B, yes));
-    EXPECT_FALSE(IsInternalPanelDisplay(product_.get(), A, yes));
-    EXPECT_FALSE(IsInternalPanelDisplay(product_.get(), 0x70007, yes));
+    EXPECT_FALSE(IsInternalPanelDisplay(product_, B, no));
+    EXPECT_TRUE(IsInternalPanelDisplay(product_, B, yes));
+    EXPECT_FALSE(IsInternalPanelDisplay(product_, A, yes));
+    EXPECT_FALSE(IsInternalPanelDisplay(product_, 0x70007, yes));
     product_->GetPlugin(9);
     wmi_->instance = "DISPLAY\\" + record.productId + "\\5&1a2b3c&0&UID256_0";
-    EXPECT_TRUE(IsInternalPanelDisplay(product_.get(), A, yes));
+    EXPECT_TRUE(IsInternalPanelDisplay(product_, A, yes));
     wmi_->instance = "DISPLAY\\" + record.productId + "X\\5&1a2b3c&0&UID256_0";
-    EXPECT_FALSE(IsInternalPanelDisplay(product_.get(), A, yes));
+    EXPECT_FALSE(IsInternalPanelDisplay(product_, A, yes));
 }
 
 struct AdapterCase {
@@ -310,9 +364,9 @@ TEST_P(ListedAdapterTest, TheAllInOnePanelOfTheListedPlatformGetsThePellinChanne
     Start();
     EXPECT_EQ(IsListedAdapterPresent(), GetParam().listed);
     displays_->Amend(B, [](DisplayInfo& record) { record.monitorName = "All-in-One Panel"; });
-    EXPECT_EQ(SelectDdcChannelKind(product_.get(), B),
+    EXPECT_EQ(SelectDdcChannelKind(product_, B),
               GetParam().listed ? DdcChannelKind::Pellin : DdcChannelKind::NorvikAIO);
-    EXPECT_EQ(SelectDdcChannelKind(product_.get(), A), DdcChannelKind::NorvikAIO);
+    EXPECT_EQ(SelectDdcChannelKind(product_, A), DdcChannelKind::NorvikAIO);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListedAdapterTest,
