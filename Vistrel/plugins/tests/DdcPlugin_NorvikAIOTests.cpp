@@ -57,6 +57,11 @@ public:
     std::shared_future<void> opened;
 };
 
+class EmptyJob : public LumiraJobBase {
+public:
+    JobResult Execute(IWorkToken*) override { return {}; }
+};
+
 class DdcPlugin_NorvikAIOTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override
@@ -108,6 +113,10 @@ protected:
         while (ddc_->GetState() != IPlugin::Ready) {
             std::this_thread::yield();
         }
+        // The enumeration announces ready after it set it: let it end.
+        IDdc::Token token;
+        ASSERT_TRUE(ddc_->PostJob(std::make_shared<EmptyJob>(), &token));
+        token->Wait(-1);
     }
 
     void EnumerateAndWait()
