@@ -105,7 +105,16 @@ bool DdcPlugin_NorvikAIO::Enumerate(Token* token, std::uint32_t delayMs)
 
 std::shared_ptr<IDdcChannel> DdcPlugin_NorvikAIO::CreateChannel(std::uint32_t display)
 {
-    return MakeDdcChannel(SelectDdcChannelKind(GetOwner(), display), GetOwner(), display);
+    const DdcChannelKind kind = SelectDdcChannelKind(GetOwner(), display);
+    auto channel = MakeDdcChannel(kind, GetOwner(), display);
+    // While its channels are built this plug-in knows no model, so the Marlo
+    // test of the selection cannot hold: the new channel's own model decides.
+    // The second channel finds the capability string in the registry.
+    if (kind == DdcChannelKind::NorvikAIO && TestSystemInfo::IsMarloModel(channel->GetModel())) {
+        channel.reset();
+        channel = MakeDdcChannel(DdcChannelKind::Tazmir, GetOwner(), display);
+    }
+    return channel;
 }
 
 void DdcPlugin_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)

@@ -155,14 +155,10 @@ bool PassesTessup(const DisplayProbe& probe, const DisplayInfo& record)
            DdcModel(probe, record.displayId).find("tessup") != std::string::npos;
 }
 
-bool IsMarloModel(const DisplayProbe& probe, std::uint32_t index)
-{
-    return DdcModel(probe, index).find("marlo") != std::string::npos;
-}
-
 bool PassesMarlo(const DisplayProbe& probe, const DisplayInfo& record)
 {
-    return record.monitorName.find("Norvik Marlo") != std::string::npos || IsMarloModel(probe, record.displayId);
+    return record.monitorName.find("Norvik Marlo") != std::string::npos ||
+           TestSystemInfo::IsMarloModel(DdcModel(probe, record.displayId));
 }
 
 bool NameSaysAllInOne(const DisplayInfo& record)
@@ -344,7 +340,12 @@ bool TestSystemInfo::IsMarloDisplayAt(std::uint32_t index)
 
 bool TestSystemInfo::IsMarloMonitorAt(std::uint32_t index)
 {
-    return IsMarloModel(DisplayProbe::FromProduct(GetProduct()), index);
+    return IsMarloModel(DdcModel(DisplayProbe::FromProduct(GetProduct()), index));
+}
+
+bool TestSystemInfo::IsMarloModel(std::string_view model)
+{
+    return ToLower(model).find("marlo") != std::string::npos;
 }
 
 bool TestSystemInfo::IsTazmirDisplayAt(std::uint32_t index)

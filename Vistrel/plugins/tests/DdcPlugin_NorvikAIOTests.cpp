@@ -207,6 +207,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshCase{"UserPresetReadsTheGains", 0, 11, {0xC6, 0xC9, 0xDC, 0x12, 0x14, 0x16, 0x18, 0x1A, 0x60}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DdcPlugin_NorvikAIOTest, TheMarloMonitorGetsItsChannelAtTheFirstEnumeration)
+{
+    driver_.capabilities = "model(Varlo)vcp(10 E5 DF)";
+    driver_.capabilitiesOf[A] = "model(Norvik MARLO 27)vcp(10 E5 DF)";
+    Start();
+    driver_.Clear();
+    ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0x10, 40));
+    ASSERT_TRUE(ddc_->SetVCPAndWait(B, 0x10, 45));
+    std::vector<std::pair<std::uint32_t, std::int32_t>> writes;
+    for (const auto& call : driver_.Calls()) {
+        if (call.kind == 's') {
+            writes.emplace_back(call.display, call.code);
+        }
+    }
+    EXPECT_EQ(writes, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{A, 0xE5}, {B, 0x10}}));
+}
+
 TEST_F(DdcPlugin_NorvikAIOTest, OnlyLaterRefreshesWaitForASilentMonitor)
 {
     driver_.capabilities = "vcp(10 DF)";
