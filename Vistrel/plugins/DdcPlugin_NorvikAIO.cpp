@@ -67,6 +67,7 @@ DdcPlugin_NorvikAIO::~DdcPlugin_NorvikAIO()
 {
     // The worker and the event handlers reach the schedule, which goes first.
     StopEventsAndWorker();
+    StopScheduleTimer();
     std::lock_guard lock(link_->mutex);
     link_->plugin = nullptr;
 }
