@@ -376,6 +376,34 @@ TEST_F(DdcPlugin_NorvikAIOTest, IsInternalPanelDisplayNeedsThePlatformAndThePane
     EXPECT_FALSE(IsInternalPanelDisplay(product_, A, yes));
 }
 
+TEST_F(DdcPlugin_NorvikAIOTest, TheOwnPanelOfATypeEightPlatformGetsTheQuaroChannelFirst)
+{
+    // The Pellin platform's rule would hold as well.
+    machine_.adapters[0].subSysId = PellinSubsystem;
+    driver_.capabilities = "vcp(10 DC DF)";
+    Start(true);
+    displays_->Amend(B, [](DisplayInfo& record) {
+        record.monitorName = "All-in-One Panel";
+        record.adapterDeviceId = "PCI\\VEN_8086&DEV_9A49&SUBSYS_27011E2B&REV_01";
+    });
+    EXPECT_EQ(SelectDdcChannelKind(product_, B), DdcChannelKind::Quaro);
+    EXPECT_EQ(SelectDdcChannelKind(product_, A), DdcChannelKind::NorvikAIO);
+
+    EnumerateAndWait();
+    driver_.Clear();
+    ASSERT_TRUE(ddc_->SetVCPAndWait(B, 0xDC, 7));
+    ASSERT_TRUE(ddc_->SetVCPAndWait(B, 0x10, 50));
+    ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0xDC, 7));
+    ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0x10, 50));
+    std::vector<std::pair<std::uint32_t, std::int32_t>> writes;
+    for (const auto& call : driver_.Calls()) {
+        if (call.kind == 's') {
+            writes.emplace_back(call.display, call.code);
+        }
+    }
+    EXPECT_EQ(writes, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{B, 0xDC}, {A, 0xDC}, {A, 0x10}}));
+}
+
 struct AdapterCase {
     const char* name;
     std::uint32_t subsystem;
