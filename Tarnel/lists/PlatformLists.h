@@ -25,6 +25,10 @@ inline constexpr std::array<std::u16string_view, 9> FeatureByteAdapterIds = {
     u"&SUBSYS_2267", u"&SUBSYS_226B", u"&SUBSYS_2270", u"&SUBSYS_2274",
 };
 
+// The platform whose all-in-one panel keeps its backlight on a manufacturer
+// code and has one colour preset.
+inline constexpr std::array<std::u16string_view, 1> PellinPlatformIds = {u"&SUBSYS_27A0"};
+
 // The tokens searched for in the feature byte, in this order.
 inline constexpr std::array<std::u16string_view, 2> FeatureTokens = {u"nS", u"nT"};
 

@@ -137,7 +137,7 @@ void DdcChannel::SetSettleTime(std::int32_t milliseconds) { Finish(milliseconds)
 void DdcChannel::WaitSettle()
 {
     if (settle_ < 0) {
-        WaitUntilResponsive();
+        WaitUntilResponsive(settle_);
         return;
     }
     if (settle_ == 0) {
@@ -169,7 +169,7 @@ std::int32_t DdcChannel::GetSettleTime(std::int32_t code, bool isWrite, std::int
     return CommandSettleMs;
 }
 
-void DdcChannel::WaitUntilResponsive()
+void DdcChannel::WaitUntilResponsive(std::int32_t)
 {
     if (!Acquire()) {
         Release();

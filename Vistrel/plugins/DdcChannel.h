@@ -9,6 +9,7 @@
 #include "Vistrel/plugins/CapabilityList.h"
 #include "Vistrel/plugins/IDdcChannel.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -41,16 +42,20 @@ public:
     std::uint32_t GetDisplayId() const override { return display_; }
     std::string GetModel() const override;
 
-    bool IsSupported() const { return supported_; }
+    bool IsSupported() const { return supported_.load(); }
     // The registry sub-key of the cached capability string: "<uid>-<digital interface>".
     std::string CapabilityKey() const;
 
-protected:
+    // Decides support and reads the capability table again (the cached string
+    // first); the owner calls it when a monitor may have come back.
     virtual void ParseCapabilities();
+
+protected:
     virtual bool RecheckDdcSupport();
     // -1 (poll first) after a write of a reset, colour reset, auto setup or input select; 100 otherwise.
     virtual std::int32_t GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value);
-    virtual void WaitUntilResponsive();
+    // Polls the VCP version until the monitor answers; `settle` is the negative settle time that asked for it.
+    virtual void WaitUntilResponsive(std::int32_t settle);
 
 private:
     void StoreCapabilities(const std::string& text);
@@ -60,7 +65,8 @@ private:
     const std::uint32_t display_;
     std::uint32_t lastCommand_ = 0;
     std::int32_t settle_ = 0;
-    bool supported_ = false;
+    // Read by other threads' queries while the owner re-checks a monitor.
+    std::atomic<bool> supported_{false};
     mutable std::mutex mutex_;
     std::string model_;
     std::map<std::int32_t, CapabilityEntry> table_;

@@ -31,9 +31,7 @@ DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id)
 
 DdcPlugin::~DdcPlugin()
 {
-    listener_.UnlistenAll();
-    StopTracking();
-    LumiraThread::StopAndDelete(thread_);
+    StopEventsAndWorker();
     {
         std::lock_guard lock(link_->mutex);
         link_->plugin = nullptr;
@@ -41,6 +39,13 @@ DdcPlugin::~DdcPlugin()
     }
     CloseAllChannels();
     DeleteDriver();
+}
+
+void DdcPlugin::StopEventsAndWorker()
+{
+    listener_.UnlistenAll();
+    StopTracking();
+    LumiraThread::StopAndDelete(thread_);
 }
 
 bool DdcPlugin::GetName(std::string& name) const

@@ -100,6 +100,13 @@ protected:
     void CloseAllChannels();
     void RebuildChannels(const std::vector<DisplayInfo>& records);
 
+    // The displays plug-in, null until the start found it.
+    IDisplay* Displays() const { return displays_; }
+    ILumiraThread* WorkerThread() const { return thread_.get(); }
+    // Ends event delivery and the worker, so a derived plug-in can take its
+    // own parts down before the base goes; safe to call twice.
+    void StopEventsAndWorker();
+
 private:
     // What completion handlers reach; cut off when the plug-in goes away, so a
     // late handler or a sync wait on its own thread finds nothing.

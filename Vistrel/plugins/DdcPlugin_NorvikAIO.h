@@ -1,28 +1,67 @@
-// DDC/CI monitor control of the all-in-one line. Its queries answer false until the DDC layer serves it.
+// The DDC plug-in of the all-in-one line (plug-in 2). On the maker's
+// supported platforms it keeps out of DDC work altogether and only runs the
+// night-mode schedule; elsewhere it is the DDC plug-in with the line's
+// channels, a wait for monitors that do not answer yet after an
+// enumeration, a fixed set of codes read into the cache at every refresh,
+// and a longer settle of the product display when its HDR state changes.
 #pragma once
 
-#include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/plugins/DdcPlugin.h"
+#include "Vistrel/plugins/NightModeSchedule.h"
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace Lumira {
 
-class DdcPlugin_NorvikAIO : public PlugInBase, public IDdc {
+class DdcPlugin_NorvikAIO : public DdcPlugin, public NightModeSchedule {
 public:
-    static constexpr PluginID Id = 2;
+    static constexpr std::uint64_t HdrSettleJobId = 4097;
+    static constexpr std::int32_t HdrOnSettleMs = 3000;
+    static constexpr std::int32_t HdrOffSettleMs = 5000;
+    static constexpr int MonitorWaitPasses = 5;
+    static constexpr std::uint32_t MonitorWaitMs = 1000;
+    static constexpr std::uint32_t AfterReenumerationMs = 100;
 
     explicit DdcPlugin_NorvikAIO(IProduct* owner);
+    ~DdcPlugin_NorvikAIO() override;
 
-    bool GetName(std::string& name) const override;
-    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>*) override { return false; }
-    bool IsValueSupported(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool GetVCP(std::uint32_t, std::uint8_t, std::uint8_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool SetVCP(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool GetCachedVCP(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool GetModel(std::uint32_t, std::string&) override { return false; }
+    std::int32_t SetReady() override;
+    void OnStop() override;
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+    // Also "INightModeSchedule".
+    bool QueryInterface(std::string_view name, void** out) override;
+    // Never on the supported platforms.
+    bool IsDisplaySupported(std::uint32_t display) override;
+    // On the supported platforms: ready at once, no monitor touched.
+    bool Enumerate(Token* token, std::uint32_t delayMs) override;
+
+    bool OnSupportedPlatform() const { return platform_.load() != 0; }
+
+protected:
+    std::shared_ptr<IDdcChannel> CreateChannel(std::uint32_t display) override;
+    void Refresh() override;
+
+private:
+    // What a queued HDR settle reaches; cut off when the plug-in goes.
+    struct Link {
+        std::mutex mutex;
+        DdcPlugin_NorvikAIO* plugin = nullptr;
+    };
+    class HdrSettleJob;
+
+    void PostHdrSettle(std::int32_t hdr);
+    void SettleProductDisplay(std::int32_t hdr);
+    // Up to five passes until every display's monitor answers again.
+    void WaitForMonitors(const std::vector<DisplayInfo>& records);
+    // Reads the code into the cache; the current value, 0 when the read failed.
+    std::int32_t ReadIntoCache(IDdcChannel& channel, std::int32_t code);
+    void ReadRefreshCodes(IDdcChannel& channel);
+
+    std::atomic<std::int32_t> firstRefresh_{1};
+    std::atomic<std::int32_t> platform_{0};
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
 };
 
 } // namespace Lumira

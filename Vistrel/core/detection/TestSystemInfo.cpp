@@ -158,7 +158,7 @@ bool PassesTessup(const DisplayProbe& probe, const DisplayInfo& record)
 bool PassesMarlo(const DisplayProbe& probe, const DisplayInfo& record)
 {
     return record.monitorName.find("Norvik Marlo") != std::string::npos ||
-           DdcModel(probe, record.displayId).find("marlo") != std::string::npos;
+           TestSystemInfo::IsMarloModel(DdcModel(probe, record.displayId));
 }
 
 bool NameSaysAllInOne(const DisplayInfo& record)
@@ -336,6 +336,16 @@ bool TestSystemInfo::IsMarloDisplayAt(std::uint32_t index)
     const DisplayProbe probe = DisplayProbe::FromProduct(GetProduct());
     DisplayInfo record;
     return RecordAt(probe, index, record) && PassesMarlo(probe, record);
+}
+
+bool TestSystemInfo::IsMarloMonitorAt(std::uint32_t index)
+{
+    return IsMarloModel(DdcModel(DisplayProbe::FromProduct(GetProduct()), index));
+}
+
+bool TestSystemInfo::IsMarloModel(std::string_view model)
+{
+    return ToLower(model).find("marlo") != std::string::npos;
 }
 
 bool TestSystemInfo::IsTazmirDisplayAt(std::uint32_t index)

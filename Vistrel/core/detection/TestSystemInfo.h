@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Lumira {
 
@@ -56,6 +57,10 @@ public:
     // One display by index.
     static bool IsMarloDisplayAt(std::uint32_t index);
     static bool IsTazmirDisplayAt(std::uint32_t index);
+    // Whether the DDC plug-in's model of that display is the Marlo monitor's.
+    static bool IsMarloMonitorAt(std::uint32_t index);
+    // The model test itself, on a monitor's capability model text.
+    static bool IsMarloModel(std::string_view model);
 
     static bool IsProductDisplay(const DisplayProbe& probe, std::uint32_t index);
     static bool IsAllInOneDisplayAt(const DisplayProbe& probe, std::uint32_t index);

@@ -14,7 +14,7 @@
 #include "Vistrel/color/plugins/GraphicCardApiPlugin_Vistrel.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/plugins/ContextMenu_NorvikAIO.h"
-#include "Vistrel/plugins/DdcPlugin.h"
+#include "Vistrel/plugins/DdcPlugin_NorvikAIO.h"
 #include "Vistrel/plugins/DisplaysManager_NorvikAIO.h"
 #include "Vistrel/plugins/OSDCalPlugin.h"
 #include "Vistrel/plugins/OSDPlugin.h"
@@ -141,7 +141,7 @@ void Product::RegisterPlugins()
     Start();
     RegisterBuilder(3, std::make_unique<PluginBuilder<DisplaysManager_NorvikAIO>>());
     RegisterBuilder(9, std::make_unique<PluginBuilder<WmiBrightnessPlugin>>());
-    RegisterBuilder(2, std::make_unique<PluginBuilder<DdcPlugin>>());
+    RegisterBuilder(2, std::make_unique<PluginBuilder<DdcPlugin_NorvikAIO>>());
     RegisterBuilder(27, std::make_unique<PluginBuilder<ColorControlPlugin3D>>());
     if (TestSystemInfo::IsSupportedPlatform()) {
         RegisterBuilder(11, std::make_unique<PluginBuilder<OSDCalPlugin>>());

@@ -1,72 +1,18 @@
 #include "Vistrel/plugins/DdcChannel.h"
 
 #include "Vistrel/plugins/ISdkAPI.h"
+#include "Vistrel/plugins/tests/RecordingDriver.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace Lumira {
 namespace {
 
 constexpr std::uint32_t D = 0x10001;
 
-// A driver whose monitor answers the version read with the queued values
-// (the last one for ever), and records every call with its time.
-class RecordingDriver : public ISdkAPI {
-public:
-    struct Call {
-        char kind; // 'g' read, 's' write, 'c' capabilities
-        std::int32_t code;
-        std::uint64_t at;
-    };
-
-    std::deque<std::int32_t> versions{0x0201};
-    std::string capabilities = "model(XYZ)vcp(10 12 DF)";
-    bool capabilitiesFail = false;
-    std::vector<Call> calls;
-    int reenumerations = 0;
-
-    bool Initialize() override { return true; }
-    bool Uninitialize() override { return true; }
-    bool SetVCP(std::uint32_t, std::int32_t code, std::int32_t) override
-    {
-        Record('s', code);
-        return true;
-    }
-    bool GetVCP(std::uint32_t, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                std::int32_t& current) override
-    {
-        Record('g', code);
-        minimum = 0;
-        maximum = 0xFFFF;
-        current = code == VcpVersionCode ? versions.front() : 40;
-        if (code == VcpVersionCode && versions.size() > 1) {
-            versions.pop_front();
-        }
-        return current != 0;
-    }
-    bool GetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
-    bool SetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
-    bool GetCapabilities(std::uint32_t, std::string& text) override
-    {
-        Record('c', 0);
-        text = capabilities;
-        return !capabilitiesFail;
-    }
-    bool GetDriverInfo(std::uint32_t, SdkDriverInfo&) override { return true; }
-    bool Reenumerate() override
-    {
-        ++reenumerations;
-        return true;
-    }
-    bool HasMonitors() override { return true; }
-
-    std::uint64_t Now() const { return Platform::GetClock().TickCount64(); }
-    void Record(char kind, std::int32_t code) { calls.push_back({kind, code, Now()}); }
-};
+using Testing::RecordingDriver;
 
 class DdcChannelTest : public Platform::Testing::PlatformTest {
 protected:

@@ -6,6 +6,7 @@
 
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplaySettings.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/DispIdentifyWnd.h"
 #include "Vistrel/plugins/DisplayModes.h"
 #include "Vistrel/plugins/DisplayQueries.h"
@@ -75,6 +76,17 @@ public:
     }
 
     void SetCurrent(std::uint32_t display) { current_ = display; }
+    // Changes one display's record until the next Enumerate (fields the machine does not give).
+    template <class Change>
+    void Amend(std::uint32_t display, Change change)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& record : records_) {
+            if (record.displayId == display) {
+                change(record);
+            }
+        }
+    }
     int JobsRun() const { return jobsRun_; }
 
     std::uint32_t ResolveDisplay(std::uint32_t display) override
@@ -291,6 +303,12 @@ private:
     std::map<std::uint32_t, std::vector<std::uint8_t>> edids_;
     std::atomic<std::uint32_t> current_{0};
     std::atomic<int> jobsRun_{0};
+};
+
+// The same as the displays plug-in (3), ready as soon as it is started.
+class MachineDisplaysPlugin : public PlugInBase, public MachineDisplays {
+public:
+    explicit MachineDisplaysPlugin(IProduct* owner) : PlugInBase(owner, 3) {}
 };
 
 } // namespace Lumira::Testing

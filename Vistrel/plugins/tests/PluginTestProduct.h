@@ -56,6 +56,7 @@ public:
     int jobsRun = 0;
     // Jobs for a given thread are posted to it rather than run at once.
     bool postToThreads = false;
+    int jobsPosted = 0;
 
     void OnSystemEvent(std::uint32_t id, const SystemEventArgs* args) override
     {
@@ -130,6 +131,7 @@ public:
                    std::int32_t kind) override
     {
         if (postToThreads && thread) {
+            ++jobsPosted;
             thread->Post(kind, job, token);
             return true;
         }

@@ -1,0 +1,106 @@
+#include "Vistrel/plugins/DdcChannel_NorvikAIO.h"
+
+#include "Vistrel/plugins/ISdkAPI.h"
+
+#include "Platform/core/Clock.h"
+
+namespace Lumira {
+
+namespace {
+
+constexpr std::int32_t ColourPresetCode = 0x14;
+constexpr std::int32_t PellinPreset = 11;
+constexpr std::uint32_t DriverInfoSize = 100;
+
+} // namespace
+
+bool DdcChannel_NorvikAIO::WriteStep(std::int32_t code, std::int32_t value)
+{
+    if (code != DisplayModeCode || (value & 0xFF) != 6) {
+        return DdcChannel::SetVCPFeature(code, value);
+    }
+    const bool written = DdcChannel::SetVCPFeature(DisplayModeCode, 6);
+    if (!GetSupportedValues(DisplayModeHighByteCode, nullptr)) {
+        return written;
+    }
+    return DdcChannel::SetVCPFeature(DisplayModeHighByteCode, (value >> 8) & 0xFF);
+}
+
+bool DdcChannel_NorvikAIO::PrepareRetry(std::int32_t code)
+{
+    if (!IsSupported() || !GetSupportedValues(code, nullptr)) {
+        return false;
+    }
+    ISdkAPI* driver = GetSharedDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    SdkDriverInfo info;
+    info.size = DriverInfoSize;
+    if (!driver->GetDriverInfo(GetDisplayId(), info) || info.kind != ReenumerableDriverKind) {
+        return false;
+    }
+    driver->Reenumerate();
+    return true;
+}
+
+bool DdcChannel_NorvikAIO::SetVCPFeature(std::int32_t code, std::int32_t value)
+{
+    if (!WriteStep(code, value) && PrepareRetry(code)) {
+        WriteStep(code, value);
+    }
+    return true;
+}
+
+bool DdcChannel_NorvikAIO::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                         std::int32_t& current)
+{
+    if (DdcChannel::GetVCPFeature(code, minimum, maximum, current)) {
+        return true;
+    }
+    return PrepareRetry(code) && DdcChannel::GetVCPFeature(code, minimum, maximum, current);
+}
+
+bool DdcChannel_NorvikAIO::GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values)
+{
+    if (DdcChannel::GetSupportedValues(code, values)) {
+        return true;
+    }
+    if (code != ColourPresetCode || GetModel().find("Pellin") == std::string::npos) {
+        return false;
+    }
+    if (values != nullptr) {
+        *values = {PellinPreset};
+    }
+    return true;
+}
+
+std::int32_t DdcChannel_NorvikAIO::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value)
+{
+    if (isWrite && code == DisplayModeCode) {
+        return PollSlowly;
+    }
+    return DdcChannel::GetSettleTime(code, isWrite, value);
+}
+
+void DdcChannel_NorvikAIO::WaitUntilResponsive(std::int32_t settle)
+{
+    if (!Acquire()) {
+        Release();
+        return;
+    }
+    const std::uint32_t pauseMs = settle == PollSlowly ? SlowPollMs : RetryMs;
+    std::int32_t version = 0;
+    for (int poll = 0; poll < ResponsivePolls && !IsDdcVersion(version); ++poll) {
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        version = 0;
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            driver->GetVCP(GetDisplayId(), VcpVersionCode, minimum, maximum, version);
+        }
+        Platform::GetClock().SleepFor(Platform::Milliseconds(pauseMs));
+    }
+    Release();
+}
+
+} // namespace Lumira

@@ -1,0 +1,36 @@
+#include "Vistrel/plugins/DdcChannel_Quaro.h"
+
+namespace Lumira {
+
+namespace {
+
+constexpr std::int32_t BrightnessCode = 0x10;
+
+bool FixesBrightness(std::int32_t mode) { return mode >= 6 && mode <= 9; }
+
+} // namespace
+
+bool DdcChannel_Quaro::SetVCPFeature(std::int32_t code, std::int32_t value)
+{
+    if (code == BrightnessCode && FixesBrightness(lastDisplayMode_)) {
+        return true;
+    }
+    if (code == DisplayModeCode) {
+        lastDisplayMode_ = value;
+    }
+    return DdcChannel_NorvikAIO::SetVCPFeature(code, value);
+}
+
+bool DdcChannel_Quaro::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current)
+{
+    if (!DdcChannel_NorvikAIO::GetVCPFeature(code, minimum, maximum, current)) {
+        return false;
+    }
+    if (code == DisplayModeCode) {
+        lastDisplayMode_ = current;
+    }
+    return true;
+}
+
+} // namespace Lumira

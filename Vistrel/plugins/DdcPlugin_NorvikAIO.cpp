@@ -1,0 +1,253 @@
+#include "Vistrel/plugins/DdcPlugin_NorvikAIO.h"
+
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/jobs/LumiraJobBase.h"
+#include "Vistrel/core/plugins/IContextMenu.h"
+#include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/system/GlobalNames.h"
+#include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/plugins/DdcChannel.h"
+#include "Vistrel/plugins/DdcChannelSelection.h"
+#include "Vistrel/plugins/DisplayChangeEventArgs.h"
+#include "Vistrel/plugins/ISdkAPI.h"
+
+#include "Platform/core/Clock.h"
+
+namespace Lumira {
+
+namespace {
+
+constexpr std::uint32_t DisplaysId = 3;
+constexpr PluginID ContextMenuId = 10;
+
+constexpr std::int32_t ApplicationKeyCode = 0xC6;
+constexpr std::int32_t ApplicationKeyReadsMode = 91;
+constexpr std::int32_t FirmwareLevelCode = 0xC9;
+constexpr std::int32_t DisplayModeCode = 0xDC;
+constexpr std::int32_t ContrastCode = 0x12;
+constexpr std::int32_t ColourPresetCode = 0x14;
+constexpr std::int32_t UserPresetWithGains = 11;
+constexpr std::int32_t GainCodes[] = {0x16, 0x18, 0x1A};
+constexpr std::int32_t InputSourceCode = 0x60;
+
+void Sleep(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
+
+} // namespace
+
+class DdcPlugin_NorvikAIO::HdrSettleJob : public LumiraJobBase {
+public:
+    HdrSettleJob(std::weak_ptr<Link> link, std::int32_t hdr)
+        : LumiraJobBase(HdrSettleJobId), link_(std::move(link)), hdr_(hdr)
+    {
+    }
+
+    JobResult Execute(IWorkToken*) override
+    {
+        if (const auto link = link_.lock()) {
+            std::lock_guard lock(link->mutex);
+            if (link->plugin != nullptr) {
+                link->plugin->SettleProductDisplay(hdr_);
+            }
+        }
+        return JobResult{nullptr, JobResult::Done};
+    }
+
+private:
+    std::weak_ptr<Link> link_;
+    std::int32_t hdr_;
+};
+
+DdcPlugin_NorvikAIO::DdcPlugin_NorvikAIO(IProduct* owner) : DdcPlugin(owner), NightModeSchedule(owner, *this)
+{
+    link_->plugin = this;
+}
+
+DdcPlugin_NorvikAIO::~DdcPlugin_NorvikAIO()
+{
+    // The worker and the event handlers reach the schedule, which goes first.
+    StopEventsAndWorker();
+    StopScheduleTimer();
+    std::lock_guard lock(link_->mutex);
+    link_->plugin = nullptr;
+}
+
+std::int32_t DdcPlugin_NorvikAIO::SetReady()
+{
+    platform_.store(TestSystemInfo::IsSupportedPlatform() ? 1 : 0);
+    return DdcPlugin::SetReady();
+}
+
+void DdcPlugin_NorvikAIO::OnStop() { StopScheduleTimer(); }
+
+bool DdcPlugin_NorvikAIO::QueryInterface(std::string_view name, void** out)
+{
+    if (out != nullptr && name == "INightModeSchedule") {
+        *out = static_cast<INightModeSchedule*>(this);
+        return true;
+    }
+    return DdcPlugin::QueryInterface(name, out);
+}
+
+bool DdcPlugin_NorvikAIO::IsDisplaySupported(std::uint32_t display)
+{
+    return !OnSupportedPlatform() && DdcPlugin::IsDisplaySupported(display);
+}
+
+bool DdcPlugin_NorvikAIO::Enumerate(Token* token, std::uint32_t delayMs)
+{
+    if (!OnSupportedPlatform()) {
+        return DdcPlugin::Enumerate(token, delayMs);
+    }
+    ChangeState(Ready);
+    LoadNightSchedule();
+    return true;
+}
+
+std::shared_ptr<IDdcChannel> DdcPlugin_NorvikAIO::CreateChannel(std::uint32_t display)
+{
+    const DdcChannelKind kind = SelectDdcChannelKind(GetOwner(), display);
+    auto channel = MakeDdcChannel(kind, GetOwner(), display);
+    // While its channels are built this plug-in knows no model, so the Marlo
+    // test of the selection cannot hold: the new channel's own model decides.
+    // The second channel finds the capability string in the registry.
+    if (kind == DdcChannelKind::NorvikAIO && TestSystemInfo::IsMarloModel(channel->GetModel())) {
+        channel.reset();
+        channel = MakeDdcChannel(DdcChannelKind::Tazmir, GetOwner(), display);
+    }
+    return channel;
+}
+
+void DdcPlugin_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (OnSupportedPlatform()) {
+        return;
+    }
+    if (sourceId == DisplaysId && args != nullptr && args->name.starts_with(GlobalNames::HdrEvent)) {
+        const auto* hdr = dynamic_cast<const HDREventArg*>(args);
+        if (hdr != nullptr && GetState() == Ready) {
+            PostHdrSettle(hdr->hdr);
+        }
+        return;
+    }
+    if (sourceId == DisplaysId && args != nullptr && args->name == GlobalNames::ConfigChangedEvent) {
+        Cache().Clear();
+        Enumerate(nullptr, ConfigChangeDelayMs);
+        return;
+    }
+    if (IProduct* owner = GetOwner()) {
+        if (auto* menu = dynamic_cast<IContextMenu*>(owner->FindPlugin(ContextMenuId))) {
+            menu->Refresh();
+        }
+    }
+}
+
+void DdcPlugin_NorvikAIO::PostHdrSettle(std::int32_t hdr)
+{
+    IExecute* executor = GetExecutor();
+    if (executor == nullptr) {
+        return;
+    }
+    std::shared_ptr<IWorkToken> token;
+    executor->ExecuteOn(WorkerThread(), Delegate(std::make_shared<HdrSettleJob>(link_, hdr)), &token,
+                        ILumiraThread::PostInlineOrPriority);
+}
+
+void DdcPlugin_NorvikAIO::SettleProductDisplay(std::int32_t hdr)
+{
+    if (GetState() != Ready) {
+        return;
+    }
+    const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex(DisplayProbe::FromProduct(GetOwner()));
+    if (!TestSystemInfo::HasType8Adapter() &&
+        !IsInternalPanelDisplay(GetOwner(), display, &TestSystemInfo::IsTessupSystem)) {
+        return;
+    }
+    if (const auto channel = GetChannel(display, false)) {
+        channel->SetSettleTime(hdr != 0 ? HdrOnSettleMs : HdrOffSettleMs);
+    }
+}
+
+void DdcPlugin_NorvikAIO::WaitForMonitors(const std::vector<DisplayInfo>& records)
+{
+    for (int pass = 0; pass < MonitorWaitPasses; ++pass) {
+        Sleep(MonitorWaitMs);
+        if (ISdkAPI* driver = GetSharedDriver()) {
+            driver->Reenumerate();
+        }
+        Sleep(AfterReenumerationMs);
+        bool allAnswer = true;
+        for (const auto& record : records) {
+            auto* channel = dynamic_cast<DdcChannel*>(GetChannel(record.displayId, true).get());
+            if (channel == nullptr) {
+                continue;
+            }
+            channel->ParseCapabilities();
+            if (!channel->IsSupported()) {
+                allAnswer = false;
+                break;
+            }
+        }
+        if (allAnswer) {
+            return;
+        }
+    }
+}
+
+std::int32_t DdcPlugin_NorvikAIO::ReadIntoCache(IDdcChannel& channel, std::int32_t code)
+{
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t current = 0;
+    if (!channel.GetVCPFeature(code, minimum, maximum, current)) {
+        return 0;
+    }
+    Cache().UpdateFromRead(channel.GetDisplayId(), code, minimum, maximum, current, VCPCache::NextSequence());
+    return current;
+}
+
+void DdcPlugin_NorvikAIO::ReadRefreshCodes(IDdcChannel& channel)
+{
+    if (ReadIntoCache(channel, ApplicationKeyCode) == ApplicationKeyReadsMode) {
+        ReadIntoCache(channel, DisplayModeCode);
+    }
+    ReadIntoCache(channel, FirmwareLevelCode);
+    ReadIntoCache(channel, DisplayModeCode);
+    ReadIntoCache(channel, ContrastCode);
+    if (ReadIntoCache(channel, ColourPresetCode) == UserPresetWithGains) {
+        for (const std::int32_t gain : GainCodes) {
+            ReadIntoCache(channel, gain);
+        }
+    }
+    ReadIntoCache(channel, InputSourceCode);
+}
+
+void DdcPlugin_NorvikAIO::Refresh()
+{
+    Cache().Clear();
+    Cache().SetEnabled(true);
+    std::vector<DisplayInfo> records;
+    if (IDisplay* displays = Displays()) {
+        displays->GetActiveDisplays(records);
+    }
+    RebuildChannels(records);
+    if (firstRefresh_.load() == 0) {
+        for (const auto& record : records) {
+            if (!GetChannel(record.displayId, true)->GetSupportedValues(VcpVersionCode, nullptr)) {
+                WaitForMonitors(records);
+                break;
+            }
+        }
+    }
+    for (const auto& record : records) {
+        const auto channel = GetChannel(record.displayId, true);
+        if (channel->GetSupportedValues(VcpVersionCode, nullptr)) {
+            ReadRefreshCodes(*channel);
+        }
+    }
+    firstRefresh_.store(0);
+    ChangeState(Ready);
+    LoadNightSchedule();
+}
+
+} // namespace Lumira
