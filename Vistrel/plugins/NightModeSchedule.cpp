@@ -244,7 +244,7 @@ void NightModeSchedule::LoadNightSchedule()
         storage_ != nullptr ? storage_->GetDword(IStorage::UserHive, StatusValue, 0, {}) : 0);
     nightStatus_.store(status);
 
-    IDisplay* displays = Displays();
+    IDisplay* displays = DisplaysPlugin();
     std::vector<DisplayInfo> active;
     if (displays != nullptr) {
         displays->GetActiveDisplays(active);
@@ -320,7 +320,7 @@ void NightModeSchedule::StartNight()
     if (storage_ != nullptr) {
         storage_->SetDword(IStorage::UserHive, StatusValue, 1, {});
     }
-    PostJob(&NightModeSchedule::RunNightOn);
+    PostScheduleJob(&NightModeSchedule::RunNightOn);
 }
 
 void NightModeSchedule::StopNight()
@@ -331,7 +331,7 @@ void NightModeSchedule::StopNight()
     if (storage_ != nullptr) {
         storage_->SetDword(IStorage::UserHive, StatusValue, 0, {});
     }
-    PostJob(&NightModeSchedule::RunNightOff);
+    PostScheduleJob(&NightModeSchedule::RunNightOff);
 }
 
 bool NightModeSchedule::IsInWindow()
@@ -378,11 +378,11 @@ void NightModeSchedule::RunNightOn()
 {
     restoreModes_.Clear();
     std::vector<DisplayInfo> active;
-    if (IDisplay* displays = Displays()) {
+    if (IDisplay* displays = DisplaysPlugin()) {
         displays->GetActiveDisplays(active);
     }
     const bool onScreenDisplay = IsOnScreenDisplayPlatform();
-    IOsd* osd = onScreenDisplay ? Osd() : nullptr;
+    IOsd* osd = onScreenDisplay ? OsdPlugin() : nullptr;
     for (const auto& record : active) {
         if (DisplayQualifies(record.displayId, onScreenDisplay)) {
             SwitchToNight(record.displayId, onScreenDisplay, osd);
@@ -433,7 +433,7 @@ void NightModeSchedule::RunNightOff()
     std::map<std::uint32_t, std::int32_t> restore;
     restoreModes_.CopyTo(restore);
     const bool onScreenDisplay = IsOnScreenDisplayPlatform();
-    IOsd* osd = onScreenDisplay ? Osd() : nullptr;
+    IOsd* osd = onScreenDisplay ? OsdPlugin() : nullptr;
     for (const auto& [display, mode] : restore) {
         WriteMode(display, mode, onScreenDisplay, osd);
     }
@@ -441,7 +441,7 @@ void NightModeSchedule::RunNightOff()
     Raise(GlobalNames::NightScheduleOffEvent);
 }
 
-void NightModeSchedule::PostJob(void (NightModeSchedule::*step)())
+void NightModeSchedule::PostScheduleJob(void (NightModeSchedule::*step)())
 {
     IExecute* executor = GetExecutor();
     if (executor == nullptr) {
@@ -464,12 +464,12 @@ bool NightModeSchedule::IsOnScreenDisplayPlatform()
     return TestSystemInfo::ReadFeatureByte() || TestSystemInfo::HasMatchingDisplay();
 }
 
-IDisplay* NightModeSchedule::Displays()
+IDisplay* NightModeSchedule::DisplaysPlugin()
 {
     return owner_ != nullptr ? dynamic_cast<IDisplay*>(owner_->GetPlugin(DisplaysPluginId)) : nullptr;
 }
 
-IOsd* NightModeSchedule::Osd()
+IOsd* NightModeSchedule::OsdPlugin()
 {
     return owner_ != nullptr ? dynamic_cast<IOsd*>(owner_->GetPlugin(OsdPluginId)) : nullptr;
 }
@@ -479,13 +479,13 @@ std::uint32_t NightModeSchedule::Resolve(std::uint32_t display)
     if (display >= 0x10000) {
         return display;
     }
-    IDisplay* displays = Displays();
+    IDisplay* displays = DisplaysPlugin();
     return displays != nullptr ? displays->ResolveDisplay(display) : display;
 }
 
 bool NightModeSchedule::SubKeyOf(std::uint32_t display, std::string& subKey)
 {
-    IDisplay* displays = Displays();
+    IDisplay* displays = DisplaysPlugin();
     DisplayInfo record;
     if (displays == nullptr || !displays->GetDisplayInfo(display, record)) {
         return false;

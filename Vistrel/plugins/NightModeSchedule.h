@@ -82,15 +82,15 @@ private:
     void RunNightOn();
     void RunNightOff();
     // Posts `step` on the product's worker.
-    void PostJob(void (NightModeSchedule::*step)());
+    void PostScheduleJob(void (NightModeSchedule::*step)());
     // Switches one display to its night mode, remembering what it had.
     void SwitchToNight(std::uint32_t display, bool onScreenDisplay, IOsd* osd);
     static bool IsOnScreenDisplayPlatform();
     // Through the on-screen-display plug-in or over DDC.
     void WriteMode(std::uint32_t display, std::int32_t mode, bool onScreenDisplay, IOsd* osd);
 
-    IDisplay* Displays();
-    IOsd* Osd();
+    IDisplay* DisplaysPlugin();
+    IOsd* OsdPlugin();
     // 0 is the current display, a number below 0x10000 the n-th active one.
     std::uint32_t Resolve(std::uint32_t display);
     // The display's uid when its record can be read.

@@ -1,12 +1,17 @@
 #include "Vistrel/core/tests/FakeProduct.h"
 
+#include <utility>
+
 namespace Lumira::Testing {
 
-FakeProduct::~FakeProduct()
+FakeProduct::~FakeProduct() { DeletePlugins(); }
+
+void FakeProduct::DeletePlugins()
 {
     for (auto& [id, plugin] : plugins_) {
-        delete plugin;
+        delete std::exchange(plugin, nullptr);
     }
+    plugins_.clear();
 }
 
 } // namespace Lumira::Testing

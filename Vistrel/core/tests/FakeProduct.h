@@ -17,6 +17,8 @@ namespace Lumira::Testing {
 class FakeProduct : public IProduct {
 public:
     ~FakeProduct() override;
+    // A derived product whose parts the plug-ins use deletes them first.
+    void DeletePlugins();
 
     void Register(PluginID id, std::unique_ptr<IPluginFactory> factory) { factories_[id] = std::move(factory); }
 

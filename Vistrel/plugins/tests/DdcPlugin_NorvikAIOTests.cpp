@@ -110,10 +110,15 @@ protected:
         // Its start enumerates once the displays plug-in is ready, which it is at once.
         ddc_ = dynamic_cast<DdcPlugin_NorvikAIO*>(product_->GetPlugin(2));
         ASSERT_NE(ddc_, nullptr);
+        WaitUntilReadyAndRefreshed();
+    }
+
+    // The refresh announces ready before it loads the schedule: let it end too.
+    void WaitUntilReadyAndRefreshed()
+    {
         while (ddc_->GetState() != IPlugin::Ready) {
             std::this_thread::yield();
         }
-        // The enumeration announces ready after it set it: let it end.
         IDdc::Token token;
         ASSERT_TRUE(ddc_->PostJob(std::make_shared<EmptyJob>(), &token));
         token->Wait(-1);
@@ -319,9 +324,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, AConfigurationChangeOnlyFromTheDisplaysPlugInEnu
     product_->RaiseData(11, &changed);
     EXPECT_EQ(product_->PluginEvents().size(), events);
     product_->RaiseData(3, &changed);
-    while (ddc_->GetState() != IPlugin::Ready) {
-        std::this_thread::yield();
-    }
+    WaitUntilReadyAndRefreshed();
     EXPECT_EQ(SleepsOf(DdcPlugin::ConfigChangeDelayMs), 1u);
 }
 

@@ -42,7 +42,12 @@ struct RecordedTimer {
 class PluginTestProduct : public FakeProduct, public IStorage, public IExecute {
 public:
     PluginTestProduct() { SetExecutor(this); }
-    ~PluginTestProduct() override { ClearExecutor(this); }
+    // The plug-ins' workers may still use the storage and executor parts.
+    ~PluginTestProduct() override
+    {
+        DeletePlugins();
+        ClearExecutor(this);
+    }
 
     // Strings and DWORDs by (sub-key, name).
     std::map<std::pair<std::string, std::string>, std::string> strings;
