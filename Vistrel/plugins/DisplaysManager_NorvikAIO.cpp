@@ -208,7 +208,7 @@ void DisplaysManager_NorvikAIO::StartPollThread(Poll& poll)
     }
 }
 
-std::shared_ptr<ILumiraJob> DisplaysManager_NorvikAIO::LinkedJob(Work work)
+std::shared_ptr<ActionJob> DisplaysManager_NorvikAIO::LinkedJob(Work work)
 {
     std::weak_ptr<DisplayLink> link = link_;
     return std::make_shared<ActionJob>([link, this, work](ActionJob&, JobResult&, IWorkToken*) {
@@ -270,7 +270,7 @@ void DisplaysManager_NorvikAIO::Tick(Poll& poll, Work work)
     if (IExecute* executor = GetExecutor()) {
         auto job = LinkedJob(work);
         // Any later poll supersedes one still queued.
-        static_cast<ActionJob&>(*job).SetJobId(LumiraJobBase::LatestWinsId);
+        job->SetJobId(LumiraJobBase::LatestWinsId);
         executor->ExecuteOn(thread, Delegate(job), nullptr, ILumiraThread::PostInlineOrPriority);
     }
     if (IProduct* owner = GetOwner()) {

@@ -22,7 +22,8 @@
 
 namespace Lumira {
 
-struct DisplayLink;
+class ActionJob;
+class DisplayLink;
 class LumiraThread;
 
 class DisplaysManager_NorvikAIO : public DisplaysManager, public IDisplay_NorvikAIO, public IDisplayPoll {
@@ -92,7 +93,7 @@ private:
     void EnablePolling(Poll& poll, UINT_PTR timerId, bool on, std::uint32_t intervalMs, Work tick);
     void Tick(Poll& poll, Work work);
     // A job that runs `work` while the plug-in exists.
-    std::shared_ptr<ILumiraJob> LinkedJob(Work work);
+    std::shared_ptr<ActionJob> LinkedJob(Work work);
 
     std::shared_ptr<DisplayLink> link_;
     PluginReadyTrigger readyTrigger_;
