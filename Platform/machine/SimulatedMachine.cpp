@@ -121,6 +121,7 @@ json MonitorToJson(const MachineMonitor& m)
             {"attached", m.attached},
             {"internal", m.internal},
             {"hdr", m.hdr},
+            {"defaultProfile", m.defaultProfile},
             {"bitsPerColor", m.bitsPerColor},
             {"widthPx", m.widthPx},
             {"heightPx", m.heightPx},
@@ -148,6 +149,7 @@ MachineMonitor MonitorFromJson(const json& j)
     m.attached = Read<bool>(j, "attached", m.attached);
     m.internal = Read<bool>(j, "internal", m.internal);
     m.hdr = Read<bool>(j, "hdr", m.hdr);
+    m.defaultProfile = Read<std::string>(j, "defaultProfile", "");
     m.bitsPerColor = Read<int>(j, "bitsPerColor", m.bitsPerColor);
     m.widthPx = Read<int>(j, "widthPx", m.widthPx);
     m.heightPx = Read<int>(j, "heightPx", m.heightPx);

@@ -39,6 +39,7 @@ struct MachineMonitor {
     bool attached = true;                     // DISPLAY_DEVICE_ATTACHED
     bool internal = false;                    // the built-in panel
     bool hdr = false;                         // shows high-dynamic-range content
+    std::string defaultProfile;               // file name of the default colour profile; empty: none
     int bitsPerColor = 8;
     int widthPx = 1920;
     int heightPx = 1080;

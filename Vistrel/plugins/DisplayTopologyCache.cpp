@@ -282,6 +282,13 @@ std::int32_t DisplayTopologyCache::RefreshTopology()
     return Refresh();
 }
 
+std::int32_t DisplayTopologyCache::OutputTechnologyOf(const DisplayInfo& record)
+{
+    std::lock_guard lock(mutex_);
+    const std::size_t p = PathIndexOfDisplayInfo(record);
+    return p < paths_.size() ? static_cast<std::int32_t>(paths_[p].targetInfo.outputTechnology) : -1;
+}
+
 std::int32_t DisplayTopologyCache::GetPathInfo(std::uint32_t display, DisplayPathRecord& record)
 {
     display = displays_.ResolveDisplay(display);

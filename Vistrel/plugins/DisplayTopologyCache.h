@@ -39,6 +39,10 @@ public:
     std::int32_t GetPathRecords(std::vector<DisplayPathRecord>& records) override;
     std::int32_t ApplyPathRecords(const std::vector<DisplayPathRecord>& records) override;
 
+    // The output technology of the display's path in the cache; -1 when the
+    // display has no path there.
+    std::int32_t OutputTechnologyOf(const DisplayInfo& record);
+
 private:
     using Paths = std::vector<Platform::DISPLAYCONFIG_PATH_INFO>;
     using Modes = std::vector<Platform::DISPLAYCONFIG_MODE_INFO>;

@@ -142,6 +142,8 @@ bool DisplaysManager::GetName(std::string& name) const
 
 IStorage* DisplaysManager::Storage() const { return dynamic_cast<IStorage*>(GetOwner()); }
 
+bool DisplaysManager::IsOnDisplayThread() const { return worker_ && worker_->IsInThread(); }
+
 std::int32_t DisplaysManager::SetReady()
 {
     IProduct* owner = GetOwner();

@@ -120,6 +120,9 @@ public:
 
 protected:
     IStorage* Storage() const;
+    DisplayInfoMap& Displays() { return displays_; }
+    // Whether the caller runs on the displays manager's own thread.
+    bool IsOnDisplayThread() const;
     // Writes "control_display_uid" when the current display has a record.
     void StoreCurrentDisplayUid();
     std::string LoadStoredDisplayUid();

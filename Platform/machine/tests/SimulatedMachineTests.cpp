@@ -61,6 +61,7 @@ TEST_F(MachineTest, JsonAndFileRoundTripKeepEveryField)
     m.baseBoardProduct = "22D8";
     m.os = MachineOsVersion{6, 1, 7601, 1, 0};
     m.FindMonitor("external")->hdr = true;
+    m.FindMonitor("external")->defaultProfile = "Photos and Videos (P3-D65).icm";
     m.FindMonitor("external")->connector = 3;
     m.FindMonitor("internal")->edid.clear();
     m.adapters.front().outputs.front().remote = true;

@@ -216,6 +216,13 @@ bool TestSystemInfo::IsTestMode()
     return mode == 1;
 }
 
+void TestSystemInfo::LoadTestConfig()
+{
+    Track();
+    g_testMode.store(-1);
+    IsTestMode();
+}
+
 bool TestSystemInfo::IsSupportedPlatform()
 {
     Track();
@@ -440,6 +447,22 @@ std::uint32_t TestSystemInfo::GetProductDisplayIndex(const DisplayProbe& probe)
 std::uint32_t TestSystemInfo::GetProductDisplayIndex()
 {
     return GetProductDisplayIndex(DisplayProbe::FromProduct(GetProduct()));
+}
+
+bool TestSystemInfo::GetProductDisplays(const DisplayProbe& probe, std::vector<std::uint32_t>& displays)
+{
+    displays.clear();
+    for (const auto& record : DisplayList(probe)) {
+        if (IsAllInOnePanel(probe, record)) {
+            displays.push_back(record.displayId);
+        }
+    }
+    return !displays.empty();
+}
+
+bool TestSystemInfo::GetProductDisplays(std::vector<std::uint32_t>& displays)
+{
+    return GetProductDisplays(DisplayProbe::FromProduct(GetProduct()), displays);
 }
 
 bool TestSystemInfo::IsExcludedPlatformDisplay(const DisplayProbe& probe, std::uint32_t index)

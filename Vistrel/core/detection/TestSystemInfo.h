@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Lumira {
 
@@ -41,6 +42,9 @@ public:
     // Whole computer.
     static bool IsTestMode();
     static std::string GetTestMarkerPath();
+    // Looks for the test marker folder again and applies what it finds, so a
+    // marker made or removed while the program runs counts from now on.
+    static void LoadTestConfig();
     static bool IsSupportedPlatform();
     static bool ReadFeatureByte();
     static bool HasProductAdapter();
@@ -68,6 +72,10 @@ public:
     static bool IsAllInOnePanel(const DisplayProbe& probe, const DisplayInfo& record);
     static std::uint32_t GetProductDisplayIndex(const DisplayProbe& probe);
     static std::uint32_t GetProductDisplayIndex();
+    // The ids of the displays that pass the all-in-one panel test, in id
+    // order; whether there is one.
+    static bool GetProductDisplays(const DisplayProbe& probe, std::vector<std::uint32_t>& displays);
+    static bool GetProductDisplays(std::vector<std::uint32_t>& displays);
     static bool IsSupportedPlatformDisplay(const DisplayProbe& probe, std::uint32_t index);
     static bool IsExcludedPlatformDisplay(const DisplayProbe& probe, std::uint32_t index);
     static bool IsProductAdapterDisplay(const DisplayProbe& probe, std::uint32_t index);

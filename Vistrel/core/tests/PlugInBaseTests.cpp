@@ -188,3 +188,48 @@ TEST_F(PlugInBaseTest, ReleaseToZeroKeepsThePlugin)
 
 } // namespace
 } // namespace Lumira
+
+#include "Vistrel/core/plugins/PluginReadyTrigger.h"
+
+namespace Lumira {
+namespace {
+
+TEST_F(PlugInBaseTest, AReadyTriggerCallsBackOnceWhenItsLastDependencyIsReady)
+{
+    std::vector<std::int32_t> calls;
+    PluginReadyTrigger trigger(&product_, [&](std::int32_t argument) { calls.push_back(argument); }, 5);
+    trigger.SetDependencies({1, 2});
+    EXPECT_FALSE(trigger.FireWhenReady());
+    Dependency<1>().Become(IPlugin::Ready);
+    EXPECT_TRUE(calls.empty());
+    Dependency<2>().Become(IPlugin::Ready);
+    EXPECT_EQ(calls, std::vector<std::int32_t>{5});
+
+    // Readiness is seen once, whatever is reported or asked later.
+    Dependency<2>().Become(IPlugin::Stopping);
+    Dependency<2>().Become(IPlugin::Ready);
+    trigger.SetDependencies({1, 2});
+    EXPECT_FALSE(trigger.FireWhenReady());
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(PlugInBaseTest, AReadyTriggerFiresAtOnceForReadyDependenciesAndNeverAfterItStops)
+{
+    int calls = 0;
+    PluginReadyTrigger ready(&product_, [&](std::int32_t) { ++calls; }, 0);
+    product_.GetPlugin(1);
+    Dependency<1>().Become(IPlugin::Ready);
+    ready.SetDependencies({1});
+    EXPECT_TRUE(ready.FireWhenReady());
+    EXPECT_EQ(calls, 1);
+
+    PluginReadyTrigger stopped(&product_, [&](std::int32_t) { ++calls; }, 0);
+    stopped.SetDependencies({2});
+    stopped.Stop();
+    Dependency<2>().Become(IPlugin::Ready);
+    EXPECT_FALSE(stopped.FireWhenReady());
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace Lumira

@@ -1,13 +1,15 @@
 // A product for the plug-ins' tests: the core's fake product with user-hive
 // strings kept in memory, hot keys it can refuse, system events it records,
 // an executor that runs posted jobs at once and keeps timers for the test to
-// fire, and a program folder.
+// fire (a token asked for refers to a timer job that tells whether it runs
+// and with which interval), and a program folder.
 #pragma once
 
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/tests/FakeProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,6 +39,8 @@ struct RecordedTimer {
     std::uint32_t intervalMs = 0;
     bool repeat = false;
     std::shared_ptr<ILumiraJob> job;
+    // The timer job under this id, when the caller asked for a token.
+    std::shared_ptr<TimerJob> timer;
 };
 
 class PluginTestProduct : public FakeProduct, public IStorage, public IExecute {
@@ -146,9 +150,23 @@ public:
     }
     bool RunOnNewThread(const Delegate& job) override { return ExecuteOn(nullptr, job, nullptr, 0); }
     bool SetTimer(UINT_PTR timerId, std::uint32_t intervalMs, bool repeat, std::shared_ptr<ILumiraJob> job,
-                  TimerToken*) override
+                  TimerToken* token) override
     {
-        timers.push_back({timerId, intervalMs, repeat, std::move(job)});
+        std::shared_ptr<TimerJob> timer;
+        if (token != nullptr) {
+            // As the product does: a timer id already in use is restarted with the new interval.
+            const auto known = std::find_if(timers.rbegin(), timers.rend(),
+                                            [&](const RecordedTimer& t) { return t.id == timerId && t.timer; });
+            if (known != timers.rend()) {
+                timer = known->timer;
+                timer->Restart(intervalMs);
+            } else {
+                timer = std::make_shared<TimerJob>(job, nullptr, timerId, intervalMs, repeat);
+                timer->Start();
+            }
+            *token = TimerToken(timer);
+        }
+        timers.push_back({timerId, intervalMs, repeat, std::move(job), std::move(timer)});
         return true;
     }
     bool InvokeOnPresenter(Object*, const std::function<void(IPresenter2&)>&) override { return false; }

@@ -42,6 +42,21 @@ TEST_F(DetectionTest, TheMarkerFolderMakesAnyComputerSupportedAndItsPanelTypeSix
     app.Exit();
 }
 
+TEST_F(DetectionTest, TheTestConfigurationIsReadAgainOnlyWhenLoaded)
+{
+    UseMachineWithSubsystem(0x11111E2B);
+    EXPECT_FALSE(TestSystemInfo::IsTestMode());
+    MakeTestMarker();
+    EXPECT_FALSE(TestSystemInfo::IsTestMode()); // the first answer is kept
+    TestSystemInfo::LoadTestConfig();
+    EXPECT_TRUE(TestSystemInfo::IsTestMode());
+    EXPECT_TRUE(TestSystemInfo::IsSupportedPlatform());
+    std::filesystem::remove_all(Root() / "drive_c" / "ProgramData" / "NorvikVistrel.test");
+    TestSystemInfo::LoadTestConfig();
+    EXPECT_FALSE(TestSystemInfo::IsTestMode());
+    EXPECT_FALSE(TestSystemInfo::IsSupportedPlatform());
+}
+
 TEST_F(DetectionTest, AFeatureByteTokenCountsOnlyBeforeTheLastTwoCharacters)
 {
     UseMachineWithSubsystem(0x22501E2B); // a feature-byte platform

@@ -79,7 +79,8 @@ TEST_F(ProductTest, OnThePlatformsThePlugInsStartInTheirOrderAndEightAndTwelveHa
 {
     RecordingProduct product(nullptr);
     ASSERT_TRUE(product.Initialize());
-    EXPECT_EQ(Created(), (std::vector<PluginID>{13, 3, 2, 11, 0, 9, 14, 1, 41, 42, 27}));
+    // The displays plug-in (3) asks for 2 and 9 itself while it starts.
+    EXPECT_EQ(Created(), (std::vector<PluginID>{13, 3, 2, 9, 11, 0, 14, 1, 41, 42, 27}));
     EXPECT_EQ(product.GetPlugin(8), nullptr);
     EXPECT_EQ(product.GetPlugin(12), nullptr);
     EXPECT_EQ(product.GetPlugin(15), nullptr);
@@ -95,7 +96,7 @@ TEST_F(ProductTest, OnOtherComputersTheOrderEndsWithPivotAndVolume)
     UseMachineWithSubsystem(0x11111E2B);
     RecordingProduct product(nullptr);
     ASSERT_TRUE(product.Initialize());
-    EXPECT_EQ(Created(), (std::vector<PluginID>{13, 3, 2, 11, 0, 9, 14, 1, 41, 42, 27, 8, 12}));
+    EXPECT_EQ(Created(), (std::vector<PluginID>{13, 3, 2, 9, 11, 0, 14, 1, 41, 42, 27, 8, 12}));
     // The pivot plug-in is found under 8 and reports 8.
     ASSERT_NE(product.GetPlugin(8), nullptr);
     EXPECT_EQ(product.GetPlugin(8)->GetId(), 8u);
