@@ -3,6 +3,7 @@
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/DdcChannel.h"
+#include "Vistrel/plugins/tests/DdcWorkerGate.h"
 #include "Vistrel/plugins/tests/DdcMachines.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Vistrel/plugins/tests/MachineDisplays.h"
@@ -78,18 +79,6 @@ private:
 };
 
 // Holds the worker until the test opens it.
-class GateJob : public LumiraJobBase {
-public:
-    JobResult Execute(IWorkToken*) override
-    {
-        entered.set_value();
-        opened.wait();
-        return {};
-    }
-    std::promise<void> entered;
-    std::shared_future<void> opened;
-};
-
 struct Seen {
     std::string name;
     std::uint32_t display;
@@ -152,17 +141,7 @@ protected:
 
     void TearDown() override { product_.RemoveListener(EventType::Data, 2, &events_); }
 
-    // Holds the worker busy; the returned promise opens it.
-    std::promise<void> HoldWorker()
-    {
-        std::promise<void> open;
-        auto gate = std::make_shared<GateJob>();
-        gate->opened = open.get_future().share();
-        auto entered = gate->entered.get_future();
-        EXPECT_TRUE(ddc_->PostJob(gate, nullptr));
-        entered.wait();
-        return open;
-    }
+    std::promise<void> HoldWorker() { return Testing::HoldDdcWorker(*ddc_); }
 
     Platform::SimulatedMachine machine_;
     // Before the product: its plug-in's worker may still write while it stops.

@@ -5,6 +5,7 @@
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/plugins/DdcChannelSelection.h"
 #include "Vistrel/plugins/DisplayChangeEventArgs.h"
+#include "Vistrel/plugins/tests/DdcWorkerGate.h"
 #include "Vistrel/plugins/tests/DdcMachines.h"
 #include "Vistrel/plugins/tests/MachineDisplays.h"
 #include "Vistrel/plugins/tests/PluginTestProduct.h"
@@ -45,18 +46,6 @@ public:
 };
 
 // Holds the worker until the test opens it.
-class GateJob : public LumiraJobBase {
-public:
-    JobResult Execute(IWorkToken*) override
-    {
-        entered.set_value();
-        opened.wait();
-        return {};
-    }
-    std::promise<void> entered;
-    std::shared_future<void> opened;
-};
-
 class EmptyJob : public LumiraJobBase {
 public:
     JobResult Execute(IWorkToken*) override { return {}; }
@@ -152,16 +141,7 @@ protected:
         return static_cast<std::size_t>(std::count(sleeps.begin(), sleeps.end(), Platform::Milliseconds(ms)));
     }
 
-    std::promise<void> HoldWorker()
-    {
-        std::promise<void> open;
-        auto gate = std::make_shared<GateJob>();
-        gate->opened = open.get_future().share();
-        auto entered = gate->entered.get_future();
-        EXPECT_TRUE(ddc_->PostJob(gate, nullptr));
-        entered.wait();
-        return open;
-    }
+    std::promise<void> HoldWorker() { return Testing::HoldDdcWorker(*ddc_); }
 
     Platform::SimulatedMachine machine_;
     // Before the product: the plug-in's worker may still use it while it stops.
