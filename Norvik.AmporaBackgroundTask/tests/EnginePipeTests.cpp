@@ -2,6 +2,8 @@
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
 #include "Simulators/ics_engine/IcsEngine.h"
 
+#include "Platform/testsupport/ClockAdvancer.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <regex>
@@ -15,28 +17,7 @@ using Simulators::IcsEngine::EngineConfig;
 using Simulators::IcsEngine::ReplyMode;
 using namespace std::chrono_literals;
 
-// Moves the test clock on while alive, so bounded waits end without real time.
-class ClockAdvancer {
-public:
-    explicit ClockAdvancer(Platform::ManualClock& clock)
-        : thread_([this, &clock] {
-              while (!stop_) {
-                  clock.Advance(50ms);
-                  std::this_thread::yield();
-              }
-          })
-    {
-    }
-    ~ClockAdvancer()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using Platform::Testing::ClockAdvancer;
 
 class EnginePipeTest : public FirmwareBackgroundTest {
 protected:

@@ -262,9 +262,10 @@ void IcsEngine::Serve()
             return true;
         });
         auto done = std::make_shared<std::atomic<bool>>(false);
+        const std::uint64_t accepted = accepted_++;
         // Each client on a thread of its own: a slow answer holds up no other.
-        std::thread thread([this, connection, done] {
-            Handle(*connection);
+        std::thread thread([this, connection, done, accepted] {
+            Handle(*connection, accepted);
             *done = true;
         });
         clients.push_back({connection, done, std::move(thread)});
@@ -277,7 +278,7 @@ void IcsEngine::Serve()
     }
 }
 
-void IcsEngine::Handle(Platform::PipeConnection& connection)
+void IcsEngine::Handle(Platform::PipeConnection& connection, std::uint64_t order)
 {
     EngineConfig config = Config();
     if (std::optional<std::filesystem::path> file = [this] {
@@ -343,14 +344,14 @@ void IcsEngine::Handle(Platform::PipeConnection& connection)
         }
     }
     connection.Close();
-    Record(std::move(exchange));
+    Record(std::move(exchange), order);
 }
 
-void IcsEngine::Record(EngineExchange exchange)
+void IcsEngine::Record(EngineExchange exchange, std::uint64_t order)
 {
     {
         std::lock_guard lock(mutex_);
-        exchanges_.push_back(std::move(exchange));
+        exchanges_.emplace(order, std::move(exchange));
     }
     changed_.notify_all();
 }
@@ -358,7 +359,11 @@ void IcsEngine::Record(EngineExchange exchange)
 std::vector<EngineExchange> IcsEngine::Exchanges() const
 {
     std::lock_guard lock(mutex_);
-    return exchanges_;
+    std::vector<EngineExchange> list;
+    for (const auto& [order, exchange] : exchanges_) {
+        list.push_back(exchange);
+    }
+    return list;
 }
 
 bool IcsEngine::WaitForExchanges(std::size_t count, Platform::Milliseconds timeout) const

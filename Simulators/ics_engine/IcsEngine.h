@@ -17,10 +17,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,9 +93,9 @@ public:
 
 private:
     void Serve();
-    void Handle(Platform::PipeConnection& connection);
+    void Handle(Platform::PipeConnection& connection, std::uint64_t order);
     void Log(const std::string& line);
-    void Record(EngineExchange exchange);
+    void Record(EngineExchange exchange, std::uint64_t order);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -102,7 +104,10 @@ private:
     std::unique_ptr<Platform::NamedPipeServer> server_;
     std::thread thread_;
     bool stopping_ = false;
-    std::vector<EngineExchange> exchanges_;
+    // By the order the connections were accepted: each is served on a thread
+    // of its own, so a later one can end first.
+    std::map<std::uint64_t, EngineExchange> exchanges_;
+    std::atomic<std::uint64_t> accepted_{0}; // across restarts, so the order stays whole
     std::function<void(const std::string&)> sink_;
 };
 
