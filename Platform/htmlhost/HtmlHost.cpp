@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -33,6 +34,7 @@ std::optional<PageCall> ReadPageCall(const std::string& body)
 struct HtmlHost::State {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     std::filesystem::path folder;
     CallHandler handler;
     std::string token;
@@ -220,7 +222,16 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
         return false;
     }
     state->port = port;
-    state->thread = std::thread([raw = state.get()] { raw->server.listen_after_bind(); });
+    State* raw = state.get();
+    state->thread = std::thread([raw] {
+        raw->server.listen_after_bind();
+        raw->listenEnded = true;
+    });
+    // The server's stop does nothing until its loop runs, so a stop that came
+    // first would leave the loop accepting for ever: start returns only then.
+    while (!raw->server.is_running() && !raw->listenEnded) {
+        std::this_thread::yield();
+    }
     port_ = port;
     token_ = state->token;
     state_ = std::move(state);
