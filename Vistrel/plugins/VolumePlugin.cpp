@@ -63,17 +63,22 @@ std::int32_t VolumePlugin::SetReady()
 
 void VolumePlugin::ReleaseEndpoints()
 {
-    std::map<std::string, Control> endpoints;
     bool registered = false;
+    {
+        std::lock_guard lock(tableMutex_);
+        registered = std::exchange(registered_, false);
+    }
+    // First, so that no device arriving on the platform's thread adds a
+    // control to the tables after they were taken.
+    if (registered) {
+        Audio::UnregisterEndpointNotificationCallback(this);
+    }
+    std::map<std::string, Control> endpoints;
     {
         std::lock_guard lock(tableMutex_);
         endpoints.swap(endpoints_);
         names_.clear();
         master_.reset();
-        registered = std::exchange(registered_, false);
-    }
-    if (registered) {
-        Audio::UnregisterEndpointNotificationCallback(this);
     }
     for (auto& [id, control] : endpoints) {
         if (control) {
