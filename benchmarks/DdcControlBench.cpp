@@ -4,12 +4,12 @@
 // write (the monitor-configuration call, which waits the write time out); and a
 // slider drag of 50 steps 10 ms apart, counted as the monitor receives it.
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/DdcChannel.h"
-#include "Vistrel/plugins/DdcPlugin.h"
-#include "Vistrel/plugins/tests/DdcMachines.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
+#include "Vistrel/plugins/ddc/DdcPlugin.h"
+#include "Vistrel/plugins/testing/DdcMachines.h"
 #include "Platform/machine/CurrentMachine.h"
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DdcCiBus.h"

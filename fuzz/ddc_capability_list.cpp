@@ -2,7 +2,7 @@
 // monitor or from the registry: the received bytes cut at their terminator,
 // then the vcp list and the model. Every listed code must be a real one and
 // the model must come from the text.
-#include "Vistrel/plugins/CapabilityList.h"
+#include "Vistrel/plugins/ddc/CapabilityList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // fields read. The input as a record must come back whole through encoding
 // and unprotecting.
 #include "Platform/shm/MemoryProtection.h"
-#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 

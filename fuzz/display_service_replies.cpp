@@ -3,7 +3,7 @@
 // requests any process of the user can send it. The input is one record.
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/SessionPipeService.h"
-#include "Vistrel/plugins/ServiceClient.h"
+#include "Vistrel/plugins/service/ServiceClient.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // EDID bytes as the registry keeps them for a monitor, of any length: the
 // identity texts, digital interface and preferred timing the displays plug-in
 // reads from them.
-#include "Vistrel/plugins/DisplayEdidTexts.h"
+#include "Vistrel/plugins/displays/DisplayEdidTexts.h"
 
 #include <cstdlib>
 #include <span>

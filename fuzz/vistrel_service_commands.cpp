@@ -4,9 +4,9 @@
 // out. Nothing past the record may be touched, and the status must be 0 or
 // 1. The input after a first byte is also tried as a protected frame.
 #include "Platform/shm/MemoryProtection.h"
-#include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/VistrelServicePlugin.h"
-#include "Vistrel/plugins/tests/ServicePluginDoubles.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/VistrelServicePlugin.h"
+#include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 

@@ -1,7 +1,7 @@
 #include "Simulators/display_service/ScalerPipeService.h"
 
-#include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/ServiceClient.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/ServiceClient.h"
 
 namespace Simulators::DisplayService {
 

@@ -1,7 +1,7 @@
 #include "Simulators/display_service/VistrelPipeClient.h"
 
-#include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/VistrelServicePlugin.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/VistrelServicePlugin.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include "Simulators/display_service/GenericPipeService.h"
 
-#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 
 #include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/registry/Registry.h"

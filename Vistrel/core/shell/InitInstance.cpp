@@ -18,7 +18,7 @@
 #include "Vistrel/core/system/LanguageLibrary.h"
 #include "Vistrel/core/system/RegisteredWindowMessages.h"
 #include "Vistrel/core/system/TaskTray.h"
-#include "Vistrel/plugins/ServiceClient.h"
+#include "Vistrel/plugins/service/ServiceClient.h"
 
 #include "Tarnel/lists/PlatformLists.h"
 

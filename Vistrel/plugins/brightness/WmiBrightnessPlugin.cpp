@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/WmiBrightnessPlugin.h"
+#include "Vistrel/plugins/brightness/WmiBrightnessPlugin.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/features/ILumiraWmiBrightnessService.h"

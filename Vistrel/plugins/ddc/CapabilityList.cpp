@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/CapabilityList.h"
+#include "Vistrel/plugins/ddc/CapabilityList.h"
 
 #include <cstring>
 

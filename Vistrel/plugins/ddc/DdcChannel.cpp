@@ -1,10 +1,10 @@
-#include "Vistrel/plugins/DdcChannel.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
-#include "Vistrel/plugins/ISdkAPI.h"
+#include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Platform/core/Clock.h"
 

@@ -6,8 +6,8 @@
 // Constructing a channel talks to the monitor on the constructing thread.
 #pragma once
 
-#include "Vistrel/plugins/CapabilityList.h"
-#include "Vistrel/plugins/IDdcChannel.h"
+#include "Vistrel/plugins/ddc/CapabilityList.h"
+#include "Vistrel/plugins/ddc/IDdcChannel.h"
 
 #include <atomic>
 #include <map>

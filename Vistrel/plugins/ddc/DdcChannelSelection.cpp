@@ -1,13 +1,13 @@
-#include "Vistrel/plugins/DdcChannelSelection.h"
+#include "Vistrel/plugins/ddc/DdcChannelSelection.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/system/StringUtilities.h"
-#include "Vistrel/plugins/DdcChannel_Pellin.h"
-#include "Vistrel/plugins/DdcChannel_Quaro.h"
-#include "Vistrel/plugins/DdcChannel_Tazmir.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Pellin.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Quaro.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Tazmir.h"
 
 #include "Platform/display/DisplayDevices.h"
 

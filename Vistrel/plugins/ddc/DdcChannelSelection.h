@@ -2,7 +2,7 @@
 // tests the choice rests on.
 #pragma once
 
-#include "Vistrel/plugins/IDdcChannel.h"
+#include "Vistrel/plugins/ddc/IDdcChannel.h"
 
 #include <cstdint>
 #include <memory>

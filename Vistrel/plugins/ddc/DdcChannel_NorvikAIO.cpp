@@ -1,6 +1,6 @@
-#include "Vistrel/plugins/DdcChannel_NorvikAIO.h"
+#include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
 
-#include "Vistrel/plugins/ISdkAPI.h"
+#include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Platform/core/Clock.h"
 

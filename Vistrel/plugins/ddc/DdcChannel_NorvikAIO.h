@@ -5,7 +5,7 @@
 // once a second, until the monitor answers again.
 #pragma once
 
-#include "Vistrel/plugins/DdcChannel.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
 
 namespace Lumira {
 

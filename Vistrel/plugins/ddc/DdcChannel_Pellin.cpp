@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DdcChannel_Pellin.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Pellin.h"
 
 namespace Lumira {
 

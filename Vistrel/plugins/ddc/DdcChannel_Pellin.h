@@ -3,7 +3,7 @@
 // answered here and never sent.
 #pragma once
 
-#include "Vistrel/plugins/DdcChannel_NorvikAIO.h"
+#include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
 
 namespace Lumira {
 

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DdcChannel_Quaro.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Quaro.h"
 
 namespace Lumira {
 

@@ -3,7 +3,7 @@
 // writes are dropped while the last display mode seen is one of them.
 #pragma once
 
-#include "Vistrel/plugins/DdcChannel_NorvikAIO.h"
+#include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
 
 namespace Lumira {
 

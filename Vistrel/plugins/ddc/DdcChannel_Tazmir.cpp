@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DdcChannel_Tazmir.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Tazmir.h"
 
 namespace Lumira {
 

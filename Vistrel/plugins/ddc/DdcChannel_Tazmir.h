@@ -2,7 +2,7 @@
 // 0xE5 when it lists it, so brightness is read and written there.
 #pragma once
 
-#include "Vistrel/plugins/DdcChannel_NorvikAIO.h"
+#include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
 
 namespace Lumira {
 

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DdcJobs.h"
+#include "Vistrel/plugins/ddc/DdcJobs.h"
 
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 

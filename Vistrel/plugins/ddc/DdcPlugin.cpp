@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DdcPlugin.h"
+#include "Vistrel/plugins/ddc/DdcPlugin.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
@@ -6,8 +6,8 @@
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
-#include "Vistrel/plugins/DdcChannel.h"
-#include "Vistrel/plugins/SDKVistaDrv.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
+#include "Vistrel/plugins/ddc/SDKVistaDrv.h"
 
 #include <algorithm>
 

@@ -13,9 +13,9 @@
 #include "Vistrel/core/features/IMccs.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/LumiraThread.h"
-#include "Vistrel/plugins/DdcJobs.h"
-#include "Vistrel/plugins/IDdcChannel.h"
-#include "Vistrel/plugins/VCPCache.h"
+#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/plugins/ddc/IDdcChannel.h"
+#include "Vistrel/plugins/ddc/VCPCache.h"
 
 #include <map>
 #include <memory>

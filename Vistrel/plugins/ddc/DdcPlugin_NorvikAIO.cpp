@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DdcPlugin_NorvikAIO.h"
+#include "Vistrel/plugins/ddc/DdcPlugin_NorvikAIO.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
@@ -7,10 +7,10 @@
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
-#include "Vistrel/plugins/DdcChannel.h"
-#include "Vistrel/plugins/DdcChannelSelection.h"
-#include "Vistrel/plugins/DisplayChangeEventArgs.h"
-#include "Vistrel/plugins/ISdkAPI.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
+#include "Vistrel/plugins/ddc/DdcChannelSelection.h"
+#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Platform/core/Clock.h"
 

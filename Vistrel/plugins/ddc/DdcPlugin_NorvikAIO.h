@@ -6,8 +6,8 @@
 // and a longer settle of the product display when its HDR state changes.
 #pragma once
 
-#include "Vistrel/plugins/DdcPlugin.h"
-#include "Vistrel/plugins/NightModeSchedule.h"
+#include "Vistrel/plugins/ddc/DdcPlugin.h"
+#include "Vistrel/plugins/ddc/NightModeSchedule.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/NightModeSchedule.h"
+#include "Vistrel/plugins/ddc/NightModeSchedule.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"

@@ -1,10 +1,10 @@
-#include "Vistrel/plugins/SDKVistaDrv.h"
+#include "Vistrel/plugins/ddc/SDKVistaDrv.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
-#include "Vistrel/plugins/CapabilityList.h"
+#include "Vistrel/plugins/ddc/CapabilityList.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"

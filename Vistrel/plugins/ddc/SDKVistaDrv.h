@@ -4,7 +4,7 @@
 // display whether its monitor speaks DDC/CI ("ddc_support" under its uid).
 #pragma once
 
-#include "Vistrel/plugins/ISdkAPI.h"
+#include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Platform/display/MonitorConfiguration.h"
 

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/CCD_Display_Info.h"
+#include "Vistrel/plugins/displays/CCD_Display_Info.h"
 
 #include "Vistrel/core/features/IDisplay.h"
 

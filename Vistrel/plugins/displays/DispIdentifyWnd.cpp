@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DispIdentifyWnd.h"
+#include "Vistrel/plugins/displays/DispIdentifyWnd.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DisplayModes.h"
+#include "Vistrel/plugins/displays/DisplayModes.h"
 
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplaySettings.h"

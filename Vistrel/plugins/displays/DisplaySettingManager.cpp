@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DisplaySettingManager.h"
+#include "Vistrel/plugins/displays/DisplaySettingManager.h"
 
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplaySettings.h"

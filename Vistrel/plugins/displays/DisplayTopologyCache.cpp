@@ -1,6 +1,6 @@
-#include "Vistrel/plugins/DisplayTopologyCache.h"
+#include "Vistrel/plugins/displays/DisplayTopologyCache.h"
 
-#include "Vistrel/plugins/CCD_Display_Info.h"
+#include "Vistrel/plugins/displays/CCD_Display_Info.h"
 
 #include <array>
 #include <map>

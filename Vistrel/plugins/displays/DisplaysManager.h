@@ -15,7 +15,7 @@
 #include "Vistrel/core/features/IDisplaySettings.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/DisplayTopologyCache.h"
+#include "Vistrel/plugins/displays/DisplayTopologyCache.h"
 
 #include <array>
 #include <atomic>

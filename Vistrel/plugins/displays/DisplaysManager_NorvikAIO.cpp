@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DisplaysManager_NorvikAIO.h"
+#include "Vistrel/plugins/displays/DisplaysManager_NorvikAIO.h"
 
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
@@ -9,8 +9,8 @@
 #include "Vistrel/core/tables/ColorModePresetTable.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/LumiraThread.h"
-#include "Vistrel/plugins/DisplayChangeEventArgs.h"
-#include "Vistrel/plugins/ReEnumDisplayJob_Vistrel.h"
+#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/plugins/displays/ReEnumDisplayJob_Vistrel.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"

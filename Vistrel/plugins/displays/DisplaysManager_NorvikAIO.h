@@ -13,7 +13,7 @@
 #include "Vistrel/core/plugins/PluginReadyTrigger.h"
 #include "Vistrel/core/system/DXGI_API.h"
 #include "Vistrel/core/timers/TimerToken.h"
-#include "Vistrel/plugins/DisplaysManager.h"
+#include "Vistrel/plugins/displays/DisplaysManager.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/ReEnumDisplayJob_Vistrel.h"
+#include "Vistrel/plugins/displays/ReEnumDisplayJob_Vistrel.h"
 
 #include "Platform/core/Clock.h"
 

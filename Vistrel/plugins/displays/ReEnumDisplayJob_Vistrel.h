@@ -4,7 +4,7 @@
 // outlast the wait its thread is given to stop.
 #pragma once
 
-#include "Vistrel/plugins/DisplaysManager.h"
+#include "Vistrel/plugins/displays/DisplaysManager.h"
 
 #include <condition_variable>
 #include <cstdint>

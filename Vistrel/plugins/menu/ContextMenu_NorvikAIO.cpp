@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/ContextMenu_NorvikAIO.h"
+#include "Vistrel/plugins/menu/ContextMenu_NorvikAIO.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/events/DataEventArgs.h"

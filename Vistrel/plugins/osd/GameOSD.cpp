@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/GameOSD.h"
+#include "Vistrel/plugins/osd/GameOSD.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDdc.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/OSDCalPlugin.h"
+#include "Vistrel/plugins/osd/OSDCalPlugin.h"
 
 namespace Lumira {
 

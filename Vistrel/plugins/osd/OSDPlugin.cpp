@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/OSDPlugin.h"
+#include "Vistrel/plugins/osd/OSDPlugin.h"
 
 namespace Lumira {
 

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/PanelLookupTables.h"
+#include "Vistrel/plugins/osd/PanelLookupTables.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/PivotPlugin.h"
+#include "Vistrel/plugins/pivot/PivotPlugin.h"
 
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/Pivot_Zentu.h"
+#include "Vistrel/plugins/pivot/Pivot_Zentu.h"
 
 namespace Lumira {
 

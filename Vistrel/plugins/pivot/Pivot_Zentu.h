@@ -2,7 +2,7 @@
 // display service's rotation events come with its own start-up.
 #pragma once
 
-#include "Vistrel/plugins/PivotPlugin.h"
+#include "Vistrel/plugins/pivot/PivotPlugin.h"
 
 namespace Lumira {
 

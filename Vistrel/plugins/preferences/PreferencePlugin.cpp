@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/PreferencePlugin.h"
+#include "Vistrel/plugins/preferences/PreferencePlugin.h"
 
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"

@@ -1,6 +1,6 @@
-#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 
-#include "Vistrel/plugins/PipeScramble.h"
+#include "Vistrel/plugins/service/PipeScramble.h"
 
 #include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"

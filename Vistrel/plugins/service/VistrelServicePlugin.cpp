@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/VistrelServicePlugin.h"
+#include "Vistrel/plugins/service/VistrelServicePlugin.h"
 
-#include "Vistrel/plugins/DdcJobs.h"
-#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"

@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/Zentu_ServicePlugin.h"
+#include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 
-#include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/ServiceClient.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/ServiceClient.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/product/IProduct.h"

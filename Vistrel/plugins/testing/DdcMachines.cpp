@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/tests/DdcMachines.h"
+#include "Vistrel/plugins/testing/DdcMachines.h"
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"

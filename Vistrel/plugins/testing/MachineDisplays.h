@@ -7,9 +7,9 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplaySettings.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/DispIdentifyWnd.h"
-#include "Vistrel/plugins/DisplayModes.h"
-#include "Vistrel/plugins/DisplayQueries.h"
+#include "Vistrel/plugins/displays/DispIdentifyWnd.h"
+#include "Vistrel/plugins/displays/DisplayModes.h"
+#include "Vistrel/plugins/displays/DisplayQueries.h"
 
 #include "Platform/core/Text.h"
 #include "Platform/display/DisplayDevices.h"

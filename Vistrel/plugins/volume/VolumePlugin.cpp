@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/VolumePlugin.h"
+#include "Vistrel/plugins/volume/VolumePlugin.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"

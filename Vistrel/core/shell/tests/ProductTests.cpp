@@ -211,7 +211,7 @@ TEST_F(ProductTest, WinEventsOfOtherApplicationsBecomeSystemEvents)
 } // namespace Lumira
 
 #include "Simulators/display_service/GenericPipeService.h"
-#include "Vistrel/plugins/PreferencePlugin.h"
+#include "Vistrel/plugins/preferences/PreferencePlugin.h"
 
 namespace Lumira {
 namespace {

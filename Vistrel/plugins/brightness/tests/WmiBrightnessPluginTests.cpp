@@ -1,9 +1,9 @@
-#include "Vistrel/plugins/WmiBrightnessPlugin.h"
+#include "Vistrel/plugins/brightness/WmiBrightnessPlugin.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/events/IDataEvent.h"
 #include "Vistrel/core/features/ILumiraWmiBrightnessService.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/com/ComRuntime.h"
 #include "Platform/power/PowerManager.h"

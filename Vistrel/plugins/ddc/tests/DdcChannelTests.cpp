@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/DdcChannel.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
 
-#include "Vistrel/plugins/ISdkAPI.h"
-#include "Vistrel/plugins/tests/RecordingDriver.h"
+#include "Vistrel/plugins/ddc/ISdkAPI.h"
+#include "Vistrel/plugins/ddc/tests/RecordingDriver.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

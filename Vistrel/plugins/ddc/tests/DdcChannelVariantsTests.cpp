@@ -1,8 +1,8 @@
-#include "Vistrel/plugins/DdcChannel_NorvikAIO.h"
-#include "Vistrel/plugins/DdcChannel_Pellin.h"
-#include "Vistrel/plugins/DdcChannel_Quaro.h"
-#include "Vistrel/plugins/DdcChannel_Tazmir.h"
-#include "Vistrel/plugins/tests/RecordingDriver.h"
+#include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Pellin.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Quaro.h"
+#include "Vistrel/plugins/ddc/DdcChannel_Tazmir.h"
+#include "Vistrel/plugins/ddc/tests/RecordingDriver.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

@@ -1,13 +1,13 @@
-#include "Vistrel/plugins/DdcPlugin.h"
+#include "Vistrel/plugins/ddc/DdcPlugin.h"
 
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/DdcChannel.h"
-#include "Vistrel/plugins/tests/DdcWorkerGate.h"
-#include "Vistrel/plugins/tests/DdcMachines.h"
+#include "Vistrel/plugins/ddc/DdcChannel.h"
+#include "Vistrel/plugins/ddc/tests/DdcWorkerGate.h"
+#include "Vistrel/plugins/testing/DdcMachines.h"
 #include "Platform/machine/CurrentMachine.h"
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/NightModeSchedule.h"
+#include "Vistrel/plugins/ddc/NightModeSchedule.h"
 
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/events/IDataEvent.h"

@@ -4,7 +4,7 @@
 // recorded with its time. Switched off, nothing answers.
 #pragma once
 
-#include "Vistrel/plugins/ISdkAPI.h"
+#include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Platform/core/Clock.h"
 

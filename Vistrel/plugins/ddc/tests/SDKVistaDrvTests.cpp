@@ -1,6 +1,6 @@
-#include "Vistrel/plugins/SDKVistaDrv.h"
+#include "Vistrel/plugins/ddc/SDKVistaDrv.h"
 
-#include "Vistrel/plugins/tests/DdcMachines.h"
+#include "Vistrel/plugins/testing/DdcMachines.h"
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/VCPCache.h"
+#include "Vistrel/plugins/ddc/VCPCache.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

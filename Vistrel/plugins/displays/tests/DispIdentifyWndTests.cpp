@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/DispIdentifyWnd.h"
+#include "Vistrel/plugins/displays/DispIdentifyWnd.h"
 
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DisplayEdidTexts.h"
+#include "Vistrel/plugins/displays/DisplayEdidTexts.h"
 
 #include "Platform/testsupport/SpawnedProgram.h"
 

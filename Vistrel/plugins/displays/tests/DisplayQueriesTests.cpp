@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/DisplayQueries.h"
+#include "Vistrel/plugins/displays/DisplayQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Vistrel/plugins/DisplaySettingManager.h"
+#include "Vistrel/plugins/displays/DisplaySettingManager.h"
 
 #include "Vistrel/core/features/IDisplaySettings.h"
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/desktop/HotKeys.h"
 #include "Platform/machine/CurrentMachine.h"

@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/DisplayTopologyCache.h"
+#include "Vistrel/plugins/displays/DisplayTopologyCache.h"
 
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/TopologyMachines.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/TopologyMachines.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

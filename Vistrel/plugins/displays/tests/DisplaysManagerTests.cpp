@@ -1,10 +1,10 @@
-#include "Vistrel/plugins/DisplaysManager.h"
+#include "Vistrel/plugins/displays/DisplaysManager.h"
 
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/jobs/ActionJob.h"
-#include "Vistrel/plugins/DisplayChangeEventArgs.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/desktop/HotKeys.h"
 #include "Platform/display/DisplayDevices.h"

@@ -1,8 +1,8 @@
-#include "Vistrel/plugins/ContextMenu_NorvikAIO.h"
+#include "Vistrel/plugins/menu/ContextMenu_NorvikAIO.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

@@ -1,7 +1,7 @@
-#include "Vistrel/plugins/GameOSD.h"
+#include "Vistrel/plugins/osd/GameOSD.h"
 
 #include "Vistrel/core/tests/DdcStub.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

@@ -1,8 +1,8 @@
-#include "Vistrel/plugins/PanelLookupTables.h"
+#include "Vistrel/plugins/osd/PanelLookupTables.h"
 
 #include "Vistrel/core/features/IColorGraphicAPI.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 

@@ -1,11 +1,11 @@
-#include "Vistrel/plugins/PivotPlugin.h"
+#include "Vistrel/plugins/pivot/PivotPlugin.h"
 
 #include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/DisplayTopologyCache.h"
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
-#include "Vistrel/plugins/tests/TopologyMachines.h"
+#include "Vistrel/plugins/displays/DisplayTopologyCache.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/TopologyMachines.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 

@@ -1,4 +1,4 @@
-#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/pipes/NamedPipeServer.h"

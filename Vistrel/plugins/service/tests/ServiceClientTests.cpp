@@ -1,6 +1,6 @@
-#include "Vistrel/plugins/ServiceClient.h"
+#include "Vistrel/plugins/service/ServiceClient.h"
 
-#include "Vistrel/plugins/PipeMessage.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/ScalerPipeService.h"

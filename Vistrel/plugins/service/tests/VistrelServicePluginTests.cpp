@@ -1,8 +1,8 @@
-#include "Vistrel/plugins/VistrelServicePlugin.h"
+#include "Vistrel/plugins/service/VistrelServicePlugin.h"
 
-#include "Vistrel/plugins/DdcJobs.h"
-#include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/tests/ServicePluginDoubles.h"
+#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"

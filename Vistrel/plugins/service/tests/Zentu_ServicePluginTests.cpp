@@ -1,10 +1,10 @@
-#include "Vistrel/plugins/Zentu_ServicePlugin.h"
+#include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
-#include "Vistrel/plugins/PipeMessage.h"
-#include "Vistrel/plugins/ServiceClient.h"
-#include "Vistrel/plugins/WmiBrightnessPlugin.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/ServiceClient.h"
+#include "Vistrel/plugins/brightness/WmiBrightnessPlugin.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/SessionPipeService.h"

@@ -1,9 +1,9 @@
-#include "Vistrel/plugins/VolumePlugin.h"
+#include "Vistrel/plugins/volume/VolumePlugin.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/events/IDataEvent.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
-#include "Vistrel/plugins/tests/TopologyMachines.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/TopologyMachines.h"
 
 #include "Platform/audio/AudioEndpoints.h"
 #include "Platform/testsupport/TempStateRoot.h"

@@ -4,8 +4,8 @@
 // records what it was asked and answers from public fields.
 #pragma once
 
-#include "Vistrel/plugins/tests/MachineDisplays.h"
-#include "Vistrel/plugins/tests/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
