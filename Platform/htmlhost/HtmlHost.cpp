@@ -1,4 +1,5 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/core/ConstantTimeEquals.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 
@@ -103,6 +104,13 @@ std::optional<std::filesystem::path> PageFile(const std::filesystem::path& folde
     return full;
 }
 
+// The methods whose body the server reads, with or without a length.
+bool BodyFollows(const httplib::Request& request)
+{
+    const std::string& method = request.method;
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
+}
+
 } // namespace
 
 std::string NewHostToken()
@@ -140,13 +148,23 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
         const bool ownHost = host == "127.0.0.1:" + port || host == "localhost:" + port;
         const std::string token = request.has_header("X-Host-Token") ? request.get_header_value("X-Host-Token")
                                                                      : request.get_param_value("token");
-        if (!ownHost || token != self->token) {
+        if (!ownHost || !ConstantTimeEquals(self->token, token)) {
             response.status = 403;
             response.set_content("forbidden", "text/plain");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // The server's payload limit holds only for a length given up front;
+        // a chunked body or one that runs to the end of the connection would
+        // be read whole into memory.
+        const bool lengthUnknown = BodyFollows(request) && !request.has_header("Content-Length");
+        if (request.has_header("Transfer-Encoding") || lengthUnknown) {
+            response.status = 411;
+            response.set_content("length required", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    state->server.set_payload_max_length(MaxBodyBytes);
 
     state->server.Post("/call", [weak](const httplib::Request& request, httplib::Response& response) {
         auto self = weak.lock();

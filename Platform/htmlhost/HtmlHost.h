@@ -4,14 +4,20 @@
 // Files come only from the page folder. The page's calls arrive at POST
 // /call; the host's calls of page functions and element texts reach the page
 // in order as server-sent events at /events.
+//
+// A request's body is read only once its token and Host passed, and only up to
+// MaxBodyBytes: a longer one is answered 413, one whose length is not given
+// up front (chunked, or no Content-Length) 411; neither reaches a handler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform {
@@ -21,6 +27,9 @@ public:
     // A page call: method and text arguments; the answer is a JSON value
     // (text, boolean or null). Runs on a thread of the host.
     using CallHandler = std::function<std::string(const std::string& method, const std::vector<std::string>& args)>;
+
+    // A page's call is a few texts; no page needs more.
+    static constexpr std::size_t MaxBodyBytes = std::size_t{1} << 20;
 
     HtmlHost();
     ~HtmlHost();

@@ -1,5 +1,6 @@
 #include "Platform/winrt/ActivationLibraryTesting.h"
 
+#include "Platform/testsupport/ElfSymbols.h"
 #include "Platform/winrt/Activation.h"
 
 #include <dlfcn.h>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace Platform::WinRT::Testing {
 
@@ -21,15 +23,13 @@ void RegisterInManifest(const std::string& library, std::initializer_list<const 
     std::ofstream(path) << manifest.dump();
 }
 
-void ExpectOnlyEntryPointsExported(const std::string& library, std::initializer_list<const char*> internalSymbols)
+void ExpectOnlyEntryPointsExported(const std::string& library)
 {
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_TRUE(handle) << dlerror();
-    EXPECT_TRUE(dlsym(handle, "DllGetActivationFactory"));
-    EXPECT_TRUE(dlsym(handle, "DllCanUnloadNow"));
-    for (const char* symbol : internalSymbols)
-        EXPECT_FALSE(dlsym(handle, symbol)) << symbol << ": internal symbols stay inside";
-    dlclose(handle);
+    const auto symbols = Platform::Testing::ReadDynamicSymbols(std::filesystem::path(library));
+    ASSERT_TRUE(symbols) << library << ": no readable dynamic symbol table";
+    EXPECT_EQ(Platform::Testing::ExportedSymbolNames(*symbols),
+              (std::vector<std::string>{"DllCanUnloadNow", "DllGetActivationFactory"}))
+        << library;
 }
 
 DllCanUnloadNowFunction LoadedCanUnloadNow(const std::string& library)

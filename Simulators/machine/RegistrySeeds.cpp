@@ -1,5 +1,6 @@
 #include "Simulators/machine/RegistrySeeds.h"
 
+#include "Platform/core/ProjectVersion.h"
 #include "Platform/registry/RegistryKey.h"
 
 #include <type_traits>
@@ -44,11 +45,22 @@ std::vector<RegistrySeed> OperatingSystemVersionSeeds()
     };
 }
 
+std::vector<RegistrySeed> InstalledProgramSeeds()
+{
+    const std::string vistrel = "SOFTWARE\\Lumira\\Norvik Vistrel";
+    return {
+        {vistrel, "Version", std::string(Platform::ProjectVersion)},
+        {vistrel, "BUILD_INFO", std::string(Platform::ProjectBuildInfo)},
+    };
+}
+
 bool SeedMachineRegistry(const Platform::SimulatedMachine& machine)
 {
     bool ok = true;
     auto seeds = MachineRegistrySeeds(machine);
     for (auto& seed : OperatingSystemVersionSeeds())
+        seeds.push_back(std::move(seed));
+    for (auto& seed : InstalledProgramSeeds())
         seeds.push_back(std::move(seed));
     for (const auto& seed : seeds) {
         auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, seed.key);

@@ -1,6 +1,7 @@
 // The local-machine registry values that the machine's hardware stands behind:
 // the video class keys with their matching ids, the monitors' device instances
-// with driver key and EDID, and the BIOS board product. Whoever starts the
+// with driver key and EDID, and the BIOS board product; beside them what the
+// operating system and the programs' installer leave there. Whoever starts the
 // machine writes them into the registry stand-in (SeedMachineRegistry).
 #pragma once
 
@@ -33,8 +34,13 @@ std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine&
 // "19045" and "UBR" 1, the version the platform reports as its device family's.
 std::vector<RegistrySeed> OperatingSystemVersionSeeds();
 
-// Writes every seed of the machine and the operating system's version under
-// HKEY_LOCAL_MACHINE; false when one cannot be written.
+// What the programs' installer writes: Vistrel's application key
+// "SOFTWARE\Lumira\Norvik Vistrel" with "Version" and "BUILD_INFO", the
+// project's version and build (Platform/core/ProjectVersion.h).
+std::vector<RegistrySeed> InstalledProgramSeeds();
+
+// Writes every seed of the machine, the operating system's version and the
+// installed programs under HKEY_LOCAL_MACHINE; false when one cannot be written.
 bool SeedMachineRegistry(const Platform::SimulatedMachine& machine);
 
 } // namespace Simulators

@@ -32,8 +32,7 @@ protected:
 
 TEST_F(LoadedLibraryTest, ExportsOnlyTheTwoEntryPoints)
 {
-    Platform::WinRT::Testing::ExpectOnlyEntryPointsExported(
-        kLibrary, {"_ZN6Tabrix11LiveObjectsEv", "_ZN8Platform9StateRootEv"});
+    Platform::WinRT::Testing::ExpectOnlyEntryPointsExported(kLibrary);
 }
 
 TEST_F(LoadedLibraryTest, ClassesAreActivatedThroughTheManifest)

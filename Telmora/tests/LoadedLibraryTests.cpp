@@ -37,7 +37,7 @@ protected:
 
 TEST_F(LoadedLibraryTest, ExportsOnlyTheTwoEntryPoints)
 {
-    Platform::WinRT::Testing::ExpectOnlyEntryPointsExported(kLibrary, {"_ZN7Telmora11LiveObjectsEv"});
+    Platform::WinRT::Testing::ExpectOnlyEntryPointsExported(kLibrary);
 }
 
 TEST_F(LoadedLibraryTest, AClassNameInOtherCaseIsNotTheComponents)

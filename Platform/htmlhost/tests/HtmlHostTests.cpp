@@ -7,8 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace Platform {
 namespace {
@@ -33,17 +41,115 @@ protected:
     std::atomic<int> calls_{0};
 };
 
+// A call whose body is exactly `size` bytes: its one argument pads it.
+std::string CallBodyOfSize(std::size_t size)
+{
+    const std::string head = R"({"method":"getData","args":[")";
+    const std::string tail = R"("]})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// The status line's code of what the host answers to `request` sent as it
+// stands on a fresh connection; -1 when no answer comes.
+int RawStatus(int port, const std::string& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A host that waits for more of the body would otherwise hold the test.
+    const timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string answer;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (answer.find("\r\n") == std::string::npos && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    // "HTTP/1.1 411 Length Required"
+    return answer.size() >= 12 ? std::atoi(answer.substr(9, 3).c_str()) : -1;
+}
+
 TEST_F(HtmlHostTest, WithoutTheTokenOrWithAForeignHostEveryRequestIsForbidden)
 {
     auto client = Client();
     EXPECT_EQ(client.Get("/index.html")->status, 403);
     EXPECT_EQ(client.Get("/index.html?token=wrong")->status, 403);
+    std::string nearly = host_.Token();
+    nearly.back() = nearly.back() == '0' ? '1' : '0';
+    EXPECT_EQ(client.Get(("/index.html?token=" + nearly).c_str())->status, 403);
+    EXPECT_EQ(client.Get(("/index.html?token=" + host_.Token() + "0").c_str())->status, 403);
+    EXPECT_EQ(client.Post("/call", {{"X-Host-Token", nearly}}, R"({"method":"getData"})", "application/json")->status,
+              403);
     EXPECT_EQ(client.Post("/call", R"({"method":"getData","args":["x"]})", "application/json")->status, 403);
     httplib::Headers foreign = WithToken();
     foreign.emplace("Host", "evil.example:80");
     EXPECT_EQ(client.Get("/index.html", foreign)->status, 403);
     EXPECT_EQ(client.Post("/call", foreign, R"({"method":"getData"})", "application/json")->status, 403);
     EXPECT_EQ(calls_.load(), 0);
+}
+
+TEST_F(HtmlHostTest, ABodyOverTheLimitIsRefusedAndNeverReachesThePage)
+{
+    struct Case {
+        const char* what;
+        std::size_t size;
+        int status;
+    };
+    const Case cases[] = {
+        {"at the limit", HtmlHost::MaxBodyBytes, 200},
+        {"one byte over", HtmlHost::MaxBodyBytes + 1, 413},
+        {"many times over", 16 * HtmlHost::MaxBodyBytes, 413},
+    };
+    for (const Case& c : cases) {
+        calls_ = 0;
+        auto client = Client();
+        auto response = client.Post("/call", WithToken(), CallBodyOfSize(c.size), "application/json");
+        ASSERT_TRUE(response) << c.what;
+        EXPECT_EQ(response->status, c.status) << c.what;
+        EXPECT_EQ(calls_.load(), c.status == 200 ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(HtmlHostTest, ABodyWithoutItsLengthUpFrontIsRefusedAndNeverReachesThePage)
+{
+    const std::string head = "POST /call HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host_.Port()) +
+                             "\r\nX-Host-Token: " + host_.Token() + "\r\nContent-Type: application/json\r\n";
+    // Chunked: what the server would read whole, whatever its size.
+    const std::string body = CallBodyOfSize(2 * HtmlHost::MaxBodyBytes);
+    std::ostringstream chunks;
+    for (std::size_t offset = 0; offset < body.size(); offset += 65536) {
+        const std::string piece = body.substr(offset, 65536);
+        chunks << std::hex << piece.size() << "\r\n" << piece << "\r\n";
+    }
+    chunks << "0\r\n\r\n";
+    EXPECT_EQ(RawStatus(host_.Port(), head + "Transfer-Encoding: chunked\r\n\r\n" + chunks.str()), 411);
+
+    // No length at all: a body that runs to the end of the connection.
+    EXPECT_EQ(RawStatus(host_.Port(), head + "\r\n" + body), 411);
+    // The same call with its length goes through.
+    const std::string call = R"({"method":"getData","args":["x"]})";
+    const std::string withLength = "POST /call HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host_.Port()) +
+                                   "\r\nX-Host-Token: " + host_.Token() + "\r\nContent-Length: " +
+                                   std::to_string(call.size()) + "\r\n\r\n" + call;
+    EXPECT_EQ(RawStatus(host_.Port(), withLength), 200);
+    EXPECT_EQ(calls_.load(), 1);
 }
 
 TEST(PageCallBody, ReadsTheMethodAndEachArgumentAndRefusesOtherBodies)

@@ -1,9 +1,13 @@
 #include "Simulators/machine/RegistrySeeds.h"
 
+#include "Platform/core/ProjectVersion.h"
 #include "Platform/registry/RegistryKey.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace Simulators {
 namespace {
@@ -40,6 +44,20 @@ TEST_F(RegistrySeedsTest, CarryTheMatchingIdsDriverKeysAndEdids)
     EXPECT_EQ(version->GetDword("CurrentMinorVersionNumber"), 0u);
     EXPECT_EQ(version->GetString("CurrentBuild"), "19045");
     EXPECT_EQ(version->GetDword("UBR"), 1u);
+}
+
+TEST_F(RegistrySeedsTest, CarryTheVersionAndBuildTheInstallerWritesForVistrel)
+{
+    ASSERT_TRUE(SeedMachineRegistry(Platform::SimulatedMachine::Default()));
+    // As Vistrel opens its key; the hive ignores case.
+    auto key = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Lumira\\Norvik Vistrel");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->GetString("Version"), std::string(Platform::ProjectVersion));
+    EXPECT_EQ(key->GetString("BUILD_INFO"), std::string(Platform::ProjectBuildInfo));
+    // Four numbers, as Windows versions are, and a build text that names that version.
+    const std::string version(Platform::ProjectVersion);
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+    EXPECT_EQ(std::string(Platform::ProjectBuildInfo).rfind(version, 0), 0u) << Platform::ProjectBuildInfo;
 }
 
 TEST_F(RegistrySeedsTest, AMachineWithoutBoardProductSeedsNoBiosKey)

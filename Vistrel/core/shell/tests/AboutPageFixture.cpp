@@ -1,5 +1,6 @@
 // about_page_fixture: the About dialog of a product on the default machine,
-// under a fresh state root, for the page test in a real browser. Prints the
+// under a fresh state root whose registry holds what the machine and the
+// installer leave there, for the page test in a real browser. Prints the
 // splash page's address, keeps the dialog open until a line arrives on
 // standard input, then lets its close timer run and prints "shown" and
 // "result".
@@ -11,7 +12,9 @@
 #include "Platform/core/Clock.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/machine/CurrentMachine.h"
 #include "Platform/shm/MemoryProtection.h"
+#include "Simulators/machine/RegistrySeeds.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +32,10 @@ int main(int argc, char** argv)
     auto clock = std::make_shared<Platform::ManualClock>();
     Platform::SetClock(clock);
     Platform::InstallCrypt32Module();
+    if (!Simulators::SeedMachineRegistry(*Platform::CurrentMachine())) {
+        std::cerr << "about_page_fixture: cannot seed the registry" << std::endl;
+        return 1;
+    }
     const auto folder = *Platform::MapWindowsPath(Lumira::GetUIFolder());
     std::filesystem::create_directories(folder);
     std::filesystem::copy(argv[2], folder, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);

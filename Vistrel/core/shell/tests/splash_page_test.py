@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The splash page in headless Chromium: it fills its five fields from the
-host, calls "jsShowUI", and the dialog ends with its close timer.
+host, the version and build among them as the installer wrote them, calls
+"jsShowUI", and the dialog ends with its close timer.
 
-Usage: splash_page_test.py <about_page_fixture> <page folder> <screenshot>"""
+Usage: splash_page_test.py <about_page_fixture> <page folder> <screenshot> <version> <build>"""
 
 import os
 import subprocess
@@ -11,6 +12,7 @@ import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -28,7 +30,7 @@ def browser(profile):
 
 
 def main():
-    fixture, pages, screenshot = sys.argv[1:4]
+    fixture, pages, screenshot, version, build = sys.argv[1:6]
     with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as profile:
         run = subprocess.Popen([fixture, root, pages], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         address = run.stdout.readline().strip()
@@ -36,9 +38,14 @@ def main():
         driver = browser(profile)
         try:
             driver.get(address)
-            WebDriverWait(driver, 20).until(
-                lambda d: d.find_element(By.ID, "prod_name").text == "Norvik Vistrel")
-            assert driver.find_element(By.ID, "prod_type").text.strip() == "(Panel ID: )"
+            fields = ("prod_name", "prod_version", "prod_build", "prod_type")
+            shown = lambda: {field: driver.find_element(By.ID, field).text.strip() for field in fields}
+            try:
+                WebDriverWait(driver, 20).until(lambda d: all(shown().values()))
+            except TimeoutException:
+                raise AssertionError("fields left empty: %r" % shown())
+            assert shown() == {"prod_name": "Norvik Vistrel", "prod_version": version, "prod_build": build,
+                               "prod_type": "(Panel ID: )"}, shown()
             driver.save_screenshot(screenshot)
         finally:
             driver.quit()
