@@ -352,6 +352,8 @@ class KnownModeOsd : public PlugInBase, public IOsd {
 public:
     explicit KnownModeOsd(IProduct* owner) : PlugInBase(owner, 11) {}
     static inline std::atomic<int> monitorReads{0};
+    // Display-mode writes queued and input switches, as "mode N" and "input N".
+    static inline std::vector<std::string> work;
     bool GetValue(std::uint32_t, std::uint8_t code, std::uint16_t&, std::uint16_t&, std::uint16_t& current) override
     {
         current = 10;
@@ -363,13 +365,33 @@ public:
         ++monitorReads;
         return GetValue(display, code, minimum, maximum, current);
     }
-    bool SetValueAsync(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
+    bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
+    {
+        if (display != 0 || code != DisplayModeCode) {
+            return false;
+        }
+        work.push_back("mode " + std::to_string(value));
+        return true;
+    }
+    // Waits for the monitor: the window commands must not use it.
+    bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override
+    {
+        work.push_back("waited");
+        return true;
+    }
     bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
     bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
-    bool SwitchToComputerInput(std::uint32_t) override { return false; }
-    bool SwitchToExternalInput(std::uint32_t) override { return false; }
+    bool SwitchToComputerInput(std::uint32_t display) override
+    {
+        work.push_back("input pc " + std::to_string(display));
+        return true;
+    }
+    bool SwitchToExternalInput(std::uint32_t display) override
+    {
+        work.push_back("input hdmi " + std::to_string(display));
+        return true;
+    }
 };
 
 class KnownModeProduct : public Product {
@@ -398,6 +420,61 @@ TEST_F(TrayTest, ThePlatformMenuChecksTheModeTheOnScreenDisplayKnowsWithoutReadi
     EXPECT_TRUE(menu[0].subItems[1].flags & MF_CHECKED);
     EXPECT_FALSE(menu[0].subItems[0].flags & MF_CHECKED);
     EXPECT_EQ(KnownModeOsd::monitorReads, 0);
+}
+
+} // namespace
+} // namespace Lumira
+
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+
+#include "Platform/core/DebugOutput.h"
+
+namespace Lumira {
+namespace {
+
+struct WindowCommandCase {
+    WPARAM command;
+    std::string work;  // what a working on-screen-display plug-in is asked
+    std::string trace; // what is traced when no plug-in does it
+};
+
+const WindowCommandCase WindowCommandCases[] = {
+    {1025, "mode 10", "[MainWndProc] display mode 10 not set: no on-screen-display plug-in took it."},
+    {1027, "mode 0", "[MainWndProc] display mode 0 not set: no on-screen-display plug-in took it."},
+    {1038, "mode 77", "[MainWndProc] display mode 77 not set: no on-screen-display plug-in took it."},
+    {1044, "mode 6", "[MainWndProc] display mode 6 not set: no on-screen-display plug-in took it."},
+    {3261, "input hdmi 0", "[MainWndProc] input switch 3261 not carried out: no on-screen-display plug-in did it."},
+    {3262, "input pc 0", "[MainWndProc] input switch 3262 not carried out: no on-screen-display plug-in did it."},
+};
+
+// The product's own on-screen-display plug-in is still a holder: each command
+// is traced as not carried out.
+TEST_F(TrayTest, DisplayModeAndInputCommandsForAHolderAreTracedAsNotDone)
+{
+    Start();
+    SetDebugLogLevel(3);
+    for (const auto& c : WindowCommandCases) {
+        Platform::DebugCapture capture;
+        EXPECT_EQ(Platform::SendMessage(window_, WM_COMMAND, c.command, 0), 0) << c.command;
+        const auto lines = capture.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.trace), lines.end()) << c.command;
+    }
+}
+
+TEST_F(TrayTest, DisplayModeAndInputCommandsReachAWorkingPlugInWithoutWaiting)
+{
+    KnownModeOsd::work.clear();
+    Start<KnownModeProduct>();
+    SetDebugLogLevel(3);
+    std::vector<std::string> expected;
+    for (const auto& c : WindowCommandCases) {
+        Platform::DebugCapture capture;
+        Platform::SendMessage(window_, WM_COMMAND, c.command, 0);
+        expected.push_back(c.work);
+        const auto lines = capture.Lines();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), c.trace), lines.end()) << c.command;
+    }
+    EXPECT_EQ(KnownModeOsd::work, expected);
 }
 
 } // namespace
