@@ -2,8 +2,13 @@
 // input is a received record, handled as the server does once its frame is
 // unprotected, by a plug-in whose neighbours hold lists and texts to hand
 // out. Nothing past the record may be touched, and the status must be 0 or
-// 1. The input after a first byte is also tried as a protected frame.
+// 1. The input after a first byte is also tried as a protected frame, and
+// with the product's holder plug-ins in place of the working neighbours.
 #include "Platform/shm/MemoryProtection.h"
+#include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
+#include "Vistrel/color/plugins/ColorControlPlugin3D.h"
+#include "Vistrel/partition/DPPlugin_Vistrel.h"
+#include "Vistrel/plugins/osd/OSDPlugin.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/VistrelServicePlugin.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
@@ -31,6 +36,20 @@ void FillNeighbours(Lumira::Testing::PluginTestProduct& product)
     }
 }
 
+// The product's holders for the plug-ins not built yet.
+void AddHolders(Lumira::Testing::PluginTestProduct& product)
+{
+    using namespace Lumira;
+    using Testing::MakePluginFactory;
+    product.Register(11, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+    product.Register(1, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
+    product.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
+    product.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
+    for (PluginID id : {0u, 1u, 11u, 27u}) {
+        product.GetPlugin(id);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -42,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     Fuzz::FuzzInput input(data, size);
-    const bool framed = (input.Byte() & 1) != 0;
+    const std::uint8_t mode = input.Byte();
+    const bool framed = (mode & 1) != 0;
+    const bool holders = (mode & 2) != 0;
     const std::string_view rest = input.Rest();
     std::vector<std::uint8_t> buffer(rest.begin(), rest.end());
     buffer.resize(buffer.size() + 16, 0xA5); // a guard after the record
@@ -52,8 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A fresh product each time, so what one input adds does not pile up.
     Testing::PluginTestProduct product;
-    Testing::AddServicePluginDoubles(product);
-    FillNeighbours(product);
+    if (holders) {
+        Testing::Plugins plugins;
+        plugins.partition = plugins.appSync = plugins.colorMode = plugins.osd = false;
+        Testing::AddServicePluginDoubles(product, plugins);
+        AddHolders(product);
+    } else {
+        Testing::AddServicePluginDoubles(product);
+        FillNeighbours(product);
+    }
     VistrelServicePlugin plugin(&product);
     plugin.PlugInBase::SetReady(); // ready without serving the pipe
     const bool handled = plugin.HandleCommand(record);

@@ -13,6 +13,8 @@ public:
     explicit AppSyncPlugin_NorvikAIO(IProduct* owner);
 
     bool GetName(std::string& name) const override;
+    // A holder until the plug-in is built: every operation below does nothing.
+    bool IsImplemented() const override { return false; }
     bool IsApplying() override { return false; }
     bool IsEnabled() override { return false; }
     void SetEnabled(bool) override {}

@@ -1,6 +1,7 @@
 #include "Vistrel/ui/Links.h"
 
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/plugins/WorkingFeature.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 
@@ -63,15 +64,11 @@ std::string UpgradePageAddress()
 void OpenSupportPage() { Platform::ShellExecute(nullptr, "open", SupportPageAddress(), "", SW_SHOWNORMAL); }
 void OpenUpgradePage() { Platform::ShellExecute(nullptr, "open", UpgradePageAddress(), "", SW_SHOWNORMAL); }
 
-void SetOsdDisplayMode(std::uint16_t mode)
+bool SetOsdDisplayMode(std::uint16_t mode)
 {
-    IProduct* product = GetProduct();
-    if (product == nullptr) {
-        return;
-    }
-    if (auto* osd = dynamic_cast<IOsd*>(product->GetPlugin(11))) {
-        osd->SetValue(0, IOsd::DisplayModeCode, mode);
-    }
+    // Queued, not waited for: the callers run on the main thread.
+    auto* osd = WorkingFeature<IOsd>(GetProduct(), 11);
+    return osd != nullptr && osd->SetValueAsync(0, IOsd::DisplayModeCode, mode);
 }
 
 } // namespace Lumira

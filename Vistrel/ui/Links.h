@@ -14,7 +14,8 @@ std::string SupportPageAddress();
 std::string UpgradePageAddress();
 void OpenSupportPage();
 void OpenUpgradePage();
-// Control code 0xDC of the product display through the on-screen-display plug-in.
-void SetOsdDisplayMode(std::uint16_t mode);
+// Queues control code 0xDC of the product display with the on-screen-display
+// plug-in; false when there is no such plug-in, it is a holder, or it refused.
+[[nodiscard]] bool SetOsdDisplayMode(std::uint16_t mode);
 
 } // namespace Lumira

@@ -13,6 +13,8 @@ public:
     explicit ColorControlPlugin3D(IProduct* owner);
 
     bool GetName(std::string& name) const override;
+    // A holder until the plug-in is built: every operation below does nothing.
+    bool IsImplemented() const override { return false; }
     bool IsAvailable() override { return false; }
     bool Is3DLutSupported() override { return false; }
 };

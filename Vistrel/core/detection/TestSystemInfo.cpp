@@ -117,7 +117,8 @@ bool ReadsBrand(const DisplayProbe& probe, std::uint32_t index, std::uint16_t& c
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     std::int32_t value = 0;
-    const bool read = probe.ddc != nullptr && probe.ddc->GetVCP(index, BrandCode, minimum, maximum, value);
+    // The cached value: these tests run on the main thread too, which must not wait on the DDC worker.
+    const bool read = probe.ddc != nullptr && probe.ddc->GetCachedVCP(index, BrandCode, minimum, maximum, value);
     current = static_cast<std::uint16_t>(value);
     return read;
 }

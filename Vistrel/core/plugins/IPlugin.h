@@ -26,6 +26,10 @@ public:
     // Never deletes: plug-ins live until the product's stop deletes them.
     virtual std::uint32_t Release() = 0;
     virtual void OnStop() = 0;
+    // False for a holder that stands in for a plug-in not built yet: it is
+    // made, started and found like any other, but its feature calls do no
+    // work, so a caller that reports outcomes must not report them as done.
+    virtual bool IsImplemented() const { return true; }
 };
 
 } // namespace Lumira

@@ -145,7 +145,10 @@ void About::InitDialog()
     IProduct* product = GetProduct();
     if (auto* ddc = product != nullptr ? dynamic_cast<IDdc*>(product->GetPlugin(2)) : nullptr) {
         std::int32_t minimum = 0, maximum = 0, current = 0;
-        ddc->GetVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, minimum, maximum, current);
+        // The firmware level the DDC plug-in cached: the dialog must not wait behind queued monitor work.
+        if (!ddc->GetCachedVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, minimum, maximum, current)) {
+            current = 0;
+        }
         scaler = FirmwareText(current);
     }
     SetField("prod_scaler", scaler);

@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/WorkingFeature.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/TrayMenu.h"
@@ -91,10 +92,14 @@ void ShowUserInterface(HWND hwnd)
     Platform::SetForegroundWindow(hwnd);
 }
 
-IOsd* Osd()
+// The input switch of the product display's monitor; false when nothing switched it.
+bool SwitchInput(WPARAM command)
 {
-    IProduct* product = Product();
-    return product != nullptr ? dynamic_cast<IOsd*>(product->GetPlugin(11)) : nullptr;
+    auto* osd = WorkingFeature<IOsd>(Product(), 11);
+    if (osd == nullptr) {
+        return false;
+    }
+    return command == WindowCommands::SwitchToHdmi ? osd->SwitchToExternalInput(0) : osd->SwitchToComputerInput(0);
 }
 
 // True when the command is one of the window's own.
@@ -102,7 +107,10 @@ bool OnCommand(HWND hwnd, WPARAM command)
 {
     using namespace WindowCommands;
     if (auto mode = DisplayModeOf(command)) {
-        SetOsdDisplayMode(*mode);
+        if (!SetOsdDisplayMode(*mode)) {
+            DebugPrintW("[MainWndProc] display mode %d not set: no on-screen-display plug-in took it.\n",
+                        static_cast<int>(*mode));
+        }
         return true;
     }
     switch (command) {
@@ -136,13 +144,10 @@ bool OnCommand(HWND hwnd, WPARAM command)
         ShowUserInterface(hwnd);
         return true;
     case SwitchToHdmi:
-        if (IOsd* osd = Osd()) {
-            osd->SwitchToExternalInput(0);
-        }
-        return true;
     case SwitchToPc:
-        if (IOsd* osd = Osd()) {
-            osd->SwitchToComputerInput(0);
+        if (!SwitchInput(command)) {
+            DebugPrintW("[MainWndProc] input switch %d not carried out: no on-screen-display plug-in did it.\n",
+                        static_cast<int>(command));
         }
         return true;
     case ToggleInput:

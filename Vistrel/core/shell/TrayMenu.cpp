@@ -48,8 +48,9 @@ void Separator(HMENU menu) { Platform::AppendMenu(menu, MF_SEPARATOR, 0, ""); }
 void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index)
 {
     std::uint16_t type = 0, maximum = 0, current = 0;
+    // The plug-in's known mode: a read from the monitor would hold the menu behind the DDC queue.
     if (auto* osd = PluginAs<IOsd>(11)) {
-        if (!osd->QueryValue(index, IOsd::DisplayModeCode, type, maximum, current)) {
+        if (!osd->GetValue(index, IOsd::DisplayModeCode, type, maximum, current)) {
             current = 0;
         }
     }
@@ -88,8 +89,9 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     Separator(menu);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     auto* ddc = PluginAs<IDdc>(2);
-    if (ddc != nullptr) {
-        ddc->GetVCP(index, IOsd::DisplayModeCode, minimum, maximum, current);
+    // From the cache: a display-mode write queued on the DDC worker takes seconds.
+    if (ddc == nullptr || !ddc->GetCachedVCP(index, IOsd::DisplayModeCode, minimum, maximum, current)) {
+        current = 0;
     }
     if (!TestSystemInfo::HasAllInOnePanel(probe)) {
         return;

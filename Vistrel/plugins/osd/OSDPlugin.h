@@ -18,6 +18,8 @@ public:
     explicit OSDPlugin(IProduct* owner);
 
     bool GetName(std::string& name) const override;
+    // A holder until the plug-in is built: every operation below does nothing.
+    bool IsImplemented() const override { return false; }
     bool GetValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
     bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
     bool SetValueAsync(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }

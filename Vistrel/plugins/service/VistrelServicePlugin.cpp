@@ -93,6 +93,118 @@ constexpr std::size_t MaxSupportedValues = 26;
 constexpr std::size_t SupportedValuesOffset = 28;
 constexpr std::uint32_t MaxLayout = 30;
 
+// What the command 7 answer holds for a screen without a layout.
+constexpr std::uint32_t NoLayout = 0xFFFFFFFF;
+
+// The plug-in whose work a command is; the poll switches reach only one that
+// already exists.
+struct CommandPlugin {
+    PluginID id;
+    bool existingOnly;
+};
+
+std::optional<CommandPlugin> PluginOfCommand(std::uint32_t code)
+{
+    switch (code) {
+    case GetVcpCommand:
+    case SetVcpCommand:
+    case SupportedValuesCommand:
+    case RefreshVcpCommand:
+        return CommandPlugin{OsdPlugin, false};
+    case ScalerPollCommand:
+    case InputPollCommand:
+        return CommandPlugin{OsdPlugin, true};
+    case SetPartitionOnCommand:
+    case IsPartitionOnCommand:
+    case GetLayoutCommand:
+    case SetLayoutCommand:
+    case ShowLayoutsCommand:
+        return CommandPlugin{PartitionPlugin, false};
+    case SetAppSyncOnCommand:
+    case IsAppSyncOnCommand:
+    case AddApplicationCommand:
+    case SelectApplicationCommand:
+    case SetApplicationPresetCommand:
+    case ListApplicationsCommand:
+    case RescanCommand:
+    case PresetNamesCommand:
+    case ReloadAppSyncCommand:
+        return CommandPlugin{AppSyncPlugin, false};
+    case ScreensCommand:
+    case DisplaysCommand:
+    case CurrentDisplayCommand:
+    case IsHdrOnCommand:
+        return CommandPlugin{DisplaysPlugin, false};
+    case ProfilePollCommand:
+    case HdrPollCommand:
+        return CommandPlugin{DisplaysPlugin, true};
+    case SetNightOnCommand:
+    case IsNightOnCommand:
+    case GetNightTimesCommand:
+    case SetNightTimesCommand:
+    case GetNightModeCommand:
+    case SetNightModeCommand:
+        return CommandPlugin{DdcPlugin, false};
+    case NightPollCommand:
+        return CommandPlugin{DdcPlugin, true};
+    case ColorModesCommand:
+        return CommandPlugin{ColorModePlugin, false};
+    default:
+        return std::nullopt; // the server's own answers
+    }
+}
+
+// Whether the plug-in a command needs is there only as a holder, so the
+// command would do nothing.
+bool NeedsHolder(IProduct* owner, std::uint32_t code)
+{
+    const auto needed = PluginOfCommand(code);
+    if (!needed || owner == nullptr) {
+        return false;
+    }
+    IPlugin* plugin = needed->existingOnly ? owner->FindPlugin(needed->id) : owner->GetPlugin(needed->id);
+    return plugin != nullptr && !plugin->IsImplemented();
+}
+
+// The answer fields of a command whose operation did nothing: what each
+// command writes for a failed or empty answer. Writes carry none, and the
+// colour answer stays as sent, as without its plug-in.
+void PutNothingDone(std::uint32_t code, std::span<std::uint8_t> record)
+{
+    switch (code) {
+    case GetVcpCommand:
+        PutU32(record, 20, 0);
+        break;
+    case SupportedValuesCommand:
+        PutU32(record, 20, 0);
+        PutU32(record, 24, 0);
+        break;
+    case IsPartitionOnCommand:
+    case IsAppSyncOnCommand:
+    case ListApplicationsCommand:
+    case ScreensCommand:
+    case DisplaysCommand:
+    case PresetNamesCommand:
+    case IsNightOnCommand:
+    case IsHdrOnCommand:
+        PutU32(record, 12, 0);
+        break;
+    case GetLayoutCommand:
+        PutU32(record, 16, NoLayout);
+        break;
+    case GetNightTimesCommand:
+        for (std::size_t offset : {12u, 16u, 20u, 24u}) {
+            PutU32(record, offset, 0);
+        }
+        break;
+    case GetNightModeCommand:
+        PutU32(record, 16, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 // Brightness, contrast and the blue gain travel as percentages.
 bool IsPercentCode(std::uint32_t code) { return code == 0x16 || code == 0x18 || code == 0x1A; }
 
@@ -370,6 +482,13 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
         return false;
     }
     const std::uint32_t code = GetU32(record, 4);
+    // A holder does nothing: the display service must not hear that it was done.
+    if (NeedsHolder(GetOwner(), code)) {
+        PutNothingDone(code, record);
+        DebugPrintA("[Vistrel Service] command %d not carried out: its plug-in is not built yet.\n",
+                    static_cast<int>(code));
+        return false;
+    }
     switch (code) {
     case ReadyCommand:
         ReportPluginStates(record);

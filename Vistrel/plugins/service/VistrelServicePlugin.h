@@ -74,7 +74,9 @@ public:
 
     // One command in place; `record` is the received bytes and nothing beyond
     // them is read or written. False (status 0) while not ready, for a record
-    // shorter than its size field, and for an unknown code.
+    // shorter than its size field, for an unknown code, and for a command
+    // whose plug-in is still a holder (its answer fields then say nothing was
+    // done).
     bool HandleCommand(std::span<std::uint8_t> record);
 
     // The window that command 32 registered for notifications.

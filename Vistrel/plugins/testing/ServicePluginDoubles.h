@@ -252,6 +252,7 @@ struct Plugins {
     bool appSync = true;
     bool colorMode = true;
     bool osdReady = true;
+    bool osd = true;
 };
 
 
@@ -261,7 +262,9 @@ inline void AddServicePluginDoubles(FakeProduct& product, Plugins plugins = {})
 {
     product.Register(3, MakePluginFactory([](IProduct* owner) { return new DisplaysDouble(owner); }));
     const bool osdReady = plugins.osdReady;
-    product.Register(11, MakePluginFactory([osdReady](IProduct* owner) { return new OsdDouble(owner, osdReady); }));
+    if (plugins.osd) {
+        product.Register(11, MakePluginFactory([osdReady](IProduct* owner) { return new OsdDouble(owner, osdReady); }));
+    }
     if (plugins.night) {
         product.Register(2, MakePluginFactory([](IProduct* owner) { return new NightDouble(owner); }));
     }

@@ -19,10 +19,12 @@
 namespace Lumira {
 namespace {
 
+// Knows its firmware level only from its cache: a read through the monitor
+// answers nothing, so the dialog shows the level only when it asks the cache.
 class FirmwareDdc : public Testing::DdcStub {
 public:
     explicit FirmwareDdc(IProduct* owner) : DdcStub(owner) {}
-    bool GetVCP(std::uint32_t, std::int32_t code, std::int32_t&, std::int32_t&, std::int32_t& current) override
+    bool GetCachedVCP(std::uint32_t, std::int32_t code, std::int32_t&, std::int32_t&, std::int32_t& current) override
     {
         current = code == 0xC9 ? 0x0102 : 0;
         return code == 0xC9;

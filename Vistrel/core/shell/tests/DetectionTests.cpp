@@ -137,3 +137,57 @@ TEST_F(DetectionTest, OnATypeEightSystemTheAllInOnePanelIsFoundByNameAndRecorded
 
 } // namespace
 } // namespace Lumira
+
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/plugins/testing/DdcWorkerGate.h"
+
+#include "Platform/machine/MachineDdc.h"
+
+namespace Lumira {
+namespace {
+
+// The brand code 0xC6 makes type 5 from the DDC plug-in's cache: the test is
+// answered while the plug-in's worker is busy with other monitor work.
+TEST_F(DetectionTest, TheBrandCodeGivesTypeFiveFromTheCacheWhileTheDdcWorkerIsBusy)
+{
+    struct Case {
+        std::uint16_t brand;
+        std::int32_t type;
+    } cases[] = {{91, 5}, {93, 5}, {90, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brand);
+        Platform::SimulatedMachine machine;
+        auto& adapter =
+            Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x11111E2B));
+        auto monitor = Simulators::MakeMonitor("desk", "XYZ", 0x1111, "Desk");
+        monitor.ddc = Platform::MakeSpeakingDdc("Desk");
+        monitor.ddc.capabilities = "(prot(monitor)type(lcd)model(Desk)vcp(02 04 10 12 C6 C8 C9 DF)mccs_ver(2.1))";
+        monitor.ddc.controls.push_back({0xC6, 0, 0xFF, c.brand});
+        adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, monitor));
+        adapter.outputs.back().primary = true;
+        Platform::SetCurrentMachine(machine);
+        ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
+
+        App app([](App& a) { return std::make_unique<Product>(&a); });
+        app.Init();
+        auto* ddc = dynamic_cast<IDdc*>(app.GetProduct()->GetPlugin(2));
+        ASSERT_NE(ddc, nullptr);
+        IDdc::Token enumerated;
+        ddc->Enumerate(&enumerated, 0); // its refresh caches the brand code
+        ASSERT_TRUE(enumerated);
+        enumerated->Wait(-1);
+        const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
+        const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex(probe);
+        std::int32_t type = -1;
+        EXPECT_TRUE(Testing::ReturnsWhileDdcWorkerHeld(*ddc, [&] {
+            ddc->SetVCP(display, 0x10, 20); // queued monitor work
+            type = TestSystemInfo::GetMonitorType(probe, display);
+        })) << "the test waited on the DDC worker";
+        EXPECT_EQ(type, c.type);
+        app.Exit();
+        TestSystemInfo::ResetForTest();
+    }
+}
+
+} // namespace
+} // namespace Lumira

@@ -17,9 +17,10 @@ namespace {
 
 class TrayTest : public Testing::ShellTest {
 protected:
+    template <class ProductClass = Product>
     void Start()
     {
-        app_ = std::make_unique<App>([](App& a) { return std::make_unique<Product>(&a); });
+        app_ = std::make_unique<App>([](App& a) { return std::make_unique<ProductClass>(&a); });
         SetMainWindowApp(app_.get());
         WNDCLASSEX windowClass;
         windowClass.lpfnWndProc = &MainWndProc;
@@ -214,6 +215,266 @@ TEST_F(TrayTest, OnOtherComputersTheAllInOnePanelBringsLowBlueLightTwice)
     EXPECT_EQ(menu[4].id, 1028u);
     EXPECT_EQ(Texts(menu[5].subItems), (std::vector<std::string>{"Standard", "Reading", "Low Blue Light", "Night"}));
     EXPECT_EQ(menu[5].subItems[2].id, 1028u);
+}
+
+} // namespace
+} // namespace Lumira
+
+#include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/plugins/PluginBuilder.h"
+#include "Vistrel/plugins/testing/DdcWorkerGate.h"
+
+#include "Platform/machine/MachineDdc.h"
+
+#include <atomic>
+
+namespace Lumira {
+namespace {
+
+// A panel named all-in-one on other computers that speaks DDC/CI with
+// display modes and shows `mode`; `ddcModel` is its capabilities' model, and
+// `backlight` adds the backlight code the Tazmir panels list.
+void UseAllInOneDdcMachine(std::uint32_t subSys, std::uint16_t mode, const std::string& ddcModel = "All-in-One",
+                           bool backlight = false)
+{
+    Platform::SimulatedMachine machine;
+    auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, subSys));
+    auto panel = Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel");
+    panel.model = "All-in-One";
+    Platform::RebuildEdid(panel);
+    panel.ddc = Platform::MakeSpeakingDdc(ddcModel);
+    panel.ddc.capabilities = "(prot(monitor)type(lcd)model(" + ddcModel +
+                             ")cmds(01 02 03 0C E3 F3)vcp(02 04 10 12 16 18 1A 60(01 03 11) C8 C9 "
+                             "DC(00 03 05 06 07 08 09 0F) DF" +
+                             (backlight ? std::string(" E5") : std::string()) + ")mccs_ver(2.1))";
+    panel.ddc.controls.push_back({0xDC, 0, 0xFF, mode});
+    adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel));
+    adapter.outputs.back().primary = true;
+    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
+}
+
+class DdcTrayTest : public TrayTest {
+protected:
+    // Starts and waits for a whole enumeration, so the panel's codes are cached.
+    IDdc& StartEnumerated()
+    {
+        Start();
+        auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->GetPlugin(2));
+        EXPECT_NE(ddc, nullptr);
+        IDdc::Token enumerated;
+        ddc->Enumerate(&enumerated, 0);
+        if (enumerated) {
+            enumerated->Wait(-1);
+        }
+        return *ddc;
+    }
+
+    std::uint32_t ProductDisplay() const
+    {
+        return TestSystemInfo::GetProductDisplayIndex(DisplayProbe::FromProduct(app_->GetProduct()));
+    }
+
+    static std::vector<UINT> Checked(const std::vector<Platform::MenuItem>& items)
+    {
+        std::vector<UINT> ids;
+        for (const auto& item : items) {
+            if (item.flags & MF_CHECKED) {
+                ids.push_back(item.id);
+            }
+        }
+        return ids;
+    }
+};
+
+TEST_F(DdcTrayTest, TheMenuOpensAtOnceWithTheCachedModeWhileAModeWriteWaitsOnTheDdcWorker)
+{
+    UseAllInOneDdcMachine(0x11111E2B, 7);
+    IDdc& ddc = StartEnumerated();
+    const std::uint32_t panel = ProductDisplay();
+    const bool opened = Testing::ReturnsWhileDdcWorkerHeld(ddc, [&] {
+        // The user's choice: queued behind the held worker, cached at once.
+        EXPECT_TRUE(ddc.SetVCP(panel, IOsd::DisplayModeCode, 8));
+        RightClick();
+    });
+    EXPECT_TRUE(opened) << "the menu waited on the DDC worker";
+    const auto menu = Platform::LastShownMenu();
+    ASSERT_EQ(Texts(menu), (std::vector<std::string>{"Switch to HDMI Input", "-", "Advanced", "-", "Low Blue Light",
+                                                    "Display Mode", "-", "About", "Exit"}));
+    EXPECT_EQ(Checked(menu), std::vector<UINT>{});
+    EXPECT_EQ(Checked(menu[5].subItems), std::vector<UINT>{1030}); // "Reading", mode 8
+}
+
+// The fuller mode list of the maker's own systems: type 8, Tessup, and a
+// Tazmir platform whose panel is the Marlo monitor.
+struct ModeListCase {
+    const char* name;
+    std::uint32_t subSys;
+    const char* ddcModel;
+    bool backlight;
+    bool fullList;
+};
+
+class ModeListTest : public DdcTrayTest, public ::testing::WithParamInterface<ModeListCase> {};
+
+TEST_P(ModeListTest, TheMakersOwnSystemsOfferTheFullModeListWithBrivo)
+{
+    const ModeListCase& c = GetParam();
+    UseAllInOneDdcMachine(c.subSys, 6, c.ddcModel, c.backlight);
+    StartEnumerated();
+    RightClick();
+    const auto menu = Platform::LastShownMenu();
+    ASSERT_EQ(menu.size(), 9u);
+    ASSERT_EQ(menu[5].text, "Display Mode");
+    if (c.fullList) {
+        EXPECT_EQ(Texts(menu[5].subItems), (std::vector<std::string>{"Standard", "Vivid", "Movie", "Gaming", "Reading",
+                                                                     "Low Blue Light", "Night", "Norvik Brivo+"}));
+        EXPECT_EQ(Checked(menu[5].subItems), std::vector<UINT>{1044}); // the panel shows mode 6
+    } else {
+        EXPECT_EQ(Texts(menu[5].subItems), (std::vector<std::string>{"Standard", "Reading", "Low Blue Light", "Night"}));
+        EXPECT_EQ(Checked(menu[5].subItems), std::vector<UINT>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ModeListTest,
+    ::testing::Values(ModeListCase{"TypeEight", 0x27001E2B, "All-in-One", false, true},
+                      ModeListCase{"Tessup", 0x27101E2B, "All-in-One", false, true},
+                      ModeListCase{"TazmirWithMarloPanel", 0x27506F1D, "Marlo", true, true},
+                      ModeListCase{"TazmirWithAnotherPanel", 0x27506F1D, "All-in-One", true, false},
+                      ModeListCase{"MarloPanelElsewhere", 0x11111E2B, "Marlo", true, false}),
+    [](const ::testing::TestParamInfo<ModeListCase>& info) { return std::string(info.param.name); });
+
+// An on-screen-display plug-in that knows its mode; asking it to read the
+// monitor is recorded (the menu must not).
+class KnownModeOsd : public PlugInBase, public IOsd {
+public:
+    explicit KnownModeOsd(IProduct* owner) : PlugInBase(owner, 11) {}
+    static inline std::atomic<int> monitorReads{0};
+    // Display-mode writes queued and input switches, as "mode N" and "input N".
+    static inline std::vector<std::string> work;
+    bool GetValue(std::uint32_t, std::uint8_t code, std::uint16_t&, std::uint16_t&, std::uint16_t& current) override
+    {
+        current = 10;
+        return code == DisplayModeCode;
+    }
+    bool QueryValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
+                    std::uint16_t& current) override
+    {
+        ++monitorReads;
+        return GetValue(display, code, minimum, maximum, current);
+    }
+    bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
+    {
+        if (display != 0 || code != DisplayModeCode) {
+            return false;
+        }
+        work.push_back("mode " + std::to_string(value));
+        return true;
+    }
+    // Waits for the monitor: the window commands must not use it.
+    bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override
+    {
+        work.push_back("waited");
+        return true;
+    }
+    bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
+    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
+    void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
+    bool SwitchToComputerInput(std::uint32_t display) override
+    {
+        work.push_back("input pc " + std::to_string(display));
+        return true;
+    }
+    bool SwitchToExternalInput(std::uint32_t display) override
+    {
+        work.push_back("input hdmi " + std::to_string(display));
+        return true;
+    }
+};
+
+class KnownModeProduct : public Product {
+public:
+    using Product::Product;
+
+protected:
+    void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory) override
+    {
+        if (id == 11) {
+            factory = std::make_unique<PluginBuilder<KnownModeOsd>>();
+        }
+        Product::RegisterBuilder(id, std::move(factory));
+    }
+};
+
+TEST_F(TrayTest, ThePlatformMenuChecksTheModeTheOnScreenDisplayKnowsWithoutReadingTheMonitor)
+{
+    KnownModeOsd::monitorReads = 0;
+    Start<KnownModeProduct>();
+    RightClick();
+    const auto menu = Platform::LastShownMenu();
+    ASSERT_EQ(Texts(menu), (std::vector<std::string>{"Display Mode", "-", "About", "Exit"}));
+    ASSERT_EQ(menu[0].subItems.size(), 5u);
+    EXPECT_EQ(menu[0].subItems[1].text, "Web (sRGB)");
+    EXPECT_TRUE(menu[0].subItems[1].flags & MF_CHECKED);
+    EXPECT_FALSE(menu[0].subItems[0].flags & MF_CHECKED);
+    EXPECT_EQ(KnownModeOsd::monitorReads, 0);
+}
+
+} // namespace
+} // namespace Lumira
+
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+
+#include "Platform/core/DebugOutput.h"
+
+namespace Lumira {
+namespace {
+
+struct WindowCommandCase {
+    WPARAM command;
+    std::string work;  // what a working on-screen-display plug-in is asked
+    std::string trace; // what is traced when no plug-in does it
+};
+
+const WindowCommandCase WindowCommandCases[] = {
+    {1025, "mode 10", "[MainWndProc] display mode 10 not set: no on-screen-display plug-in took it."},
+    {1027, "mode 0", "[MainWndProc] display mode 0 not set: no on-screen-display plug-in took it."},
+    {1038, "mode 77", "[MainWndProc] display mode 77 not set: no on-screen-display plug-in took it."},
+    {1044, "mode 6", "[MainWndProc] display mode 6 not set: no on-screen-display plug-in took it."},
+    {3261, "input hdmi 0", "[MainWndProc] input switch 3261 not carried out: no on-screen-display plug-in did it."},
+    {3262, "input pc 0", "[MainWndProc] input switch 3262 not carried out: no on-screen-display plug-in did it."},
+};
+
+// The product's own on-screen-display plug-in is still a holder: each command
+// is traced as not carried out.
+TEST_F(TrayTest, DisplayModeAndInputCommandsForAHolderAreTracedAsNotDone)
+{
+    Start();
+    SetDebugLogLevel(3);
+    for (const auto& c : WindowCommandCases) {
+        Platform::DebugCapture capture;
+        EXPECT_EQ(Platform::SendMessage(window_, WM_COMMAND, c.command, 0), 0) << c.command;
+        const auto lines = capture.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.trace), lines.end()) << c.command;
+    }
+}
+
+TEST_F(TrayTest, DisplayModeAndInputCommandsReachAWorkingPlugInWithoutWaiting)
+{
+    KnownModeOsd::work.clear();
+    Start<KnownModeProduct>();
+    SetDebugLogLevel(3);
+    std::vector<std::string> expected;
+    for (const auto& c : WindowCommandCases) {
+        Platform::DebugCapture capture;
+        Platform::SendMessage(window_, WM_COMMAND, c.command, 0);
+        expected.push_back(c.work);
+        const auto lines = capture.Lines();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), c.trace), lines.end()) << c.command;
+    }
+    EXPECT_EQ(KnownModeOsd::work, expected);
 }
 
 } // namespace

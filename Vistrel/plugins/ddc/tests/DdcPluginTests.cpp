@@ -3,7 +3,7 @@
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/ddc/DdcChannel.h"
-#include "Vistrel/plugins/ddc/tests/DdcWorkerGate.h"
+#include "Vistrel/plugins/testing/DdcWorkerGate.h"
 #include "Vistrel/plugins/testing/DdcMachines.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"

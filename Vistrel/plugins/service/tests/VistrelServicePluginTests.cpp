@@ -4,6 +4,11 @@
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 
+#include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
+#include "Vistrel/color/plugins/ColorControlPlugin3D.h"
+#include "Vistrel/partition/DPPlugin_Vistrel.h"
+#include "Vistrel/plugins/osd/OSDPlugin.h"
+
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IAppSync.h"
@@ -478,6 +483,77 @@ TEST_F(MissingPluginsTest, CommandsForMissingPlugInsAreAnsweredAndLeaveTheirFiel
         EXPECT_EQ(request.Field(16), 5u) << code;
     }
     // Only the on-screen-display plug-in is asked about readiness.
+    VistrelRequest ready(Code::ReadyState);
+    EXPECT_EQ(Send(ready), 1u);
+    EXPECT_EQ(ready.Field(12), 1u);
+}
+
+// The product's own holders for the plug-ins not built yet, beside working
+// displays and night-schedule doubles.
+class HolderPluginsTest : public VistrelPipeTest {
+protected:
+    HolderPluginsTest()
+        : VistrelPipeTest(Plugins{.partition = false, .appSync = false, .colorMode = false, .osd = false})
+    {
+        product_.Register(11, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+        product_.Register(1, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
+        product_.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
+        product_.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
+        for (PluginID id : {0u, 1u, 11u, 27u}) {
+            product_.GetPlugin(id);
+        }
+    }
+};
+
+TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
+{
+    StartPlugin();
+    constexpr std::uint32_t Sent = 77;
+    constexpr std::uint32_t Zero = 0;
+    constexpr std::uint32_t NoLayout = 0xFFFFFFFF;
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        std::uint32_t fields[4]; // +12, +16, +20, +24 after the answer
+    } cases[] = {
+        {"read a control code", 2, {Sent, Sent, Zero, Sent}},
+        {"write a control code", 3, {Sent, Sent, Sent, Sent}},
+        {"list a code's values", 4, {Sent, Sent, Zero, Zero}},
+        {"refresh a code", 34, {Sent, Sent, Sent, Sent}},
+        {"scaler polling", 40, {Sent, Sent, Sent, Sent}},
+        {"input polling", 41, {Sent, Sent, Sent, Sent}},
+        {"partitioning on", 5, {Sent, Sent, Sent, Sent}},
+        {"is partitioning on", 6, {Zero, Sent, Sent, Sent}},
+        {"a screen's layout", 7, {Sent, NoLayout, Sent, Sent}},
+        {"set a layout", 8, {Sent, 3, Sent, Sent}},
+        {"show the layouts", 9, {Sent, Sent, Sent, Sent}},
+        {"presets on", 10, {Sent, Sent, Sent, Sent}},
+        {"are presets on", 11, {Zero, Sent, Sent, Sent}},
+        {"add an application", 12, {Sent, Sent, Sent, Sent}},
+        {"select an application", 13, {Sent, Sent, Sent, Sent}},
+        {"an application's preset", 14, {Sent, Sent, Sent, Sent}},
+        {"list the applications", 15, {Zero, Sent, Sent, Sent}},
+        {"rescan", 16, {Sent, Sent, Sent, Sent}},
+        {"preset names", 21, {Zero, Sent, Sent, Sent}},
+        {"reload presets", 33, {Sent, Sent, Sent, Sent}},
+        {"colour modes", 30, {Sent, Sent, Sent, Sent}},
+    };
+    for (const Case& c : cases) {
+        VistrelRequest request(c.code);
+        request.Set(12, Sent).Set(16, c.code == 8 ? 3 : Sent).Set(20, Sent).Set(24, Sent);
+        EXPECT_EQ(Send(request), 0u) << c.name;
+        const std::uint32_t got[4] = {request.Field(12), request.Field(16), request.Field(20), request.Field(24)};
+        EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(c.fields)))
+            << c.name << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+    }
+
+    // Plug-ins that work answer as before, in the same product.
+    VistrelRequest night(Code::IsNightOn);
+    EXPECT_EQ(Send(night), 1u);
+    VistrelRequest displays(Code::ListDisplays);
+    EXPECT_EQ(Send(displays), 1u);
+    EXPECT_EQ(displays.Field(12), 2u);
+    // Readiness is no work: the holders are ready.
     VistrelRequest ready(Code::ReadyState);
     EXPECT_EQ(Send(ready), 1u);
     EXPECT_EQ(ready.Field(12), 1u);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -34,6 +36,24 @@ inline std::promise<void> HoldDdcWorker(IDdc& ddc)
     EXPECT_TRUE(ddc.PostJob(gate, nullptr));
     entered.wait();
     return open;
+}
+
+// Runs `work` while the worker is held and opens the gate after it. Whether
+// `work` came back with the worker still held: work that waits on the worker
+// gets the gate opened after a long bound, so it fails its test rather than
+// hanging it.
+inline bool ReturnsWhileDdcWorkerHeld(IDdc& ddc, const std::function<void()>& work)
+{
+    std::promise<void> open = HoldDdcWorker(ddc);
+    std::promise<void> done;
+    auto watchdog = std::async(std::launch::async, [&open, finished = done.get_future()] {
+        const bool inTime = finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        open.set_value();
+        return inTime;
+    });
+    work();
+    done.set_value();
+    return watchdog.get();
 }
 
 } // namespace Lumira::Testing
