@@ -61,8 +61,7 @@ protected:
     ~IAnalyticsConsentN() = default;
 };
 
-class AnalyticsConsentN final
-    : public Platform::WinRT::RuntimeClass<AnalyticsConsentN, IAnalyticsConsentN, Platform::WinRT::IAgileObject> {
+class AnalyticsConsentN final : public TelmoraObject<AnalyticsConsentN, IAnalyticsConsentN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.AnalyticsConsentN";
 

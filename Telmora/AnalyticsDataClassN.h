@@ -28,8 +28,7 @@ protected:
     ~IAnalyticsDataClassN() = default;
 };
 
-class AnalyticsDataClassN final
-    : public Platform::WinRT::RuntimeClass<AnalyticsDataClassN, IAnalyticsDataClassN, Platform::WinRT::IAgileObject> {
+class AnalyticsDataClassN final : public TelmoraObject<AnalyticsDataClassN, IAnalyticsDataClassN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.AnalyticsDataClassN";
 

@@ -35,8 +35,7 @@ protected:
     ~IAnalyticsDocumentsN() = default;
 };
 
-class AnalyticsDocumentsN final
-    : public Platform::WinRT::RuntimeClass<AnalyticsDocumentsN, IAnalyticsDocumentsN, Platform::WinRT::IAgileObject> {
+class AnalyticsDocumentsN final : public TelmoraObject<AnalyticsDocumentsN, IAnalyticsDocumentsN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.AnalyticsDocumentsN";
 

@@ -45,9 +45,7 @@ protected:
     ~IAnalyticsHelperNativeNStatics() = default;
 };
 
-class AnalyticsHelperNativeN final
-    : public Platform::WinRT::RuntimeClass<AnalyticsHelperNativeN, IAnalyticsHelperNativeN,
-                                           Platform::WinRT::IAgileObject> {
+class AnalyticsHelperNativeN final : public TelmoraObject<AnalyticsHelperNativeN, IAnalyticsHelperNativeN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.AnalyticsHelperNativeN";
 
@@ -56,8 +54,8 @@ public:
 };
 
 class AnalyticsHelperNativeNFactory final
-    : public Platform::WinRT::RuntimeClass<AnalyticsHelperNativeNFactory, Platform::WinRT::IActivationFactory,
-                                           IAnalyticsHelperNativeNStatics, Platform::WinRT::IAgileObject> {
+    : public TelmoraObject<AnalyticsHelperNativeNFactory, Platform::WinRT::IActivationFactory,
+                           IAnalyticsHelperNativeNStatics> {
 public:
     AnalyticsHelperNativeNFactory() : RuntimeClass(&LiveObjects()) {}
 

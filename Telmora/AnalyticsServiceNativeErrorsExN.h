@@ -44,8 +44,7 @@ protected:
 };
 
 class AnalyticsServiceNativeErrorsExN final
-    : public Platform::WinRT::RuntimeClass<AnalyticsServiceNativeErrorsExN, IAnalyticsServiceNativeErrorsExN,
-                                           Platform::WinRT::IAgileObject> {
+    : public TelmoraObject<AnalyticsServiceNativeErrorsExN, IAnalyticsServiceNativeErrorsExN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.AnalyticsServiceNativeErrorsExN";
 
@@ -54,9 +53,8 @@ public:
 };
 
 class AnalyticsServiceNativeErrorsExNFactory final
-    : public Platform::WinRT::RuntimeClass<AnalyticsServiceNativeErrorsExNFactory,
-                                           Platform::WinRT::IActivationFactory,
-                                           IAnalyticsServiceNativeErrorsExNStatics, Platform::WinRT::IAgileObject> {
+    : public TelmoraObject<AnalyticsServiceNativeErrorsExNFactory, Platform::WinRT::IActivationFactory,
+                           IAnalyticsServiceNativeErrorsExNStatics> {
 public:
     AnalyticsServiceNativeErrorsExNFactory() : RuntimeClass(&LiveObjects()) {}
 

@@ -25,8 +25,7 @@ protected:
     ~IAnalyticsSessionN() = default;
 };
 
-class AnalyticsSessionN final
-    : public Platform::WinRT::RuntimeClass<AnalyticsSessionN, IAnalyticsSessionN, Platform::WinRT::IAgileObject> {
+class AnalyticsSessionN final : public TelmoraObject<AnalyticsSessionN, IAnalyticsSessionN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.AnalyticsSessionN";
 

@@ -25,8 +25,7 @@ protected:
     ~IPermissionsRequiredN() = default;
 };
 
-class PermissionsRequiredN final
-    : public Platform::WinRT::RuntimeClass<PermissionsRequiredN, IPermissionsRequiredN, Platform::WinRT::IAgileObject> {
+class PermissionsRequiredN final : public TelmoraObject<PermissionsRequiredN, IPermissionsRequiredN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.PermissionsRequiredN";
 

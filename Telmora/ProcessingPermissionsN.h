@@ -28,8 +28,7 @@ protected:
     ~IProcessingPermissionsN() = default;
 };
 
-class ProcessingPermissionsN final
-    : public Platform::WinRT::RuntimeClass<ProcessingPermissionsN, IProcessingPermissionsN, Platform::WinRT::IAgileObject> {
+class ProcessingPermissionsN final : public TelmoraObject<ProcessingPermissionsN, IProcessingPermissionsN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.ProcessingPermissionsN";
 

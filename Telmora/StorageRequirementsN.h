@@ -27,8 +27,7 @@ protected:
     ~IStorageRequirementsN() = default;
 };
 
-class StorageRequirementsN final
-    : public Platform::WinRT::RuntimeClass<StorageRequirementsN, IStorageRequirementsN, Platform::WinRT::IAgileObject> {
+class StorageRequirementsN final : public TelmoraObject<StorageRequirementsN, IStorageRequirementsN> {
 public:
     static constexpr std::u16string_view ClassName = u"Telmora.StorageRequirementsN";
 

@@ -11,11 +11,8 @@
 namespace Telmora {
 
 template <class Object>
-class ValueFactory final
-    : public Platform::WinRT::RuntimeClass<ValueFactory<Object>, Platform::WinRT::IActivationFactory,
-                                           Platform::WinRT::IAgileObject> {
-    using Base = Platform::WinRT::RuntimeClass<ValueFactory<Object>, Platform::WinRT::IActivationFactory,
-                                               Platform::WinRT::IAgileObject>;
+class ValueFactory final : public TelmoraObject<ValueFactory<Object>, Platform::WinRT::IActivationFactory> {
+    using Base = TelmoraObject<ValueFactory<Object>, Platform::WinRT::IActivationFactory>;
 
 public:
     ValueFactory() : Base(&LiveObjects()) {}

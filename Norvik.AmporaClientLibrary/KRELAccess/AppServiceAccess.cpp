@@ -58,8 +58,8 @@ std::string AppServiceAccess::ModelNameOfDevice() const
 
 void AppServiceAccess::IsBraxisAvailable()
 {
-    // The probe catches its own failures and answers false.
-    CommonViewModel::IsBraxisAccess = braxisPowerInstance().IsCustomCapabilityAvailable();
+    // Only a refused caller closes the road: a service error for a moment is no answer.
+    CommonViewModel::IsBraxisAccess = braxisPowerInstance().ProbeCustomCapability();
 }
 
 Platform::Task<std::string> AppServiceAccess::ServiceGetKrel(std::string name)

@@ -61,8 +61,8 @@ public:
     void ResultValue(std::string value);
     std::string ModelNameOfDevice() const;
 
-    // Opens or closes the in-process road by the custom-capability probe; a
-    // failing probe leaves the road as it was.
+    // Opens or closes the in-process road by the custom-capability probe. A
+    // failing probe leaves the road as it was and its error reaches the caller.
     void IsBraxisAvailable();
 
     Platform::Task<std::string> ServiceGetKrel(std::string name);

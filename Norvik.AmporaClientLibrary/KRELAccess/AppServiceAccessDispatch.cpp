@@ -40,7 +40,8 @@ std::string AppServiceAccess::SendMessageBraxis(const Platform::ValueSet* reques
     }
     const std::string kind = TextOf(*request, "request");
     const PowerControl& power = braxisPowerInstance();
-    if (!power.IsCustomCapabilityAvailable()) {
+    // A probe that fails with an error fails the request and leaves the status.
+    if (!power.ProbeCustomCapability()) {
         CommonViewModel::IsValidationFailure = 1;
         return {};
     }

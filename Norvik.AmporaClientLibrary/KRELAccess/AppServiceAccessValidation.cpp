@@ -13,7 +13,8 @@ using ViewModel::CommonViewModel;
 void AppServiceAccess::ValidateAmporaBraxis(std::string& code, std::string& peakShift, std::string& chargeInfo)
 {
     const PowerControl& power = braxisPowerInstance();
-    if (!power.IsCustomCapabilityAvailable()) {
+    // A probe that fails with an error fails the validation (status 11), not "1".
+    if (!power.ProbeCustomCapability()) {
         code = "1";
         return;
     }

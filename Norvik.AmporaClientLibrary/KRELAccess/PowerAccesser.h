@@ -38,10 +38,12 @@ public:
     Helpers::PowerControlICS::SetIntelligentSchedulerTimesInput SetICSValue;
     Helpers::PowerControlICS::SetIntelligentHibernateTimesInput SetIHSValue;
     std::string GetBatterydata;
-    std::string BatteryControlValue;
+    // The health manager's value per road; absent until a read answered,
+    // while an empty reply is a value like any other.
+    std::optional<std::string> BatteryControlValue;
     std::string DeviceModeValue;
     std::string SetDeviceModeValue;
-    std::string BatteryControlValueKREL;
+    std::optional<std::string> BatteryControlValueKREL;
     std::string SetBatteryControlValue;
     std::string BatteryInfoxml;
     std::string BatteryChemistryBraxis;

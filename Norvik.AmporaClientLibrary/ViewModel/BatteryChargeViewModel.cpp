@@ -53,11 +53,6 @@ bool HoldsAnyWindowTime(const Helpers::PowerControlICS::Timespan& t)
     return t.Start1 || t.Stop1 || t.Start2 || t.Stop2;
 }
 
-std::optional<std::string> Present(const std::string& text)
-{
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
 } // namespace
 
 BatteryChargeViewModel::BatteryChargeViewModel()
@@ -229,11 +224,12 @@ Platform::Task<std::int32_t> BatteryChargeViewModel::GetCurrentBatteryModeSelect
         const auto accesser = powerAccesser;
         co_await accesser->GetBatteryChargeControlDetails();
         if (CheckIfBraxisAvailable()) {
-            data = Present(accesser->BatteryControlValue);
+            // An empty reply is still a value: the peak-shift resync below runs for it.
+            data = accesser->BatteryControlValue;
             biosType = accesser->biosType;
             co_await RecheckSupportOnWorker();
         } else if (IsValidationFailure != 6) {
-            data = Present(accesser->BatteryControlValueKREL);
+            data = accesser->BatteryControlValueKREL;
         }
         if (data) {
             co_await VerifyIfPeakShiftWasSet();

@@ -138,8 +138,8 @@ Platform::Task<std::int32_t> BatteryStatusViewModel::GetCurrentBatteryModeSelect
 {
     const auto accesser = powerAccesser;
     co_await accesser->GetBatteryChargeControlDetails();
-    co_return co_await UpdateCurrentBatteryMode(IsBraxisAccess ? accesser->BatteryControlValue
-                                                               : accesser->BatteryControlValueKREL);
+    co_return co_await UpdateCurrentBatteryMode(
+        (IsBraxisAccess ? accesser->BatteryControlValue : accesser->BatteryControlValueKREL).value_or(std::string()));
 }
 
 Platform::Task<std::int32_t> BatteryStatusViewModel::UpdateCurrentBatteryMode(std::string value)

@@ -7,6 +7,7 @@
 #include "Norvik.AmporaClientLibrary/KRELAccess/ValidationAccesser.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Norvik.Analytics/DataClasses/PeakShiftTempDataClasses.h"
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Guid.h"
 
 #include <mutex>
@@ -82,7 +83,12 @@ CommonViewModel::CommonViewModel() : appSettings(Platform::ApplicationData::Loca
 {
     IsBraxisAccess = false;
     braxisPowerInstance(std::make_shared<PowerControl>());
-    KRELAccess::AppServiceAccess::Instance().IsBraxisAvailable();
+    try {
+        KRELAccess::AppServiceAccess::Instance().IsBraxisAvailable();
+    } catch (...) {
+        // The road stays closed until the next probe answers.
+        Platform::LogCaughtException("CommonViewModel: the custom-capability probe");
+    }
     powerAccesser = std::make_shared<KRELAccess::PowerAccesser>();
     const std::string version = Helpers::AppVersion::GetAppVersion();
     analyticsSession = std::make_shared<AnalyticsSession>(std::string(PowerConstants::NorvikAmpora), version,
@@ -144,7 +150,12 @@ void CommonViewModel::BackgroundTaskResult(std::string text) { Write(&GuardedSta
 
 bool CommonViewModel::CheckIfBraxisAvailable()
 {
-    KRELAccess::AppServiceAccess::Instance().IsBraxisAvailable();
+    try {
+        KRELAccess::AppServiceAccess::Instance().IsBraxisAvailable();
+    } catch (...) {
+        Platform::LogCaughtException("CommonViewModel: the custom-capability probe");
+        return false; // the shared flag keeps its value
+    }
     return IsBraxisAccess;
 }
 

@@ -115,7 +115,7 @@ public:
     static void OnCompleted(const Platform::Background::BackgroundTaskRegistration& task);
 
     // Asks the settings access whether the in-process road is open and answers
-    // the shared flag.
+    // the shared flag; false, with the flag unchanged, when the probe fails.
     static bool CheckIfBraxisAvailable();
 
     // --- Checks (CommonViewModelChecks.cpp) ---

@@ -172,6 +172,8 @@ void SetBatteryScheduleViewModel::SetBatteryThreshold()
 
 Platform::Task<void> SetBatteryScheduleViewModel::RunBatteryThreshold(std::shared_ptr<SetBatteryScheduleViewModel> self)
 {
+    // The read-back sets the slider and raises the event on the caller's thread.
+    const Platform::CallerContext caller;
     bool written = false;
     try {
         self->thresholdAccessor->BatteryThresholdValue = static_cast<std::uint32_t>(self->ThresholdSliderValue());
@@ -181,6 +183,7 @@ Platform::Task<void> SetBatteryScheduleViewModel::RunBatteryThreshold(std::share
         // A refused write keeps the slider and the last value read.
     }
     if (written) {
+        co_await caller.Resume();
         self->UpdateBatteryThreshold();
     }
 }

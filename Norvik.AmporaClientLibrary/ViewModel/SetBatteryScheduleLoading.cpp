@@ -3,6 +3,7 @@
 #include "Norvik.AmporaClientLibrary/Helpers/BackgroundHelper.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/ScheduleDays.h"
+#include "Platform/async/CallerContext.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 
@@ -127,12 +128,22 @@ void SetBatteryScheduleViewModel::AddWeekDays()
 Platform::Task<void> SetBatteryScheduleViewModel::GetBatteryThreshold()
 {
     const auto alive = weak_from_this().lock();
+    // An app-service reply resumes on its worker; the slider, the editor's
+    // flags and the event belong to the caller's thread.
+    const Platform::CallerContext caller;
     bool failed = false;
     try {
         co_await thresholdAccessor->GetBatteryThreshold();
-        UpdateBatteryThreshold();
     } catch (...) {
         failed = true;
+    }
+    co_await caller.Resume();
+    if (!failed) {
+        try {
+            UpdateBatteryThreshold();
+        } catch (...) {
+            failed = true;
+        }
     }
     if (failed) {
         RaiseValueSetCompleted();
@@ -160,8 +171,11 @@ void SetBatteryScheduleViewModel::UpdateBatteryThreshold()
 Platform::Task<void> SetBatteryScheduleViewModel::GetPowerInput()
 {
     const auto alive = weak_from_this().lock();
+    // The rows and the mirror are refreshed on the caller's thread only.
+    const Platform::CallerContext caller;
     try {
         co_await powerAccesser->GetPowerValue();
+        co_await caller.Resume();
         SetPowerValuesObject();
     } catch (...) {
         // A failed read leaves the rows as they are.

@@ -140,6 +140,47 @@ TEST_F(ChargeDecisionTest, OnTheAppServiceRoadAManagedPlatformReadsNothingAndAFa
     EXPECT_EQ(managed.GetCurrentBatteryModeSelection().get(), 5);
 }
 
+// An empty health-manager reply is a value like any other: the decision still
+// brings the stored peak-shift flag in line with the firmware's week. Only a
+// read that delivered nothing skips the resync.
+TEST_F(ChargeDecisionTest, AnEmptyHealthManagerReplyStillResyncsThePeakShiftFlag)
+{
+    CloseInProcessRoad();
+    std::string week = "<GetPeakShiftTimesOutput><Output><Data>";
+    for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
+        const bool window = std::string(day) == "Wednesday";
+        week += std::string("<") + day + "><Timespan>" + (window ? "<Start>17:00</Start><Stop>20:00</Stop>" : "") +
+                "</Timespan></" + day + ">";
+    }
+    week += "</Data></Output></GetPeakShiftTimesOutput>";
+    struct Case {
+        const char* name;
+        bool answered; // false: a reply without its managed flag, so the read fails
+        std::int32_t code;
+        const char* flag;
+    };
+    const Case cases[] = {{"empty reply", true, 4, "true"}, {"failed read", false, 5, "false"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::ApplicationData::LocalSettings().Remove("PeakShift_Enabled");
+        CommonViewModel::UnRegisterBackgroundPeakShiftTask();
+        ScriptedDesktopComponent component([&](const Platform::ValueSet& request) {
+            const bool schedule = request.TryGetString("value").value_or("") == "PowerControl.PeakShift";
+            Platform::ValueSet reply;
+            reply.Insert("response", schedule ? week : std::string());
+            if (schedule || c.answered) {
+                reply.Insert("qev", std::string("False"));
+            }
+            return reply;
+        });
+        BatteryChargeViewModel model;
+        EXPECT_EQ(model.GetCurrentBatteryModeSelection().get(), c.code);
+        EXPECT_EQ(model.data.has_value(), c.answered);
+        EXPECT_EQ(Setting("PeakShift_Enabled"), c.flag);
+        EXPECT_EQ(HasPeakShiftTask(), c.answered);
+    }
+}
+
 TEST_F(ChargeDecisionTest, TheTwoSettingsReadersKeepTheirOwnWordForMissing)
 {
     BatteryChargeViewModel model;

@@ -1,6 +1,11 @@
+#include "Norvik.AmporaClientLibrary/KRELAccess/ValidationAccesser.h"
 #include "Norvik.AmporaClientLibrary/tests/LibraryTestSupport.h"
+#include "Norvik.Zodado.Client/rpc/ZirClientException.h"
+#include "Norvik.Zodado.Client/wmi/WMIHelper.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
@@ -64,12 +69,45 @@ TEST_F(ScriptedDispatchTest, ARefusedReadIsEmptyAndMarksTheFeatureUnsupported)
 
 TEST_F(ScriptedDispatchTest, WithoutTheCapabilityEveryRequestIsEmptyWithStatus1)
 {
-    MakeServiceUnreachable();
+    RefuseTheCaller();
     for (const auto& request : {Get("PowerControl.PeakShift"), Get("No.Such.Name"), Set("PowerControl.DeviceMode", "2"),
                                 Texts({{"request", "executeKrel"}, {"value", "Battery.Info"}})}) {
         CommonViewModel::IsValidationFailure = 0;
         EXPECT_EQ(Send(request), "");
         EXPECT_EQ(CommonViewModel::IsValidationFailure.load(), 1);
+    }
+}
+
+// A service error during the probe says nothing about the capability: the
+// road stays as it was, and the error reaches whoever asked.
+TEST_F(ScriptedDispatchTest, AProbeThatFailsWithAnErrorLeavesTheRoadOpen)
+{
+    using Zodado::Client::Exceptions::ZirClientException;
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"the service away for a moment", [this] { MakeServiceUnreachable(); }},
+        {"a failing command", [this] { AnswerStatus(2, 0x20000002); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script().ScriptOpen(std::string(kSysInfo), {0, ""});
+        Zodado::Client::SDKs::WMISDK::WMIHelper::CloseWMIConnection();
+        OpenWith(0);
+        c.fail();
+        Zodado::Client::SDKs::WMISDK::WMIHelper::CloseWMIConnection();
+        CommonViewModel::IsValidationFailure = 0;
+
+        EXPECT_THROW(AppServiceAccess::Instance().IsBraxisAvailable(), ZirClientException);
+        EXPECT_TRUE(CommonViewModel::IsBraxisAccess);
+        EXPECT_FALSE(CommonViewModel::CheckIfBraxisAvailable());
+        EXPECT_TRUE(CommonViewModel::IsBraxisAccess);
+        EXPECT_THROW(AppServiceAccess::Instance().ServiceGetKrel("PowerControl.PeakShift").get(), ZirClientException);
+        EXPECT_EQ(CommonViewModel::IsValidationFailure.load(), 0);
+        EXPECT_EQ(KRELAccess::ValidationAccesser().CheckPowerValidation().get(), 11);
+        EXPECT_NO_THROW({ CommonViewModel model; });
     }
 }
 

@@ -78,6 +78,8 @@ protected:
     }
 
     void MakeServiceUnreachable() { Script().ScriptOpen(std::string(kSysInfo), {1722, ""}); }
+    // The service turns this caller away, as it does a package without the capability.
+    void RefuseTheCaller() { Script().ScriptOpen(std::string(kSysInfo), {5, ""}); }
 
 private:
     std::shared_ptr<Platform::Rpc::ScriptedRpcServer> script_;

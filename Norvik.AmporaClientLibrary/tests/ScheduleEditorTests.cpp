@@ -2,12 +2,15 @@
 #include "Norvik.AmporaClientLibrary/KRELAccess/PowerAccesser.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/SetBatteryScheduleViewModel.h"
 #include "Norvik.AmporaClientLibrary/tests/LibraryTestSupport.h"
+#include "Platform/async/Dispatcher.h"
 #include "Platform/winrt/BackgroundTasks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <map>
+#include <thread>
 
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
@@ -96,6 +99,89 @@ protected:
     std::vector<std::pair<std::string, std::string>> writes;
     std::unique_ptr<ScriptedDesktopComponent> component;
 };
+
+// Watches an editor started on this test's UI thread: every property change,
+// row validation and completion, and whether any of them ran elsewhere.
+class UiThreadWatch {
+public:
+    UiThreadWatch(std::shared_ptr<Platform::Dispatcher> ui, SetBatteryScheduleViewModel& editor) : ui_(std::move(ui))
+    {
+        changed_ = editor.AddPropertyChanged([this](const auto&, const auto&) { Note(); });
+        rows_ = SelectedPeak::AddInputSelected([this](const auto&, const auto&) { Note(); });
+        completed_ = SetBatteryScheduleViewModel::AddValueSetCompleted([this](const auto&) {
+            Note();
+            ++completions_;
+        });
+    }
+
+    // Runs the UI thread's queue until `count` more completions were raised
+    // and `task`, if given, has ended.
+    void PumpUntilCompleted(int count, const Platform::Task<void>* task = nullptr)
+    {
+        const int target = completions_ + count;
+        while (completions_ < target || (task && !task->is_ready())) {
+            ui_->RunPending();
+            std::this_thread::yield();
+        }
+        ui_->RunPending();
+    }
+
+    int OffThread() const { return offThread_; }
+
+private:
+    void Note()
+    {
+        if (!ui_->HasThreadAccess()) {
+            ++offThread_;
+        }
+    }
+
+    std::shared_ptr<Platform::Dispatcher> ui_;
+    std::atomic<int> completions_{0};
+    std::atomic<int> offThread_{0};
+    Platform::EventToken changed_, rows_, completed_;
+};
+
+TEST_F(ScheduleEditorTest, ALoadOverTheAppServiceChangesThePageOnlyOnItsUiThread)
+{
+    schedule = Schedule({{"Monday", {"08:00", "12:30"}}});
+    threshold = "0"; // out of range: the load writes 15 and reads it back
+    auto ui = Platform::Dispatcher::CreateManual();
+    auto editor = std::make_shared<SetBatteryScheduleViewModel>();
+    UiThreadWatch watch(ui, *editor);
+    auto load = editor->GetCurrentPeakShiftAndThresholdValues();
+    watch.PumpUntilCompleted(3, &load); // the threshold, the rows, the rewrite's read-back
+    load.get();
+    EXPECT_EQ(watch.OffThread(), 0) << "page state changed off the UI thread";
+    ASSERT_EQ(editor->SelectedPeakList()->Size(), 7u);
+    EXPECT_EQ(editor->SelectedPeakList()->GetAt(1)->PeakStartTime(), "8:0");
+    EXPECT_EQ(editor->ThresholdSliderValue(), 15);
+    EXPECT_EQ(editor->krelThresholdValue, 15);
+    EXPECT_TRUE(Stored("Monday").has_value()) << "the mirror was written";
+}
+
+TEST_F(ScheduleEditorTest, AnApplyOverTheAppServiceRefreshesThePageOnlyOnItsUiThread)
+{
+    auto ui = Platform::Dispatcher::CreateManual();
+    auto editor = std::make_shared<SetBatteryScheduleViewModel>();
+    UiThreadWatch watch(ui, *editor);
+    auto load = editor->GetCurrentPeakShiftAndThresholdValues();
+    watch.PumpUntilCompleted(2, &load);
+    load.get();
+    {
+        std::lock_guard lock(mutex);
+        schedule = Schedule({{"Friday", {"17:00", "20:30"}}}); // what the firmware holds after the write
+    }
+    auto friday = editor->SelectedPeakList()->GetAt(5);
+    friday->SelectedStartTimeValue(17.0);
+    friday->SelectedEndTimeValue(20.3);
+    editor->ThresholdSliderValue(70);
+    editor->ApplyChargeSchedulerAndBatteryThresholdChanges();
+    watch.PumpUntilCompleted(2); // the schedule's refresh and the threshold's read-back
+    EXPECT_EQ(watch.OffThread(), 0) << "page state changed off the UI thread";
+    EXPECT_EQ(editor->krelThresholdValue, 70);
+    EXPECT_EQ(editor->SelectedPeakList()->GetAt(5)->PeakEndTime(), "20:30");
+}
 
 TEST_F(ScheduleEditorTest, TimeValuesBecomeRowTexts)
 {

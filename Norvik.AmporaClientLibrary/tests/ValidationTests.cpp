@@ -15,8 +15,8 @@ using KRELAccess::ValidationAccesser;
 // Fails the n-th BIOS command with a service status; every other call reaches the simulated service.
 class FailNthBiosCommand final : public Platform::Rpc::RpcServer {
 public:
-    FailNthBiosCommand(std::shared_ptr<Simulators::Service::ServiceCore> core, int failing)
-        : inner_(std::move(core)), failing_(failing)
+    FailNthBiosCommand(std::shared_ptr<Simulators::Service::ServiceCore> core, int failing, std::int32_t status)
+        : inner_(std::move(core)), failing_(failing), status_(status)
     {
     }
     Platform::Rpc::OpenReply Open(const std::string& endpoint, const std::string& clientId) override
@@ -27,7 +27,7 @@ public:
                                         const Platform::Rpc::ProgressSink& progress) override
     {
         if (call.module == "WMIService" && call.command == 2 && ++seen_ == failing_) {
-            return Platform::Rpc::CommandReply{0x20000005, ""};
+            return Platform::Rpc::CommandReply{status_, ""};
         }
         return inner_.Execute(call, progress);
     }
@@ -36,6 +36,7 @@ public:
 private:
     Simulators::Service::ServiceRpcServer inner_;
     int failing_;
+    std::int32_t status_;
     std::atomic<int> seen_{0};
 };
 
@@ -90,17 +91,20 @@ TEST_F(ValidationTest, AMachineOfAnotherMakerStopsAfterTheManufacturer)
 }
 
 // BIOS commands in order: the road's probe (1), the validation's probe (2),
-// the power-control-2 read (3).
-TEST_F(ValidationTest, AFailedProbeIsStatus1AndAFailedReadStatus11)
+// the power-control-2 read (3). Only a caller the service turns away lacks
+// the capability; an error of the probe is a failed validation.
+TEST_F(ValidationTest, ARefusedProbeIsStatus1AndAFailingProbeOrReadStatus11)
 {
     struct Case {
         int failing;
+        std::int32_t commandStatus;
         std::int32_t status;
     };
-    for (const Case& c : {Case{2, 1}, Case{3, 11}}) {
-        SCOPED_TRACE(c.failing);
+    for (const Case& c : {Case{2, 5, 1}, Case{2, 0x20000005, 11}, Case{3, 0x20000005, 11}}) {
+        SCOPED_TRACE(testing::Message() << c.failing << " " << c.commandStatus);
         Zodado::Client::SDKs::WMISDK::WMIHelper::CloseWMIConnection();
-        Platform::Rpc::InstallInProcessServer(std::make_shared<FailNthBiosCommand>(service.SharedCore(), c.failing));
+        Platform::Rpc::InstallInProcessServer(
+            std::make_shared<FailNthBiosCommand>(service.SharedCore(), c.failing, c.commandStatus));
         OpenInProcessRoad();
         EXPECT_EQ(Validate(), c.status);
         EXPECT_EQ(CommonViewModel::IsValidationFailure.load(), c.status);

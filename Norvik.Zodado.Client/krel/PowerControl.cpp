@@ -4,6 +4,8 @@
 #include "Norvik.Zodado.Client/krel/BiosWmiReply.h"
 #include "Norvik.Zodado.Client/krel/BiosWmiRequest.h"
 #include "Norvik.Zodado.Client/krel/KrelSdkHelper.h"
+#include "Norvik.Zodado.Client/rpc/ZirClientException.h"
+#include "Platform/core/WinTypes.h"
 
 #include <span>
 #include <vector>
@@ -193,11 +195,24 @@ bool PowerControl::GetKOVAIHSSupport(bool& szKOVAIHSSupport) const
     return ReadFeatureBit(4, 7, szKOVAIHSSupport);
 }
 
-bool PowerControl::IsCustomCapabilityAvailable() const
+bool PowerControl::ProbeCustomCapability() const
 {
     try {
         (void)RunBiosWmiCommand(BiosWmiRequest::Read(CommandTypes::BiosFeatures, InputOutputDataBytes::Bytes128));
         return true;
+    } catch (const Exceptions::ZirClientException& e) {
+        // The service checks the package's capability when it is called.
+        if (e.HResult() == static_cast<std::int32_t>(ERROR_ACCESS_DENIED) || e.HResult() == E_ACCESSDENIED) {
+            return false;
+        }
+        throw;
+    }
+}
+
+bool PowerControl::IsCustomCapabilityAvailable() const
+{
+    try {
+        return ProbeCustomCapability();
     } catch (...) {
         return false;
     }

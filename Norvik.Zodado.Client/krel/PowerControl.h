@@ -10,7 +10,8 @@
 // service or its clients are NOT caught: they reach the caller as the client's
 // exception (ZirClientException, or std::out_of_range for short data). Only
 // IsCustomCapabilityAvailable, GetSystemControlSupport and IsWorkStationPlatform
-// catch everything and answer false.
+// catch everything and answer false; ProbeCustomCapability answers false only
+// for a refused caller.
 //
 // In/out arguments are overwritten only where a command says so.
 #pragma once
@@ -65,8 +66,14 @@ public:
     bool GetKOVAICSSupport(bool& szKOVAICSSupport) const;
     bool GetKOVASystemControlSupport(bool& szKOVASystemControlSupport) const;
     bool GetKOVAIHSSupport(bool& szKOVAIHSSupport) const;
-    // Whether this process reaches the system service: true when the service
-    // answered at all, whatever the firmware's code. Never throws; not cached.
+    // Whether this process may reach the system service in process: true when
+    // the service answered at all, whatever the firmware's code; false when the
+    // service refused the caller (access denied: the package lacks the
+    // capability). Any other failure of the probe (the service away for a
+    // moment, a failing command) is not an answer and reaches the caller.
+    // Not cached.
+    bool ProbeCustomCapability() const;
+    // ProbeCustomCapability with every failure answered false. Never throws.
     bool IsCustomCapabilityAvailable() const;
 
     // --- Named BIOS settings and platform queries ---

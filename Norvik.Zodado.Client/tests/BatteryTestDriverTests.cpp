@@ -1,6 +1,9 @@
 #include "Norvik.Zodado.Client/tests/BatteryTestSupport.h"
 
 #include "Norvik.Zodado.Client/batterytest/BatteryTestCommandHelper.h"
+#include "Simulators/service/SmbiosTable.h"
+
+#include <vector>
 
 namespace Norvik::Zodado::Client::Testing {
 namespace {
@@ -153,6 +156,95 @@ TEST_F(BatteryTestDriverTest, ACurrentOfZeroAtTheCareLimitVetoesTheChargeTest)
                        "to the 46%~50% range. Battery Care Function is enabled to 50%.\n"));
     EXPECT_FALSE(variables.ChargeTest);
     EXPECT_EQ(results.uiChargeTestResult, 255);
+}
+
+// The later vetoes of an eligible charge test: the health manager's three
+// settings at their limits, the Wendrel platform's external batteries, and
+// both at once; each that applies logs its line and the others still run.
+TEST_F(BatteryTestDriverTest, HealthManagerAndWendrelVetoesLogTheirLinesInOrder)
+{
+    const std::string norvikManaged = "Will not check battery charging because the Current is 0[mA] and battery is "
+                                      "greater than or equal to the 75%~80% range. Battery Health Management is "
+                                      "enabled to \"Let Norvik manage my battery charging\".\n";
+    const std::string maximumHealth = "Will not check battery charging because the Current is 0 and battery is "
+                                      "greater than or equal to the 75%~80% range. Battery Health Management is "
+                                      "enabled to \"Maximize my battery health\".\n";
+    const std::string minimized = "Will not check battery charging because the Current is 0 and battery is greater "
+                                  "than or equal to the 80%~100% range. Battery Health Management is enabled to "
+                                  "\"Minimize Battery Health Management\".\n";
+    const std::string wendrel = "Wendrel PC Detected therefore will not enable charge test for external batteries.\n";
+    const std::string noAc = "Will not check battery charging since AC Power is not ON\n";
+    const char* managed = "*Let Norvik manage my battery charging,Maximize my battery health";
+    const char* maximum = "Let Norvik manage my battery charging,*Maximize my battery health";
+    const char* minimum = "Maximize my battery health,*Minimize Battery Health Management";
+
+    // Of 5420 mAh: 4011 is 74 %, 4065 75 %, 4282 79 %, 4336 80 %.
+    struct Case {
+        const char* name;
+        const char* manager;
+        std::uint16_t current;
+        std::uint16_t remaining;
+        bool wendrelPlatform;
+        std::uint8_t index;
+        bool onBattery;
+        std::vector<std::string> lines; // every "Will not check" and Wendrel line, in order
+    };
+    const Case cases[] = {
+        {"maker-managed at 75%", managed, 0, 4065, false, 0, false, {norvikManaged}},
+        {"maker-managed at 74%", managed, 0, 4011, false, 0, false, {}},
+        {"maker-managed while charging", managed, 1500, 4065, false, 0, false, {}},
+        {"maximum health at 75%", maximum, 0, 4065, false, 0, false, {maximumHealth}},
+        {"minimized at 79%", minimum, 0, 4282, false, 0, false, {}},
+        {"minimized at 80%", minimum, 0, 4336, false, 0, false, {minimized}},
+        {"Wendrel, external battery", managed, 1500, 4100, true, 1, false, {wendrel}},
+        {"Wendrel, second external battery", managed, 1500, 4100, true, 2, false, {wendrel}},
+        {"Wendrel, own battery", managed, 1500, 4100, true, 0, false, {}},
+        {"Wendrel and the health manager", managed, 0, 4065, true, 1, false, {norvikManaged, wendrel}},
+        {"Wendrel, not eligible", managed, 0, 4065, true, 1, true, {noAc}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(LogPath());
+        Platform::Power::ResetPowerForTest();
+        if (c.onBattery) {
+            Platform::Power::SetPowerSupplyStatusForTest(Platform::Power::PowerSupplyStatus::NotPresent);
+        }
+        service.Smbios() = Simulators::Service::SmbiosTable::Default();
+        if (c.wendrelPlatform) {
+            // The machine's BIOS and system structures, then a board that names a Wendrel system id.
+            const auto defaults = Simulators::Service::SmbiosTable::Default();
+            service.Smbios().Clear();
+            for (int type : {0, 1}) {
+                for (const auto& structure : defaults.OfType(type)) {
+                    ASSERT_TRUE(service.Smbios().Add(static_cast<std::uint8_t>(type),
+                                                     {structure.formatted.begin() + 4, structure.formatted.end()},
+                                                     structure.strings));
+                }
+            }
+            std::vector<std::uint8_t> board(10, 0);
+            board[1] = 1; // the product string, at offset 5, names the system id
+            ASSERT_TRUE(service.Smbios().Add(2, board, {"8A3C"}));
+        }
+        service.Firmware().SetEnumerationValueText("Battery Health Manager", c.manager);
+        BatteryReading reading;
+        reading.Current = c.current;
+        reading.RemainingCapacity = c.remaining;
+        SetBattery(reading, c.index);
+        results = {};
+        variables = {};
+
+        EXPECT_TRUE(RunTest(c.index, false));
+        std::vector<std::string> lines;
+        for (const auto& entry : LogEntries()) {
+            if (entry.rfind("Will not check", 0) == 0 || entry.rfind("Wendrel", 0) == 0) {
+                lines.push_back(entry);
+            }
+        }
+        EXPECT_EQ(lines, c.lines);
+        const bool vetoed = !c.lines.empty();
+        EXPECT_EQ(variables.ChargeTest, !vetoed);
+        EXPECT_EQ(results.uiChargeTestResult == 255, vetoed);
+    }
 }
 
 TEST_F(BatteryTestDriverTest, RunsOnAWorkerOneAtATime)

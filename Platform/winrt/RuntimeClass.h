@@ -6,11 +6,15 @@
 //   ComPtr<Widget> w = MakeObject<Widget>(&moduleCount);
 //
 // The first interface must derive from IInspectable; a class is agile exactly
-// when it lists IAgileObject. The derived class supplies GetRuntimeClassName.
+// when it lists IAgileObject, and gives weak references exactly when it lists
+// WeakReferenceSource (WeakReference.h). The derived class supplies
+// GetRuntimeClassName.
 #pragma once
 
 #include "Platform/winrt/ComPtr.h"
 #include "Platform/winrt/Inspectable.h"
+#include "Platform/winrt/ModuleObjectCount.h"
+#include "Platform/winrt/WeakReference.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,20 +23,22 @@
 
 namespace Platform::WinRT {
 
-// Live objects of one library, counted atomically.
-class ModuleObjectCount {
-public:
-    void Add() noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
-    void Remove() noexcept { count_.fetch_sub(1, std::memory_order_acq_rel); }
-    std::int64_t Count() const noexcept { return count_.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<std::int64_t> count_{0};
+namespace Detail {
+// The interface a listed base answers for: itself, or the interface a mixin implements.
+template <class T>
+struct QueriedAs {
+    using type = T;
 };
+template <>
+struct QueriedAs<WeakReferenceSource> {
+    using type = IWeakReferenceSource;
+};
+} // namespace Detail
 
 template <class Derived, class First, class... Rest>
 class RuntimeClass : public First, public Rest... {
     static_assert(std::is_base_of_v<IInspectable, First>, "the first interface must derive from IInspectable");
+    static constexpr bool kWeak = (std::is_same_v<Rest, WeakReferenceSource> || ...);
 
 public:
     RuntimeClass(const RuntimeClass&) = delete;
@@ -50,18 +56,31 @@ public:
         else if (iid == First::IID)
             *object = static_cast<First*>(this);
         else
-            (void)((iid == Rest::IID ? (*object = static_cast<Rest*>(this), true) : false) || ...);
+            (void)((iid == Rest::IID
+                        ? (*object = static_cast<typename Detail::QueriedAs<Rest>::type*>(static_cast<Rest*>(this)), true)
+                        : false) ||
+                   ...);
         if (!*object)
             return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
 
-    ULONG AddRef() noexcept override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG AddRef() noexcept override
+    {
+        if constexpr (kWeak)
+            return static_cast<WeakReferenceSource*>(this)->WeakReferenceBlock().AddStrong();
+        else
+            return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 
     ULONG Release() noexcept override
     {
-        const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        ULONG left = 0;
+        if constexpr (kWeak)
+            left = static_cast<WeakReferenceSource*>(this)->WeakReferenceBlock().ReleaseStrong();
+        else
+            left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left == 0)
             delete this;
         return left;
@@ -71,10 +90,13 @@ public:
 
 protected:
     // `module` (may be null) counts this object while it lives.
-    explicit RuntimeClass(ModuleObjectCount* module = nullptr) noexcept : module_(module)
+    // Only a weak-reference block is allocated, so only then can it throw.
+    explicit RuntimeClass(ModuleObjectCount* module = nullptr) noexcept(!kWeak) : module_(module)
     {
         if (module_)
             module_->Add();
+        if constexpr (kWeak)
+            static_cast<WeakReferenceSource*>(this)->WeakReferenceBlock().CountIn(module_);
     }
     virtual ~RuntimeClass()
     {
@@ -83,7 +105,7 @@ protected:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
+    std::atomic<ULONG> refs_{1}; // unused when the weak-reference block holds the count
     ModuleObjectCount* module_;
 };
 

@@ -92,5 +92,28 @@ TEST_F(LoadedLibraryTest, CannotUnloadWhileAConsentLives)
     EXPECT_EQ(canUnload(), S_OK);
 }
 
+TEST_F(LoadedLibraryTest, AWeakReferenceFromTheLibraryOutlivesItsConsent)
+{
+    auto consent = New<IAnalyticsConsentN>(AnalyticsConsentN::ClassName);
+    ComPtr<Platform::WinRT::IWeakReferenceSource> source;
+    ASSERT_EQ(consent.As(source), S_OK);
+    ComPtr<Platform::WinRT::IWeakReference> weak;
+    ASSERT_EQ(source->GetWeakReference(weak.Put()), S_OK);
+    source = nullptr;
+    void* raw = nullptr;
+    ASSERT_EQ(weak->Resolve(IAnalyticsConsentN::IID, &raw), S_OK);
+    auto again = ComPtr<IAnalyticsConsentN>::Attach(static_cast<IAnalyticsConsentN*>(raw));
+    EXPECT_EQ(again.Get(), consent.Get());
+    again = nullptr;
+    consent = nullptr;
+    EXPECT_EQ(weak->Resolve(IAnalyticsConsentN::IID, &raw), S_OK);
+    EXPECT_EQ(raw, nullptr);
+    auto canUnload = LoadedCanUnloadNow(kLibrary);
+    ASSERT_TRUE(canUnload);
+    EXPECT_EQ(canUnload(), S_FALSE) << "the weak reference is the library's code";
+    weak = nullptr;
+    EXPECT_EQ(canUnload(), S_OK);
+}
+
 } // namespace
 } // namespace Telmora

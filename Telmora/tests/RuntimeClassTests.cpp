@@ -4,6 +4,8 @@
 #include "TelmoraTestSupport.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace Telmora {
 namespace {
@@ -96,6 +98,55 @@ TEST_F(RuntimeClassTest, CannotUnloadWhileAConsentLives)
     auto consent = NewObject<IAnalyticsConsentN>(AnalyticsConsentN::ClassName);
     EXPECT_EQ(CanUnloadNow(), S_FALSE);
     consent = nullptr;
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+// Every object of the component, instance or factory, gives a weak reference
+// that resolves to the object while it lives and to nothing once it is gone;
+// the component stays loaded while such a reference is held.
+TEST_F(RuntimeClassTest, EveryObjectGivesAWeakReferenceThatKeepsNothingAlive)
+{
+    using Platform::WinRT::IWeakReference;
+    using Platform::WinRT::IInspectable;
+    using Platform::WinRT::IWeakReferenceSource;
+    const auto weakOf = [](const ComPtr<IInspectable>& object) {
+        ComPtr<IWeakReferenceSource> source;
+        EXPECT_EQ(object.As(source), S_OK);
+        ComPtr<IWeakReference> weak;
+        if (source) {
+            EXPECT_EQ(source->GetWeakReference(weak.Put()), S_OK);
+        }
+        return weak;
+    };
+    const auto resolve = [](const ComPtr<IWeakReference>& weak) {
+        void* raw = nullptr;
+        EXPECT_EQ(weak->Resolve(IInspectable::IID, &raw), S_OK);
+        return ComPtr<IInspectable>::Attach(static_cast<IInspectable*>(raw));
+    };
+    std::vector<ComPtr<IWeakReference>> held;
+    for (std::u16string_view name :
+         {u"Telmora.AnalyticsConsentN", u"Telmora.AnalyticsDataClassN", u"Telmora.AnalyticsDocumentsN",
+          u"Telmora.AnalyticsServiceNativeErrorsExN", u"Telmora.AnalyticsSessionN", u"Telmora.AnalyticsHelperNativeN",
+          u"Telmora.PermissionsRequiredN", u"Telmora.ProcessingPermissionsN", u"Telmora.StorageRequirementsN"}) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        ComPtr<IInspectable> factory = FactoryOf<IActivationFactory>(name);
+        ComPtr<IInspectable> instance = FactoryOf<IActivationFactory>(name)->ActivateInstance();
+        for (ComPtr<IInspectable>* object : {&factory, &instance}) {
+            auto weak = weakOf(*object);
+            ASSERT_TRUE(weak);
+            const auto strong = resolve(weak);
+            ASSERT_TRUE(strong);
+            EXPECT_EQ(strong->GetRuntimeClassName(), (*object)->GetRuntimeClassName());
+            *object = nullptr;
+            EXPECT_TRUE(resolve(weak)) << "a resolved reference keeps the object";
+            held.push_back(std::move(weak));
+        }
+    }
+    for (const auto& weak : held) {
+        EXPECT_FALSE(resolve(weak));
+    }
+    EXPECT_EQ(CanUnloadNow(), S_FALSE);
+    held.clear();
     EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 

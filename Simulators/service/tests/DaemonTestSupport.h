@@ -3,7 +3,7 @@
 
 #include "Platform/core/Text.h"
 #include "Platform/rpc/Orvanel.h"
-#include "Platform/testsupport/SpawnedProgram.h"
+#include "Simulators/service/ServiceDaemonProcess.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,24 +39,5 @@ inline Answer RunOverOrvanel(const std::u16string& endpoint, const std::u16strin
     CloseRpcConnection(&binding, &context);
     return answer;
 }
-
-// The daemon binary of this build.
-class DaemonProcess {
-public:
-    explicit DaemonProcess(const std::filesystem::path& root, const std::filesystem::path& errorLog = {})
-        : program_(NORVIK_SERVICE_SIM_PATH, {}, {{"NORVIK_PLATFORM_ROOT", root.string()}}, errorLog),
-          ready_(program_.ReadOutput(6) == "ready\n")
-    {
-    }
-
-    bool Ready() const { return ready_; }
-
-    // The exit status, -1 when it did not exit normally.
-    int Stop() { return program_.Stop(); }
-
-private:
-    Platform::Testing::SpawnedProgram program_;
-    bool ready_;
-};
 
 } // namespace Simulators::Service::Testing
