@@ -226,6 +226,10 @@ public:
     BOOL IsDdcSupported() override { return FALSE; }
     BOOL SetDdcSupported(BOOL) override { return FALSE; }
 
+protected:
+    // The monitor's EDID as the driver put it in the record.
+    const BYTE* StoredEdid() const override { return record_.data() + kEdidOffset; }
+
 private:
     std::array<BYTE, kRecordSize> record_{};
 };
