@@ -1,10 +1,13 @@
 // The gm colour files "gm_<n>.ini", written outside the system: the first
 // byte picks the vendor key set, the rest is the file, laid in the program
-// folder and loaded whole (names, gamut records, ramps, profiles, native
-// primaries). Inputs are kept small: every key of a ramp is one file read.
+// folder (set under the fuzzing state root) and loaded whole (names, gamut
+// records, ramps, profiles), then its native primaries read, which binds a
+// file claimed by number to the display.
 #include "Vistrel/display/colorspace/ColorSpaceDataIni.h"
 #include "Vistrel/display/colorspace/ColorSpaceTables.h"
+#include "Platform/files/IniFile.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/modules/ModuleLoader.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
@@ -15,28 +18,30 @@
 namespace {
 
 constexpr const char* kFolder = "C:\\Program Files\\Norvik Vistrel";
-constexpr std::size_t kMaxInput = 4096;
+constexpr const char* kPnpId = "ABC1234";
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > kMaxInput) {
-        return 0;
-    }
     Fuzz::FuzzStateRoot();
+    Platform::SetExecutablePath(std::string(kFolder) + "\\Vistrel.exe");
     Fuzz::FuzzInput input(data, size);
     const auto tag = static_cast<GamutVendorTag>(input.Byte() % 4);
     const auto folder = *Platform::MapWindowsPath(kFolder);
     std::filesystem::create_directories(folder);
+    const std::string path = std::string(kFolder) + "\\gm_1.ini";
     {
         const std::string_view content = input.Rest();
         std::ofstream out(folder / "gm_1.ini", std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
     }
+    // Every input starts from all six names unclaimed, as a new run does.
+    while (ClaimFirstGmIniName()) {
+    }
     BuildGmIniNameList();
-    CColorSpaceDataIni source({1, "ABC1234"});
-    source.LoadFile(std::string(kFolder) + "\\gm_1.ini", tag);
+    CColorSpaceDataIni source({1, kPnpId});
+    source.LoadFile(path, tag);
     std::vector<std::string> gamuts, ramps;
     source.GetGamutNames(gamuts);
     source.GetGammaRampNames(ramps);
@@ -48,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     NativeGamut gamut{};
-    source.GetNativeGamut(gamut);
+    if (!source.GetNativeGamut(gamut)) {
+        std::abort(); // the file lies in the program folder
+    }
+    // Claimed by number or by its PNP id, the file now names the display.
+    if (Platform::GetPrivateProfileString("Display", "PNPID", "", path) != kPnpId) {
+        std::abort();
+    }
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "Platform/files/IniFile.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
 
+#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace Platform {
 
@@ -121,37 +124,111 @@ void ForEachLineOfSection(const IniText& text, std::string_view section, Visit&&
     }
 }
 
-std::optional<IniText> Load(std::string_view windowsPath)
+// A name's lower-cased ASCII characters, the rest left out: names that compare
+// equal ignoring case always share it, as case folding never maps between
+// ASCII and other characters. An index key only; matches are still compared.
+std::string IndexKey(std::string_view name)
 {
-    const auto path = MapWindowsPath(windowsPath);
-    if (!path) {
-        return std::nullopt;
+    std::string key;
+    key.reserve(name.size());
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+        }
     }
-    auto content = ReadWholeFile(*path);
-    if (!content) {
-        return std::nullopt;
-    }
-    return Parse(*content);
+    return key;
 }
 
-std::optional<std::string> FindValue(std::string_view section, std::string_view key, std::string_view windowsPath)
+std::mutex g_readCountMutex;
+std::map<std::string, std::uint32_t> g_readCounts;
+const bool g_readCountReset = (RegisterProcessReset([] {
+                                   std::lock_guard lock(g_readCountMutex);
+                                   g_readCounts.clear();
+                               }),
+                               true);
+
+void CountRead(const std::filesystem::path& path)
 {
-    const auto text = Load(windowsPath);
-    if (!text) {
-        return std::nullopt;
-    }
-    section = Trim(section);
-    key = Trim(key);
-    std::optional<std::string> found;
-    ForEachLineOfSection(*text, section, [&](std::size_t i) {
-        if (EqualsIgnoreCase(KeyOf(text->lines[i]), key)) {
-            found = std::string(Unquote(ValueOf(text->lines[i])));
-            return false;
-        }
-        return true;
-    });
-    return found;
+    std::lock_guard lock(g_readCountMutex);
+    ++g_readCounts[path.lexically_normal().string()];
 }
+
+} // namespace
+
+// The file's lines with an index of its sections and keys, so one lookup
+// costs as much as the few lines that share its index key.
+struct IniDocument::Parsed {
+    struct Section {
+        std::string_view name;
+        std::vector<std::size_t> lines; // its key and bare lines
+    };
+    struct KeyLine {
+        std::size_t section;
+        std::size_t line;
+    };
+
+    IniText text;
+    std::vector<Section> sections; // file order
+    std::unordered_map<std::string, std::vector<std::size_t>> sectionsByName;
+    // By the index keys of section and key; lines in file order.
+    std::unordered_map<std::string, std::vector<KeyLine>> keyLines;
+
+    static std::string KeyLineIndex(std::string_view section, std::string_view key)
+    {
+        return IndexKey(section) + '\n' + IndexKey(key);
+    }
+
+    void Index()
+    {
+        for (std::size_t i = 0; i < text.lines.size(); ++i) {
+            const std::string& line = text.lines[i];
+            if (auto name = SectionOf(line)) {
+                sections.push_back(Section{*name, {}});
+                sectionsByName[IndexKey(*name)].push_back(sections.size() - 1);
+                continue;
+            }
+            // Lines before the first section belong to none.
+            if (!sections.empty() && !Trim(line).empty() && !IsComment(line)) {
+                sections.back().lines.push_back(i);
+                keyLines[KeyLineIndex(sections.back().name, KeyOf(line))].push_back({sections.size() - 1, i});
+            }
+        }
+    }
+
+    // Calls `visit(section)` for every section named `name`, in file order.
+    template <class Visit>
+    void ForEachSection(std::string_view name, Visit&& visit) const
+    {
+        const auto found = sectionsByName.find(IndexKey(name));
+        if (found == sectionsByName.end()) {
+            return;
+        }
+        for (std::size_t index : found->second) {
+            if (EqualsIgnoreCase(sections[index].name, name)) {
+                visit(sections[index]);
+            }
+        }
+    }
+
+    // The first line of the key in any section named `section`.
+    const std::string* FindKey(std::string_view section, std::string_view key) const
+    {
+        const auto found = keyLines.find(KeyLineIndex(section, key));
+        if (found == keyLines.end()) {
+            return nullptr;
+        }
+        for (const KeyLine& candidate : found->second) {
+            const std::string& line = text.lines[candidate.line];
+            if (EqualsIgnoreCase(sections[candidate.section].name, section) && EqualsIgnoreCase(KeyOf(line), key)) {
+                return &line;
+            }
+        }
+        return nullptr;
+    }
+};
+
+namespace {
 
 std::size_t Utf8Boundary(std::string_view s, std::size_t cut)
 {
@@ -277,32 +354,40 @@ bool ChangeFile(std::string_view windowsPath, Change&& change)
 
 } // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                                    std::string_view windowsPath, std::size_t bufferSize)
+IniDocument IniDocument::Read(std::string_view windowsPath)
 {
-    if (auto value = FindValue(section, key, windowsPath)) {
+    auto parsed = std::make_shared<Parsed>();
+    if (const auto path = MapWindowsPath(windowsPath)) {
+        CountRead(*path);
+        if (auto content = ReadWholeFile(*path)) {
+            parsed->text = Parse(*content);
+        }
+    }
+    // The index points into the lines, so it is built once they are in place.
+    parsed->Index();
+    return IniDocument(std::move(parsed));
+}
+
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const
+{
+    if (const std::string* line = parsed_->FindKey(Trim(section), Trim(key))) {
+        return std::string(Unquote(ValueOf(*line)));
+    }
+    return std::nullopt;
+}
+
+std::string IniDocument::GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                   std::size_t bufferSize) const
+{
+    if (auto value = Find(section, key)) {
         return CutToBuffer(*value, bufferSize);
     }
     return CutToBuffer(TrimTrailingBlanks(defaultValue), bufferSize);
 }
 
-std::u16string GetPrivateProfileStringW(std::string_view section, std::string_view key,
-                                        std::string_view defaultValue, std::string_view windowsPath,
-                                        std::size_t bufferUnits)
+UINT IniDocument::GetInt(std::string_view section, std::string_view key, INT defaultValue) const
 {
-    auto value = FindValue(section, key, windowsPath);
-    std::u16string wide = Utf8ToUtf16(value ? std::string_view(*value) : TrimTrailingBlanks(defaultValue));
-    if (bufferUnits == 0) {
-        return {};
-    }
-    wide.resize(TruncateUtf16(wide, bufferUnits - 1).size());
-    return wide;
-}
-
-UINT GetPrivateProfileInt(std::string_view section, std::string_view key, INT defaultValue,
-                          std::string_view windowsPath)
-{
-    const auto value = FindValue(section, key, windowsPath);
+    const auto value = Find(section, key);
     if (!value) {
         return static_cast<UINT>(defaultValue);
     }
@@ -334,34 +419,71 @@ UINT GetPrivateProfileInt(std::string_view section, std::string_view key, INT de
     return negative ? 0u - result : result;
 }
 
-std::vector<std::string> GetPrivateProfileSection(std::string_view section, std::string_view windowsPath,
-                                                  std::size_t bufferSize)
+std::vector<std::string> IniDocument::GetSection(std::string_view section, std::size_t bufferSize) const
 {
-    const auto text = Load(windowsPath);
-    if (!text) {
-        return {};
-    }
     std::vector<std::string> lines;
-    ForEachLineOfSection(*text, Trim(section), [&](std::size_t i) {
-        lines.emplace_back(Trim(text->lines[i]));
-        return true;
+    parsed_->ForEachSection(Trim(section), [&](const Parsed::Section& s) {
+        for (std::size_t i : s.lines) {
+            lines.emplace_back(Trim(parsed_->text.lines[i]));
+        }
     });
     return CutBlock(lines, bufferSize);
 }
 
-std::vector<std::string> GetPrivateProfileSectionNames(std::string_view windowsPath, std::size_t bufferSize)
+std::vector<std::string> IniDocument::GetSectionNames(std::size_t bufferSize) const
 {
-    const auto text = Load(windowsPath);
-    if (!text) {
-        return {};
-    }
     std::vector<std::string> names;
-    for (const auto& line : text->lines) {
-        if (auto name = SectionOf(line)) {
-            names.emplace_back(*name);
-        }
+    for (const auto& s : parsed_->sections) {
+        names.emplace_back(s.name);
     }
     return CutBlock(names, bufferSize);
+}
+
+std::uint32_t IniFileReadsForTest(std::string_view windowsPath)
+{
+    const auto path = MapWindowsPath(windowsPath);
+    if (!path) {
+        return 0;
+    }
+    std::lock_guard lock(g_readCountMutex);
+    const auto found = g_readCounts.find(path->lexically_normal().string());
+    return found == g_readCounts.end() ? 0 : found->second;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    std::string_view windowsPath, std::size_t bufferSize)
+{
+    return IniDocument::Read(windowsPath).GetString(section, key, defaultValue, bufferSize);
+}
+
+std::u16string GetPrivateProfileStringW(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue, std::string_view windowsPath,
+                                        std::size_t bufferUnits)
+{
+    auto value = IniDocument::Read(windowsPath).Find(section, key);
+    std::u16string wide = Utf8ToUtf16(value ? std::string_view(*value) : TrimTrailingBlanks(defaultValue));
+    if (bufferUnits == 0) {
+        return {};
+    }
+    wide.resize(TruncateUtf16(wide, bufferUnits - 1).size());
+    return wide;
+}
+
+UINT GetPrivateProfileInt(std::string_view section, std::string_view key, INT defaultValue,
+                          std::string_view windowsPath)
+{
+    return IniDocument::Read(windowsPath).GetInt(section, key, defaultValue);
+}
+
+std::vector<std::string> GetPrivateProfileSection(std::string_view section, std::string_view windowsPath,
+                                                  std::size_t bufferSize)
+{
+    return IniDocument::Read(windowsPath).GetSection(section, bufferSize);
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(std::string_view windowsPath, std::size_t bufferSize)
+{
+    return IniDocument::Read(windowsPath).GetSectionNames(bufferSize);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,

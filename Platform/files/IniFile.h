@@ -7,6 +7,8 @@
 #include "Platform/core/WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +44,33 @@ std::vector<std::string> GetPrivateProfileSection(std::string_view section, std:
 // Every section name in file order, cut the same way.
 std::vector<std::string> GetPrivateProfileSectionNames(std::string_view windowsPath,
                                                        std::size_t bufferSize = kProfileStringBuffer);
+
+// One ini file read and parsed once, for a reader that asks many keys of the
+// same file: each read answers as the call of the same name above does, from
+// the file as it was when read. A missing or unreadable file reads as empty,
+// so every read gives its default. Copies share the parsed text.
+class IniDocument {
+public:
+    static IniDocument Read(std::string_view windowsPath);
+
+    std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                          std::size_t bufferSize = kProfileStringBuffer) const;
+    UINT GetInt(std::string_view section, std::string_view key, INT defaultValue) const;
+    std::vector<std::string> GetSection(std::string_view section, std::size_t bufferSize = kProfileStringBuffer) const;
+    std::vector<std::string> GetSectionNames(std::size_t bufferSize = kProfileStringBuffer) const;
+    // The key's value as stored, before any cut; nullopt when absent.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+    struct Parsed;
+
+private:
+    explicit IniDocument(std::shared_ptr<const Parsed> parsed) : parsed_(std::move(parsed)) {}
+    std::shared_ptr<const Parsed> parsed_;
+};
+
+// How many times the file at `windowsPath` was read for its values since the
+// last process reset: every read call above reads it once, a document once.
+std::uint32_t IniFileReadsForTest(std::string_view windowsPath);
 
 // Sets the key (created with its section when missing); no key removes the
 // section, no value removes the key. The file is created when missing, but its

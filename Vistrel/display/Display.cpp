@@ -155,6 +155,8 @@ int CDisplay::InitColorMath(int kind)
     std::string monitorId;
     GetMonitorId(&monitorId);
     colorMath_ = MakeColorMath(monitorId);
+    // The names came from the colour maths replaced here.
+    colorSpaceNames_.clear();
     colorMathReady_ = colorMath_ && colorMath_->Initialize(kind) ? TRUE : FALSE;
     return colorMathReady_;
 }

@@ -46,12 +46,48 @@ public:
     DWORD GetDisplayIndex() const { return displayIndex_; }
     void SetDisplayNumber(DWORD number) { displayNumber_ = number; }
     DWORD GetDisplayNumber() const { return displayNumber_; }
+    // The number the enumerating driver gave the display, its place in that
+    // driver's enumeration: the number SetDisplayNumber stores.
+    void SetDriverDisplayIndex(DWORD index) { displayNumber_ = index; }
+    DWORD GetDriverDisplayIndex() const { return displayNumber_; }
     void SetDeviceName(const std::string& name) { deviceName_ = name; }
     // False when the display has no name or the buffer cannot hold it and its terminator.
     bool GetDeviceName(char* buffer, std::size_t size) const;
     const std::string& DeviceName() const { return deviceName_; }
     BOOL GetDriverInfo(DriverInfoRecord* record, DWORD* size);
     BOOL GetDriverName(std::string* name);
+    // The driver's second identification text (its version text); 0 without a driver.
+    BOOL GetDriverLabel(std::string* label);
+    // A line of the SDK debug log when `level` is below 256. The text is
+    // written as it stands, never used as a format: a caller's "%s" would
+    // otherwise read an argument that was never passed.
+    void TraceText(const std::string& text, DWORD level, DWORD argument);
+
+    // Kept for the callers; nothing in the display layer reads them.
+    void SetStoredValueA(DWORD value) { storedValueA_ = value; }
+    DWORD GetStoredValueA() const { return storedValueA_; }
+    BOOL SetStoredValueB(DWORD value)
+    {
+        storedValueB_ = value;
+        return TRUE;
+    }
+    BOOL GetStoredValueB(DWORD* value) const;
+    BOOL SetUserText(const std::string& text)
+    {
+        userText_ = text;
+        return TRUE;
+    }
+    // 0 while the text is empty.
+    BOOL GetUserText(std::string* text) const;
+
+    // The driver's query road, open only while the pass-through flag is set;
+    // ForwardCheck is the low byte of ForwardQuery's answer as a truth value.
+    void SetPassThrough(DWORD value) { passThrough_ = value; }
+    DWORD GetPassThrough() const { return passThrough_; }
+    DWORD ForwardQuery(DWORD a, DWORD b, DWORD c);
+    BOOL ForwardCheck(DWORD a, DWORD b, DWORD c);
+    // The driver's answer; 0 without a driver.
+    DWORD ForwardToDriver(DWORD a, DWORD b);
     virtual BOOL SetDdcSupported(BOOL supported);
     // The stored DDC status when not 0, else the driver's probe, whose answer is stored.
     virtual BOOL IsDdcSupported();
@@ -122,6 +158,8 @@ public:
     virtual BOOL GetSerialNumberId(DWORD*) const { return FALSE; }
     // The serial-number descriptor's text, cut at its line feed; false without one.
     virtual BOOL GetMonitorSerialNumber(std::string* serial) const;
+    // The same model id as GetMonitorId.
+    BOOL GetPnpIdFromEdid(std::string* id) const { return GetMonitorId(id); }
     // The driver's EDID read into 256 bytes; copied when `*length` allows, `*length` = the answer's length.
     virtual BOOL GetEdid(BYTE* buffer, DWORD* length);
 
@@ -166,9 +204,35 @@ public:
     virtual BOOL IsHardware3DLutEnabled() const { return FALSE; }
     virtual BOOL IsSaturationSupported() const { return FALSE; }
     virtual BOOL IsControlLibraryDisplay() const { return FALSE; }
-    BOOL IsColorMathReady() const { return colorMathReady_; }
+    // Non-zero once the colour maths accepted the colour mode in force.
+    BOOL IsColorReady() const { return colorMathReady_; }
+    void SetColorReady(BOOL ready) { colorMathReady_ = ready; }
     int ColorKind() const { return colorKind_; }
     ColorMathDisplay* ColorMath() const { return colorMath_.get(); }
+
+    // The colour spaces of the colour maths (its colour-profile names). Each
+    // answers 0 without colour maths. The count fills the display's name list
+    // when it is empty and counts it; the names refresh it and append it to `names`.
+    BOOL GetColorSpaceCount(DWORD* count);
+    BOOL GetColorSpaceNames(std::vector<std::string>* names);
+    // The index of the first name that contains `text`; -1 when none does or
+    // there is no colour maths.
+    int FindColorSpace(const std::string& text);
+    // The colour space in force and the one before the last change (vendors keep them).
+    BOOL GetCurrentColorSpace(std::string* name) const;
+    BOOL GetPreviousColorSpace(std::string* name) const;
+    // The colour maths' profile type of the colour space in force; 0 without colour maths.
+    int GetColorProfileType();
+    // The panel id of the colour-space data, once the colour mode was accepted.
+    BOOL GetPanelId(std::string* id);
+
+    // The GDI gamma ramp of the display's device from a 1556-byte ramp record
+    // (a 20-byte header, then 256 red, green and blue entries). The set takes
+    // the adapter part of a monitor's device name and "\\.\Display1" for no
+    // name; the read uses the device name as it stands. 0 when no device
+    // context can be made, or the record is missing or short.
+    BOOL SetGammaRamp(const void* record, DWORD size);
+    BOOL GetGammaRamp(void* record, DWORD size);
 
     virtual BOOL GetVendorRecord(void* buffer, DWORD size) const = 0;
     virtual BOOL SetVendorRecord(const void* record, DWORD size) = 0;
@@ -206,6 +270,17 @@ protected:
     int colorKind_ = 0;
     std::shared_ptr<ColorMathDisplay> colorMath_;
     BOOL colorMathReady_ = FALSE;
+    std::vector<std::string> colorSpaceNames_;
+    std::string currentColorSpace_;
+    std::string previousColorSpace_;
+    std::string userText_;
+    DWORD passThrough_ = 0;
+    DWORD storedValueA_ = 0;
+    DWORD storedValueB_ = 0;
+
+private:
+    // The name list anew from the colour maths; emptied when it has none.
+    BOOL RefreshColorSpaceNames();
 };
 
 // The display of the GDI driver: a 232-byte monitor record as vendor record.
@@ -225,6 +300,10 @@ public:
     BOOL ReadData(BYTE*, DWORD*) override { return FALSE; }
     BOOL IsDdcSupported() override { return FALSE; }
     BOOL SetDdcSupported(BOOL) override { return FALSE; }
+
+protected:
+    // The monitor's EDID as the driver put it in the record.
+    const BYTE* StoredEdid() const override { return record_.data() + kEdidOffset; }
 
 private:
     std::array<BYTE, kRecordSize> record_{};

@@ -101,6 +101,9 @@ public:
     virtual BOOL VistaGetCapString(CDisplay* display, char* buffer /* 1024 bytes */);
     virtual BOOL VistaGetDriverInfo(CDisplay* display, DriverInfoRecord* record);
     virtual DWORD GetDriverKind() = 0;
+    // Queries passed through by a display; no driver of this system answers them.
+    virtual DWORD ForwardQuery(DWORD, DWORD, DWORD) { return 0; }
+    virtual DWORD ForwardToDriver(CDisplay*, DWORD, DWORD) { return 0; }
 
 protected:
     std::vector<CardInfo> cardList_;

@@ -6,7 +6,7 @@ const std::array<PnpVendorName, kPnpVendorNameRows> PnpVendorNames = {{
     {"AOC", "AOC"},          {"APP", "Apple"},        {"AUO", "AU Optronics"},  {"AUS", "Asus"},
     {"BNQ", "BenQ"},         {"BOE", "BOE"},          {"CMN", "Chimei Innolux"}, {"CMO", "Chi Mei"},
     {"CPL", "Compal"},       {"CPQ", "Compaq"},       {"CTX", "CTX"},           {"DEC", "DEC"},
-    {"DEL", "Dell"},         {"DPC", "Delta"},        {"DWE", "Daewoo"},        {"ECS", "Elitegroup"},
+    {"DEN", "Densitron"},    {"DPC", "Delta"},        {"DWE", "Daewoo"},        {"ECS", "Elitegroup"},
     {"EIZ", "Eizo"},         {"ENC", "Eizo"},         {"EPI", "Envision"},      {"FCM", "Funai"},
     {"FUS", "Fujitsu"},      {"GSM", "LG"},           {"GWY", "Gateway"},       {"HEI", "Hyundai"},
     {"HIQ", "Hyundai ImageQuest"}, {"HIT", "Hitachi"}, {"HSD", "HannStar"},     {"HSL", "Hansol"},

@@ -26,7 +26,7 @@ private:
     bool flagB_ = true;
 };
 
-class SplineInterpolation : public ISpline {
+class SplineInterpolation final : public ISpline {
 public:
     // At least 2 knots and exactly 4 x (n - 1) coefficients, segment i holding
     // c0..c3 of c0 + c1 t + c2 t^2 + c3 t^3 with t = x - x_i. The knots are

@@ -88,6 +88,48 @@ TEST_F(IniFileTest, SectionsAndSectionNamesInFileOrder)
     EXPECT_TRUE(Platform::GetPrivateProfileSectionNames("C:\\absent.ini").empty());
 }
 
+TEST_F(IniFileTest, ADocumentReadsTheFileOnceAndAnswersAsEachCallDoes)
+{
+    // Repeated and differently cased sections, names that share their ASCII
+    // letters but not the rest, a bare line, a key before any section.
+    WriteIni("Loose=1\n[\xC3\x84rger]\nK=upper\n[\xC3\x96rger]\nK=other\n[Ramp]\nRed[0]=1\nRed[1]= 2 \nBare\n"
+             "[RAMP]\nred[0]=shadowed\nRed[2]=\"3\"\n[\xC3\xA4rger]\nk=lower\nOnly=here\n");
+    const Platform::IniDocument document = Platform::IniDocument::Read(kIni);
+    EXPECT_EQ(Platform::IniFileReadsForTest(kIni), 1u);
+    const struct {
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"\xC3\xA4rger", "K"},  {"\xC3\x84RGER", "only"}, {"\xC3\x96rger", "k"}, {"\xC3\xB6rger", "Only"},
+        {"Ramp", "Red[0]"},     {"ramp", "RED[1]"},        {"Ramp", "Red[2]"},    {"Ramp", "Bare"},
+        {"Ramp", "Red[3]"},     {"rger", "K"},             {"", "Loose"},         {"Missing", "K"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(document.GetString(c.section, c.key, "dflt"), Platform::GetPrivateProfileString(c.section, c.key, "dflt", kIni))
+            << c.section << "/" << c.key;
+        EXPECT_EQ(document.GetInt(c.section, c.key, 9), Platform::GetPrivateProfileInt(c.section, c.key, 9, kIni))
+            << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(document.GetString("\xC3\xA4rger", "K", ""), "upper");
+    EXPECT_EQ(document.GetString("\xC3\x96rger", "K", ""), "other");
+    EXPECT_EQ(document.GetString("RAMP", "red[0]", ""), "1");
+    EXPECT_EQ(document.GetString("Ramp", "Red[2]", ""), "3");
+    EXPECT_EQ(document.GetSection("ramp"), Platform::GetPrivateProfileSection("ramp", kIni));
+    EXPECT_EQ(document.GetSectionNames(20), Platform::GetPrivateProfileSectionNames(kIni, 20));
+    // Every call of the call-per-key form read the file again; the document did not.
+    const std::uint32_t reads = 1 + 2 * std::size(cases) + 2;
+    EXPECT_EQ(Platform::IniFileReadsForTest(kIni), reads);
+
+    WriteIni("[Ramp]\nRed[0]=changed\n");
+    EXPECT_EQ(document.GetString("Ramp", "Red[0]", ""), "1");
+    EXPECT_EQ(Platform::GetPrivateProfileString("Ramp", "Red[0]", "", kIni), "changed");
+    EXPECT_EQ(Platform::IniFileReadsForTest(kIni), reads + 1);
+
+    const Platform::IniDocument absent = Platform::IniDocument::Read("C:\\absent.ini");
+    EXPECT_EQ(absent.GetString("Ramp", "Red[0]", "dflt"), "dflt");
+    EXPECT_TRUE(absent.GetSectionNames().empty());
+}
+
 TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine)
 {
     WriteIni("; keep me\r\n[Display]\r\nPNPID=OLD\r\n\r\n[NativeGamut]\r\nRx=0.6645\r\n");

@@ -72,8 +72,6 @@ public:
     // colour mode says; 0 for any other mode.
     BOOL SelectColorSpace(const std::string& name);
     BOOL SetColorMode(const std::string& name) override { return SelectColorSpace(name); }
-    const std::string& CurrentColorSpace() const { return currentColorSpace_; }
-    const std::string& PreviousColorSpace() const { return previousColorSpace_; }
 
     // A 48-byte gamut buffer: the reference, then the gamut data.
     BOOL GetDisplayGamut(void* buffer, DWORD* size) override;
@@ -125,6 +123,4 @@ private:
     std::array<BYTE, kScratchSize> scratch_{};
     AmdGamutRecord lastGamut_;
     DWORD gamutSource_ = 64;
-    std::string currentColorSpace_;
-    std::string previousColorSpace_;
 };

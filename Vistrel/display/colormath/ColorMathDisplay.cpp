@@ -1,6 +1,6 @@
 #include "Vistrel/display/colormath/ColorMathDisplay.h"
 
-#include "Platform/display/GammaRamps.h"
+#include "Vistrel/display/GdiGamma.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/colorspace/ColorSpaceDataSet.h"
 
@@ -491,16 +491,5 @@ int ColorMathDisplay::ClampMatrix(Matrix& m) const { return ColorMath::ClampMatr
 bool ColorMathDisplay::Upload()
 {
     // A monitor's name ("\\.\DISPLAY1\Monitor0") names its source's device context.
-    std::string device = deviceName_.empty() ? "\\\\.\\Display1" : deviceName_;
-    if (const auto cut = device.find("\\Monitor"); cut != std::string::npos) {
-        device.resize(cut);
-    }
-    HDC dc = Platform::CreateDC({}, device);
-    if (!dc) {
-        std::fputs("Could Not Retrieve Device Context Of The Desktop Window", stdout);
-        return false;
-    }
-    const BOOL ok = Platform::SetDeviceGammaRamp(dc, currentRamp_);
-    Platform::DeleteDC(dc);
-    return ok != FALSE;
+    return SetGdiGammaRamp(GammaDeviceOf(deviceName_), currentRamp_) != FALSE;
 }

@@ -1,10 +1,16 @@
 // LumiraSDK::CIniFile: the display SDK's ini-file accessor, and CGMIniFile,
 // its implementation over the private-profile functions, one per file access
-// of a gm colour file.
+// of a gm colour file. A CGMIniFile reads its file once, at its first read,
+// and answers every later read from that parse until it writes: a load asks
+// thousands of keys of one file, and reading the file for each made the load
+// of a large file take as long as the square of its size.
 #pragma once
+
+#include "Platform/files/IniFile.h"
 
 #include <array>
 #include <list>
+#include <optional>
 #include <string>
 
 namespace LumiraSDK {
@@ -58,6 +64,13 @@ public:
     bool SetString(const std::string& section, const std::string& key, const std::string& value) override;
     bool WriteSection(const std::string& section, const std::list<std::string>& lines) override;
     const char* GetStringBuffered(const std::string& section, const std::string& key, std::string& text) override;
+
+private:
+    // The file as first read; dropped by every write so later reads see it.
+    const Platform::IniDocument& Document();
+    bool Written(bool written);
+
+    std::optional<Platform::IniDocument> document_;
 };
 
 } // namespace LumiraSDK

@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"Legacy", [](Edid& e) { e[8] = 0; e[9] = 0; }, 100, 0, "Legacy Display"},
         InfoCase{"UnknownVendor", [](Edid& e) { e[8] = 0x6B; e[9] = 0x5A; }, 100, 0, "Legacy Device"},
         InfoCase{"Norvik", none, 100, 0, "Norvik"},
+        InfoCase{"Densitron", [](Edid& e) { e[8] = 0x10; e[9] = 0xAE; }, 100, 0, "Densitron"},
         InfoCase{"ByteField101", none, 101, -3, ""}, InfoCase{"ByteField131", none, 131, -3, ""},
         InfoCase{"NoAnswer106", none, 106, -2, ""}, InfoCase{"NoAnswer99", none, 99, -2, ""},
         InfoCase{"NoAnswer132", none, 132, -2, ""}),

@@ -289,6 +289,24 @@ TEST_F(GdiDriverTest, DisplaysCarryTheirRegistryEdidAndSerial)
     EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 68), "\\\\.\\DISPLAY3");
 }
 
+TEST_F(GdiDriverTest, TheIdentityComesFromTheEdidOfTheRecord)
+{
+    ASSERT_TRUE(gdi_.LoadLib());
+    CDisplay* display = system_->FindDisplay((DisplayKey{kKindGdi} << 32) | 0x10003);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetApiType(), kKindGdi);
+    std::string id;
+    ASSERT_TRUE(display->GetMonitorId(&id));
+    EXPECT_EQ(id, "NVK6A10");
+    std::string serial;
+    ASSERT_TRUE(display->GetMonitorSerialNumber(&serial));
+    EXPECT_EQ(serial, "16843009");
+    const auto edid = EdidOf("external");
+    char code[6] = {};
+    ASSERT_TRUE(display->GetPanelCode(code, sizeof code));
+    EXPECT_TRUE(std::equal(code, code + 5, edid.begin() + 95));
+}
+
 TEST_F(GdiDriverTest, TwoRunsGiveOneGpuCount)
 {
     gdi_.EnumerateDisplays();

@@ -14,6 +14,20 @@
 namespace AmdTesting {
 namespace {
 
+std::string Current(const CDisplay& display)
+{
+    std::string name;
+    display.GetCurrentColorSpace(&name);
+    return name;
+}
+
+std::string Previous(const CDisplay& display)
+{
+    std::string name;
+    display.GetPreviousColorSpace(&name);
+    return name;
+}
+
 class AMDDisplayTest : public AmdDriverTest {
 protected:
     static constexpr DisplayKey Key(DWORD id) { return (static_cast<DisplayKey>(kKindAmd) << 32) | id; }
@@ -190,20 +204,20 @@ TEST_F(AMDDisplayTest, ColourSpaceSelectionFollowsTheColourMode)
     ASSERT_TRUE(display->InitColorMath(1));
     ASSERT_TRUE(display->SelectColorSpace("sRGB"));
     EXPECT_EQ(display->LastGamut().reference, 0) << "mode 1 leaves the hardware gamut";
-    EXPECT_EQ(display->CurrentColorSpace(), "sRGB");
+    EXPECT_EQ(Current(*display), "sRGB");
 
     ASSERT_TRUE(display->InitColorMath(2));
     ASSERT_TRUE(display->SelectColorSpace("Native"));
     EXPECT_EQ(display->LastGamut().reference, 1);
     EXPECT_EQ(display->LastGamut().gamut.whitePoint[0], 3129);
     EXPECT_EQ(display->LastGamut().gamut.whitePoint[1], 3293);
-    EXPECT_EQ(display->PreviousColorSpace(), "sRGB");
-    EXPECT_EQ(display->CurrentColorSpace(), "Native");
+    EXPECT_EQ(Previous(*display), "sRGB");
+    EXPECT_EQ(Current(*display), "Native");
 
     display->InitColorMath(3);
     EXPECT_FALSE(display->SelectColorSpace("Adobe"));
-    EXPECT_EQ(display->PreviousColorSpace(), "Native") << "copied before the mode is refused";
-    EXPECT_EQ(display->CurrentColorSpace(), "Native");
+    EXPECT_EQ(Previous(*display), "Native") << "copied before the mode is refused";
+    EXPECT_EQ(Current(*display), "Native");
 }
 
 TEST_F(AMDDisplayTest, ResetPutsBackIdentityGamutRegammaHueAndSaturation)

@@ -117,6 +117,43 @@ TEST_F(ColorIniFileTest, RampsFillTheirGamutRecordAndProfilesTheirRamp)
     EXPECT_EQ(profiles.at("ColorProfileData_A_sRGB").red[5], 44);
 }
 
+TEST_F(ColorIniFileTest, ALoadReadsItsFileOnceForEveryKey)
+{
+    // Four gamuts with four full ramps and profiles: thousands of keys.
+    std::string text = "[Display]\nPNPID=ABC1234\n[Gamuts]\n[GammaRamps]\n[ColorProfileTypes]\n";
+    std::string sections;
+    for (int g = 0; g < 4; ++g) {
+        const std::string name = "G" + std::to_string(g);
+        text.insert(text.find("[GammaRamps]"), std::to_string(g) + "=" + name + "\n");
+        text.insert(text.find("[ColorProfileTypes]"), std::to_string(g) + "=" + name + "\n");
+        text += std::to_string(g) + "=P_" + name + "\n";
+        sections += "[Matrix_" + name + "]\nRx=0.5\n[GammaRamp_" + name + "]\n";
+        for (const char* channel : {"Red", "Green", "Blue"}) {
+            for (int k = 0; k < 256; ++k) {
+                sections += std::string(channel) + "[" + std::to_string(k) + "]=" + std::to_string(k * 256 + g) + "\n";
+            }
+        }
+        sections += "[ColorProfileData_P_" + name + "]\ncbSize=" + std::to_string(g + 1) + "\n";
+    }
+    Lay("gm_1.ini", text + sections);
+    auto set = std::make_unique<ColorSpaceDataSet>(ColorSpaceDisplay{1, "ABC1234"});
+    const std::uint32_t before = Platform::IniFileReadsForTest(kGmPath);
+    set->StartLoad();
+    set->WaitForLoad();
+    EXPECT_EQ(Platform::IniFileReadsForTest(kGmPath), before + 1);
+
+    ColorSpaceRecords ramps, profiles;
+    ASSERT_TRUE(set->Source().GetGammaRamps(ramps));
+    ASSERT_EQ(ramps.size(), 4u);
+    EXPECT_EQ(ramps.at("G3").red[0], 3);
+    EXPECT_EQ(ramps.at("G3").blue[255], 255 * 256 + 3);
+    ASSERT_TRUE(set->Source().GetColorProfiles(profiles));
+    EXPECT_EQ(profiles.at("ColorProfileData_P_G2").colorProfileValues.values[ColorProfileValues::cbSize], 3);
+    std::string panel;
+    set->Source().GetPanelId(panel);
+    EXPECT_EQ(panel, "ABC1234");
+}
+
 TEST_F(ColorIniFileTest, FilesAreClaimedByPnpIdBeforeTheDisplayNumber)
 {
     Lay("gm_1.ini", "[Display]\nPNPID=DEF5678\n");
