@@ -32,7 +32,7 @@ ThresholdAccessor::ThresholdAccessor() { MinimumBatteryThreshold = kDefaultMinim
 Platform::Task<void> ThresholdAccessor::SetBatteryThreshold()
 {
     const auto alive = weak_from_this().lock();
-    std::string text = std::to_string(BatteryThresholdValue);
+    std::string text = std::to_string(BatteryThresholdValue.load());
     Platform::ApplicationData::RoamingSettings().Insert("New_ThresholdValue", text);
     std::string reply;
     for (;;) {
@@ -61,8 +61,9 @@ Platform::Task<void> ThresholdAccessor::GetBatteryThreshold()
     const auto alive = weak_from_this().lock();
     const std::string reply =
         co_await AppServiceAccess::Instance().ServiceGetKrel(std::string(PowerConstants::Batteryswitchthreshold));
-    BatteryThresholdValue = ThresholdOf(reply);
-    Platform::ApplicationData::RoamingSettings().Insert("ThresholdValue", BatteryThresholdValue);
+    const std::uint32_t threshold = ThresholdOf(reply);
+    BatteryThresholdValue = threshold;
+    Platform::ApplicationData::RoamingSettings().Insert("ThresholdValue", threshold);
 }
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess

@@ -28,7 +28,8 @@ public:
     // Sets MinimumBatteryThreshold back to 15.
     ThresholdAccessor();
 
-    std::uint32_t BatteryThresholdValue = 0;
+    // Written when a reply arrives, on the reply's thread; read on the UI thread.
+    std::atomic<std::uint32_t> BatteryThresholdValue{0};
     static inline std::atomic<std::int32_t> MinimumBatteryThreshold{15};
 
     Platform::Task<void> SetBatteryThreshold();

@@ -70,11 +70,18 @@ TEST(NotificationThreadTest, AReceiverMayCancelFromInsideItsOwnCall)
     NotificationThread thread;
     int receiver = 0;
     std::atomic<int> calls{0};
+    // Both calls are queued before the first runs, else the cancel could come
+    // before the second is posted and leave it nothing to drop.
+    std::promise<void> queued;
+    std::shared_future<void> bothQueued = queued.get_future().share();
+    int holder = 0;
+    thread.Post(&holder, [bothQueued] { bothQueued.wait(); });
     thread.Post(&receiver, [&] {
         ++calls;
         thread.Cancel(&receiver);
     });
     thread.Post(&receiver, [&] { ++calls; });
+    queued.set_value();
     thread.WaitIdle();
     EXPECT_EQ(calls, 1);
 }
