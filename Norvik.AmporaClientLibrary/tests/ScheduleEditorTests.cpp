@@ -115,15 +115,18 @@ public:
     }
 
     // Runs the UI thread's queue until `count` more completions were raised
-    // and `task`, if given, has ended.
+    // since the watch began or the last pump ended (a reply that is already
+    // there completes inline, before the pump starts), and `task`, if given,
+    // has ended.
     void PumpUntilCompleted(int count, const Platform::Task<void>* task = nullptr)
     {
-        const int target = completions_ + count;
+        const int target = counted_ + count;
         while (completions_ < target || (task && !task->is_ready())) {
             ui_->RunPending();
             std::this_thread::yield();
         }
         ui_->RunPending();
+        counted_ = target;
     }
 
     int OffThread() const { return offThread_; }
@@ -138,6 +141,7 @@ private:
 
     std::shared_ptr<Platform::Dispatcher> ui_;
     std::atomic<int> completions_{0};
+    int counted_ = 0;
     std::atomic<int> offThread_{0};
     Platform::EventToken changed_, rows_, completed_;
 };
