@@ -2,7 +2,7 @@
 
 #include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryData.h"
@@ -138,7 +138,7 @@ Json KeyToJson(const KeyNode& key)
 std::optional<DWORD> TypeFromJson(const Json& type)
 {
     if (type.is_number_unsigned()) {
-        return JsonIntegerAs<DWORD>(type);
+        return JsonAs<DWORD>(type);
     }
     if (type.is_string()) {
         for (const auto& [code, name] : kTypeNames) {
@@ -190,7 +190,7 @@ std::optional<RegistryValue> ValueFromJson(const Json& in)
         }
         value.data = MultiStringData(strings);
     } else if (auto d = in.find("dword"); d != in.end() && value.type == REG_DWORD) {
-        const auto dword = JsonIntegerAs<DWORD>(*d);
+        const auto dword = JsonAs<DWORD>(*d);
         if (!dword) {
             return std::nullopt;
         }
@@ -295,7 +295,7 @@ std::optional<KeyNode> ParseHive(std::string_view json)
     }
     const auto format = document.find("format");
     const auto root = document.find("root");
-    if (format == document.end() || JsonIntegerAs<int>(*format) != kFormat ||
+    if (format == document.end() || JsonAs<int>(*format) != kFormat ||
         root == document.end()) {
         return std::nullopt;
     }

@@ -2,7 +2,7 @@
 
 #include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -257,7 +257,7 @@ void RpcSocketServer::Serve(Session* session)
             if (!opened)
                 break;
         } else if (op == "execute" && opened) {
-            const auto command = JsonIntegerMember<std::uint32_t>(*frame, "command");
+            const auto command = JsonMemberAs<std::uint32_t>(*frame, "command");
             if (!command)
                 break;
             CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};

@@ -2,7 +2,7 @@
 
 #include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -62,7 +62,7 @@ int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std
         return -1;
     }
     auto answer = ReadFrame(fd);
-    const auto openStatus = answer ? JsonIntegerMember<std::int32_t>(*answer, "status") : std::nullopt;
+    const auto openStatus = answer ? JsonMemberAs<std::int32_t>(*answer, "status") : std::nullopt;
     if (!openStatus) {
         ::close(fd);
         status = kStatusCallFailed;
@@ -185,7 +185,7 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
             }
             continue;
         }
-        const auto replyStatus = JsonIntegerMember<std::int32_t>(*answer, "status");
+        const auto replyStatus = JsonMemberAs<std::int32_t>(*answer, "status");
         if (!replyStatus) {
             GiveBack(fd, false);
             return {kStatusCallFailed, {}};

@@ -1,6 +1,6 @@
 #include "Simulators/service/CustomTriggerServiceModule.h"
 
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 #include <variant>
@@ -107,7 +107,7 @@ void AddCustomTriggerServiceModule(ServiceCore& core, const std::string& endpoin
     module.SetCommand(4, Handler(triggers, [](CustomTriggers& t, const TriggerRequest& r) {
         if (IsNullMember(r.body, "eventId"))
             return StatusReply(S::EventIdNull);
-        const auto eventId = Platform::JsonIntegerAs<std::uint32_t>(r.body["eventId"]);
+        const auto eventId = Platform::JsonAs<std::uint32_t>(r.body["eventId"]);
         if (!eventId)
             return StatusReply(S::FailedToParseJson);
         return ResultReply(t.Start(r.triggerId, *eventId) ? 0 : 1);
