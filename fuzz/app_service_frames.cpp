@@ -31,8 +31,11 @@ namespace {
 using namespace Platform;
 using Json = nlohmann::json;
 
-constexpr const char* kService = "FuzzService";
-constexpr const char* kAnsweringService = "FuzzAnswering";
+// Short names: the fuzzer's state root may sit deep, and a socket path holds
+// little more than 100 bytes.
+constexpr const char* kFamily = "F";
+constexpr const char* kService = "S";
+constexpr const char* kAnsweringService = "A";
 constexpr Milliseconds kWait = std::chrono::seconds(5);
 
 std::filesystem::path ServicePath(const char* service)
@@ -63,6 +66,7 @@ AppServiceListener& Listener()
 {
     static AppServiceListener* listener = [] {
         Fuzz::FuzzStateRoot();
+        SetPackageFamilyNameForTest(kFamily);
         auto made = AppServiceListener::Create(kService);
         if (!made)
             std::abort();
@@ -180,6 +184,7 @@ Answering& AnsweringService()
 {
     static Answering* answering = [] {
         Fuzz::FuzzStateRoot();
+        SetPackageFamilyNameForTest(kFamily);
         auto* made = new Answering;
         std::filesystem::create_directories(ServicePath(kAnsweringService).parent_path());
         std::shared_ptr<NamedPipeServer> server(

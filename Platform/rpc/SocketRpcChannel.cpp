@@ -69,8 +69,7 @@ int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std
         return -1;
     }
     status = *openStatus;
-    auto info = answer->find("serverInfo");
-    serverInfo = (info != answer->end() && info->is_string()) ? info->get<std::string>() : std::string();
+    serverInfo = JsonMemberAs<std::string>(*answer, "serverInfo").value_or(std::string());
     if (status != 0) {
         ::close(fd);
         return -1;
@@ -172,11 +171,11 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
             GiveBack(fd, false);
             return {kStatusCallFailed, {}};
         }
-        auto progressText = answer->find("progress");
-        if (progressText != answer->end()) {
-            if (progressText->is_string() && progress) {
+        if (const auto* progressText = JsonMember(*answer, "progress")) {
+            const auto text = JsonAs<std::string>(*progressText);
+            if (text && progress) {
                 try {
-                    progress(progressText->get<std::string>());
+                    progress(*text);
                 } catch (...) {
                     // The caller's failure must not end the call.
                     LogCaughtException("RPC: the progress handler of ", module, " command ", command);
@@ -192,9 +191,8 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
         }
         CommandReply reply;
         reply.status = *replyStatus;
-        auto replyText = answer->find("reply");
-        if (reply.status == 0 && replyText != answer->end() && replyText->is_string())
-            reply.reply = replyText->get<std::string>();
+        if (reply.status == 0)
+            reply.reply = JsonMemberAs<std::string>(*answer, "reply").value_or(std::string());
         GiveBack(fd, true);
         return reply;
     }
