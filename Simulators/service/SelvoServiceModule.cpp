@@ -34,8 +34,9 @@ bool IsEnvelope(const Json& envelope)
     if (events == envelope.end() || !events->is_array())
         return false;
     for (const auto& event : *events) {
-        if (!event.is_object() || !event.contains("appsession") || !event["appsession"].is_object() ||
-            !event.contains("data") || !event["data"].is_array())
+        const Json* session = Platform::JsonMember(event, "appsession");
+        const Json* data = Platform::JsonMember(event, "data");
+        if (!session || !session->is_object() || !data || !data->is_array())
             return false;
     }
     return true;
