@@ -5,7 +5,8 @@
 //      connection exactly when the frame opens this service, and the caller
 //      is answered "opened" then, or dropped.
 //   1: a frame on an opened connection. A request is answered with the very
-//      message it carried; anything else is dropped; the connection serves on.
+//      message it carried, any other object is dropped, and the connection
+//      serves on; a text that is no JSON object ends it, as the peer sees.
 //   2: the service's answer to a caller's open frame, as OpenAsync reads it:
 //      success exactly for "opened", never an exception.
 #include "Platform/core/StateRoot.h"
