@@ -1,6 +1,7 @@
 #include "Telmora/EventOperations.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/winrt/ErrorInfo.h"
 #include "Platform/winrt/LocalDateTime.h"
 #include "Telmora/OperatingSystemVersion.h"
@@ -51,9 +52,10 @@ bool CollectEvent(SessionState& state, std::string_view eventText)
     if (!state.AnalyticsOpen)
         return false;
     const auto parsed = ParseObject(eventText);
-    if (!parsed || !parsed->contains("events"))
+    const auto* events = parsed ? Platform::JsonMember(*parsed, "events") : nullptr;
+    if (!events)
         return true;
-    if (!(*parsed)["events"].is_array())
+    if (!events->is_array())
         Platform::WinRT::ThrowHResult(E_ILLEGAL_METHOD_CALL, "The JSON value is not an array.");
 
     const EnvelopeSession session{state.AppName,           state.AppVersion, state.SessionId,

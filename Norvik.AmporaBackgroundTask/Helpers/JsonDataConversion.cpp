@@ -3,6 +3,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/LocalSettings.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 #include <array>
 #include <cstdio>
@@ -25,7 +26,8 @@ std::string Trim(std::string_view text)
 // A string element gives its value, anything else its JSON text.
 std::string ElementText(const nlohmann::json& element)
 {
-    return element.is_string() ? element.get<std::string>() : element.dump();
+    auto text = ::Platform::JsonAs<std::string>(element);
+    return text ? std::move(*text) : element.dump();
 }
 
 std::pair<std::string, std::string> SplitWindow(const std::string& window)

@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+#include "Platform/json/JsonRead.h"
 
 #include <array>
 
@@ -258,12 +259,13 @@ void PowerAccesser::BiosBHMPossibleValues()
         }
         BHMPossibleValues.clear();
         auto consider = [&](const nlohmann::json& value) {
-            if (!value.is_string()) {
+            const auto possible = ::Platform::JsonAs<std::string>(value);
+            if (!possible) {
                 return;
             }
-            BHMPossibleValues.push_back(value.get<std::string>());
+            BHMPossibleValues.push_back(*possible);
             for (const auto& [text, generation] : kGenerations) {
-                if (value.get_ref<const std::string&>() == text) {
+                if (*possible == text) {
                     biosType = generation;
                 }
             }

@@ -1,5 +1,7 @@
 #include "Norvik.Analytics/Consent/ConsentJson.h"
 
+#include "Platform/json/JsonRead.h"
+
 namespace Norvik::Analytics::Consent {
 
 namespace {
@@ -42,11 +44,10 @@ std::optional<std::string> MemberReader::Text(const char* name, bool nullIsAbsen
         return std::nullopt;
     if (it->is_null() && nullIsAbsent)
         return std::nullopt;
-    if (!it->is_string()) {
+    auto text = ::Platform::JsonAs<std::string>(*it);
+    if (!text)
         ok = false;
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return text;
 }
 
 std::optional<bool> MemberReader::Boolean(const char* name)
@@ -54,11 +55,10 @@ std::optional<bool> MemberReader::Boolean(const char* name)
     auto it = object.find(name);
     if (it == object.end())
         return std::nullopt;
-    if (!it->is_boolean()) {
+    const auto flag = ::Platform::JsonAs<bool>(*it);
+    if (!flag)
         ok = false;
-        return std::nullopt;
-    }
-    return it->get<bool>();
+    return flag;
 }
 
 const nlohmann::json* MemberReader::Object(const char* name)

@@ -2,6 +2,7 @@
 
 #include "Norvik.Analytics/Consent/ConsentJson.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 namespace Norvik::Analytics::Consent {
 
@@ -44,9 +45,10 @@ std::optional<ProcessingPermissions> ReadPermissions(const nlohmann::json& objec
         auto it = object.find(member.name);
         if (it == object.end())
             continue;
-        if (!it->is_string())
+        const auto text = ::Platform::JsonAs<std::string>(*it);
+        if (!text)
             return std::nullopt;
-        const auto value = ParsePermission(it->get<std::string>());
+        const auto value = ParsePermission(*text);
         if (!value)
             return std::nullopt;
         *member.target = *value;

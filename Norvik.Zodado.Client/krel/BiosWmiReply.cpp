@@ -2,6 +2,7 @@
 
 #include "Norvik.Zodado.Client/rpc/JsonValueConversion.h"
 #include "Platform/core/Base64.h"
+#include "Platform/json/JsonRead.h"
 
 #include <stdexcept>
 #include <string>
@@ -15,11 +16,11 @@ const nlohmann::json& Member(const nlohmann::json& reply, const char* name)
     if (!reply.is_object()) {
         throw std::invalid_argument("the BIOS WMI reply is not an object");
     }
-    const auto it = reply.find(name);
-    if (it == reply.end()) {
+    const nlohmann::json* member = ::Platform::JsonMember(reply, name);
+    if (!member) {
         throw std::invalid_argument(std::string("the BIOS WMI reply has no ") + name);
     }
-    return *it;
+    return *member;
 }
 
 } // namespace
@@ -31,11 +32,11 @@ std::int32_t ReturnCodeOf(const nlohmann::json& reply)
 
 std::vector<std::uint8_t> ReturnDataOf(const nlohmann::json& reply)
 {
-    const nlohmann::json& data = Member(reply, "returnData");
-    if (!data.is_string()) {
+    const auto text = ::Platform::JsonAs<std::string>(Member(reply, "returnData"));
+    if (!text) {
         throw std::invalid_argument("returnData is not a Base64 text");
     }
-    auto bytes = ::Platform::Base64Decode(data.get_ref<const std::string&>());
+    auto bytes = ::Platform::Base64Decode(*text);
     if (!bytes) {
         throw std::invalid_argument("returnData is not valid Base64");
     }

@@ -8,6 +8,8 @@
 // std::optional of a number or bool (null gives none).
 #pragma once
 
+#include "Platform/json/JsonRead.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -66,39 +68,45 @@ std::string IntegerName()
            " integer";
 }
 
+// A double within T's range as T; out of range otherwise (a cast would be undefined).
+template <class T>
+T CheckedFloating(double number, const nlohmann::json& value, std::string_view target)
+{
+    if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<T>::max())) {
+        ThrowRange(value, target);
+    }
+    return static_cast<T>(number);
+}
+
 template <class I>
 I ToInteger(const nlohmann::json& value)
 {
     const std::string target = IntegerName<I>();
-    switch (value.type()) {
-    case nlohmann::json::value_t::number_unsigned:
-        return CheckedInteger<I>(false, value.get<std::uint64_t>(), value, target);
-    case nlohmann::json::value_t::number_integer: {
-        const std::int64_t v = value.get<std::int64_t>();
-        const std::uint64_t magnitude =
-            v < 0 ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
-        return CheckedInteger<I>(v < 0, magnitude, value, target);
+    if (value.is_number_integer()) {
+        const auto number = ::Platform::JsonAs<I>(value);
+        if (!number) {
+            ThrowRange(value, target);
+        }
+        return *number;
     }
-    case nlohmann::json::value_t::number_float: {
+    if (const auto number = ::Platform::JsonAs<double>(value)) {
         // Rounded to the nearest integer, halves to even, as a numeric conversion does.
-        const double rounded = std::nearbyint(value.get<double>());
-        if (!std::isfinite(rounded) || rounded < static_cast<double>(std::numeric_limits<I>::min()) ||
+        const double rounded = std::nearbyint(*number);
+        if (rounded < static_cast<double>(std::numeric_limits<I>::min()) ||
             rounded >= static_cast<double>(std::numeric_limits<I>::max()) + 1.0) {
             ThrowRange(value, target);
         }
         return static_cast<I>(rounded);
     }
-    case nlohmann::json::value_t::string: {
+    if (const auto text = ::Platform::JsonAs<std::string>(value)) {
         bool negative = false;
         std::uint64_t magnitude = 0;
-        if (!ParseInteger(value.get_ref<const std::string&>(), negative, magnitude)) {
+        if (!ParseInteger(*text, negative, magnitude)) {
             ThrowConversion(value, target);
         }
         return CheckedInteger<I>(negative, magnitude, value, target);
     }
-    default:
-        ThrowConversion(value, target);
-    }
+    ThrowConversion(value, target);
 }
 
 } // namespace Detail
@@ -109,43 +117,42 @@ T ConvertJsonValue(const nlohmann::json& value)
     if constexpr (std::is_same_v<T, nlohmann::json>) {
         return value;
     } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-        switch (value.type()) {
-        case nlohmann::json::value_t::null:
+        if (value.is_null()) {
             return std::nullopt;
-        case nlohmann::json::value_t::string:
-            return value.get<std::string>();
-        case nlohmann::json::value_t::boolean:
-            return std::string(value.get<bool>() ? "True" : "False");
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float:
-            return value.dump();
-        default:
-            Detail::ThrowConversion(value, "a text");
         }
+        if (auto text = ::Platform::JsonAs<std::string>(value)) {
+            return text;
+        }
+        if (const auto flag = ::Platform::JsonAs<bool>(value)) {
+            return std::string(*flag ? "True" : "False");
+        }
+        if (value.is_number()) {
+            return value.dump();
+        }
+        Detail::ThrowConversion(value, "a text");
     } else if constexpr (Detail::IsOptional<T>::value) {
         if (value.is_null()) {
             return std::nullopt;
         }
         return ConvertJsonValue<typename T::value_type>(value);
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (value.is_boolean()) {
-            return value.get<bool>();
+        if (const auto flag = ::Platform::JsonAs<bool>(value)) {
+            return *flag;
         }
         bool parsed = false;
-        if (value.is_string() && Detail::ParseBoolean(value.get_ref<const std::string&>(), parsed)) {
+        if (const auto text = ::Platform::JsonAs<std::string>(value); text && Detail::ParseBoolean(*text, parsed)) {
             return parsed;
         }
         Detail::ThrowConversion(value, "a boolean");
     } else if constexpr (std::is_integral_v<T>) {
         return Detail::ToInteger<T>(value);
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (value.is_number()) {
-            return static_cast<T>(value.get<double>());
+        if (const auto number = ::Platform::JsonAs<double>(value)) {
+            return Detail::CheckedFloating<T>(*number, value, "a number");
         }
         double parsed = 0;
-        if (value.is_string() && Detail::ParseDouble(value.get_ref<const std::string&>(), parsed)) {
-            return static_cast<T>(parsed);
+        if (const auto text = ::Platform::JsonAs<std::string>(value); text && Detail::ParseDouble(*text, parsed)) {
+            return Detail::CheckedFloating<T>(parsed, value, "a number");
         }
         Detail::ThrowConversion(value, "a number");
     } else {

@@ -1,6 +1,7 @@
 #include "Norvik.Zodado.Client/rpc/ServerInfoConverter.h"
 
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 #include <map>
 #include <optional>
@@ -14,20 +15,19 @@ namespace {
 // A member as the text map reads it: texts as they are, numbers and booleans as their text.
 std::optional<std::string> MemberText(const std::string& key, const nlohmann::json& value)
 {
-    switch (value.type()) {
-    case nlohmann::json::value_t::string:
-        return value.get<std::string>();
-    case nlohmann::json::value_t::null:
-        return std::nullopt;
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>() ? "True" : "False";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-        return value.dump();
-    default:
-        throw std::invalid_argument("member '" + key + "' of the server information is not a text");
+    if (auto text = ::Platform::JsonAs<std::string>(value)) {
+        return text;
     }
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (const auto flag = ::Platform::JsonAs<bool>(value)) {
+        return *flag ? "True" : "False";
+    }
+    if (value.is_number()) {
+        return value.dump();
+    }
+    throw std::invalid_argument("member '" + key + "' of the server information is not a text");
 }
 
 } // namespace

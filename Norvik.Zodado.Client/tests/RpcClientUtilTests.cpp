@@ -81,6 +81,7 @@ TEST_F(RpcClientUtilTests, ReplyMemberIsConvertedToTheAskedType)
     const auto asJson = [](const std::string& r) {
         return Read<nlohmann::json>(r, [](const nlohmann::json& j) { return j.dump(); });
     };
+    const auto asFloat = [](const std::string& r) { return Read<float>(r, ShowNumber<float>); };
     const std::string deep = Platform::Testing::NestedJsonArrays(Platform::Testing::kStackBreakingJsonNesting);
     const std::string deepest = Platform::Testing::NestedJsonArrays(Platform::MaxJsonNesting - 1);
     const Case cases[] = {
@@ -98,6 +99,11 @@ TEST_F(RpcClientUtilTests, ReplyMemberIsConvertedToTheAskedType)
         {R"({"result":300})", asByte, "fail: unable to deserialize result object | value 300 is out of range"},
         {R"({"result":-1})", asByte, "fail: unable to deserialize result object"},
         {R"({"result":2147483648})", asInt, "fail: unable to deserialize result object"},
+        {R"({"result":1e10})", asInt, "fail: unable to deserialize result object | value 10000000000.0 is out of range"},
+        // A double that no float holds: casting it is undefined.
+        {R"({"result":1e300})", asFloat, "fail: unable to deserialize result object | value 1e+300 is out of range"},
+        {R"({"result":"-1e300"})", asFloat, "fail: unable to deserialize result object"},
+        {R"({"result":0.5})", asFloat, "0.500000"},
         {R"({"result":{"returnCode":0}})", asJson, R"({"returnCode":0})"},
         {R"({"result":[1,2]})", asText, "fail: unable to deserialize result object"},
         {R"({"result":3} // trailing note)", asInt, "3"},

@@ -5,6 +5,7 @@
 #include "NorvikPrivacyConsentUI/Common/Util.h"
 #include "Platform/core/Text.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,9 +29,10 @@ void ReadText(const nlohmann::json& object, const char* name, std::string& out)
     auto found = object.find(name);
     if (found == object.end() || found->is_null())
         return;
-    if (!found->is_string())
+    auto text = Platform::JsonAs<std::string>(*found);
+    if (!text)
         throw std::invalid_argument(std::string(name) + " is not a string");
-    out = found->get<std::string>();
+    out = std::move(*text);
 }
 
 void ReadSwitch(const nlohmann::json& object, const char* name, std::optional<bool>& out)
@@ -38,9 +40,10 @@ void ReadSwitch(const nlohmann::json& object, const char* name, std::optional<bo
     auto found = object.find(name);
     if (found == object.end() || found->is_null())
         return;
-    if (!found->is_boolean())
+    const auto flag = Platform::JsonAs<bool>(*found);
+    if (!flag)
         throw std::invalid_argument(std::string(name) + " is not a Boolean");
-    out = found->get<bool>();
+    out = *flag;
 }
 
 AppTheme ParseTheme(const std::string& text)
@@ -50,9 +53,10 @@ AppTheme ParseTheme(const std::string& text)
         throw std::invalid_argument("the theme parameter is not a JSON object");
     AppTheme theme;
     if (auto found = json.find("Theme"); found != json.end() && !found->is_null()) {
-        if (!found->is_string())
+        auto text = Platform::JsonAs<std::string>(*found);
+        if (!text)
             throw std::invalid_argument("Theme is not a string");
-        theme.Theme = found->get<std::string>();
+        theme.Theme = std::move(*text);
     }
     if (auto found = json.find("UIElements"); found != json.end() && !found->is_null()) {
         if (!found->is_object())

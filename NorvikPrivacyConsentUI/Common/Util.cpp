@@ -5,6 +5,7 @@
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/winrt/ApplicationLanguages.h"
 #include "Platform/winrt/ResourceLoader.h"
 
@@ -85,9 +86,10 @@ void Util::CheckForLocaleOverride()
             auto document = Platform::ParseJsonOrThrow(text.str());
             if (!document.is_object())
                 throw std::runtime_error("properties.json is not a JSON object");
-            for (auto& [name, value] : document.items())
-                if (name == "FORCE_LANGUAGE")
-                    language = value.is_string() ? value.get<std::string>() : value.dump();
+            if (const auto* forced = Platform::JsonMember(document, "FORCE_LANGUAGE")) {
+                auto text = Platform::JsonAs<std::string>(*forced);
+                language = text ? std::move(*text) : forced->dump();
+            }
         }
         Platform::WinRT::ApplicationLanguages::PrimaryLanguageOverride(language);
         Platform::WinRT::ResourceContext::ResetGlobalQualifierValues();

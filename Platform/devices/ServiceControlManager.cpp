@@ -1,6 +1,7 @@
 #include "Platform/devices/ServiceControlManager.h"
 
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
@@ -81,15 +82,17 @@ std::optional<Registration> ReadRegistration(std::string_view name)
         return std::nullopt;
     }
     const auto json = ParseJsonOrDiscarded(*text);
-    if (!json.is_object() || !json.contains("pid") || !json["pid"].is_number_unsigned()) {
+    // A pid past 32 bits would be cut to another process's.
+    const auto pid = JsonMemberAs<std::uint32_t>(json, "pid");
+    if (!pid) {
         return std::nullopt;
     }
     Registration registration;
-    registration.pid = json["pid"].get<std::uint32_t>();
-    if (json.contains("controls") && json["controls"].is_array()) {
-        for (const auto& code : json["controls"]) {
-            if (code.is_number_unsigned()) {
-                registration.controls.insert(code.get<DWORD>());
+    registration.pid = *pid;
+    if (const auto* controls = JsonMember(json, "controls"); controls && controls->is_array()) {
+        for (const auto& code : *controls) {
+            if (const auto control = JsonAs<DWORD>(code)) {
+                registration.controls.insert(*control);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "Platform/gdiplus/GdiSurfaces.h"
 
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
@@ -102,8 +103,8 @@ nlohmann::json ReadFile()
 
 std::optional<GammaRamp> RampFromJson(const nlohmann::json& entry)
 {
-    const auto ramp = entry.find("ramp");
-    if (ramp == entry.end() || !ramp->is_array() || ramp->size() != 3) {
+    const auto* ramp = JsonMember(entry, "ramp");
+    if (!ramp || !ramp->is_array() || ramp->size() != 3) {
         return std::nullopt;
     }
     GammaRamp out{};
@@ -113,10 +114,11 @@ std::optional<GammaRamp> RampFromJson(const nlohmann::json& entry)
             return std::nullopt;
         }
         for (std::size_t i = 0; i < 256; ++i) {
-            if (!channel[i].is_number_unsigned() || channel[i].get<std::uint64_t>() > 0xFFFF) {
+            const auto level = JsonAs<WORD>(channel[i]);
+            if (!level) {
                 return std::nullopt;
             }
-            out[c][i] = static_cast<WORD>(channel[i].get<std::uint64_t>());
+            out[c][i] = *level;
         }
     }
     return out;
@@ -189,9 +191,7 @@ BOOL SetDeviceGammaRamp(HDC dc, const GammaRamp& ramp)
     for (const auto& channel : ramp) {
         channels.push_back(nlohmann::json(std::vector<WORD>(channel.begin(), channel.end())));
     }
-    const std::uint64_t count = entry.is_object() && entry.value("count", nlohmann::json()).is_number_unsigned()
-                                    ? entry["count"].get<std::uint64_t>()
-                                    : 0;
+    const std::uint64_t count = JsonMemberAs<std::uint64_t>(entry, "count").value_or(0);
     entry = {{"ramp", channels}, {"count", count + 1}};
     return WriteFileAtomic(GammaFile(), file.dump()) ? TRUE : FALSE;
 }
@@ -231,12 +231,8 @@ std::uint32_t GammaRampSetCount(std::string_view deviceName)
     const std::string source = FindSource(deviceName);
     GammaFileLock fileLock;
     const nlohmann::json file = ReadFile();
-    const auto entry = file.find(source);
-    if (entry == file.end() || !entry->is_object()) {
-        return 0;
-    }
-    const auto count = entry->find("count");
-    return count != entry->end() && count->is_number_unsigned() ? count->get<std::uint32_t>() : 0;
+    const auto* entry = JsonMember(file, source);
+    return entry ? JsonMemberAs<std::uint32_t>(*entry, "count").value_or(0) : 0;
 }
 
 void SetGammaDeviceAbsentForTest(std::string_view deviceName, bool absent)

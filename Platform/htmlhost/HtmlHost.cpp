@@ -1,6 +1,7 @@
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/core/ConstantTimeEquals.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 
 #include <httplib.h>
@@ -20,13 +21,15 @@ namespace Platform {
 std::optional<PageCall> ReadPageCall(const std::string& body)
 {
     const auto json = ParseJsonOrDiscarded(body);
-    if (!json.is_object() || !json.contains("method") || !json["method"].is_string()) {
+    auto method = JsonMemberAs<std::string>(json, "method");
+    if (!method) {
         return std::nullopt;
     }
-    PageCall call{json["method"].get<std::string>(), {}};
-    if (json.contains("args") && json["args"].is_array()) {
-        for (const auto& arg : json["args"]) {
-            call.args.push_back(arg.is_string() ? arg.get<std::string>() : arg.dump());
+    PageCall call{std::move(*method), {}};
+    if (const auto* args = JsonMember(json, "args"); args && args->is_array()) {
+        for (const auto& arg : *args) {
+            auto text = JsonAs<std::string>(arg);
+            call.args.push_back(text ? std::move(*text) : arg.dump());
         }
     }
     return call;

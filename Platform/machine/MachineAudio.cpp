@@ -1,5 +1,7 @@
 #include "Platform/machine/MachineAudio.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -13,14 +15,15 @@ std::vector<MachineAudioEndpoint> MachineAudioFromJson(const nlohmann::json& jso
     }
     std::vector<MachineAudioEndpoint> endpoints;
     for (const auto& entry : json) {
-        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) {
+        auto id = JsonMemberAs<std::string>(entry, "id");
+        if (!id) {
             throw std::invalid_argument("an audio endpoint is an object with an id");
         }
         MachineAudioEndpoint endpoint;
-        endpoint.id = entry["id"].get<std::string>();
-        endpoint.name = entry.value("name", std::string());
-        endpoint.containerId = entry.value("containerId", std::string());
-        endpoint.active = entry.value("active", true);
+        endpoint.id = std::move(*id);
+        endpoint.name = ReadJsonMember<std::string>(entry, "name", "");
+        endpoint.containerId = ReadJsonMember<std::string>(entry, "containerId", "");
+        endpoint.active = ReadJsonMember<bool>(entry, "active", true);
         endpoints.push_back(std::move(endpoint));
     }
     return endpoints;

@@ -1,5 +1,7 @@
 #include "Platform/machine/MachineDdc.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -54,16 +56,9 @@ json DdcToJson(const MachineDdc& ddc)
 namespace {
 
 template <class T>
-T Read(const json& j, const char* key, T fallback)
-{
-    auto it = j.find(key);
-    return (it == j.end() || it->is_null()) ? fallback : it->get<T>();
-}
-
-template <class T>
 T Bounded(const json& j, const char* key, T fallback, long long low, long long high)
 {
-    const long long value = Read<long long>(j, key, fallback);
+    const long long value = ReadJsonMember<long long>(j, key, fallback);
     if (value < low || value > high) {
         throw std::invalid_argument(std::string("DDC/CI value out of range: ") + key);
     }
@@ -75,25 +70,23 @@ T Bounded(const json& j, const char* key, T fallback, long long low, long long h
 MachineDdc DdcFromJson(const json& j)
 {
     MachineDdc ddc;
-    ddc.speaks = Read<bool>(j, "speaks", false);
-    ddc.capabilities = Read<std::string>(j, "capabilities", "");
-    if (auto it = j.find("controls"); it != j.end() && it->is_array()) {
-        for (const auto& c : *it) {
-            ddc.controls.push_back({Bounded<std::uint8_t>(c, "code", 0, 0, 255),
-                                    Bounded<std::uint8_t>(c, "type", 0, 0, 255),
-                                    Bounded<std::uint16_t>(c, "maximum", 100, 0, 65535),
-                                    Bounded<std::uint16_t>(c, "current", 0, 0, 65535)});
-        }
+    ddc.speaks = ReadJsonMember<bool>(j, "speaks", false);
+    ddc.capabilities = ReadJsonMember<std::string>(j, "capabilities", "");
+    for (const auto& c : ReadJsonArray(j, "controls")) {
+        ddc.controls.push_back({Bounded<std::uint8_t>(c, "code", 0, 0, 255),
+                                Bounded<std::uint8_t>(c, "type", 0, 0, 255),
+                                Bounded<std::uint16_t>(c, "maximum", 100, 0, 65535),
+                                Bounded<std::uint16_t>(c, "current", 0, 0, 65535)});
     }
-    ddc.serialText = Read<std::string>(j, "serialText", "");
+    ddc.serialText = ReadJsonMember<std::string>(j, "serialText", "");
     ddc.readMs = Bounded<int>(j, "readMs", 40, 0, 60000);
     ddc.writeMs = Bounded<int>(j, "writeMs", 50, 0, 60000);
     ddc.badChecksumSegment = Bounded<int>(j, "badChecksumSegment", -1, -1, 1 << 20);
-    ddc.noReply = Read<bool>(j, "noReply", false);
-    ddc.wrongOffset = Read<bool>(j, "wrongOffset", false);
+    ddc.noReply = ReadJsonMember<bool>(j, "noReply", false);
+    ddc.wrongOffset = ReadJsonMember<bool>(j, "wrongOffset", false);
     ddc.delayMs = Bounded<int>(j, "delayMs", 0, 0, 600000);
     ddc.resultCode = Bounded<int>(j, "resultCode", 0, 0, 255);
-    ddc.foreignEcho = Read<bool>(j, "foreignEcho", false);
+    ddc.foreignEcho = ReadJsonMember<bool>(j, "foreignEcho", false);
     ddc.recoveryMs = Bounded<int>(j, "recoveryMs", 0, 0, 600000);
     return ddc;
 }

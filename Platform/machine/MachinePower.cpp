@@ -1,8 +1,9 @@
 #include "Platform/machine/MachinePower.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include <nlohmann/json.hpp>
 
-#include <limits>
 #include <stdexcept>
 
 namespace Platform {
@@ -13,35 +14,36 @@ using json = nlohmann::json;
 
 std::string Name(const json& j, const char* key, std::string fallback, std::initializer_list<const char*> names)
 {
-    const auto it = j.find(key);
-    if (it == j.end()) {
+    const json* member = JsonMember(j, key);
+    if (!member) {
         return fallback;
     }
-    if (!it->is_string()) {
+    const auto text = JsonAs<std::string>(*member);
+    if (!text) {
         throw std::invalid_argument(std::string("not a name: ") + key);
     }
     for (const char* name : names) {
-        if (*it == name) {
+        if (*text == name) {
             return name;
         }
     }
-    throw std::invalid_argument(std::string("unknown ") + key + ": " + it->get<std::string>());
+    throw std::invalid_argument(std::string("unknown ") + key + ": " + *text);
 }
 
 std::optional<std::int32_t> Amount(const json& j, const char* key, std::optional<std::int32_t> fallback)
 {
-    const auto it = j.find(key);
-    if (it == j.end()) {
+    const json* member = JsonMember(j, key);
+    if (!member) {
         return fallback;
     }
-    if (it->is_null()) {
+    if (member->is_null()) {
         return std::nullopt;
     }
-    if (!it->is_number_integer() || it->get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-        it->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+    const auto amount = JsonAs<std::int32_t>(*member);
+    if (!amount) {
         throw std::invalid_argument(std::string("not a 32-bit number: ") + key);
     }
-    return static_cast<std::int32_t>(it->get<std::int64_t>());
+    return amount;
 }
 
 json AmountToJson(const std::optional<std::int32_t>& value) { return value ? json(*value) : json(nullptr); }

@@ -2,6 +2,7 @@
 
 #include "Platform/files/FileSystem.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/machine/Edid.h"
 
 #include <nlohmann/json.hpp>
@@ -68,42 +69,35 @@ std::vector<std::uint8_t> ParseHexBytes(const std::string& text)
 }
 
 // Ids are written as "0x8086"; plain numbers and decimal texts are read too.
-std::uint64_t ReadNumber(const json& j, const char* key, std::uint64_t fallback)
+// A number that T cannot hold is damage, never cut to T.
+template <std::integral T>
+T ReadNumber(const json& j, const char* key, T fallback)
 {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) {
+    const json* member = JsonMember(j, key);
+    if (!member || member->is_null()) {
         return fallback;
     }
-    if (it->is_number_unsigned() || it->is_number_integer()) {
-        return it->get<std::uint64_t>();
-    }
-    if (it->is_string()) {
-        const std::string text = it->get<std::string>();
+    if (member->is_string()) {
+        const std::string& text = member->get_ref<const std::string&>();
+        if (text.empty() || text[0] < '0' || text[0] > '9') {
+            throw JsonDamage(std::string("not a number: ") + key);
+        }
         std::size_t used = 0;
         const std::uint64_t value = std::stoull(text, &used, 0);
-        if (used != text.size()) {
-            throw std::invalid_argument(std::string("not a number: ") + key);
+        if (used != text.size() || !std::in_range<T>(value)) {
+            throw JsonDamage(std::string("not a number of its range: ") + key);
         }
-        return value;
+        return static_cast<T>(value);
     }
-    throw std::invalid_argument(std::string("not a number: ") + key);
-}
-
-template <class T>
-T Read(const json& j, const char* key, T fallback)
-{
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) {
-        return fallback;
-    }
-    return it->get<T>();
+    return ReadJson<T>(*member, key);
 }
 
 json RectToJson(const RECT& r) { return {{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}}; }
 
 RECT RectFromJson(const json& j)
 {
-    return RECT{Read<LONG>(j, "left", 0), Read<LONG>(j, "top", 0), Read<LONG>(j, "right", 0), Read<LONG>(j, "bottom", 0)};
+    return RECT{ReadJsonMember<LONG>(j, "left", 0), ReadJsonMember<LONG>(j, "top", 0),
+                ReadJsonMember<LONG>(j, "right", 0), ReadJsonMember<LONG>(j, "bottom", 0)};
 }
 
 json MonitorToJson(const MachineMonitor& m)
@@ -136,38 +130,38 @@ json MonitorToJson(const MachineMonitor& m)
 MachineMonitor MonitorFromJson(const json& j)
 {
     MachineMonitor m;
-    m.id = Read<std::string>(j, "id", "");
-    m.name = Read<std::string>(j, "name", m.name);
-    m.model = Read<std::string>(j, "model", "");
-    m.pnpId = Read<std::string>(j, "pnpId", m.pnpId);
-    m.productCode = static_cast<std::uint16_t>(ReadNumber(j, "productCode", 0));
-    m.serialNumber = static_cast<std::uint32_t>(ReadNumber(j, "serialNumber", 0));
-    m.instanceId = Read<std::string>(j, "instanceId", "");
-    m.driverIndex = Read<std::string>(j, "driverIndex", m.driverIndex);
-    m.containerId = Read<std::string>(j, "containerId", "");
-    m.active = Read<bool>(j, "active", m.active);
-    m.attached = Read<bool>(j, "attached", m.attached);
-    m.internal = Read<bool>(j, "internal", m.internal);
-    m.hdr = Read<bool>(j, "hdr", m.hdr);
-    m.defaultProfile = Read<std::string>(j, "defaultProfile", "");
-    m.bitsPerColor = Read<int>(j, "bitsPerColor", m.bitsPerColor);
-    m.widthPx = Read<int>(j, "widthPx", m.widthPx);
-    m.heightPx = Read<int>(j, "heightPx", m.heightPx);
-    m.refreshHz = Read<int>(j, "refreshHz", m.refreshHz);
-    m.widthCm = Read<int>(j, "widthCm", m.widthCm);
-    m.heightCm = Read<int>(j, "heightCm", m.heightCm);
-    m.connector = Read<int>(j, "connector", m.connector);
-    const auto edidKey = j.find("edid");
-    const std::string edid = Read<std::string>(j, "edid", "");
-    if (edidKey != j.end() && edidKey->is_null()) {
+    m.id = ReadJsonMember<std::string>(j, "id", "");
+    m.name = ReadJsonMember<std::string>(j, "name", m.name);
+    m.model = ReadJsonMember<std::string>(j, "model", "");
+    m.pnpId = ReadJsonMember<std::string>(j, "pnpId", m.pnpId);
+    m.productCode = ReadNumber<std::uint16_t>(j, "productCode", 0);
+    m.serialNumber = ReadNumber<std::uint32_t>(j, "serialNumber", 0);
+    m.instanceId = ReadJsonMember<std::string>(j, "instanceId", "");
+    m.driverIndex = ReadJsonMember<std::string>(j, "driverIndex", m.driverIndex);
+    m.containerId = ReadJsonMember<std::string>(j, "containerId", "");
+    m.active = ReadJsonMember<bool>(j, "active", m.active);
+    m.attached = ReadJsonMember<bool>(j, "attached", m.attached);
+    m.internal = ReadJsonMember<bool>(j, "internal", m.internal);
+    m.hdr = ReadJsonMember<bool>(j, "hdr", m.hdr);
+    m.defaultProfile = ReadJsonMember<std::string>(j, "defaultProfile", "");
+    m.bitsPerColor = ReadJsonMember<int>(j, "bitsPerColor", m.bitsPerColor);
+    m.widthPx = ReadJsonMember<int>(j, "widthPx", m.widthPx);
+    m.heightPx = ReadJsonMember<int>(j, "heightPx", m.heightPx);
+    m.refreshHz = ReadJsonMember<int>(j, "refreshHz", m.refreshHz);
+    m.widthCm = ReadJsonMember<int>(j, "widthCm", m.widthCm);
+    m.heightCm = ReadJsonMember<int>(j, "heightCm", m.heightCm);
+    m.connector = ReadJsonMember<int>(j, "connector", m.connector);
+    const json* edidKey = JsonMember(j, "edid");
+    const std::string edid = ReadJsonMember<std::string>(j, "edid", "");
+    if (edidKey && edidKey->is_null()) {
         m.edid.clear();
     } else if (edid.empty()) {
         RebuildEdid(m);
     } else {
         m.edid = ParseHexBytes(edid);
     }
-    if (auto it = j.find("ddc"); it != j.end() && it->is_object()) {
-        m.ddc = DdcFromJson(*it);
+    if (const json* ddc = JsonMember(j, "ddc"); ddc && ddc->is_object()) {
+        m.ddc = DdcFromJson(*ddc);
     }
     return m;
 }
@@ -204,38 +198,33 @@ json OutputToJson(const MachineOutput& o)
 MachineOutput OutputFromJson(const json& j)
 {
     MachineOutput o;
-    o.deviceName = Read<std::string>(j, "deviceName", "");
+    o.deviceName = ReadJsonMember<std::string>(j, "deviceName", "");
     if (o.deviceName.empty()) {
         throw std::invalid_argument("an output has no deviceName");
     }
-    o.attachedToDesktop = Read<bool>(j, "attachedToDesktop", o.attachedToDesktop);
-    o.mirroring = Read<bool>(j, "mirroring", o.mirroring);
-    o.primary = Read<bool>(j, "primary", o.primary);
-    o.remote = Read<bool>(j, "remote", o.remote);
-    if (auto it = j.find("modes"); it != j.end()) {
-        for (const auto& mode : it->get_ref<const json::array_t&>()) {
-            o.modes.push_back({Read<int>(mode, "width", 0), Read<int>(mode, "height", 0), Read<int>(mode, "refreshHz", 0)});
-        }
+    o.attachedToDesktop = ReadJsonMember<bool>(j, "attachedToDesktop", o.attachedToDesktop);
+    o.mirroring = ReadJsonMember<bool>(j, "mirroring", o.mirroring);
+    o.primary = ReadJsonMember<bool>(j, "primary", o.primary);
+    o.remote = ReadJsonMember<bool>(j, "remote", o.remote);
+    for (const auto& mode : ReadJsonArray(j, "modes")) {
+        o.modes.push_back({ReadJsonMember<int>(mode, "width", 0), ReadJsonMember<int>(mode, "height", 0),
+                           ReadJsonMember<int>(mode, "refreshHz", 0)});
     }
-    if (auto it = j.find("desktop"); it != j.end()) {
-        o.desktop = RectFromJson(*it);
+    if (const json* desktop = JsonMember(j, "desktop")) {
+        o.desktop = RectFromJson(*desktop);
     }
-    o.rotation = Read<int>(j, "rotation", o.rotation);
-    if (auto it = j.find("monitors"); it != j.end()) {
-        for (const auto& m : it->get_ref<const json::array_t&>()) {
-            o.monitors.push_back(MonitorFromJson(m));
-        }
+    o.rotation = ReadJsonMember<int>(j, "rotation", o.rotation);
+    for (const auto& m : ReadJsonArray(j, "monitors")) {
+        o.monitors.push_back(MonitorFromJson(m));
     }
-    if (auto it = j.find("colorPipeline"); it != j.end()) {
-        for (const auto& b : it->get_ref<const json::array_t&>()) {
-            MachinePipelineBlock block;
-            block.type = Read<int>(b, "type", block.type);
-            block.samples = Read<std::uint32_t>(b, "samples", block.samples);
-            if (block.type < 1 || block.type > 4) {
-                throw std::invalid_argument("a colour pipeline block has an unknown type");
-            }
-            o.colorPipeline.push_back(block);
+    for (const auto& b : ReadJsonArray(j, "colorPipeline")) {
+        MachinePipelineBlock block;
+        block.type = ReadJsonMember<int>(b, "type", block.type);
+        block.samples = ReadJsonMember<std::uint32_t>(b, "samples", block.samples);
+        if (block.type < 1 || block.type > 4) {
+            throw std::invalid_argument("a colour pipeline block has an unknown type");
         }
+        o.colorPipeline.push_back(block);
     }
     return o;
 }
@@ -267,28 +256,25 @@ json AdapterToJson(const MachineAdapter& a)
 MachineAdapter AdapterFromJson(const json& j)
 {
     MachineAdapter a;
-    a.id = Read<std::string>(j, "id", "");
-    a.description = Read<std::string>(j, "description", "");
-    a.vendorId = static_cast<std::uint32_t>(ReadNumber(j, "vendorId", 0));
-    a.deviceId = static_cast<std::uint32_t>(ReadNumber(j, "deviceId", 0));
-    a.subSysId = static_cast<std::uint32_t>(ReadNumber(j, "subSysId", 0));
-    a.revision = static_cast<std::uint32_t>(ReadNumber(j, "revision", 0));
-    a.pnpDeviceId = Read<std::string>(j, "pnpDeviceId", "");
-    a.matchingDeviceId = Read<std::string>(j, "matchingDeviceId", "");
-    if (auto it = j.find("luid"); it != j.end()) {
-        a.luidLow = static_cast<std::uint32_t>(ReadNumber(*it, "low", 0));
-        a.luidHigh = Read<std::int32_t>(*it, "high", 0);
-    }
-    a.dedicatedVideoMemory = ReadNumber(j, "dedicatedVideoMemory", 0);
-    a.dedicatedSystemMemory = ReadNumber(j, "dedicatedSystemMemory", 0);
-    a.sharedSystemMemory = ReadNumber(j, "sharedSystemMemory", 0);
-    a.software = Read<bool>(j, "software", false);
-    a.driverVersion = Read<std::string>(j, "driverVersion", "");
-    a.videoKey = Read<std::string>(j, "videoKey", "");
-    if (auto it = j.find("outputs"); it != j.end()) {
-        for (const auto& o : it->get_ref<const json::array_t&>()) {
-            a.outputs.push_back(OutputFromJson(o));
-        }
+    a.id = ReadJsonMember<std::string>(j, "id", "");
+    a.description = ReadJsonMember<std::string>(j, "description", "");
+    a.vendorId = ReadNumber<std::uint32_t>(j, "vendorId", 0);
+    a.deviceId = ReadNumber<std::uint32_t>(j, "deviceId", 0);
+    a.subSysId = ReadNumber<std::uint32_t>(j, "subSysId", 0);
+    a.revision = ReadNumber<std::uint32_t>(j, "revision", 0);
+    a.pnpDeviceId = ReadJsonMember<std::string>(j, "pnpDeviceId", "");
+    a.matchingDeviceId = ReadJsonMember<std::string>(j, "matchingDeviceId", "");
+    const json& luid = ReadJsonObject(j, "luid");
+    a.luidLow = ReadNumber<std::uint32_t>(luid, "low", 0);
+    a.luidHigh = ReadJsonMember<std::int32_t>(luid, "high", 0);
+    a.dedicatedVideoMemory = ReadNumber<std::uint64_t>(j, "dedicatedVideoMemory", 0);
+    a.dedicatedSystemMemory = ReadNumber<std::uint64_t>(j, "dedicatedSystemMemory", 0);
+    a.sharedSystemMemory = ReadNumber<std::uint64_t>(j, "sharedSystemMemory", 0);
+    a.software = ReadJsonMember<bool>(j, "software", false);
+    a.driverVersion = ReadJsonMember<std::string>(j, "driverVersion", "");
+    a.videoKey = ReadJsonMember<std::string>(j, "videoKey", "");
+    for (const auto& o : ReadJsonArray(j, "outputs")) {
+        a.outputs.push_back(OutputFromJson(o));
     }
     return a;
 }
@@ -386,27 +372,24 @@ std::optional<SimulatedMachine> SimulatedMachine::FromJson(const json& j, std::s
             throw std::invalid_argument("a machine is a JSON object");
         }
         SimulatedMachine machine;
-        if (auto it = j.find("adapters"); it != j.end()) {
-            for (const auto& a : it->get_ref<const json::array_t&>()) {
-                machine.adapters.push_back(AdapterFromJson(a));
-            }
+        for (const auto& a : ReadJsonArray(j, "adapters")) {
+            machine.adapters.push_back(AdapterFromJson(a));
         }
-        if (auto it = j.find("os"); it != j.end()) {
-            machine.os.major = static_cast<DWORD>(ReadNumber(*it, "major", machine.os.major));
-            machine.os.minor = static_cast<DWORD>(ReadNumber(*it, "minor", machine.os.minor));
-            machine.os.build = static_cast<DWORD>(ReadNumber(*it, "build", machine.os.build));
-            machine.os.servicePackMajor = static_cast<WORD>(ReadNumber(*it, "servicePackMajor", 0));
-            machine.os.servicePackMinor = static_cast<WORD>(ReadNumber(*it, "servicePackMinor", 0));
+        const json& os = ReadJsonObject(j, "os");
+        machine.os.major = ReadNumber<DWORD>(os, "major", machine.os.major);
+        machine.os.minor = ReadNumber<DWORD>(os, "minor", machine.os.minor);
+        machine.os.build = ReadNumber<DWORD>(os, "build", machine.os.build);
+        machine.os.servicePackMajor = ReadNumber<WORD>(os, "servicePackMajor", 0);
+        machine.os.servicePackMinor = ReadNumber<WORD>(os, "servicePackMinor", 0);
+        if (const json* board = JsonMember(j, "baseBoardProduct"); board && !board->is_null()) {
+            machine.baseBoardProduct = ReadJson<std::string>(*board, "baseBoardProduct");
         }
-        if (auto it = j.find("baseBoardProduct"); it != j.end() && !it->is_null()) {
-            machine.baseBoardProduct = it->get<std::string>();
+        machine.cpuBrand = ReadJsonMember<std::string>(j, "cpuBrand", "");
+        if (const json* power = JsonMember(j, "power")) {
+            machine.power = MachinePowerFromJson(*power);
         }
-        machine.cpuBrand = Read<std::string>(j, "cpuBrand", "");
-        if (auto it = j.find("power"); it != j.end()) {
-            machine.power = MachinePowerFromJson(*it);
-        }
-        if (auto it = j.find("audioEndpoints"); it != j.end()) {
-            machine.audioEndpoints = MachineAudioFromJson(*it);
+        if (const json* audio = JsonMember(j, "audioEndpoints")) {
+            machine.audioEndpoints = MachineAudioFromJson(*audio);
         }
         return machine;
     } catch (const std::exception& e) {

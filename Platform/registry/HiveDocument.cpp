@@ -2,7 +2,7 @@
 
 #include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryData.h"
@@ -137,12 +137,12 @@ Json KeyToJson(const KeyNode& key)
 
 std::optional<DWORD> TypeFromJson(const Json& type)
 {
-    if (type.is_number_unsigned()) {
-        return JsonIntegerAs<DWORD>(type);
+    if (const auto code = JsonAs<DWORD>(type)) {
+        return code;
     }
-    if (type.is_string()) {
+    if (const auto text = JsonAs<std::string>(type)) {
         for (const auto& [code, name] : kTypeNames) {
-            if (type.get<std::string>() == name) {
+            if (*text == name) {
                 return code;
             }
         }
@@ -152,54 +152,60 @@ std::optional<DWORD> TypeFromJson(const Json& type)
 
 std::optional<RegistryValue> ValueFromJson(const Json& in)
 {
-    if (!in.is_object() || !in.contains("name") || !in["name"].is_string() || !in.contains("type")) {
+    auto name = JsonMemberAs<std::string>(in, "name");
+    const Json* typeMember = JsonMember(in, "type");
+    if (!name || !typeMember) {
         return std::nullopt;
     }
     RegistryValue value;
-    value.name = in["name"].get<std::string>();
-    const auto type = TypeFromJson(in["type"]);
+    value.name = std::move(*name);
+    const auto type = TypeFromJson(*typeMember);
     if (!type || !IsValidValueName(value.name)) {
         return std::nullopt;
     }
     value.type = *type;
 
-    if (auto it = in.find("base64"); it != in.end()) {
-        if (!it->is_string()) {
+    if (const Json* it = JsonMember(in, "base64")) {
+        const auto text = JsonAs<std::string>(*it);
+        if (!text) {
             return std::nullopt;
         }
-        auto bytes = Base64Decode(it->get<std::string>());
+        auto bytes = Base64Decode(*text);
         if (!bytes) {
             return std::nullopt;
         }
         value.data = std::move(*bytes);
-    } else if (auto s = in.find("string"); s != in.end() && (value.type == REG_SZ || value.type == REG_EXPAND_SZ)) {
-        if (!s->is_string()) {
+    } else if (const Json* s = JsonMember(in, "string"); s && (value.type == REG_SZ || value.type == REG_EXPAND_SZ)) {
+        const auto text = JsonAs<std::string>(*s);
+        if (!text) {
             return std::nullopt;
         }
-        value.data = StringData(s->get<std::string>());
-    } else if (auto m = in.find("strings"); m != in.end() && value.type == REG_MULTI_SZ) {
+        value.data = StringData(*text);
+    } else if (const Json* m = JsonMember(in, "strings"); m && value.type == REG_MULTI_SZ) {
         if (!m->is_array()) {
             return std::nullopt;
         }
         std::vector<std::string> strings;
         for (const auto& item : *m) {
-            if (!item.is_string() || item.get<std::string>().empty()) {
+            auto text = JsonAs<std::string>(item);
+            if (!text || text->empty()) {
                 return std::nullopt;
             }
-            strings.push_back(item.get<std::string>());
+            strings.push_back(std::move(*text));
         }
         value.data = MultiStringData(strings);
-    } else if (auto d = in.find("dword"); d != in.end() && value.type == REG_DWORD) {
-        const auto dword = JsonIntegerAs<DWORD>(*d);
+    } else if (const Json* d = JsonMember(in, "dword"); d && value.type == REG_DWORD) {
+        const auto dword = JsonAs<DWORD>(*d);
         if (!dword) {
             return std::nullopt;
         }
         value.data = LittleEndianData(*dword, 4);
-    } else if (auto q = in.find("qword"); q != in.end() && value.type == REG_QWORD) {
-        if (!q->is_number_unsigned()) {
+    } else if (const Json* q = JsonMember(in, "qword"); q && value.type == REG_QWORD) {
+        const auto qword = JsonAs<std::uint64_t>(*q);
+        if (!qword) {
             return std::nullopt;
         }
-        value.data = LittleEndianData(q->get<std::uint64_t>(), 8);
+        value.data = LittleEndianData(*qword, 8);
     } else {
         return std::nullopt;
     }
@@ -230,11 +236,12 @@ bool KeyFromJson(const Json& in, KeyNode& key, std::size_t depth)
         }
         NameSet names;
         for (const auto& item : *keys) {
-            if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
+            auto name = JsonMemberAs<std::string>(item, "name");
+            if (!name) {
                 return false;
             }
             KeyNode sub;
-            sub.name = item["name"].get<std::string>();
+            sub.name = std::move(*name);
             if (!IsValidKeyName(sub.name) || !names.insert(sub.name).second || !KeyFromJson(item, sub, depth + 1)) {
                 return false;
             }
@@ -295,7 +302,7 @@ std::optional<KeyNode> ParseHive(std::string_view json)
     }
     const auto format = document.find("format");
     const auto root = document.find("root");
-    if (format == document.end() || JsonIntegerAs<int>(*format) != kFormat ||
+    if (format == document.end() || JsonAs<int>(*format) != kFormat ||
         root == document.end()) {
         return std::nullopt;
     }

@@ -2,7 +2,7 @@
 
 #include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -44,8 +44,7 @@ bool SomeoneListens(const sockaddr_un& address)
 
 std::string TextMember(const nlohmann::json& frame, const char* key)
 {
-    auto it = frame.find(key);
-    return (it != frame.end() && it->is_string()) ? it->get<std::string>() : std::string();
+    return JsonMemberAs<std::string>(frame, key).value_or(std::string());
 }
 
 // Moves a text member out of the frame and wipes what the frame kept of it
@@ -234,53 +233,58 @@ void RpcSocketServer::Serve(Session* session)
     const int fd = session->fd;
     std::string clientId;
     bool opened = false;
-    for (;;) {
-        auto frame = ReadFrame(fd);
-        if (!frame || !frame->is_object())
-            break;
-        // The request may carry a setup password: out of the frame at once, wiped on every path.
-        std::string request = TakeTextMember(*frame, "request");
-        ScopedSecureWipe wipeRequest(request);
-        const std::string op = TextMember(*frame, "op");
-        if (op == "open" && !opened) {
-            clientId = TextMember(*frame, "clientId");
-            OpenReply reply;
-            try {
-                reply = server_->Open(endpoint_, clientId);
-            } catch (...) {
-                LogCaughtException("RPC: the server opening ", endpoint_);
-                reply = {kStatusCallFailed, {}};
+    // A client that breaks its conversation costs its own session, never the server.
+    try {
+        for (;;) {
+            auto frame = ReadFrame(fd);
+            if (!frame || !frame->is_object())
+                break;
+            // The request may carry a setup password: out of the frame at once, wiped on every path.
+            std::string request = TakeTextMember(*frame, "request");
+            ScopedSecureWipe wipeRequest(request);
+            const std::string op = TextMember(*frame, "op");
+            if (op == "open" && !opened) {
+                clientId = TextMember(*frame, "clientId");
+                OpenReply reply;
+                try {
+                    reply = server_->Open(endpoint_, clientId);
+                } catch (...) {
+                    LogCaughtException("RPC: the server opening ", endpoint_);
+                    reply = {kStatusCallFailed, {}};
+                }
+                if (!WriteFrame(fd, {{"status", reply.status}, {"serverInfo", reply.serverInfo}}))
+                    break;
+                opened = reply.status == 0;
+                if (!opened)
+                    break;
+            } else if (op == "execute" && opened) {
+                const auto command = JsonMemberAs<std::uint32_t>(*frame, "command");
+                if (!command)
+                    break;
+                CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};
+                ScopedSecureWipe wipeCallRequest(call.request);
+                auto writer = std::make_shared<FrameWriter>();
+                writer->fd = fd;
+                ProgressSink progress = [writer](const std::string& text) { writer->Write({{"progress", text}}); };
+                CommandReply reply;
+                try {
+                    reply = server_->Execute(call, progress);
+                } catch (...) {
+                    LogCaughtExceptionWithoutMessage("RPC: the server running ", call.module, " command ", call.command);
+                    reply = {kStatusCallFailed, {}};
+                }
+                bool ok = writer->Write({{"status", reply.status}, {"reply", reply.reply}});
+                writer->End();
+                if (!ok)
+                    break;
+            } else if (op == "close" && opened) {
+                break;
+            } else {
+                break; // out of order or unknown: end the conversation
             }
-            if (!WriteFrame(fd, {{"status", reply.status}, {"serverInfo", reply.serverInfo}}))
-                break;
-            opened = reply.status == 0;
-            if (!opened)
-                break;
-        } else if (op == "execute" && opened) {
-            const auto command = JsonIntegerMember<std::uint32_t>(*frame, "command");
-            if (!command)
-                break;
-            CommandCall call{endpoint_, clientId, TextMember(*frame, "module"), *command, std::move(request)};
-            ScopedSecureWipe wipeCallRequest(call.request);
-            auto writer = std::make_shared<FrameWriter>();
-            writer->fd = fd;
-            ProgressSink progress = [writer](const std::string& text) { writer->Write({{"progress", text}}); };
-            CommandReply reply;
-            try {
-                reply = server_->Execute(call, progress);
-            } catch (...) {
-                LogCaughtExceptionWithoutMessage("RPC: the server running ", call.module, " command ", call.command);
-                reply = {kStatusCallFailed, {}};
-            }
-            bool ok = writer->Write({{"status", reply.status}, {"reply", reply.reply}});
-            writer->End();
-            if (!ok)
-                break;
-        } else if (op == "close" && opened) {
-            break;
-        } else {
-            break; // out of order or unknown: end the conversation
         }
+    } catch (...) {
+        LogCaughtExceptionWithoutMessage("RPC: serving a client of ", endpoint_);
     }
     if (opened) {
         try {

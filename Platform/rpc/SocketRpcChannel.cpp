@@ -2,7 +2,7 @@
 
 #include "Platform/core/FailureText.h"
 #include "Platform/core/SecureWipe.h"
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/rpc/RpcFrames.h"
 #include "Platform/rpc/RpcSocketPath.h"
 
@@ -62,15 +62,14 @@ int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std
         return -1;
     }
     auto answer = ReadFrame(fd);
-    const auto openStatus = answer ? JsonIntegerMember<std::int32_t>(*answer, "status") : std::nullopt;
+    const auto openStatus = answer ? JsonMemberAs<std::int32_t>(*answer, "status") : std::nullopt;
     if (!openStatus) {
         ::close(fd);
         status = kStatusCallFailed;
         return -1;
     }
     status = *openStatus;
-    auto info = answer->find("serverInfo");
-    serverInfo = (info != answer->end() && info->is_string()) ? info->get<std::string>() : std::string();
+    serverInfo = JsonMemberAs<std::string>(*answer, "serverInfo").value_or(std::string());
     if (status != 0) {
         ::close(fd);
         return -1;
@@ -172,11 +171,11 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
             GiveBack(fd, false);
             return {kStatusCallFailed, {}};
         }
-        auto progressText = answer->find("progress");
-        if (progressText != answer->end()) {
-            if (progressText->is_string() && progress) {
+        if (const auto* progressText = JsonMember(*answer, "progress")) {
+            const auto text = JsonAs<std::string>(*progressText);
+            if (text && progress) {
                 try {
-                    progress(progressText->get<std::string>());
+                    progress(*text);
                 } catch (...) {
                     // The caller's failure must not end the call.
                     LogCaughtException("RPC: the progress handler of ", module, " command ", command);
@@ -185,16 +184,15 @@ CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t 
             }
             continue;
         }
-        const auto replyStatus = JsonIntegerMember<std::int32_t>(*answer, "status");
+        const auto replyStatus = JsonMemberAs<std::int32_t>(*answer, "status");
         if (!replyStatus) {
             GiveBack(fd, false);
             return {kStatusCallFailed, {}};
         }
         CommandReply reply;
         reply.status = *replyStatus;
-        auto replyText = answer->find("reply");
-        if (reply.status == 0 && replyText != answer->end() && replyText->is_string())
-            reply.reply = replyText->get<std::string>();
+        if (reply.status == 0)
+            reply.reply = JsonMemberAs<std::string>(*answer, "reply").value_or(std::string());
         GiveBack(fd, true);
         return reply;
     }

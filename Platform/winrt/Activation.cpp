@@ -4,6 +4,7 @@
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/winrt/ActivationLibrary.h"
 
 #include <nlohmann/json.hpp>
@@ -70,13 +71,7 @@ std::optional<std::string> ManifestLibrary(const std::string& className)
     std::ifstream in(ActivationManifestPath(), std::ios::binary);
     if (!in)
         return std::nullopt;
-    auto manifest = ParseJsonOrDiscarded(in);
-    if (manifest.is_discarded() || !manifest.is_object())
-        return std::nullopt;
-    auto it = manifest.find(className);
-    if (it == manifest.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
+    return JsonMemberAs<std::string>(ParseJsonOrDiscarded(in), className);
 }
 
 HRESULT Fail(HRESULT code, std::string_view what, const std::string& className)

@@ -1,6 +1,8 @@
 #include "Platform/winrt/AppServiceChannels.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/LastError.h"
+#include "Platform/json/JsonParse.h"
 
 #include <atomic>
 #include <mutex>
@@ -35,7 +37,7 @@ std::optional<Json> ReadFrame(PipeConnection& pipe, Milliseconds timeout)
             break;
         }
     }
-    Json frame = Json::parse(text, nullptr, false);
+    Json frame = ParseJsonOrDiscarded<Json>(text);
     if (!frame.is_object()) {
         return std::nullopt;
     }
@@ -74,10 +76,20 @@ public:
                     return;
                 }
                 if (!frame) {
+                    // Closed, or a frame that is no JSON object: either way the end of it.
                     owner->PeerClosed();
+                    state->pipe->Shutdown();
                     return;
                 }
-                owner->Deliver(*frame);
+                try {
+                    owner->Deliver(*frame);
+                } catch (...) {
+                    // A frame that a handler cannot take costs this connection only.
+                    LogCaughtException("App service: a frame from ", owner->PeerFamily());
+                    owner->PeerClosed();
+                    state->pipe->Shutdown();
+                    return;
+                }
             }
         });
     }

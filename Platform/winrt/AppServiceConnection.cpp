@@ -1,6 +1,7 @@
 #include "Platform/winrt/AppServiceConnection.h"
 
 #include "Platform/core/StateRoot.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/winrt/AppServiceChannels.h"
@@ -69,7 +70,7 @@ Task<AppServiceConnectionStatus> AppServiceConnection::OpenAsync()
         return Task<AppServiceConnectionStatus>::FromResult(AppServiceConnectionStatus::AppUnavailable);
     }
     const auto opened = Detail::ReadFrame(*pipe, kAppServiceOpenTimeout);
-    if (!opened || opened->value("op", "") != "opened") {
+    if (!opened || JsonMemberAs<std::string>(*opened, "op") != "opened") {
         return Task<AppServiceConnectionStatus>::FromResult(AppServiceConnectionStatus::AppUnavailable);
     }
     // Handlers added before opening stay with the connection.
@@ -186,13 +187,17 @@ std::shared_ptr<AppServiceConnection> AppServiceListener::Accept(Milliseconds ti
             return nullptr;
         }
         const auto open = Detail::ReadFrame(*pipe, kAppServiceOpenTimeout);
+        if (!open) {
+            continue;
+        }
+        auto family = JsonMemberAs<std::string>(*open, "family");
         // A caller that does not open this service properly is dropped unseen.
-        if (!open || open->value("op", "") != "open" || open->value("service", "") != impl_->serviceName ||
-            !open->contains("family") || !(*open)["family"].is_string() ||
+        if (JsonMemberAs<std::string>(*open, "op") != "open" ||
+            JsonMemberAs<std::string>(*open, "service") != impl_->serviceName || !family ||
             !Detail::WriteFrame(*pipe, Json{{"op", "opened"}})) {
             continue;
         }
-        auto core = std::make_shared<Detail::AppServiceCore>((*open)["family"].get<std::string>());
+        auto core = std::make_shared<Detail::AppServiceCore>(std::move(*family));
         core->Attach(Detail::MakeSocketChannel(std::move(pipe), core));
         auto connection = std::make_shared<AppServiceConnection>(core);
         connection->AppServiceName(impl_->serviceName);

@@ -1,6 +1,7 @@
 #include "Platform/winrt/AppServiceCore.h"
 
 #include "Platform/async/ThreadPool.h"
+#include "Platform/json/JsonRead.h"
 
 #include <limits>
 #include <vector>
@@ -68,31 +69,19 @@ bool AppServiceCore::SendFrame(const Json& frame)
     return channel->Send(frame);
 }
 
-namespace {
-
-std::optional<std::uint64_t> FrameId(const Json& frame)
-{
-    const auto id = frame.find("id");
-    if (id == frame.end() || !id->is_number_unsigned()) {
-        return std::nullopt;
-    }
-    return id->get<std::uint64_t>();
-}
-
-} // namespace
-
 void AppServiceCore::Deliver(const Json& frame)
 {
-    if (!frame.is_object() || !frame.contains("op") || !frame["op"].is_string() || !frame.contains("message")) {
+    const auto op = JsonMemberAs<std::string>(frame, "op");
+    const auto id = JsonMemberAs<std::uint64_t>(frame, "id");
+    const Json* body = JsonMember(frame, "message");
+    if (!op || !id || !body) {
         return;
     }
-    const auto id = FrameId(frame);
-    auto message = ValueSet::FromJson(frame["message"]);
-    if (!id || !message) {
+    auto message = ValueSet::FromJson(*body);
+    if (!message) {
         return;
     }
-    const std::string op = frame["op"].get<std::string>();
-    if (op == "response") {
+    if (*op == "response") {
         {
             std::lock_guard lock(mutex_);
             const auto waiting = pending_.find(*id);
@@ -104,7 +93,7 @@ void AppServiceCore::Deliver(const Json& frame)
         answered_.notify_all();
         return;
     }
-    if (op != "request") {
+    if (*op != "request") {
         return;
     }
     auto request = std::make_shared<AppServiceRequest>(weak_from_this(), *id, std::move(*message));

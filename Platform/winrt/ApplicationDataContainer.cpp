@@ -2,6 +2,8 @@
 
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/winrt/PackageFolderName.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -11,7 +13,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <limits>
 #include <stdexcept>
 
 namespace Platform {
@@ -85,55 +86,45 @@ Json ValueToJson(const ApplicationDataValue& value)
 template <class T>
 T Bounded(const Json& number)
 {
-    if (!number.is_number_integer()) {
-        Fail("a number is not an integer");
+    const auto value = JsonAs<T>(number);
+    if (!value) {
+        Fail("a number is not an integer of its range");
     }
-    if (number.is_number_unsigned()) {
-        const auto raw = number.get<std::uint64_t>();
-        if (raw > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-            Fail("a number is out of range");
-        }
-        return static_cast<T>(raw);
-    }
-    const auto raw = number.get<std::int64_t>();
-    if (raw < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-        raw > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
-        Fail("a number is out of range");
-    }
-    return static_cast<T>(raw);
+    return *value;
 }
 
 ApplicationDataCompositeEntry EntryFromJson(const Json& json)
 {
-    if (!json.is_object() || !json.contains("type") || !json["type"].is_string() || !json.contains("value")) {
+    const auto type = JsonMemberAs<std::string>(json, "type");
+    const Json* value = JsonMember(json, "value");
+    if (!type || !value) {
         Fail("a value has no type");
     }
-    const std::string type = json["type"].get<std::string>();
-    const Json& value = json["value"];
-    if (type == "String" && value.is_string()) {
-        return value.get<std::string>();
-    }
-    if (type == "Boolean" && value.is_boolean()) {
-        return value.get<bool>();
-    }
-    if (type == "Int32") {
-        return Bounded<std::int32_t>(value);
-    }
-    if (type == "UInt32") {
-        return Bounded<std::uint32_t>(value);
+    if (*type == "String") {
+        if (auto text = JsonAs<std::string>(*value)) {
+            return std::move(*text);
+        }
+    } else if (*type == "Boolean") {
+        if (const auto flag = JsonAs<bool>(*value)) {
+            return *flag;
+        }
+    } else if (*type == "Int32") {
+        return Bounded<std::int32_t>(*value);
+    } else if (*type == "UInt32") {
+        return Bounded<std::uint32_t>(*value);
     }
     Fail("a value has an unknown type");
 }
 
 ApplicationDataValue ValueFromJson(const Json& json)
 {
-    if (json.is_object() && json.value("type", "") == "Composite") {
-        const Json& members = json["value"];
-        if (!members.is_object()) {
+    if (JsonMemberAs<std::string>(json, "type") == "Composite") {
+        const Json* members = JsonMember(json, "value");
+        if (!members || !members->is_object()) {
             Fail("a composite value is not an object");
         }
         ApplicationDataCompositeValue composite;
-        for (const auto& [key, entry] : members.items()) {
+        for (const auto& [key, entry] : members->items()) {
             composite.emplace(key, EntryFromJson(entry));
         }
         return composite;
@@ -160,7 +151,7 @@ Store ReadStore(const std::filesystem::path& path)
     if (!text) {
         Fail("the store cannot be read");
     }
-    const Json json = Json::parse(*text, nullptr, false);
+    const Json json = ParseJsonOrDiscarded<Json>(*text);
     if (!json.is_object()) {
         Fail("the store is damaged");
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/async/ThreadPool.h"
 #include "Platform/core/DebugOutput.h"
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Guid.h"
 #include "Platform/core/LastError.h"
 #include "Platform/pipes/PipeConnection.h"
@@ -261,20 +262,25 @@ public:
         std::weak_ptr<HostCore> weak = weak_from_this();
         serviceThreads_.emplace_back([weak, shared, serviceName, entryPoint] {
             for (;;) {
-                auto connection = shared->Accept(kPipeWaitForever);
-                if (!connection) {
-                    if (GetLastError() == ERROR_OPERATION_ABORTED) {
+                // A caller that breaks its connection costs that connection, never the host.
+                try {
+                    auto connection = shared->Accept(kPipeWaitForever);
+                    if (!connection) {
+                        if (GetLastError() == ERROR_OPERATION_ABORTED) {
+                            return;
+                        }
+                        continue;
+                    }
+                    const auto core = weak.lock();
+                    if (!core) {
                         return;
                     }
-                    continue;
+                    auto details = std::make_shared<AppServiceTriggerDetails>(
+                        serviceName, connection->CallerPackageFamilyName(), connection);
+                    core->Start(entryPoint, std::move(details), {}, {});
+                } catch (...) {
+                    LogCaughtException("App service ", serviceName, ": serving a connection");
                 }
-                const auto core = weak.lock();
-                if (!core) {
-                    return;
-                }
-                auto details = std::make_shared<AppServiceTriggerDetails>(
-                    serviceName, connection->CallerPackageFamilyName(), connection);
-                core->Start(entryPoint, std::move(details), {}, {});
             }
         });
         return true;

@@ -6,6 +6,8 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/winrt/PackageFolderName.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -102,6 +104,11 @@ std::int64_t MillisecondsOf(SystemTime time)
 
 SystemTime TimeOf(std::int64_t milliseconds)
 {
+    // The clock counts finer than milliseconds: a time it cannot hold would overflow.
+    constexpr auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(SystemTime::duration::max()).count();
+    if (milliseconds > limit || milliseconds < -limit) {
+        throw JsonDamage("a trigger's time is out of range");
+    }
     return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::milliseconds(milliseconds)));
 }
 
@@ -139,30 +146,33 @@ Json ToJson(const BackgroundTaskRegistration& r)
 BackgroundTaskRegistration FromJson(const Json& json)
 {
     BackgroundTaskRegistration r;
-    r.TaskId = json.at("taskId").get<std::string>();
-    r.Name = json.at("name").get<std::string>();
-    r.EntryPoint = json.at("entryPoint").get<std::string>();
-    const Json& trigger = json.at("trigger");
-    r.Trigger.Kind = trigger.at("kind").get<std::string>();
-    r.Trigger.OneShot = trigger.value("oneShot", false);
-    if (trigger.contains("type")) {
-        r.Trigger.SystemType = SystemTypeFromName(trigger.at("type").get<std::string>());
+    r.TaskId = ReadJsonMember<std::string>(json, "taskId");
+    r.Name = ReadJsonMember<std::string>(json, "name");
+    r.EntryPoint = ReadJsonMember<std::string>(json, "entryPoint");
+    const Json* trigger = JsonMember(json, "trigger");
+    if (!trigger || !trigger->is_object()) {
+        throw JsonDamage("a task has no trigger");
     }
-    r.Trigger.FreshnessTime = trigger.value("minutes", 0u);
-    r.Trigger.ApplicationTriggerId = trigger.value("id", std::string());
-    if (trigger.contains("registeredAt")) {
-        r.Trigger.RegisteredAt = TimeOf(trigger.at("registeredAt").get<std::int64_t>());
+    r.Trigger.Kind = ReadJsonMember<std::string>(*trigger, "kind");
+    r.Trigger.OneShot = ReadJsonMember<bool>(*trigger, "oneShot", false);
+    if (JsonMember(*trigger, "type")) {
+        r.Trigger.SystemType = SystemTypeFromName(ReadJsonMember<std::string>(*trigger, "type"));
     }
-    if (trigger.contains("lastFiredAt")) {
-        r.Trigger.LastFiredAt = TimeOf(trigger.at("lastFiredAt").get<std::int64_t>());
+    r.Trigger.FreshnessTime = ReadJsonMember<std::uint32_t>(*trigger, "minutes", 0u);
+    r.Trigger.ApplicationTriggerId = ReadJsonMember<std::string>(*trigger, "id", "");
+    if (JsonMember(*trigger, "registeredAt")) {
+        r.Trigger.RegisteredAt = TimeOf(ReadJsonMember<std::int64_t>(*trigger, "registeredAt"));
     }
-    for (const auto& condition : json.value("conditions", Json::array())) {
-        if (condition == "UserPresent") {
+    if (JsonMember(*trigger, "lastFiredAt")) {
+        r.Trigger.LastFiredAt = TimeOf(ReadJsonMember<std::int64_t>(*trigger, "lastFiredAt"));
+    }
+    for (const auto& condition : ReadJsonArray(json, "conditions")) {
+        if (JsonAs<std::string>(condition) == "UserPresent") {
             r.Conditions.push_back(SystemConditionType::UserPresent);
         }
     }
-    r.CancelOnConditionLoss = json.value("cancelOnConditionLoss", false);
-    r.ForceRegistration = json.value("forceRegistration", false);
+    r.CancelOnConditionLoss = ReadJsonMember<bool>(json, "cancelOnConditionLoss", false);
+    r.ForceRegistration = ReadJsonMember<bool>(json, "forceRegistration", false);
     return r;
 }
 
@@ -179,12 +189,16 @@ std::vector<BackgroundTaskRegistration> ReadStoreLocked()
         throw std::runtime_error("background tasks: tasks.json cannot be read");
     }
     std::vector<BackgroundTaskRegistration> tasks;
+    const Json document = ParseJsonOrDiscarded<Json>(*text);
+    const Json* entries = JsonMember(document, "tasks");
+    if (!entries || !entries->is_array()) {
+        throw std::runtime_error("background tasks: tasks.json is damaged");
+    }
     try {
-        const Json document = Json::parse(*text);
-        for (const auto& entry : document.at("tasks")) {
+        for (const auto& entry : *entries) {
             tasks.push_back(FromJson(entry));
         }
-    } catch (const Json::exception&) {
+    } catch (const JsonDamage&) {
         throw std::runtime_error("background tasks: tasks.json is damaged");
     }
     return tasks;

@@ -1,6 +1,7 @@
 #include "Platform/winrt/Json.h"
 
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/winrt/ErrorInfo.h"
 
 #include <cmath>
@@ -30,16 +31,18 @@ const Json& Member(const Json& object, std::string_view name)
 
 double NumberOf(const Json& value)
 {
-    if (!value.is_number())
+    const auto number = JsonAs<double>(value);
+    if (!number)
         ThrowWrongKind("a number");
-    return value.get<double>();
+    return *number;
 }
 
 std::string StringOf(const Json& value)
 {
-    if (!value.is_string())
+    auto text = JsonAs<std::string>(value);
+    if (!text)
         ThrowWrongKind("a string");
-    return value.get<std::string>();
+    return std::move(*text);
 }
 
 std::string Dump(const Json& value)
@@ -149,10 +152,10 @@ double JsonObject::GetNamedNumber(std::string_view name) const
 
 bool JsonObject::GetNamedBoolean(std::string_view name) const
 {
-    const Json& value = Member(value_, name);
-    if (!value.is_boolean())
+    const auto flag = JsonAs<bool>(Member(value_, name));
+    if (!flag)
         ThrowWrongKind("a Boolean");
-    return value.get<bool>();
+    return *flag;
 }
 
 JsonObject JsonObject::GetNamedObject(std::string_view name) const

@@ -2,6 +2,8 @@
 
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,32 +82,37 @@ Json ToJson(const NotificationRecord& record)
 
 NotificationRecord FromJson(const Json& json)
 {
-    NotificationRecord record;
-    for (const auto& t : json.value("toasts", Json::array())) {
-        record.Toasts.push_back({t.at("xml").get<std::string>(), t.value("tag", ""), t.value("group", "")});
+    if (!json.is_object()) {
+        throw JsonDamage("the record is no object");
     }
-    for (const auto& t : json.value("scheduledToasts", Json::array())) {
+    NotificationRecord record;
+    for (const auto& t : ReadJsonArray(json, "toasts")) {
+        record.Toasts.push_back({ReadJsonMember<std::string>(t, "xml"), ReadJsonMember<std::string>(t, "tag", ""),
+                                 ReadJsonMember<std::string>(t, "group", "")});
+    }
+    for (const auto& t : ReadJsonArray(json, "scheduledToasts")) {
         ScheduledToastEntry entry;
-        entry.Key = t.at("key").get<std::string>();
-        entry.Xml = t.at("xml").get<std::string>();
-        entry.Tag = t.value("tag", "");
-        entry.Group = t.value("group", "");
-        entry.Id = t.value("id", "");
-        entry.DeliveryTime = ParseLocal(t.at("deliveryTime").get<std::string>());
-        if (t.contains("snoozeIntervalSeconds")) {
-            entry.SnoozeIntervalSeconds = t.at("snoozeIntervalSeconds").get<std::uint32_t>();
+        entry.Key = ReadJsonMember<std::string>(t, "key");
+        entry.Xml = ReadJsonMember<std::string>(t, "xml");
+        entry.Tag = ReadJsonMember<std::string>(t, "tag", "");
+        entry.Group = ReadJsonMember<std::string>(t, "group", "");
+        entry.Id = ReadJsonMember<std::string>(t, "id", "");
+        entry.DeliveryTime = ParseLocal(ReadJsonMember<std::string>(t, "deliveryTime"));
+        if (JsonMember(t, "snoozeIntervalSeconds")) {
+            entry.SnoozeIntervalSeconds = ReadJsonMember<std::uint32_t>(t, "snoozeIntervalSeconds");
         }
-        entry.MaximumSnoozeCount = t.value("maximumSnoozeCount", 0u);
+        entry.MaximumSnoozeCount = ReadJsonMember<std::uint32_t>(t, "maximumSnoozeCount", 0u);
         record.ScheduledToasts.push_back(std::move(entry));
     }
-    for (const auto& t : json.value("tileUpdates", Json::array())) {
-        record.TileUpdates.push_back({t.at("xml").get<std::string>(), t.value("tag", "")});
+    for (const auto& t : ReadJsonArray(json, "tileUpdates")) {
+        record.TileUpdates.push_back({ReadJsonMember<std::string>(t, "xml"), ReadJsonMember<std::string>(t, "tag", "")});
     }
-    record.TileClears = json.value("tileClears", 0u);
-    for (const auto& t : json.value("scheduledTiles", Json::array())) {
-        record.ScheduledTiles.push_back({t.at("key").get<std::string>(), t.at("xml").get<std::string>(),
-                                         t.value("tag", ""), t.value("id", ""),
-                                         ParseLocal(t.at("deliveryTime").get<std::string>())});
+    record.TileClears = ReadJsonMember<std::uint32_t>(json, "tileClears", 0u);
+    for (const auto& t : ReadJsonArray(json, "scheduledTiles")) {
+        record.ScheduledTiles.push_back({ReadJsonMember<std::string>(t, "key"), ReadJsonMember<std::string>(t, "xml"),
+                                         ReadJsonMember<std::string>(t, "tag", ""),
+                                         ReadJsonMember<std::string>(t, "id", ""),
+                                         ParseLocal(ReadJsonMember<std::string>(t, "deliveryTime"))});
     }
     return record;
 }
@@ -157,9 +164,10 @@ NotificationRecord ReadLocked()
     if (!text) {
         throw std::runtime_error("notifications.json cannot be read");
     }
+    const Json document = ParseJsonOrDiscarded<Json>(*text);
     try {
-        return FromJson(Json::parse(*text));
-    } catch (const Json::exception&) {
+        return FromJson(document);
+    } catch (const JsonDamage&) {
         throw std::runtime_error("notifications.json is damaged");
     }
 }

@@ -1,6 +1,6 @@
 #include "Platform/winrt/ValueSet.h"
 
-#include <limits>
+#include "Platform/json/JsonRead.h"
 
 namespace Platform {
 
@@ -57,19 +57,12 @@ std::optional<ValueSet> ValueSet::FromJson(const nlohmann::json& json)
     }
     ValueSet set;
     for (const auto& [key, value] : json.items()) {
-        if (value.is_string()) {
-            set.Insert(key, value.get<std::string>());
-        } else if (value.is_boolean()) {
-            set.Insert(key, value.get<bool>());
-        } else if (value.is_number_integer()) {
-            const auto wide = value.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                               value.get<unsigned long long>(),
-                                                               static_cast<unsigned long long>(std::numeric_limits<long long>::max())))
-                                                         : value.get<long long>();
-            if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
-                return std::nullopt;
-            }
-            set.Insert(key, static_cast<std::int32_t>(wide));
+        if (auto text = JsonAs<std::string>(value)) {
+            set.Insert(key, std::move(*text));
+        } else if (const auto flag = JsonAs<bool>(value)) {
+            set.Insert(key, *flag);
+        } else if (const auto number = JsonAs<std::int32_t>(value)) {
+            set.Insert(key, *number);
         } else {
             return std::nullopt;
         }

@@ -7,6 +7,7 @@
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,34 +46,39 @@ WmiValue ValueFromJson(const json& value)
     if (value.is_null()) {
         return std::monostate{};
     }
-    if (value.is_boolean()) {
-        return value.get<bool>();
+    if (const auto flag = JsonAs<bool>(value)) {
+        return *flag;
     }
-    if (value.is_string()) {
-        return value.get<std::string>();
+    if (auto text = JsonAs<std::string>(value)) {
+        return std::move(*text);
     }
     if (value.is_array()) {
         std::vector<std::uint8_t> bytes;
         for (const auto& element : value) {
-            if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 0xFF) {
+            const auto byte = JsonAs<std::uint8_t>(element);
+            if (!byte) {
                 throw std::invalid_argument("a WMI array holds bytes");
             }
-            bytes.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+            bytes.push_back(*byte);
         }
         return bytes;
     }
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number <= std::numeric_limits<std::uint32_t>::max()) {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
-        }
-    } else if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max()) {
-            return static_cast<std::int32_t>(number);
-        }
+    if (const auto number = JsonAs<std::int32_t>(value)) {
+        return *number;
+    }
+    // A 32-bit value written unsigned (0xFFFFFFFF) keeps its bits.
+    if (const auto number = JsonAs<std::uint32_t>(value)) {
+        return static_cast<std::int32_t>(*number);
     }
     throw std::invalid_argument("a WMI value is a text, a 32-bit integer, a boolean, null or an array of bytes");
+}
+
+const json& Checked(const json& value, json::value_t type, const char* what)
+{
+    if (value.type() != type) {
+        throw std::invalid_argument(std::string(what) + " is not of its type");
+    }
+    return value;
 }
 
 WmiNamespaceTable* FindNamespace(std::vector<WmiNamespaceTable>& tables, std::string_view ns)
@@ -118,17 +124,13 @@ std::optional<std::vector<WmiNamespaceTable>> ParseWmiFixture(const json& j, std
             throw std::invalid_argument("the fixture is a JSON object");
         }
         std::vector<WmiNamespaceTable> tables;
-        const auto it = j.find("namespaces");
-        if (it == j.end()) {
-            return tables;
-        }
-        for (const auto& [nsName, classes] : it->get_ref<const json::object_t&>()) {
+        for (const auto& [nsName, classes] : ReadJsonObject(j, "namespaces").items()) {
             WmiNamespaceTable ns{nsName, {}};
-            for (const auto& [className, rows] : classes.get_ref<const json::object_t&>()) {
+            for (const auto& [className, rows] : Checked(classes, json::value_t::object, "a namespace").items()) {
                 WmiClassTable table{className, {}};
-                for (const auto& row : rows.get_ref<const json::array_t&>()) {
+                for (const auto& row : Checked(rows, json::value_t::array, "a class")) {
                     WmiRow instance;
-                    for (const auto& [property, value] : row.get_ref<const json::object_t&>()) {
+                    for (const auto& [property, value] : Checked(row, json::value_t::object, "a row").items()) {
                         instance.emplace_back(property, ValueFromJson(value));
                     }
                     table.rows.push_back(std::move(instance));

@@ -2,6 +2,7 @@
 
 #include "Vistrel/display/display_service/DravikPipes.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/DdcCiBus.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -117,14 +118,19 @@ void DravikPipeService::Stop()
 void DravikPipeService::Serve(Platform::NamedPipeServer& server, Handler handler)
 {
     while (auto connection = server.Accept(Platform::kPipeWaitForever)) {
-        std::vector<std::uint8_t> request(kLargestRequest + 1, 0);
-        std::size_t read = 0;
-        if (!connection->Read(request, read) || read == 0) {
-            continue;
-        }
-        request.resize(read);
-        if (auto answer = (this->*handler)(request)) {
-            connection->Write(*answer);
+        // A client that breaks its exchange costs its own connection, never the service.
+        try {
+            std::vector<std::uint8_t> request(kLargestRequest + 1, 0);
+            std::size_t read = 0;
+            if (!connection->Read(request, read) || read == 0) {
+                continue;
+            }
+            request.resize(read);
+            if (auto answer = (this->*handler)(request)) {
+                connection->Write(*answer);
+            }
+        } catch (...) {
+            Platform::LogCaughtException("Display service: a pipe client");
         }
     }
 }

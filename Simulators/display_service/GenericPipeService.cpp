@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Text.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -82,32 +83,37 @@ void GenericPipeService::Stop()
 void GenericPipeService::Serve()
 {
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
-        std::vector<std::uint8_t> frame(1024, 0);
-        std::size_t read = 0;
-        if (!connection->Read(frame, read) || read == 0) {
-            continue;
+        // A client that breaks its exchange costs its own connection, never the service.
+        try {
+            std::vector<std::uint8_t> frame(1024, 0);
+            std::size_t read = 0;
+            if (!connection->Read(frame, read) || read == 0) {
+                continue;
+            }
+            frame.resize(read);
+            // A frame that is no valid message is dropped unanswered.
+            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < Lumira::ServiceClient::RecordSize) {
+                continue;
+            }
+            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + Lumira::ServiceClient::RecordSize);
+            if (answerKnob_.load() == AnswerKnob::Busy) {
+                continue; // read, dropped unanswered
+            }
+            Handle(record);
+            auto answer = Lumira::PipeMessage::Encode(record);
+            if (answer.empty()) {
+                continue; // no protection: nothing goes out
+            }
+            const std::size_t size = Lumira::PipeMessage::FrameSize(record.size());
+            if (answerKnob_.load() == AnswerKnob::BadChecksum) {
+                answer[size - 1] ^= 0x5A; // still protected, so only the sum is off once unprotected
+            } else if (answerKnob_.load() == AnswerKnob::ProtectionMissing) {
+                Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size), Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+            }
+            connection->Write(std::span<const std::uint8_t>(answer.data(), size));
+        } catch (...) {
+            Platform::LogCaughtException("Display service: a generic pipe client");
         }
-        frame.resize(read);
-        // A frame that is no valid message is dropped unanswered.
-        if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < Lumira::ServiceClient::RecordSize) {
-            continue;
-        }
-        std::vector<std::uint8_t> record(frame.begin(), frame.begin() + Lumira::ServiceClient::RecordSize);
-        if (answerKnob_.load() == AnswerKnob::Busy) {
-            continue; // read, dropped unanswered
-        }
-        Handle(record);
-        auto answer = Lumira::PipeMessage::Encode(record);
-        if (answer.empty()) {
-            continue; // no protection: nothing goes out
-        }
-        const std::size_t size = Lumira::PipeMessage::FrameSize(record.size());
-        if (answerKnob_.load() == AnswerKnob::BadChecksum) {
-            answer[size - 1] ^= 0x5A; // still protected, so only the sum is off once unprotected
-        } else if (answerKnob_.load() == AnswerKnob::ProtectionMissing) {
-            Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size), Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
-        }
-        connection->Write(std::span<const std::uint8_t>(answer.data(), size));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Window.h"
@@ -66,27 +67,32 @@ void SessionPipeService::Serve()
 {
     using namespace Lumira::ServiceClient;
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
-        std::vector<std::uint8_t> frame(1024, 0);
-        std::size_t read = 0;
-        if (!connection->Read(frame, read) || read == 0) {
-            continue;
-        }
-        frame.resize(read);
-        if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < SessionRecordSize) {
-            continue; // no valid message: dropped unanswered
-        }
-        std::vector<std::uint8_t> record(frame.begin(), frame.begin() + SessionRecordSize);
-        if (Lumira::GetU32(record, 0) != SessionRecordSize) {
-            continue; // not a session record: dropped unanswered
-        }
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(record);
-        }
-        Answer(record);
-        const auto answer = Lumira::PipeMessage::Encode(record);
-        if (!answer.empty()) {
-            connection->Write(std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size())));
+        // A client that breaks its exchange costs its own connection, never the service.
+        try {
+            std::vector<std::uint8_t> frame(1024, 0);
+            std::size_t read = 0;
+            if (!connection->Read(frame, read) || read == 0) {
+                continue;
+            }
+            frame.resize(read);
+            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < SessionRecordSize) {
+                continue; // no valid message: dropped unanswered
+            }
+            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + SessionRecordSize);
+            if (Lumira::GetU32(record, 0) != SessionRecordSize) {
+                continue; // not a session record: dropped unanswered
+            }
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(record);
+            }
+            Answer(record);
+            const auto answer = Lumira::PipeMessage::Encode(record);
+            if (!answer.empty()) {
+                connection->Write(std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size())));
+            }
+        } catch (...) {
+            Platform::LogCaughtException("Display service: a session pipe client");
         }
     }
 }

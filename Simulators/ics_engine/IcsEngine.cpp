@@ -1,8 +1,11 @@
 #include "Simulators/ics_engine/IcsEngine.h"
 
+#include "Platform/core/FailureText.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Platform/pipes/PipeName.h"
 
 #include <nlohmann/json.hpp>
@@ -84,17 +87,17 @@ std::optional<EngineConfig> EngineConfig::FromJson(const Json& json, std::string
         return fail("the engine's configuration is no JSON object");
     }
     EngineConfig config;
-    if (const auto reply = json.find("enableReply"); reply != json.end()) {
-        if (reply->is_string()) {
-            config.enableReply = reply->get<std::string>();
+    if (const Json* reply = Platform::JsonMember(json, "enableReply")) {
+        if (auto text = Platform::JsonAs<std::string>(*reply)) {
+            config.enableReply = std::move(*text);
         } else if (reply->is_object()) {
             config.enableReply = reply->dump();
         } else {
             return fail("\"enableReply\" is neither text nor a week");
         }
     }
-    if (const auto mode = json.find("mode"); mode != json.end()) {
-        const std::string name = mode->is_string() ? mode->get<std::string>() : "";
+    if (const Json* mode = Platform::JsonMember(json, "mode")) {
+        const std::string name = Platform::JsonAs<std::string>(*mode).value_or("");
         bool known = false;
         for (auto candidate : {ReplyMode::Normal, ReplyMode::NoReply, ReplyMode::Slow, ReplyMode::Silent}) {
             if (name == ModeName(candidate)) {
@@ -106,22 +109,26 @@ std::optional<EngineConfig> EngineConfig::FromJson(const Json& json, std::string
             return fail("\"mode\" is none of normal, noReply, slow, silent");
         }
     }
-    const auto chunks = json.value("chunks", Json(1));
-    const auto delay = json.value("delayMs", Json(40000));
-    const auto wrongOwner = json.value("wrongOwner", Json(false));
-    if (!chunks.is_number_integer() || chunks.get<std::int64_t>() < 1 || chunks.get<std::int64_t>() > 65536 ||
-        !delay.is_number_integer() || delay.get<std::int64_t>() < 0 || !wrongOwner.is_boolean()) {
+    // A day is far past any answer a test waits for; much more would overflow the clock's count.
+    constexpr std::int64_t kLongestDelayMs = 24 * 60 * 60 * 1000;
+    try {
+        const auto chunks = Platform::ReadJsonMember<std::uint32_t>(json, "chunks", 1);
+        const auto delay = Platform::ReadJsonMember<std::int64_t>(json, "delayMs", 40000);
+        config.wrongOwner = Platform::ReadJsonMember<bool>(json, "wrongOwner", false);
+        if (chunks < 1 || chunks > 65536 || delay < 0 || delay > kLongestDelayMs) {
+            return fail("\"chunks\", \"delayMs\" or \"wrongOwner\" is out of range");
+        }
+        config.chunks = chunks;
+        config.delay = Platform::Milliseconds(delay);
+    } catch (const Platform::JsonDamage&) {
         return fail("\"chunks\", \"delayMs\" or \"wrongOwner\" is out of range");
     }
-    config.chunks = chunks.get<std::uint32_t>();
-    config.delay = Platform::Milliseconds(delay.get<std::int64_t>());
-    config.wrongOwner = wrongOwner.get<bool>();
     return config;
 }
 
 Json EngineConfig::ToJson() const
 {
-    Json reply = Json::parse(enableReply, nullptr, false);
+    Json reply = Platform::ParseJsonOrDiscarded<Json>(enableReply);
     return {{"enableReply", reply.is_object() ? reply : Json(enableReply)},
             {"mode", ModeName(mode)},
             {"chunks", chunks},
@@ -197,7 +204,7 @@ bool IcsEngine::Start()
     }
     if (configFile_) {
         if (const auto text = Platform::ReadWholeFile(*configFile_)) {
-            if (auto config = EngineConfig::FromJson(Json::parse(*text, nullptr, false))) {
+            if (auto config = EngineConfig::FromJson(Platform::ParseJsonOrDiscarded<Json>(*text))) {
                 config_ = std::move(*config);
             }
         }
@@ -265,7 +272,13 @@ void IcsEngine::Serve()
         const std::uint64_t accepted = accepted_++;
         // Each client on a thread of its own: a slow answer holds up no other.
         std::thread thread([this, connection, done, accepted] {
-            Handle(*connection, accepted);
+            // A client that breaks its exchange costs its own connection, never the engine.
+            try {
+                Handle(*connection, accepted);
+            } catch (...) {
+                Platform::LogCaughtException("ICS engine: serving client ", accepted);
+                connection->Shutdown();
+            }
             *done = true;
         });
         clients.push_back({connection, done, std::move(thread)});
@@ -287,7 +300,7 @@ void IcsEngine::Handle(Platform::PipeConnection& connection, std::uint64_t order
         }()) {
         if (const auto text = Platform::ReadWholeFile(*file)) {
             std::string error;
-            if (auto read = EngineConfig::FromJson(Json::parse(*text, nullptr, false), &error)) {
+            if (auto read = EngineConfig::FromJson(Platform::ParseJsonOrDiscarded<Json>(*text), &error)) {
                 config = std::move(*read);
             } else {
                 Log("configuration ignored: " + error);

@@ -1,6 +1,7 @@
 #include "Simulators/service/AmporaServiceModule.h"
 
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 namespace Simulators::Service {
@@ -74,8 +75,7 @@ namespace {
 // Commands 1 to 8 carry the JSON string "{}".
 bool IsEmptyRequest(const std::string& request)
 {
-    const Json parsed = Platform::ParseJsonOrDiscarded<Json>(request);
-    return !parsed.is_discarded() && parsed.is_string() && parsed.get<std::string>() == "{}";
+    return Platform::JsonAs<std::string>(Platform::ParseJsonOrDiscarded<Json>(request)) == "{}";
 }
 
 std::string Flag(bool value, const char* yes, const char* no)
@@ -104,10 +104,11 @@ void AddAmporaServiceModule(ServiceCore& core, const std::string& endpoint, std:
     text(7, [](OledState& s) { return Flag(s.OledOn(), "1", "0"); });
     text(8, [](OledState& s) { return Flag(s.OpstSupported(), "true", "false"); });
     module.SetCommand(9, [oled](const CommandCall& call, const ProgressSink&) {
-        auto request = ParseRequestObject(call.request);
-        if (!request || !request->contains("BValue") || !(*request)["BValue"].is_boolean())
+        const auto request = ParseRequestObject(call.request);
+        const auto on = request ? Platform::JsonMemberAs<bool>(*request, "BValue") : std::nullopt;
+        if (!on)
             return StatusReply(kAmporaFailedToParseJson);
-        return ResultReply(oled->SetElp((*request)["BValue"].get<bool>()));
+        return ResultReply(oled->SetElp(*on));
     });
 }
 

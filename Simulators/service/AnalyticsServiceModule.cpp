@@ -1,5 +1,7 @@
 #include "Simulators/service/AnalyticsServiceModule.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include "Simulators/service/ReplyEnvelope.h"
 
 namespace Simulators::Service {
@@ -38,9 +40,9 @@ CommandReply StartAppSession(AnalyticsPeer& peer, const Json& request)
         return Malformed();
     peer.Inbox().AddSession(*session);
     Json answer = Json::object();
-    answer["app_name"] = (*session)["app_name"];
-    answer["app_version"] = (*session)["app_version"];
-    answer["user_id"] = session->value("user_id", std::string());
+    answer["app_name"] = *Platform::JsonMember(*session, "app_name");
+    answer["app_version"] = *Platform::JsonMember(*session, "app_version");
+    answer["user_id"] = Platform::JsonMemberAs<std::string>(*session, "user_id").value_or(std::string());
     Json reply = Json::object();
     reply["app_session"] = std::move(answer);
     return JsonReply(reply);
@@ -53,8 +55,8 @@ CommandReply RegisterDataClass(AnalyticsPeer& peer, const Json& request)
         !IsStringMember(*dataClass, "id"))
         return Malformed();
     ReceivedDataClass received;
-    received.name = (*dataClass)["name"].get<std::string>();
-    received.id = (*dataClass)["id"].get<std::string>();
+    received.name = Platform::JsonMemberAs<std::string>(*dataClass, "name").value_or(std::string());
+    received.id = Platform::JsonMemberAs<std::string>(*dataClass, "id").value_or(std::string());
     peer.Inbox().AddDataClass(std::move(received));
     return Done();
 }

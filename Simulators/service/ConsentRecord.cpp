@@ -1,5 +1,7 @@
 #include "Simulators/service/ConsentRecord.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include <array>
 
 namespace Simulators::Service {
@@ -91,7 +93,7 @@ ConsentRecord::Write ConsentRecord::SetPermissions(const Json& permissions, cons
     std::lock_guard lock(mutex_);
     if (!record_.is_object())
         record_ = Json::object();
-    if (auto managed = record_.find("managed"); managed != record_.end() && managed->is_boolean() && managed->get<bool>())
+    if (Platform::JsonMemberAs<bool>(record_, "managed") == true)
         return Write::Managed;
     auto& stored = record_["processing_permissions"];
     if (!stored.is_object())

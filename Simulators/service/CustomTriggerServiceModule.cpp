@@ -1,6 +1,6 @@
 #include "Simulators/service/CustomTriggerServiceModule.h"
 
-#include "Platform/json/JsonInteger.h"
+#include "Platform/json/JsonRead.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
 #include <variant>
@@ -81,10 +81,10 @@ std::variant<TriggerRequest, CommandReply> ReadTriggerId(const CommandCall& call
     auto request = ParseRequestObject(call.request);
     if (!request)
         return StatusReply(S::FailedToParseJson);
-    auto id = request->find("triggerId");
-    if (id == request->end() || !id->is_string() || id->get<std::string>().empty())
+    auto id = Platform::JsonMemberAs<std::string>(*request, "triggerId");
+    if (!id || id->empty())
         return StatusReply(S::TriggerIdNull);
-    return TriggerRequest{id->get<std::string>(), std::move(*request)};
+    return TriggerRequest{std::move(*id), std::move(*request)};
 }
 
 template <class Answer>
@@ -107,7 +107,7 @@ void AddCustomTriggerServiceModule(ServiceCore& core, const std::string& endpoin
     module.SetCommand(4, Handler(triggers, [](CustomTriggers& t, const TriggerRequest& r) {
         if (IsNullMember(r.body, "eventId"))
             return StatusReply(S::EventIdNull);
-        const auto eventId = Platform::JsonIntegerAs<std::uint32_t>(r.body["eventId"]);
+        const auto eventId = Platform::JsonMemberAs<std::uint32_t>(r.body, "eventId");
         if (!eventId)
             return StatusReply(S::FailedToParseJson);
         return ResultReply(t.Start(r.triggerId, *eventId) ? 0 : 1);

@@ -2,6 +2,7 @@
 
 #include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
+#include "Platform/json/JsonRead.h"
 
 #include <algorithm>
 #include <cctype>
@@ -449,13 +450,13 @@ nlohmann::json FirmwareState::SavedState() const
 
 bool FirmwareState::RestoreSavedState(const nlohmann::json& saved)
 {
-    if (!saved.is_object() || saved.value("version", 0) != 1)
+    if (Platform::JsonMemberAs<int>(saved, "version") != 1)
         return false;
-    const auto buffers = saved.find("buffers");
-    const auto batteries = saved.find("batteries");
-    const auto settings = saved.find("settings");
-    if (buffers == saved.end() || !buffers->is_object() || batteries == saved.end() || !batteries->is_object() ||
-        settings == saved.end() || !settings->is_object())
+    const auto* buffers = Platform::JsonMember(saved, "buffers");
+    const auto* batteries = Platform::JsonMember(saved, "batteries");
+    const auto* settings = Platform::JsonMember(saved, "settings");
+    if (!buffers || !buffers->is_object() || !batteries || !batteries->is_object() || !settings ||
+        !settings->is_object())
         return false;
 
     // Read everything first, so that a bad entry changes nothing.
@@ -464,19 +465,21 @@ bool FirmwareState::RestoreSavedState(const nlohmann::json& saved)
         std::int32_t command = 0, commandType = 0;
         char colon = 0;
         std::istringstream in(key);
-        if (!(in >> command >> colon >> commandType) || colon != ':' || !in.eof() || !value.is_string())
+        const auto text = Platform::JsonAs<std::string>(value);
+        if (!(in >> command >> colon >> commandType) || colon != ':' || !in.eof() || !text)
             return false;
-        auto data = Platform::Base64Decode(value.get<std::string>());
+        auto data = Platform::Base64Decode(*text);
         if (!data)
             return false;
         restoredBuffers[{command, commandType}] = std::move(*data);
     }
     std::map<std::uint8_t, Bytes> restoredBatteries;
     for (const auto& [key, value] : batteries->items()) {
-        if (key.empty() || key.size() > 3 || !std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) || !value.is_string())
+        const auto text = Platform::JsonAs<std::string>(value);
+        if (key.empty() || key.size() > 3 || !std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) || !text)
             return false;
         const int index = std::stoi(key);
-        auto data = Platform::Base64Decode(value.get<std::string>());
+        auto data = Platform::Base64Decode(*text);
         if (index < 1 || index > 255 || !data)
             return false;
         restoredBatteries[static_cast<std::uint8_t>(index)] = std::move(*data);
@@ -486,17 +489,14 @@ bool FirmwareState::RestoreSavedState(const nlohmann::json& saved)
         buffers_ = std::move(restoredBuffers);
         otherBatteries_ = std::move(restoredBatteries);
         for (auto& e : enumerations_) {
-            const auto value = settings->find(e.name);
-            if (value == settings->end() || !value->is_string())
-                continue;
-            const auto text = value->get<std::string>();
-            if (std::find(e.possibleValues.begin(), e.possibleValues.end(), text) != e.possibleValues.end())
-                e.currentValue = text;
+            const auto text = Platform::JsonMemberAs<std::string>(*settings, e.name);
+            if (text && std::find(e.possibleValues.begin(), e.possibleValues.end(), *text) != e.possibleValues.end())
+                e.currentValue = *text;
         }
         for (auto& t : strings_) {
-            const auto value = settings->find(t.name);
-            if (value != settings->end() && value->is_string() && value->get<std::string>().size() <= t.maxLength)
-                t.value = value->get<std::string>();
+            auto text = Platform::JsonMemberAs<std::string>(*settings, t.name);
+            if (text && text->size() <= t.maxLength)
+                t.value = std::move(*text);
         }
     }
     return true;

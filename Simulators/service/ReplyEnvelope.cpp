@@ -1,6 +1,7 @@
 #include "Simulators/service/ReplyEnvelope.h"
 
 #include "Platform/json/JsonParse.h"
+#include "Platform/json/JsonRead.h"
 
 #include <cmath>
 #include <limits>
@@ -29,36 +30,23 @@ std::optional<Json> ParseRequestObject(const std::string& request)
 
 std::optional<std::int32_t> IntegralMember(const Json& object, const char* key)
 {
-    auto it = object.find(key);
-    if (it == object.end())
+    const Json* member = Platform::JsonMember(object, key);
+    if (!member)
         return std::nullopt;
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    if (it->is_number_integer() && !it->is_number_unsigned()) {
-        auto v = it->get<std::int64_t>();
-        if (v < kMin || v > kMax)
+    if (member->is_number_float()) {
+        const auto v = Platform::JsonAs<double>(*member);
+        if (!v || std::trunc(*v) != *v || *v < std::numeric_limits<std::int32_t>::min() ||
+            *v > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
-        return static_cast<std::int32_t>(v);
+        return static_cast<std::int32_t>(*v);
     }
-    if (it->is_number_unsigned()) {
-        auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(kMax))
-            return std::nullopt;
-        return static_cast<std::int32_t>(v);
-    }
-    if (it->is_number_float()) {
-        double v = it->get<double>();
-        if (!std::isfinite(v) || std::trunc(v) != v || v < kMin || v > kMax)
-            return std::nullopt;
-        return static_cast<std::int32_t>(v);
-    }
-    return std::nullopt;
+    return Platform::JsonAs<std::int32_t>(*member);
 }
 
 bool IsNullMember(const Json& object, const char* key)
 {
-    auto it = object.find(key);
-    return it == object.end() || it->is_null();
+    const Json* member = Platform::JsonMember(object, key);
+    return !member || member->is_null();
 }
 
 } // namespace Simulators::Service

@@ -1,16 +1,12 @@
 #include "Simulators/service/SelvoServiceModule.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include "Simulators/service/ReplyEnvelope.h"
 
 namespace Simulators::Service {
 
 namespace {
-
-bool IsString(const Json& object, const char* key)
-{
-    auto it = object.find(key);
-    return it != object.end() && it->is_string();
-}
 
 std::string Dump(const Json& value)
 {
@@ -20,12 +16,15 @@ std::string Dump(const Json& value)
 std::string Register(AnalyticsPeer& peer, const SelvoMessage& message)
 {
     auto declaration = ParseRequestObject(message.payload);
-    if (!declaration || !IsString(*declaration, "name") || !IsString(*declaration, "id") ||
-        !IsString(*declaration, "version") || !declaration->contains("fields") || !(*declaration)["fields"].is_array())
+    if (!declaration)
         return SelvoError("MalformedDataclass");
-    peer.Inbox().AddDataClass({message.appName, (*declaration)["name"].get<std::string>(),
-                               (*declaration)["id"].get<std::string>(), (*declaration)["version"].get<std::string>(),
-                               (*declaration)["fields"]});
+    auto name = Platform::JsonMemberAs<std::string>(*declaration, "name");
+    auto id = Platform::JsonMemberAs<std::string>(*declaration, "id");
+    auto version = Platform::JsonMemberAs<std::string>(*declaration, "version");
+    const Json* fields = Platform::JsonMember(*declaration, "fields");
+    if (!name || !id || !version || !fields || !fields->is_array())
+        return SelvoError("MalformedDataclass");
+    peer.Inbox().AddDataClass({message.appName, std::move(*name), std::move(*id), std::move(*version), *fields});
     return message.appName + std::string(kSelvoSuccess);
 }
 
@@ -35,8 +34,9 @@ bool IsEnvelope(const Json& envelope)
     if (events == envelope.end() || !events->is_array())
         return false;
     for (const auto& event : *events) {
-        if (!event.is_object() || !event.contains("appsession") || !event["appsession"].is_object() ||
-            !event.contains("data") || !event["data"].is_array())
+        const Json* session = Platform::JsonMember(event, "appsession");
+        const Json* data = Platform::JsonMember(event, "data");
+        if (!session || !session->is_object() || !data || !data->is_array())
             return false;
     }
     return true;

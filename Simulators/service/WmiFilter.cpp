@@ -1,5 +1,7 @@
 #include "Simulators/service/WmiFilter.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include "Platform/core/Text.h"
 
 namespace Simulators::Service {
@@ -59,7 +61,8 @@ bool WmiFilter::Matches(const WmiObject& object) const
     for (auto it = object.properties.begin(); it != object.properties.end(); ++it) {
         if (!Platform::EqualsIgnoreCase(it.key(), property))
             continue;
-        return it.value().is_string() && Platform::EqualsIgnoreCase(it.value().get<std::string>(), value);
+        const auto text = Platform::JsonAs<std::string>(it.value());
+        return text && Platform::EqualsIgnoreCase(*text, value);
     }
     return false;
 }

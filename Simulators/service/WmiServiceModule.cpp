@@ -1,5 +1,7 @@
 #include "Simulators/service/WmiServiceModule.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include "Platform/core/Base64.h"
 #include "Platform/core/Text.h"
 #include "Simulators/service/ReplyEnvelope.h"
@@ -21,11 +23,10 @@ std::optional<std::string> TextMember(const Json& object, const char* key, bool&
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return std::nullopt;
-    if (!it->is_string()) {
+    auto text = Platform::JsonAs<std::string>(*it);
+    if (!text)
         wrongType = true;
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return text;
 }
 
 bool IsAllowedReturnSize(std::int32_t size)
@@ -62,10 +63,10 @@ CommandReply ExecuteBiosWmiCommand(FirmwareState& firmware, const CommandCall& c
         if (inputDataSize != 0)
             return StatusReply(S::InputDataNull);
     } else {
-        const auto& data = (*request)["inputData"];
-        if (!data.is_string())
+        const auto data = Platform::JsonMemberAs<std::string>(*request, "inputData");
+        if (!data)
             return StatusReply(S::InputDataInvalid);
-        auto decoded = Platform::Base64Decode(data.get<std::string>());
+        auto decoded = Platform::Base64Decode(*data);
         if (!decoded)
             return StatusReply(S::InputDataInvalid);
         input = std::move(*decoded);
@@ -162,9 +163,9 @@ CommandReply GetPropertyValue(const FirmwareState& firmware, const CommandCall& 
 
 std::string MofText(const Json& value)
 {
-    if (value.is_string()) {
+    if (const auto text = Platform::JsonAs<std::string>(value)) {
         std::string out = "\"";
-        for (char c : value.get<std::string>()) {
+        for (char c : *text) {
             if (c == '"' || c == '\\')
                 out += '\\';
             out += c;

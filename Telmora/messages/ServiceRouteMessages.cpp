@@ -1,5 +1,7 @@
 #include "Telmora/messages/ServiceRouteMessages.h"
 
+#include "Platform/json/JsonRead.h"
+
 #include "Telmora/messages/TelmoraJson.h"
 
 namespace Telmora {
@@ -29,12 +31,12 @@ std::optional<SessionObject> ReadSessionObject(std::string_view reply)
     const auto* inner = MemberOf(*parsed, "app_session", OrderedJson::value_t::object);
     if (!inner)
         return std::nullopt;
-    const auto* name = MemberOf(*inner, "app_name", OrderedJson::value_t::string);
-    const auto* version = MemberOf(*inner, "app_version", OrderedJson::value_t::string);
-    const auto* user = MemberOf(*inner, "user_id", OrderedJson::value_t::string);
+    auto name = Platform::JsonMemberAs<std::string>(*inner, "app_name");
+    auto version = Platform::JsonMemberAs<std::string>(*inner, "app_version");
+    auto user = Platform::JsonMemberAs<std::string>(*inner, "user_id");
     if (!name || !version || !user)
         return std::nullopt;
-    return SessionObject{name->get<std::string>(), version->get<std::string>(), user->get<std::string>()};
+    return SessionObject{std::move(*name), std::move(*version), std::move(*user)};
 }
 
 std::string RegisterDataClassServiceMessage(std::string_view name, std::string_view id)
@@ -80,10 +82,9 @@ std::optional<std::string> ReadServiceVersion(std::string_view reply)
     if (!parsed)
         return std::nullopt;
     const auto* result = MemberOf(*parsed, "result", OrderedJson::value_t::object);
-    const auto* version = result ? MemberOf(*result, "getVersion", OrderedJson::value_t::string) : nullptr;
-    if (!version)
+    if (!result)
         return std::nullopt;
-    return version->get<std::string>();
+    return Platform::JsonMemberAs<std::string>(*result, "getVersion");
 }
 
 } // namespace Telmora

@@ -1,6 +1,8 @@
 #include "Platform/devices/ServiceControlManager.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/StateRoot.h"
+#include "Platform/files/FileSystem.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,24 @@ TEST_F(ServiceControlManagerTest, AnUnregisteredServiceDoesNotOpen)
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
     EXPECT_EQ(Open("..\\x"), nullptr);
     EXPECT_EQ(ServiceRegistration::Register("../x", {150}), nullptr);
+}
+
+// Any process of the user can write a registration: a number past 32 bits
+// must not be cut to another process's pid or to a control it accepts.
+TEST_F(ServiceControlManagerTest, ARegistrationWithNumbersPast32BitsIsNotCutToOthers)
+{
+    const auto file = StateRoot() / "services" / "nkvlservice.json";
+    ASSERT_TRUE(CreateDirectoryChain(file.parent_path()));
+    ASSERT_TRUE(WriteFileAtomic(file, R"({"pid":4294967297,"controls":[150]})")); // would be pid 1, which runs
+    EXPECT_EQ(Open("NKVLService"), nullptr);
+
+    const std::string own = std::to_string(::getpid());
+    ASSERT_TRUE(WriteFileAtomic(file, R"({"pid":)" + own + R"(,"controls":[4294967446,1.5e2,"150"]})"));
+    SC_HANDLE service = Open("NKVLService");
+    ASSERT_NE(service, nullptr);
+    SERVICE_STATUS status;
+    EXPECT_FALSE(ControlService(service, 150, &status)) << "2^32 + 150 was taken for 150";
+    EXPECT_TRUE(CloseServiceHandle(service));
 }
 
 TEST_F(ServiceControlManagerTest, KnobsMakeTheServiceAbsentOrRefusedAndTheManagerRefused)

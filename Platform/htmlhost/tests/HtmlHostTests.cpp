@@ -200,5 +200,26 @@ TEST_F(HtmlHostTest, PageCallsReachTheHandlerAndAnnouncedFunctionsBoundScripts)
     EXPECT_EQ(nlohmann::json::parse(events[2])["text"], "Norvik \"Vistrel\"");
 }
 
+// A page call that breaks its handler costs that request only: the host
+// answers it as failed and serves the next.
+TEST_F(HtmlHostTest, AHandlerThatThrowsFailsThatCallOnly)
+{
+    HtmlHost host;
+    ASSERT_TRUE(host.Start(Root() / "pages", [](const std::string& method, const std::vector<std::string>&) {
+        if (method == "break")
+            throw std::runtime_error("handler broken");
+        return std::string("1");
+    }));
+    httplib::Client client("127.0.0.1", host.Port());
+    const httplib::Headers token{{"X-Host-Token", host.Token()}};
+    const auto broken = client.Post("/call", token, R"({"method":"break"})", "application/json");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->status, 500);
+    const auto next = client.Post("/call", token, R"({"method":"getData"})", "application/json");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_EQ(next->body, "1");
+}
+
 } // namespace
 } // namespace Platform

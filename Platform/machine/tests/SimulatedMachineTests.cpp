@@ -125,6 +125,25 @@ TEST_F(MachineTest, FixturesThatDescribeNoMachineAreRefusedWithAReason)
         R"({"adapters": [{"outputs": [{"deviceName": "x", "monitors": [{"edid": "0G"}]}]}]})", // not hex
         R"({"adapters": [{"outputs": [{"deviceName": "x", "monitors": [{"edid": "000"}]}]}]})", // odd digits
         R"({"adapters": {"id": "not a list"}})",
+        // A number its field cannot hold: casting it is undefined, cutting it a wrong id.
+        R"({"adapters":[{"outputs":[{"deviceName":"1","colorPipeline":[{"samples":1111111111e1}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","colorPipeline":[{"type":1.5}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","monitors":[{"widthPx":4294967296}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","monitors":[{"productCode":"0x10000"}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","monitors":[{"serialNumber":-1}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","monitors":[{"ddc":{"readMs":1e300}}]}]}]})",
+        R"({"adapters":[{"vendorId":"-1"}]})",
+        R"({"adapters":[{"luid":{"high":"1"}}]})",
+        R"({"os":{"servicePackMajor":65536}})",
+        // A value of another type than its field's.
+        R"({"adapters":[{"id":7}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","monitors":[{"active":"yes"}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","monitors":[{"ddc":{"controls":{}}}]}]}]})",
+        R"({"adapters":[{"outputs":[{"deviceName":"1","modes":[7]}]}]})",
+        R"({"adapters":[{"outputs":{"deviceName":"1"}}]})",
+        R"({"power":{"battery":{"chargeRateMw":18446744073709551615}}})",
+        R"({"audioEndpoints":[{"id":"x","active":1}]})",
+        R"({"baseBoardProduct":7})",
     };
     for (const char* text : fixtures) {
         std::string error;

@@ -63,6 +63,39 @@ TEST_F(ApplicationDataTest, ADamagedOrUnwritableStoreIsAnErrorAndKeepsTheOldFile
     EXPECT_THROW(local.Lookup("a"), std::runtime_error);
 }
 
+// Any process of the user can write the store: each damage is the store's own
+// error, never a parser's exception or a read of a member that is not there.
+TEST_F(ApplicationDataTest, EveryDamagedStoreIsTheStoresOwnError)
+{
+    const char* stores[] = {
+        R"({"a":{"type":1}})",
+        R"({"a":{"type":{},"value":1}})",
+        R"({"":{"type":"Composite"}})",
+        R"({"a":{"type":"Composite","value":[]}})",
+        R"({"a":{"type":"Composite","value":{"k":{"type":"Int32","value":"1"}}}})",
+        R"({"a":{"type":"String","value":1}})",
+        R"({"a":{"type":"Boolean","value":"true"}})",
+        R"({"a":{"type":"UInt32","value":-1}})",
+        R"({"a":{"type":"UInt32","value":1111111111e1}})",
+        R"({"a":{"type":"Int32","value":1.5}})",
+        R"({"a":{"type":"Double","value":1}})",
+        R"({"a":[]})",
+        R"([])",
+    };
+    auto local = ApplicationData::LocalSettings();
+    local.Insert("a", true); // makes the store's folder
+    for (const char* text : stores) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WriteFileAtomic(local.StorePath(), text));
+        try {
+            (void)local.Lookup("a");
+            ADD_FAILURE() << "read as sound";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("application data: ", 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST_F(ApplicationDataTest, WritersOnSeveralThreadsLoseNothing)
 {
     std::vector<std::thread> writers;

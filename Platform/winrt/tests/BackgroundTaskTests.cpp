@@ -1,5 +1,8 @@
+#include "Platform/core/StateRoot.h"
+#include "Platform/files/FileSystem.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/BackgroundTasks.h"
+#include "Platform/winrt/PackageIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,39 @@ TEST_F(BackgroundTaskTests, RegistrationsAreKeptWithTheirTriggerAndConditions)
     EXPECT_EQ(all[0].Conditions, std::vector<SystemConditionType>{SystemConditionType::UserPresent});
     EXPECT_TRUE(all[0].ForceRegistration);
     EXPECT_EQ(all[1].Trigger.SystemType, SystemTriggerType::PowerStateChange);
+}
+
+// Every process of the user can write the file: a value of the wrong type or
+// out of its field's range is the store's own damage, never a cast or overflow.
+TEST_F(BackgroundTaskTests, ADamagedRegistrationFileIsTheStoresOwnError)
+{
+    const std::string task = R"("taskId":"t","name":"n","entryPoint":"e")";
+    const std::string files[] = {
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"time","minutes":1e20}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"time","minutes":-1}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"time","registeredAt":9223372036854775807}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"time","lastFiredAt":-9223372036854775807}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"system","type":7}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"system","oneShot":"yes"}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":[]}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"system"},"conditions":{}}]})",
+        R"({"tasks":[{"taskId":1,"name":"n","entryPoint":"e","trigger":{"kind":"system"}}]})",
+        R"({"tasks":[7]})",
+        R"({"tasks":{}})",
+        R"([])",
+    };
+    const auto path = StateRoot() / "winrt" / "background" / PackageIdentity::FamilyName() / "tasks.json";
+    ASSERT_TRUE(CreateDirectoryChain(path.parent_path()));
+    for (const auto& text : files) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WriteFileAtomic(path, text));
+        try {
+            (void)BackgroundTaskRegistration::AllTasks();
+            ADD_FAILURE() << "read as sound";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "background tasks: tasks.json is damaged");
+        }
+    }
 }
 
 TEST_F(BackgroundTaskTests, TimeTriggerRefusesLessThanFifteenMinutes)

@@ -1,3 +1,4 @@
+#include "Platform/files/FileSystem.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/NotificationContent.h"
 #include "Platform/winrt/NotificationRecord.h"
@@ -50,6 +51,35 @@ TEST_F(NotificationTest, ShownToastKeepsTheFilledTemplateTagAndGroup)
                                     "<audio src=\"ms-winsoundevent:Notification.SMS\"/></toast>");
     EXPECT_EQ(record.Toasts[0].Tag, "KOVAToastSrt");
     EXPECT_EQ(record.Toasts[0].Group, "peak");
+}
+
+TEST_F(NotificationTest, ADamagedRecordIsTheRecordsOwnError)
+{
+    const std::string toast = R"("key":"k","xml":"<toast/>","deliveryTime":"2024-01-01T00:00:00.0")";
+    const std::string files[] = {
+        R"({"tileClears":1e20})",
+        R"({"tileClears":-1})",
+        R"({"scheduledToasts":[{)" + toast + R"(,"snoozeIntervalSeconds":4294967296}]})",
+        R"({"scheduledToasts":[{)" + toast + R"(,"maximumSnoozeCount":0.5}]})",
+        R"({"scheduledToasts":[{"key":"k","xml":"<toast/>","deliveryTime":7}]})",
+        R"({"toasts":[{"xml":1}]})",
+        R"({"toasts":[{"xml":"<toast/>","tag":[]}]})",
+        R"({"toasts":{}})",
+        R"({"tileUpdates":[7]})",
+        R"([])",
+        "not json",
+    };
+    ASSERT_TRUE(CreateDirectoryChain(NotificationRecordPath().parent_path()));
+    for (const auto& text : files) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WriteFileAtomic(NotificationRecordPath(), text));
+        try {
+            (void)ReadNotificationRecord();
+            ADD_FAILURE() << "read as sound";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "notifications.json is damaged");
+        }
+    }
 }
 
 TEST_F(NotificationTest, ScheduleRefusesDeliveryTimesNotAhead)

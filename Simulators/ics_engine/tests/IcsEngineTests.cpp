@@ -171,5 +171,17 @@ TEST_F(IcsEngineTest, ConfigurationFileIsReadForEachConnection)
     EXPECT_EQ(read->chunks, 2u);
 }
 
+TEST_F(IcsEngineTest, AConfigurationOfTheWrongTypesOrRangesIsRefusedWithAReason)
+{
+    for (const char* text : {R"({"chunks":1.5})", R"({"chunks":4294967297})", R"({"chunks":"2"})",
+                             R"({"delayMs":1e300})", R"({"delayMs":9223372036854775807})", R"({"delayMs":-1})",
+                             R"({"wrongOwner":1})", R"({"mode":7})", R"({"enableReply":7})"}) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(EngineConfig::FromJson(nlohmann::json::parse(text), &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 } // namespace
 } // namespace Simulators::IcsEngine

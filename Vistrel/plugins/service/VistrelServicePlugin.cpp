@@ -26,6 +26,7 @@
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeServer.h"
+#include "Platform/core/FailureText.h"
 #include "Platform/core/Text.h"
 
 #include <algorithm>
@@ -442,7 +443,12 @@ void VistrelServicePlugin::ServeClients()
         if (!FromDisplayService(connection->Peer().pid)) {
             continue; // closed unanswered
         }
-        ServeOne(*connection);
+        // A command that breaks its handler costs that connection, never Vistrel.
+        try {
+            ServeOne(*connection);
+        } catch (...) {
+            Platform::LogCaughtException("Vistrel service: a display-service command");
+        }
     }
     if (stop_.load() != 0) {
         // After a quit the name goes at once, so no client waits on it.
