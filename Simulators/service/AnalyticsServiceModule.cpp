@@ -75,7 +75,7 @@ CommandReply SetConsent(AnalyticsPeer& peer, const Json& request)
     auto permissions = request.find("processing_permissions");
     if (permissions == request.end() || (request.contains("consent_source") && !IsStringMember(request, "consent_source")))
         return Malformed();
-    switch (peer.Consent().SetPermissions(*permissions, request.value("consent_source", std::string()))) {
+    switch (peer.Consent().SetPermissions(*permissions, Platform::JsonMemberAs<std::string>(request, "consent_source").value_or(std::string()))) {
     case ConsentRecord::Write::Stored:
         return Done();
     case ConsentRecord::Write::Managed:
