@@ -15,6 +15,7 @@
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/features/IOsdPoll.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T2.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/product/IApp.h"
@@ -79,15 +80,8 @@ enum Command : std::uint32_t {
     InputPollCommand = 41,
 };
 
-// The on-screen-display, app-sync and desktop-partition plug-ins, in the order asked.
-constexpr PluginID ReadinessPlugins[] = {11, 0, 1};
-constexpr PluginID AppSyncPlugin = 0;
-constexpr PluginID PartitionPlugin = 1;
-constexpr PluginID DdcPlugin = 2;
-constexpr PluginID DisplaysPlugin = 3;
-constexpr PluginID OsdPlugin = 11;
-constexpr PluginID ServicePlugin = 13;
-constexpr PluginID ColorModePlugin = 27;
+// The plug-ins whose readiness command 1 reports, in the order asked.
+constexpr PluginID ReadinessPlugins[] = {PluginIds::Osd, PluginIds::AppSync, PluginIds::Partition};
 
 constexpr std::size_t MaxSupportedValues = 26;
 constexpr std::size_t SupportedValuesOffset = 28;
@@ -110,16 +104,16 @@ std::optional<CommandPlugin> PluginOfCommand(std::uint32_t code)
     case SetVcpCommand:
     case SupportedValuesCommand:
     case RefreshVcpCommand:
-        return CommandPlugin{OsdPlugin, false};
+        return CommandPlugin{PluginIds::Osd, false};
     case ScalerPollCommand:
     case InputPollCommand:
-        return CommandPlugin{OsdPlugin, true};
+        return CommandPlugin{PluginIds::Osd, true};
     case SetPartitionOnCommand:
     case IsPartitionOnCommand:
     case GetLayoutCommand:
     case SetLayoutCommand:
     case ShowLayoutsCommand:
-        return CommandPlugin{PartitionPlugin, false};
+        return CommandPlugin{PluginIds::Partition, false};
     case SetAppSyncOnCommand:
     case IsAppSyncOnCommand:
     case AddApplicationCommand:
@@ -129,26 +123,26 @@ std::optional<CommandPlugin> PluginOfCommand(std::uint32_t code)
     case RescanCommand:
     case PresetNamesCommand:
     case ReloadAppSyncCommand:
-        return CommandPlugin{AppSyncPlugin, false};
+        return CommandPlugin{PluginIds::AppSync, false};
     case ScreensCommand:
     case DisplaysCommand:
     case CurrentDisplayCommand:
     case IsHdrOnCommand:
-        return CommandPlugin{DisplaysPlugin, false};
+        return CommandPlugin{PluginIds::Displays, false};
     case ProfilePollCommand:
     case HdrPollCommand:
-        return CommandPlugin{DisplaysPlugin, true};
+        return CommandPlugin{PluginIds::Displays, true};
     case SetNightOnCommand:
     case IsNightOnCommand:
     case GetNightTimesCommand:
     case SetNightTimesCommand:
     case GetNightModeCommand:
     case SetNightModeCommand:
-        return CommandPlugin{DdcPlugin, false};
+        return CommandPlugin{PluginIds::Ddc, false};
     case NightPollCommand:
-        return CommandPlugin{DdcPlugin, true};
+        return CommandPlugin{PluginIds::Ddc, true};
     case ColorModesCommand:
-        return CommandPlugin{ColorModePlugin, false};
+        return CommandPlugin{PluginIds::ColorModes, false};
     default:
         return std::nullopt; // the server's own answers
     }
@@ -250,19 +244,6 @@ void PutListedSlot(std::span<std::uint8_t> record, std::size_t slot, std::u16str
                 Platform::Utf16ToUtf8(std::u16string(text)));
 }
 
-template <class T>
-T* PluginAs(IProduct* owner, PluginID id)
-{
-    return owner ? dynamic_cast<T*>(owner->GetPlugin(id)) : nullptr;
-}
-
-// Only a plug-in that already exists; none is created for a poll switch.
-template <class T>
-T* ExistingPluginAs(IProduct* owner, PluginID id)
-{
-    return owner ? dynamic_cast<T*>(owner->FindPlugin(id)) : nullptr;
-}
-
 // A percentage of the range, rounded to the nearest whole number.
 std::uint32_t ToPercent(std::uint16_t minimum, std::uint16_t maximum, std::uint16_t current)
 {
@@ -326,9 +307,9 @@ std::int32_t VistrelServicePlugin::SetReady()
             }
         }
     }
-    SetDependencies({DisplaysPlugin, DdcPlugin, ServicePlugin, OsdPlugin});
+    SetDependencies({PluginIds::Displays, PluginIds::Ddc, PluginIds::DisplayService, PluginIds::Osd});
     if (IProduct* owner = GetOwner()) {
-        for (PluginID source : {DdcPlugin, DisplaysPlugin, OsdPlugin}) {
+        for (PluginID source : {PluginIds::Ddc, PluginIds::Displays, PluginIds::Osd}) {
             dataListener_.ListenTyped(owner, source, static_cast<IDataEvent*>(this));
         }
     }
@@ -344,7 +325,7 @@ void VistrelServicePlugin::OnPluginState(std::uint32_t pluginId, std::int32_t st
     if (GetState() != Ready && CheckDependenciesReady()) {
         ChangeState(Ready);
     }
-    if (pluginId == OsdPlugin) {
+    if (pluginId == PluginIds::Osd) {
         Notify(OsdStateChanged, state);
     }
 }
@@ -357,13 +338,13 @@ void VistrelServicePlugin::OnDataEvent(std::uint32_t sourceId, const DataEventAr
     const std::string& name = args->name;
     if (name == GlobalNames::PollingEvent) {
         Notify(PollingTick, 0);
-    } else if (sourceId == DisplaysPlugin) {
+    } else if (sourceId == PluginIds::Displays) {
         if (name == GlobalNames::ConfigChangedEvent) {
             Notify(DisplayConfigChanged, 0);
         } else if (name == GlobalNames::HdrEvent) {
             Notify(DisplayHdrChanged, 0);
         }
-    } else if (sourceId == OsdPlugin) {
+    } else if (sourceId == PluginIds::Osd) {
         if (const auto* vcp = dynamic_cast<const VcpEventArgs*>(args)) {
             // Only a control code, so it cannot pass for one of the event codes above 255.
             if (vcp->code >= 0 && vcp->code <= 0xFF) {
@@ -523,7 +504,7 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
         break;
     case ColorModesCommand:
         // Without the colour-mode plug-in the field stays as sent.
-        if (auto* colour = PluginAs<IColorControl3dLutOnly>(GetOwner(), ColorModePlugin)) {
+        if (auto* colour = PluginAs<IColorControl3dLutOnly>(GetOwner(), PluginIds::ColorModes)) {
             PutU32(record, 12, colour->Is3DLutSupported() ? 0 : 1);
         }
         break;
@@ -535,7 +516,7 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
         break;
     case RefreshVcpCommand:
         if (!TestSystemInfo::ReadFeatureByte() && GetU32(record, 16) <= 0xFF) {
-            if (auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin)) {
+            if (auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd)) {
                 osd->RefreshValue(MapVcpDisplay(GetU32(record, 12)), static_cast<std::uint8_t>(GetU32(record, 16)));
             }
         }
@@ -598,7 +579,7 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
 
 void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    auto* partition = PluginAs<IDesktopPartition>(GetOwner(), PartitionPlugin);
+    auto* partition = PluginAs<IDesktopPartition>(GetOwner(), PluginIds::Partition);
     if (partition == nullptr) {
         return;
     }
@@ -627,7 +608,7 @@ void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<
 
 void VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return;
     }
@@ -662,7 +643,7 @@ void VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, std::span<st
 
 void VistrelServicePlugin::HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
-    auto* night = PluginAs<INightModeSchedule>(GetOwner(), DdcPlugin);
+    auto* night = PluginAs<INightModeSchedule>(GetOwner(), PluginIds::Ddc);
     if (night == nullptr) {
         return;
     }
@@ -701,10 +682,10 @@ void VistrelServicePlugin::HandleNightCommand(std::uint32_t code, std::span<std:
 void VistrelServicePlugin::HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record)
 {
     if (code == CurrentDisplayCommand) {
-        if (auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin)) {
+        if (auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays)) {
             displays->SetCurrentDisplay(MapVcpDisplay(GetU32(record, 12)));
         }
-    } else if (auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), DisplaysPlugin)) {
+    } else if (auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), PluginIds::Displays)) {
         PutU32(record, 12, displays->IsHdrOn() ? 1 : 0);
     }
 }
@@ -716,27 +697,27 @@ void VistrelServicePlugin::HandlePollCommand(std::uint32_t code, std::span<std::
     IProduct* owner = GetOwner();
     switch (code) {
     case ProfilePollCommand:
-        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, DisplaysPlugin)) {
+        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, PluginIds::Displays)) {
             poll->EnableProfilePolling(on, interval, interval);
         }
         break;
     case HdrPollCommand:
-        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, DisplaysPlugin)) {
+        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, PluginIds::Displays)) {
             poll->EnableHdrPolling(on, interval, interval);
         }
         break;
     case NightPollCommand:
-        if (auto* night = ExistingPluginAs<INightModeSchedule>(owner, DdcPlugin)) {
+        if (auto* night = ExistingPluginAs<INightModeSchedule>(owner, PluginIds::Ddc)) {
             night->SetPolling(on, interval);
         }
         break;
     case ScalerPollCommand:
-        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, OsdPlugin)) {
+        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, PluginIds::Osd)) {
             poll->SetScalerPolling(on, interval);
         }
         break;
     default:
-        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, OsdPlugin)) {
+        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, PluginIds::Osd)) {
             poll->SetInputPolling(on, interval);
         }
         break;
@@ -748,7 +729,7 @@ std::uint32_t VistrelServicePlugin::MapVcpDisplay(std::uint32_t number)
     if (number == 0) {
         return TestSystemInfo::GetProductDisplayIndex(DisplayProbe::FromProduct(GetOwner()));
     }
-    auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin);
+    auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays);
     if (displays == nullptr) {
         return 0;
     }
@@ -759,7 +740,7 @@ std::uint32_t VistrelServicePlugin::MapVcpDisplay(std::uint32_t number)
 
 std::uint32_t VistrelServicePlugin::MapPartitionScreen(std::uint32_t number)
 {
-    auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin);
+    auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays);
     if (displays == nullptr) {
         return 0;
     }
@@ -773,7 +754,7 @@ std::uint32_t VistrelServicePlugin::MapPartitionScreen(std::uint32_t number)
 
 std::uint32_t VistrelServicePlugin::GetVcp(std::uint32_t display, std::uint32_t code)
 {
-    auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+    auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
     if (osd == nullptr || code > 0xFF) {
         return 0;
     }
@@ -791,7 +772,7 @@ std::uint32_t VistrelServicePlugin::GetVcp(std::uint32_t display, std::uint32_t 
 
 bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value)
 {
-    auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+    auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
     if (osd == nullptr || code > 0xFF) {
         return false;
     }
@@ -808,7 +789,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
     }
     if (code == IOsd::DisplayModeCode) {
         // In HDR the display mode is the operating system's; it is not switched.
-        auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), DisplaysPlugin);
+        auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), PluginIds::Displays);
         if (displays != nullptr && displays->IsHdrOn()) {
             return false;
         }
@@ -816,7 +797,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
     const bool set = osd->SetValueAsync(display, static_cast<std::uint8_t>(code), static_cast<std::uint16_t>(value));
     DebugPrintA("[Vistrel Service] set vcp value. vcp = %d, value = %d.\n", static_cast<int>(code), static_cast<int>(value));
     if (code == IOsd::DisplayModeCode) {
-        if (auto* night = PluginAs<INightModeSchedule>(GetOwner(), DdcPlugin)) {
+        if (auto* night = PluginAs<INightModeSchedule>(GetOwner(), PluginIds::Ddc)) {
             night->OnDisplayModeSet(display, static_cast<std::int32_t>(value));
         }
     }
@@ -825,7 +806,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
 
 std::optional<std::uint32_t> VistrelServicePlugin::FindApplication(const std::u16string& name)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return std::nullopt;
     }
@@ -849,7 +830,7 @@ std::uint32_t VistrelServicePlugin::GetFeatures()
         std::uint16_t minimum = 0;
         std::uint16_t maximum = 0;
         std::uint16_t current = 0;
-        auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+        auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
         const bool photoMode =
             osd != nullptr && osd->QueryValue(0, IOsd::DisplayModeCode, minimum, maximum, current) && current == 6;
         features |= photoMode ? 0x2568 : 0x578;
@@ -896,7 +877,7 @@ void VistrelServicePlugin::ReportPluginStates(std::span<std::uint8_t> record)
 
 void VistrelServicePlugin::ListDisplays(std::span<std::uint8_t> record, bool screens)
 {
-    auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin);
+    auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays);
     std::vector<DisplayInfo> list;
     if (displays != nullptr) {
         screens ? displays->GetScreens(list) : displays->GetActiveDisplays(list);
@@ -913,7 +894,7 @@ void VistrelServicePlugin::ListDisplays(std::span<std::uint8_t> record, bool scr
 
 void VistrelServicePlugin::ListSupportedValues(std::span<std::uint8_t> record)
 {
-    auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+    auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
     const std::uint32_t code = GetU32(record, 16);
     std::vector<std::uint16_t> values;
     const bool read = osd != nullptr && code <= 0xFF &&
@@ -927,7 +908,7 @@ void VistrelServicePlugin::ListSupportedValues(std::span<std::uint8_t> record)
 
 void VistrelServicePlugin::ListApplications(std::span<std::uint8_t> record)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return; // no per-application presets here
     }
@@ -944,7 +925,7 @@ void VistrelServicePlugin::ListApplications(std::span<std::uint8_t> record)
 
 void VistrelServicePlugin::ListPresetNames(std::span<std::uint8_t> record)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return; // no per-application presets here
     }

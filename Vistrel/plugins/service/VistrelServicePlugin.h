@@ -28,7 +28,7 @@ namespace Lumira {
 
 class VistrelServicePlugin : public PlugInBase {
 public:
-    static constexpr PluginID Id = 42;
+    static constexpr PluginID Id = PluginIds::VistrelService;
     static constexpr std::string_view PipeBaseName = "\\\\.\\pipe\\NKVL_AS_Service_Pipe";
     static constexpr std::string_view DisplayServiceName = "NKVLService";
     static constexpr std::size_t BufferSize = 15360;

@@ -1,4 +1,4 @@
-// The display-service client of the all-in-one line (plug-in 13): window
+// The display-service client of the all-in-one line (PluginIds::DisplayService): window
 // operations through the service's helper (done here when the helper is
 // missing), session and generic requests, panel brightness, machine
 // registry writes, wide gamut and the first-run report.
@@ -26,7 +26,7 @@ class Zentu_ServicePlugin : public PlugInBase,
                             public ILumiraInelWideGamutControl,
                             public ILumiraInput {
 public:
-    static constexpr PluginID Id = 13;
+    static constexpr PluginID Id = PluginIds::DisplayService;
 
     explicit Zentu_ServicePlugin(IProduct* owner);
 

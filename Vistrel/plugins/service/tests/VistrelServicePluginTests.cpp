@@ -495,11 +495,11 @@ protected:
     HolderPluginsTest()
         : VistrelPipeTest(Plugins{.partition = false, .appSync = false, .colorMode = false, .osd = false})
     {
-        product_.Register(11, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
-        product_.Register(1, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
-        product_.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
-        product_.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
-        for (PluginID id : {0u, 1u, 11u, 27u}) {
+        product_.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+        product_.Register(PluginIds::Partition, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
+        product_.Register(PluginIds::AppSync, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
+        product_.Register(PluginIds::ColorModes, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
+        for (PluginID id : {PluginIds::AppSync, PluginIds::Partition, PluginIds::Osd, PluginIds::ColorModes}) {
             product_.GetPlugin(id);
         }
     }
@@ -657,7 +657,7 @@ TEST_F(VistrelPipeTest, EventsAreNotifiedToTheRegisteredWindowWhileItExists)
     EXPECT_EQ(states, (std::vector<std::pair<WPARAM, LPARAM>>{{258, 2}, {258, 3}}));
 
     Platform::DestroyWindow(window);
-    product_.RaiseData(3, &config);
+    product_.RaiseData(PluginIds::Displays, &config);
     EXPECT_TRUE(TakeMessages(nullptr).empty());
 }
 
