@@ -58,7 +58,7 @@ using Simulators::DisplayService::DisplayLines;
 using Simulators::DisplayService::SendVistrelCommand;
 using Simulators::DisplayService::VistrelCommand;
 using Simulators::DisplayService::VistrelRequest;
-namespace Code = Simulators::DisplayService;
+namespace Code = Lumira::VistrelPipe;
 
 using Lumira::GetU32;
 using Lumira::VistrelServicePlugin;
@@ -929,7 +929,7 @@ TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
     } cases[] = {{19, 1}, {15, 1}, {15, 31}, {21, 0}};
     for (const Case& c : cases) {
         // The record ends inside the next slot; a guard follows it.
-        const std::size_t size = VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize * c.slots + 100;
+        const std::size_t size = 16 + 200 * c.slots + 100;
         std::vector<std::uint8_t> storage(size + 8, 0xEE);
         std::span<std::uint8_t> record(storage.data(), size);
         std::fill(record.begin(), record.end(), 0);
@@ -945,7 +945,7 @@ TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
     }
 
     // A name without its terminating zero is read only to the slot's end.
-    std::vector<std::uint8_t> select(VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize, 'a');
+    std::vector<std::uint8_t> select(16 + 200, 'a');
     Lumira::PutU32(select, 0, static_cast<std::uint32_t>(select.size()));
     Lumira::PutU32(select, 4, 13);
     Lumira::PutU32(select, 8, 0);
