@@ -24,8 +24,8 @@ namespace {
 void FillNeighbours(Lumira::Testing::PluginTestProduct& product)
 {
     using namespace Lumira::Testing;
-    auto* appSync = dynamic_cast<AppSyncDouble*>(product.FindPlugin(PluginIds::AppSync));
-    auto* osd = dynamic_cast<OsdDouble*>(product.FindPlugin(PluginIds::Osd));
+    auto* appSync = dynamic_cast<AppSyncDouble*>(product.FindPlugin(Lumira::PluginIds::AppSync));
+    auto* osd = dynamic_cast<OsdDouble*>(product.FindPlugin(Lumira::PluginIds::Osd));
     if (appSync == nullptr || osd == nullptr) {
         std::abort();
     }

@@ -46,9 +46,7 @@ void ScalerPipeService::Serve()
         }
         std::vector<RECT> rects(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const Lumira::RectField rect = Scaler::Rects[i];
-            rects[i] = {static_cast<LONG>(record.Get(rect.Left())), static_cast<LONG>(record.Get(rect.Top())),
-                        static_cast<LONG>(record.Get(rect.Right())), static_cast<LONG>(record.Get(rect.Bottom()))};
+            rects[i] = record.Get(Scaler::Rects[i]);
         }
         {
             std::lock_guard lock(mutex_);

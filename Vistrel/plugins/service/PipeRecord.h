@@ -8,6 +8,8 @@
 
 #include "Vistrel/plugins/service/PipeMessage.h"
 
+#include "Platform/core/WinTypes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -102,6 +104,11 @@ public:
     std::string_view Get(TextField field) const { return GetText(bytes_, field.offset, field.size); }
     // UTF-8, up to the first zero unit inside the field.
     std::string Get(WideTextField field) const { return GetWideText(bytes_, field.offset, field.size); }
+    RECT Get(RectField field) const
+    {
+        return {static_cast<LONG>(Get(field.Left())), static_cast<LONG>(Get(field.Top())),
+                static_cast<LONG>(Get(field.Right())), static_cast<LONG>(Get(field.Bottom()))};
+    }
 
     std::uint32_t Code() const { return Get(PipeRecordHead::Code); }
     std::uint32_t Status() const { return Get(PipeRecordHead::Status); }
@@ -140,6 +147,13 @@ public:
     // Cut to the field less its terminating zero; the rest of the field is cleared.
     void Set(TextField field, std::string_view text) { PutText(bytes_, field.offset, field.size, text); }
     void Set(WideTextField field, std::string_view text) { PutWideText(bytes_, field.offset, field.size, text); }
+    void Set(RectField field, const RECT& rect)
+    {
+        Set(field.Left(), static_cast<std::uint32_t>(rect.left));
+        Set(field.Top(), static_cast<std::uint32_t>(rect.top));
+        Set(field.Right(), static_cast<std::uint32_t>(rect.right));
+        Set(field.Bottom(), static_cast<std::uint32_t>(rect.bottom));
+    }
     // At most the field's size; the rest of the field is cleared.
     void Set(BytesField field, std::span<const std::uint8_t> data)
     {

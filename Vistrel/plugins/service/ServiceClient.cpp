@@ -122,11 +122,7 @@ bool SendScalerRects(std::span<const RECT> rects)
     const std::size_t count = std::min(rects.size(), ScalerPipe::Rects.count);
     record.Set(ScalerPipe::RectCount, static_cast<std::uint32_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
-        const RectField rect = ScalerPipe::Rects[i];
-        record.Set(rect.Left(), static_cast<std::uint32_t>(rects[i].left));
-        record.Set(rect.Top(), static_cast<std::uint32_t>(rects[i].top));
-        record.Set(rect.Right(), static_cast<std::uint32_t>(rects[i].right));
-        record.Set(rect.Bottom(), static_cast<std::uint32_t>(rects[i].bottom));
+        record.Set(ScalerPipe::Rects[i], rects[i]);
     }
     const auto server = DisplayServiceProcess();
     if (!server) {

@@ -142,7 +142,8 @@ void PutNothingDone(std::uint32_t code, PipeRecord& record)
         record.Set(VistrelPipe::Layout, NoLayout);
         break;
     case VistrelPipe::GetNightTimes:
-        for (U32Field field : {VistrelPipe::BeginHour, VistrelPipe::BeginMinute, VistrelPipe::EndHour, VistrelPipe::EndMinute}) {
+        for (U32Field field :
+             {VistrelPipe::BeginHour, VistrelPipe::BeginMinute, VistrelPipe::EndHour, VistrelPipe::EndMinute}) {
             record.Set(field, 0);
         }
         break;

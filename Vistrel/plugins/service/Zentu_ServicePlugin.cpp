@@ -41,14 +41,6 @@ std::atomic<int>& ServiceInstalledAnswer()
     return answer;
 }
 
-void PutRect(PipeRecord& record, RectField field, const RECT& rect)
-{
-    record.Set(field.Left(), static_cast<std::uint32_t>(rect.left));
-    record.Set(field.Top(), static_cast<std::uint32_t>(rect.top));
-    record.Set(field.Right(), static_cast<std::uint32_t>(rect.right));
-    record.Set(field.Bottom(), static_cast<std::uint32_t>(rect.bottom));
-}
-
 std::uint64_t Handle(HWND window) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window)); }
 std::uint64_t SignExtended(std::int64_t value) { return static_cast<std::uint64_t>(value); }
 
@@ -249,7 +241,7 @@ bool Zentu_ServicePlugin::SetWindowPlacement(HWND window, const WINDOWPLACEMENT&
     record.Set(SessionPipe::MinimizedY, static_cast<std::uint32_t>(placement.ptMinPosition.y));
     record.Set(SessionPipe::MaximizedX, static_cast<std::uint32_t>(placement.ptMaxPosition.x));
     record.Set(SessionPipe::MaximizedY, static_cast<std::uint32_t>(placement.ptMaxPosition.y));
-    PutRect(record, SessionPipe::NormalPosition, placement.rcNormalPosition);
+    record.Set(SessionPipe::NormalPosition, placement.rcNormalPosition);
     return SendSessionRequest(record.Bytes());
 }
 
@@ -322,7 +314,10 @@ bool Zentu_ServicePlugin::SendValue16(std::int16_t value)
                            {{SessionPipe::First, static_cast<std::uint32_t>(static_cast<std::int32_t>(value))}});
 }
 
-bool Zentu_ServicePlugin::SendValue17(std::uint32_t value) { return SendSessionCode(SessionPipe::Value17, {{SessionPipe::First, value}}); }
+bool Zentu_ServicePlugin::SendValue17(std::uint32_t value)
+{
+    return SendSessionCode(SessionPipe::Value17, {{SessionPipe::First, value}});
+}
 
 bool Zentu_ServicePlugin::SendRequest18() { return SendSessionCode(SessionPipe::Request18, {}); }
 
@@ -384,14 +379,14 @@ bool Zentu_ServicePlugin::SendRect26(std::uint32_t value, const RECT& rect)
 {
     SessionRecord record(SessionPipe::Rect26);
     record.Set(SessionPipe::First, value);
-    PutRect(record, SessionPipe::Rect, rect);
+    record.Set(SessionPipe::Rect, rect);
     return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SendRect27(const RECT& rect)
 {
     SessionRecord record(SessionPipe::Rect27);
-    PutRect(record, SessionPipe::Rect, rect);
+    record.Set(SessionPipe::Rect, rect);
     return SendSessionRequest(record.Bytes());
 }
 
