@@ -49,6 +49,7 @@ struct BytesField {
 
 // Four 32-bit values: left, top, right, bottom.
 struct RectField {
+    static constexpr std::size_t Size = 16;
     std::size_t offset;
     constexpr U32Field Left() const { return {offset}; }
     constexpr U32Field Top() const { return {offset + 4}; }
@@ -67,7 +68,7 @@ struct U32Array {
 struct RectArray {
     std::size_t offset;
     std::size_t count;
-    constexpr RectField operator[](std::size_t i) const { return {offset + 16 * i}; }
+    constexpr RectField operator[](std::size_t i) const { return {offset + RectField::Size * i}; }
 };
 
 // Text slots of `size` bytes each, one after the other from `offset`.
@@ -106,6 +107,9 @@ public:
     std::string Get(WideTextField field) const { return GetWideText(bytes_, field.offset, field.size); }
     RECT Get(RectField field) const
     {
+        if (!Fits(field.offset, RectField::Size)) {
+            return {};
+        }
         return {static_cast<LONG>(Get(field.Left())), static_cast<LONG>(Get(field.Top())),
                 static_cast<LONG>(Get(field.Right())), static_cast<LONG>(Get(field.Bottom()))};
     }
@@ -149,6 +153,9 @@ public:
     void Set(WideTextField field, std::string_view text) { PutWideText(bytes_, field.offset, field.size, text); }
     void Set(RectField field, const RECT& rect)
     {
+        if (!Fits(field.offset, RectField::Size)) {
+            return;
+        }
         Set(field.Left(), static_cast<std::uint32_t>(rect.left));
         Set(field.Top(), static_cast<std::uint32_t>(rect.top));
         Set(field.Right(), static_cast<std::uint32_t>(rect.right));
