@@ -31,6 +31,7 @@
 #include "Platform/core/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Lumira {
@@ -157,6 +158,8 @@ void PutNothingDone(std::uint32_t code, PipeRecord& record)
 
 // The product display's mode whose features differ on all-in-one computers.
 constexpr std::uint16_t PhotoDisplayMode = 6;
+
+constexpr std::uint32_t MaxVcpValue = 0xFFFF;
 
 // Brightness, contrast and the blue gain travel as percentages.
 bool IsPercentCode(std::uint32_t code) { return code == 0x16 || code == 0x18 || code == 0x1A; }
@@ -736,10 +739,15 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
         std::uint16_t maximum = 0;
         std::uint16_t current = 0;
         if (osd->GetValue(display, static_cast<std::uint8_t>(code), minimum, maximum, current) && maximum > minimum) {
-            value = minimum + static_cast<std::uint32_t>(value * static_cast<double>(maximum - minimum) / 100.0 + 0.5);
+            // Scaled before the conversion is checked: a percentage from the pipe may reach far past 16 bits.
+            const double scaled = minimum + std::floor(value * static_cast<double>(maximum - minimum) / 100.0 + 0.5);
+            if (scaled > MaxVcpValue) {
+                return false;
+            }
+            value = static_cast<std::uint32_t>(scaled);
         }
     }
-    if (value > 0xFFFF) {
+    if (value > MaxVcpValue) {
         return false; // no control code holds more than 16 bits
     }
     if (code == IOsd::DisplayModeCode) {

@@ -225,6 +225,22 @@ TEST_F(VistrelPipeTest, PercentagesAreWrittenInTheCodesRange)
     }
 }
 
+// A percentage that the range turns into more than 16 bits is not written,
+// however far past it lies (the whole 32-bit field comes from the pipe).
+TEST_F(VistrelPipeTest, APercentageBeyondSixteenBitsIsNotWritten)
+{
+    StartPlugin();
+    Osd().minimum = 0;
+    Osd().maximum = 255;
+    for (std::uint32_t percent : {25701u, 1684300901u, 0xFFFFFFF5u, 0xFFFFFFFFu}) {
+        Osd().written.clear();
+        VistrelRequest request(Code::SetVcp);
+        request.Set(16, 0x16).Set(20, percent);
+        EXPECT_EQ(Send(request), 1u) << percent;
+        EXPECT_TRUE(Osd().written.empty()) << percent;
+    }
+}
+
 TEST_F(VistrelPipeTest, ADisplayModeIsNotWrittenInHdrAndOtherwiseToldToTheNightSchedule)
 {
     StartPlugin();
