@@ -33,7 +33,7 @@ constexpr std::uint32_t A = 0x10001;
 
 class DisplaysPlugin : public PlugInBase, public Testing::MachineDisplays {
 public:
-    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, 3) {}
+    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
 };
 
 // When each write left for the monitor, and its value.
@@ -86,11 +86,11 @@ struct Fixture {
     Fixture()
     {
         Platform::SetCurrentMachine(Testing::DdcMachine());
-        product.Register(3, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
-        product.Register(2, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+        product.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
+        product.Register(PluginIds::Ddc, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             return new TimedDdcPlugin(owner, writes);
         }));
-        ddc = dynamic_cast<DdcPlugin*>(product.GetPlugin(2));
+        ddc = dynamic_cast<DdcPlugin*>(product.GetPlugin(PluginIds::Ddc));
         IDdc::Token token;
         ddc->Enumerate(&token, 0);
         token->Wait(-1);

@@ -3,6 +3,7 @@
 // requests any process of the user can send it. The input is one record.
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/SessionPipeService.h"
+#include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> record(data, data + size);
 
     const auto levels = ServiceClient::ReadBrightnessLevels(record);
-    if (levels.size() > ServiceClient::MaxBrightnessLevels || (!levels.empty() && 20 + 4 * levels.size() > size))
+    if (levels.size() > GenericPipe::Levels.count || (!levels.empty() && 20 + 4 * levels.size() > size))
         std::abort();
 
     std::vector<std::uint8_t> session = record;

@@ -24,8 +24,8 @@ namespace {
 void FillNeighbours(Lumira::Testing::PluginTestProduct& product)
 {
     using namespace Lumira::Testing;
-    auto* appSync = dynamic_cast<AppSyncDouble*>(product.FindPlugin(0));
-    auto* osd = dynamic_cast<OsdDouble*>(product.FindPlugin(11));
+    auto* appSync = dynamic_cast<AppSyncDouble*>(product.FindPlugin(Lumira::PluginIds::AppSync));
+    auto* osd = dynamic_cast<OsdDouble*>(product.FindPlugin(Lumira::PluginIds::Osd));
     if (appSync == nullptr || osd == nullptr) {
         std::abort();
     }
@@ -41,11 +41,11 @@ void AddHolders(Lumira::Testing::PluginTestProduct& product)
 {
     using namespace Lumira;
     using Testing::MakePluginFactory;
-    product.Register(11, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
-    product.Register(1, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
-    product.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
-    product.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
-    for (PluginID id : {0u, 1u, 11u, 27u}) {
+    product.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+    product.Register(PluginIds::Partition, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
+    product.Register(PluginIds::AppSync, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
+    product.Register(PluginIds::ColorModes, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
+    for (PluginID id : {PluginIds::AppSync, PluginIds::Partition, PluginIds::Osd, PluginIds::ColorModes}) {
         product.GetPlugin(id);
     }
 }

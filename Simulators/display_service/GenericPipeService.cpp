@@ -1,9 +1,11 @@
 #include "Simulators/display_service/GenericPipeService.h"
 
+#include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
 
 #include "Platform/core/FailureText.h"
+
 #include "Platform/core/Text.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -13,18 +15,7 @@ namespace Simulators::DisplayService {
 
 namespace {
 
-constexpr std::uint32_t Texts = 3;
-constexpr std::uint32_t WmiSupported = 6;
-constexpr std::uint32_t WmiGetBrightness = 7;
-constexpr std::uint32_t WmiGetLevels = 8;
-constexpr std::uint32_t WmiSetBrightness = 9;
-constexpr std::uint32_t RunProgram = 10;
-constexpr std::uint32_t WriteMachineText = 12;
-constexpr std::uint32_t WriteMachineData = 13;
-constexpr std::uint32_t AppState = 14;
-constexpr std::uint32_t CommandText = 15;
-constexpr std::uint32_t WideGamutSwitch = 16;
-constexpr std::uint32_t WideGamutQuery = 18;
+namespace Generic = Lumira::GenericPipe;
 
 // "HKLM\" and a key at or below Vistrel's own key; ".." never names a key here.
 bool IsVistrelMachineKey(std::string_view key, std::string& path)
@@ -92,10 +83,10 @@ void GenericPipeService::Serve()
             }
             frame.resize(read);
             // A frame that is no valid message is dropped unanswered.
-            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < Lumira::ServiceClient::RecordSize) {
+            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < Generic::RecordSize) {
                 continue;
             }
-            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + Lumira::ServiceClient::RecordSize);
+            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + Generic::RecordSize);
             if (answerKnob_.load() == AnswerKnob::Busy) {
                 continue; // read, dropped unanswered
             }
@@ -117,73 +108,75 @@ void GenericPipeService::Serve()
     }
 }
 
-GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& record)
+GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& bytes)
 {
+    Lumira::PipeRecord record(bytes);
     GenericRequest request;
-    request.code = Lumira::GetU32(record, 4);
+    request.code = record.Code();
     std::lock_guard state(stateMutex_);
     switch (request.code) {
-    case AppState:
-        request.state = Lumira::GetU32(record, 16);
+    case Generic::AppState:
+        request.state = record.Get(Generic::Value);
         request.answer = 1;
         break;
-    case Texts:
-    case RunProgram: // recorded, never run
-    case WriteMachineText:
-    case WriteMachineData: {
-        request.key = std::string(Lumira::GetText(record, 16, 300));
-        request.name = std::string(Lumira::GetText(record, 316, 100));
-        request.value = std::string(Lumira::GetText(record, 416, 100));
+    case Generic::Texts:
+    case Generic::RunProgram: // recorded, never run
+    case Generic::MachineText:
+    case Generic::MachineData: {
+        request.key = std::string(record.Get(Generic::Key));
+        request.name = std::string(record.Get(Generic::ValueName));
+        request.value = std::string(record.Get(Generic::ValueText));
         std::string path;
-        if (request.code == Texts || request.code == RunProgram) {
+        const Lumira::BytesField dataField = Generic::ValueData;
+        if (request.code == Generic::Texts || request.code == Generic::RunProgram) {
             request.answer = 1;
-        } else if (record.size() >= 516 && IsVistrelMachineKey(request.key, path)) {
+        } else if (record.Fits(dataField.offset, dataField.size) && IsVistrelMachineKey(request.key, path)) {
             auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, path);
-            const auto data = std::span<const BYTE>(record).subspan(416, 100);
-            request.answer = key && (request.code == WriteMachineText ? key->SetString(request.name, request.value)
-                                                                      : key->SetBinary(request.name, data))
+            const auto data = std::span<const BYTE>(bytes).subspan(dataField.offset, dataField.size);
+            request.answer = key && (request.code == Generic::MachineText ? key->SetString(request.name, request.value)
+                                                                          : key->SetBinary(request.name, data))
                                  ? 1
                                  : 0;
         }
         break;
     }
-    case WmiSupported:
-        Lumira::PutU32(record, 16, wmi_.supported ? 1 : 0);
+    case Generic::WmiSupported:
+        record.Set(Generic::Value, wmi_.supported ? 1 : 0);
         request.answer = 1;
         break;
-    case WmiGetBrightness:
-        Lumira::PutU32(record, 16, wmi_.brightness);
+    case Generic::WmiBrightness:
+        record.Set(Generic::Value, wmi_.brightness);
         request.answer = 1;
         break;
-    case WmiGetLevels:
-        Lumira::PutU32(record, 16, static_cast<std::uint32_t>(wmi_.levels.size()));
+    case Generic::WmiLevels:
+        record.Set(Generic::LevelCount, static_cast<std::uint32_t>(wmi_.levels.size()));
         for (std::size_t i = 0; i < wmi_.levels.size(); ++i) {
-            Lumira::PutU32(record, 20 + 4 * i, wmi_.levels[i]);
+            record.Set(Generic::Levels[i], wmi_.levels[i]);
         }
         request.answer = 1;
         break;
-    case WmiSetBrightness:
-        request.state = Lumira::GetU32(record, 16);
+    case Generic::WmiSetBrightness:
+        request.state = record.Get(Generic::Value);
         wmi_.brightness = request.state;
         request.answer = 1;
         break;
-    case CommandText:
-        request.value = std::string(Lumira::GetText(record, 16, 200));
+    case Generic::CommandText:
+        request.value = std::string(record.Get(Generic::Command));
         request.answer = 1;
         break;
-    case WideGamutSwitch:
-        request.state = Lumira::GetU32(record, 16);
+    case Generic::WideGamutSwitch:
+        request.state = record.Get(Generic::Value);
         wideGamut_ = request.state != 0;
         request.answer = 1;
         break;
-    case WideGamutQuery:
-        Lumira::PutU32(record, 16, wideGamut_ ? 1 : 0);
+    case Generic::WideGamutQuery:
+        record.Set(Generic::Value, wideGamut_ ? 1 : 0);
         request.answer = 1;
         break;
     default:
         break;
     }
-    Lumira::PutU32(record, 8, request.answer);
+    record.SetStatus(request.answer);
     std::function<void(const std::string&)> sink;
     {
         std::lock_guard lock(mutex_);
@@ -192,9 +185,9 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& record)
     }
     if (sink) {
         std::string line = "request " + std::to_string(request.code);
-        if (request.code == AppState) {
+        if (request.code == Generic::AppState) {
             line += " state " + std::to_string(request.state);
-        } else if (request.code == WriteMachineText) {
+        } else if (request.code == Generic::MachineText) {
             line += " key \"" + request.key + "\" value \"" + request.name + "\"";
         }
         sink(line + " answered " + std::to_string(request.answer));

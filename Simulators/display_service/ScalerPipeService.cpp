@@ -1,6 +1,7 @@
 #include "Simulators/display_service/ScalerPipeService.h"
 
 #include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/ScalerPipeRecord.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
 
 #include "Platform/core/FailureText.h"
@@ -33,31 +34,30 @@ void ScalerPipeService::Stop()
 
 void ScalerPipeService::Serve()
 {
-    using namespace Lumira::ServiceClient;
+    namespace Scaler = Lumira::ScalerPipe;
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
         // A client that breaks its exchange costs its own connection, never the service.
         try {
-            std::vector<std::uint8_t> record(ScalerRecordSize, 0);
+            std::vector<std::uint8_t> bytes(Scaler::RecordSize, 0);
             std::size_t read = 0;
-            if (!connection->Read(record, read) || read != ScalerRecordSize || Lumira::GetU32(record, 4) != ScalerRectsRequest) {
+            Lumira::PipeRecord record(bytes);
+            if (!connection->Read(bytes, read) || read != Scaler::RecordSize || record.Code() != Scaler::RectsRequest) {
                 continue;
             }
-            const std::uint32_t count = Lumira::GetU32(record, 12);
-            if (count > MaxScalerRects) {
+            const std::uint32_t count = record.Get(Scaler::RectCount);
+            if (count > Scaler::Rects.count) {
                 continue;
             }
             std::vector<RECT> rects(count);
             for (std::uint32_t i = 0; i < count; ++i) {
-                const std::size_t at = 16 + 16 * i;
-                rects[i] = {static_cast<LONG>(Lumira::GetU32(record, at)), static_cast<LONG>(Lumira::GetU32(record, at + 4)),
-                            static_cast<LONG>(Lumira::GetU32(record, at + 8)), static_cast<LONG>(Lumira::GetU32(record, at + 12))};
+                rects[i] = record.Get(Scaler::Rects[i]);
             }
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(std::move(rects));
             }
-            Lumira::PutU32(record, 8, 1);
-            connection->Write(record);
+            record.SetStatus(1);
+            connection->Write(bytes);
         } catch (...) {
             Platform::LogCaughtException("Display service: a scaler pipe client");
         }

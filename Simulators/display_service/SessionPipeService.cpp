@@ -2,8 +2,10 @@
 
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
+#include "Vistrel/plugins/service/SessionPipeRecord.h"
 
 #include "Platform/core/FailureText.h"
+
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Window.h"
@@ -65,7 +67,6 @@ void SessionPipeService::SetHelperWindow(bool on)
 
 void SessionPipeService::Serve()
 {
-    using namespace Lumira::ServiceClient;
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
         // A client that breaks its exchange costs its own connection, never the service.
         try {
@@ -75,11 +76,12 @@ void SessionPipeService::Serve()
                 continue;
             }
             frame.resize(read);
-            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < SessionRecordSize) {
+            constexpr std::size_t size = Lumira::SessionPipe::RecordSize;
+            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < size) {
                 continue; // no valid message: dropped unanswered
             }
-            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + SessionRecordSize);
-            if (Lumira::GetU32(record, 0) != SessionRecordSize) {
+            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + size);
+            if (Lumira::PipeRecordView(record).Get(Lumira::PipeRecordHead::Size) != size) {
                 continue; // not a session record: dropped unanswered
             }
             {
@@ -97,13 +99,14 @@ void SessionPipeService::Serve()
     }
 }
 
-void SessionPipeService::Answer(std::span<std::uint8_t> record)
+void SessionPipeService::Answer(std::span<std::uint8_t> bytes)
 {
-    constexpr std::uint32_t LastCode = 31;
-    const std::uint32_t code = Lumira::GetU32(record, 4);
+    using namespace Lumira::SessionPipe;
+    Lumira::PipeRecord record(bytes);
+    const std::uint32_t code = record.Code();
     // The status word carries the hit-test result (HTCLIENT) and key state
-    // (1) of requests 7, 8 and 10; both read as status 1 too.
-    Lumira::PutU32(record, 8, code >= 1 && code <= LastCode ? 1 : 0);
+    // (1) of the hit tests and key-state requests; both read as status 1 too.
+    record.SetStatus(code >= SetWindowPos && code <= Flag31 ? 1 : 0);
 }
 
 std::vector<std::vector<std::uint8_t>> SessionPipeService::Requests() const

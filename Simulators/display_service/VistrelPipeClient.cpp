@@ -1,6 +1,7 @@
 #include "Simulators/display_service/VistrelPipeClient.h"
 
 #include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/VistrelPipeRecord.h"
 #include "Vistrel/plugins/service/VistrelServicePlugin.h"
 
 #include <chrono>
@@ -10,8 +11,7 @@ namespace Simulators::DisplayService {
 std::vector<std::uint8_t> VistrelCommand(std::uint32_t code, std::size_t size)
 {
     std::vector<std::uint8_t> record(size, 0);
-    Lumira::PutU32(record, 0, static_cast<std::uint32_t>(size));
-    Lumira::PutU32(record, 4, code);
+    Lumira::PipeRecord(record).Begin(code);
     return record;
 }
 
@@ -23,22 +23,17 @@ bool SendVistrelCommand(std::vector<std::uint8_t>& record)
 
 namespace {
 
-std::size_t SlotOffset(std::size_t slot)
-{
-    using Plugin = Lumira::VistrelServicePlugin;
-    return Plugin::TextSlotOffset + Plugin::TextSlotSize * slot;
-}
-
 // Slots that lie wholly inside the record, at most `count` of them.
-std::vector<std::string> SlotTexts(const std::vector<std::uint8_t>& record, std::size_t first, std::size_t count)
+std::vector<std::string> SlotTexts(const std::vector<std::uint8_t>& bytes, std::size_t first, std::size_t count)
 {
-    using Plugin = Lumira::VistrelServicePlugin;
+    const Lumira::PipeRecordView record(bytes);
     std::vector<std::string> texts;
     for (std::size_t k = first; k < first + count; ++k) {
-        if (SlotOffset(k) + Plugin::TextSlotSize > record.size()) {
+        const Lumira::WideTextField slot = Lumira::VistrelPipe::Slots[k];
+        if (!record.Fits(slot.offset, slot.size)) {
             break;
         }
-        texts.push_back(Lumira::GetWideText(record, SlotOffset(k), Plugin::TextSlotSize));
+        texts.push_back(record.Get(slot));
     }
     return texts;
 }
@@ -47,7 +42,7 @@ std::vector<std::string> SlotTexts(const std::vector<std::uint8_t>& record, std:
 
 std::vector<std::string> DisplayLines(const std::vector<std::uint8_t>& reply)
 {
-    return SlotTexts(reply, 0, Lumira::GetU32(reply, 12));
+    return SlotTexts(reply, 0, Lumira::PipeRecordView(reply).Get(Lumira::VistrelPipe::Count));
 }
 
 VistrelRequest::VistrelRequest(std::uint32_t code, std::size_t size) : record_(VistrelCommand(code, size)) {}
@@ -67,7 +62,7 @@ VistrelRequest& VistrelRequest::Set64(std::size_t offset, std::uint64_t value)
 
 VistrelRequest& VistrelRequest::SetText(std::size_t slot, std::string_view text)
 {
-    Lumira::PutWideText(record_, SlotOffset(slot), Lumira::VistrelServicePlugin::TextSlotSize, text);
+    Lumira::PipeRecord(record_).Set(Lumira::VistrelPipe::Slots[slot], text);
     return *this;
 }
 
@@ -116,13 +111,15 @@ void VistrelPipeWatcher::Watch()
                 return;
             }
         }
-        auto record = VistrelCommand(19);
+        namespace Pipe = Lumira::VistrelPipe;
+        auto record = VistrelCommand(Pipe::ListDisplays);
+        const Lumira::PipeRecordView reply(record);
         // Vistrel answers status 0 until its plug-ins are ready.
-        if (!SendVistrelCommand(record) || Lumira::GetU32(record, 8) != 1) {
+        if (!SendVistrelCommand(record) || reply.Status() != Pipe::Handled) {
             continue;
         }
-        log_("Vistrel answered 19 with status " + std::to_string(Lumira::GetU32(record, 8)) + " and " +
-             std::to_string(Lumira::GetU32(record, 12)) + " displays");
+        log_("Vistrel answered " + std::to_string(Pipe::ListDisplays) + " with status " +
+             std::to_string(reply.Status()) + " and " + std::to_string(reply.Get(Pipe::Count)) + " displays");
         for (const std::string& line : DisplayLines(record)) {
             log_("  " + line);
         }

@@ -1,6 +1,7 @@
-// Lumira's display service driving Vistrel: commands on Vistrel's pipe, and a
-// watcher the daemon runs that asks for Vistrel's displays once the pipe
-// appears and logs the answer.
+// Lumira's display service driving Vistrel: commands on Vistrel's pipe (their
+// codes and fields are Vistrel's own, in VistrelPipeRecord.h), and a watcher
+// the daemon runs that asks for Vistrel's displays once the pipe appears and
+// logs the answer.
 #pragma once
 
 #include <condition_variable>
@@ -19,51 +20,6 @@ namespace Simulators::DisplayService {
 // answer fits Vistrel's 15 360-byte buffer.
 inline constexpr std::size_t VistrelRecordSize = 12016;
 
-// The commands Vistrel answers on its pipe.
-enum VistrelCode : std::uint32_t {
-    ReadyState = 1,
-    GetVcp = 2,
-    SetVcp = 3,
-    SupportedValues = 4,
-    SetPartitionOn = 5,
-    IsPartitionOn = 6,
-    GetLayout = 7,
-    SetLayout = 8,
-    ShowLayouts = 9,
-    SetAppSyncOn = 10,
-    IsAppSyncOn = 11,
-    AddApplication = 12,
-    SelectApplication = 13,
-    SetApplicationPreset = 14,
-    ListApplications = 15,
-    RescanApplications = 16,
-    Quit = 17,
-    ListScreens = 18,
-    ListDisplays = 19,
-    SetCurrentDisplay = 20,
-    ListPresetNames = 21,
-    SetNightOn = 22,
-    IsNightOn = 23,
-    GetNightTimes = 24,
-    SetNightTimes = 25,
-    GetNightMode = 26,
-    SetNightMode = 27,
-    IsHdrOn = 28,
-    GetFeatures = 29,
-    ColorModes = 30,
-    PlatformKind = 31,
-    RegisterWindow = 32,
-    ReloadAppSync = 33,
-    RefreshVcp = 34,
-    PanelType = 35,
-    Present = 36,
-    ProfilePolling = 37,
-    HdrPolling = 38,
-    NightPolling = 39,
-    ScalerPolling = 40,
-    InputPolling = 41,
-};
-
 // A cleared record with its size and code.
 std::vector<std::uint8_t> VistrelCommand(std::uint32_t code, std::size_t size = VistrelRecordSize);
 
@@ -73,8 +29,8 @@ bool SendVistrelCommand(std::vector<std::uint8_t>& record);
 // The "n - name" texts of a reply to 18 or 19.
 std::vector<std::string> DisplayLines(const std::vector<std::uint8_t>& reply);
 
-// One command with its fields by offset and its texts by slot, sent and
-// read back in place.
+// One command with its fields by offset, as the service lays them out, and
+// its texts by slot, sent and read back in place.
 class VistrelRequest {
 public:
     explicit VistrelRequest(std::uint32_t code, std::size_t size = VistrelRecordSize);

@@ -8,7 +8,7 @@ namespace Lumira {
 
 class AppSyncPlugin_NorvikAIO : public PlugInBase, public IAppSync {
 public:
-    static constexpr PluginID Id = 0;
+    static constexpr PluginID Id = PluginIds::AppSync;
 
     explicit AppSyncPlugin_NorvikAIO(IProduct* owner);
 

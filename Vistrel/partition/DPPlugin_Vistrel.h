@@ -8,7 +8,7 @@ namespace Lumira {
 
 class DPPlugin_Vistrel : public PlugInBase, public IDesktopPartition {
 public:
-    static constexpr PluginID Id = 1;
+    static constexpr PluginID Id = PluginIds::Partition;
 
     explicit DPPlugin_Vistrel(IProduct* owner);
 

@@ -67,7 +67,7 @@ void OpenUpgradePage() { Platform::ShellExecute(nullptr, "open", UpgradePageAddr
 bool SetOsdDisplayMode(std::uint16_t mode)
 {
     // Queued, not waited for: the callers run on the main thread.
-    auto* osd = WorkingFeature<IOsd>(GetProduct(), 11);
+    auto* osd = WorkingFeature<IOsd>(GetProduct(), PluginIds::Osd);
     return osd != nullptr && osd->SetValueAsync(0, IOsd::DisplayModeCode, mode);
 }
 

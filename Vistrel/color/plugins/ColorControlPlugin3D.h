@@ -8,7 +8,7 @@ namespace Lumira {
 
 class ColorControlPlugin3D : public PlugInBase, public IColorControl3dLutOnly {
 public:
-    static constexpr PluginID Id = 27;
+    static constexpr PluginID Id = PluginIds::ColorModes;
 
     explicit ColorControlPlugin3D(IProduct* owner);
 

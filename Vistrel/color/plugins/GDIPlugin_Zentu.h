@@ -7,7 +7,7 @@ namespace Lumira {
 
 class GDIPlugin_Zentu : public PlugInBase {
 public:
-    static constexpr PluginID Id = 14;
+    static constexpr PluginID Id = PluginIds::GdiGamma;
 
     explicit GDIPlugin_Zentu(IProduct* owner);
 

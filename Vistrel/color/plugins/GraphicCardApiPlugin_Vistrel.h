@@ -8,7 +8,7 @@ namespace Lumira {
 
 class GraphicCardApiPlugin_Vistrel : public PlugInBase, public IColorGraphicAPI {
 public:
-    static constexpr PluginID Id = 41;
+    static constexpr PluginID Id = PluginIds::GraphicsColour;
 
     explicit GraphicCardApiPlugin_Vistrel(IProduct* owner);
 

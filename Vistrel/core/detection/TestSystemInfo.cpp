@@ -6,6 +6,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/plugins/IPlugin.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -30,10 +31,6 @@
 namespace Lumira {
 
 namespace {
-
-constexpr PluginID DdcId = 2;
-constexpr PluginID DisplaysId = 3;
-constexpr PluginID WmiBrightnessId = 9;
 
 constexpr std::int32_t ExternalDisplayPort = 10;
 constexpr std::uint8_t BrandCode = 0xC6;
@@ -136,11 +133,7 @@ IStorage* Storage()
 
 std::string WmiInstanceName()
 {
-    IProduct* product = GetProduct();
-    if (product == nullptr) {
-        return {};
-    }
-    auto* wmi = dynamic_cast<IWmiBrightness*>(product->GetPlugin(WmiBrightnessId));
+    auto* wmi = PluginAs<IWmiBrightness>(GetProduct(), PluginIds::WmiBrightness);
     return wmi != nullptr ? wmi->GetInstanceName() : std::string();
 }
 
@@ -184,8 +177,8 @@ DisplayProbe DisplayProbe::FromProduct(IProduct* product)
     if (product == nullptr) {
         return probe;
     }
-    probe.display = dynamic_cast<IDisplay*>(product->GetPlugin(DisplaysId));
-    probe.ddcPlugin = product->GetPlugin(DdcId);
+    probe.display = PluginAs<IDisplay>(product, PluginIds::Displays);
+    probe.ddcPlugin = product->GetPlugin(PluginIds::Ddc);
     probe.ddc = dynamic_cast<IDdc*>(probe.ddcPlugin);
     return probe;
 }

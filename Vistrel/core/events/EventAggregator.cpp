@@ -52,7 +52,7 @@ void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* list
     case EventType::Plugin:
         if (auto* plugin = dynamic_cast<IPluginEvent*>(listener)) {
             Insert(pluginListeners_, id, plugin);
-            if (id == DdcPluginId) {
+            if (id == PluginIds::Ddc) {
                 std::set<IPluginEvent*> listeners;
                 pluginListeners_.Get(id, listeners);
                 DebugPrintW("[Add Event Listener] pid = pl_ddc, number of handlers = %d.\n",
@@ -108,7 +108,7 @@ void EventAggregator::FirePluginEvent(std::uint32_t pluginId, std::int32_t state
     std::lock_guard lock(dispatch_);
     std::set<IPluginEvent*> listeners;
     bool any = pluginListeners_.Get(pluginId, listeners);
-    if (pluginId == DdcPluginId) {
+    if (pluginId == PluginIds::Ddc) {
         DebugPrintW("[firePluginEvent] id = pl_ddc, number of handlers = %d.\n", static_cast<int>(listeners.size()));
     }
     if (!any) {

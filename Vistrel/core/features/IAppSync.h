@@ -1,4 +1,4 @@
-// The per-application presets plug-in (plug-in 0).
+// The per-application presets plug-in (PluginIds::AppSync).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The colour-mode plug-in (plug-in 27).
+// The colour-mode plug-in (PluginIds::ColorModes).
 #pragma once
 
 namespace Lumira {

@@ -1,4 +1,4 @@
-// One-dimensional table loads of the graphics-card colour plug-in (plug-in 41).
+// One-dimensional table loads of the graphics-card colour plug-in (PluginIds::GraphicsColour).
 #pragma once
 
 #include <cstddef>

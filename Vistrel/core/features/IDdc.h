@@ -1,4 +1,4 @@
-// The DDC plug-in (plug-in 2) as the rest of Vistrel reaches it: control-code
+// The DDC plug-in (PluginIds::Ddc) as the rest of Vistrel reaches it: control-code
 // reads and writes of every external monitor. Nothing here talks to a monitor
 // on the caller's thread: jobs go to the plug-in's worker thread and answers
 // come from its cache; a write is cached and announced ("vcp%d") at once.

@@ -1,4 +1,4 @@
-// The desktop-partition plug-in (plug-in 1). Display 0 is the current screen.
+// The desktop-partition plug-in (PluginIds::Partition). Display 0 is the current screen.
 #pragma once
 
 #include <cstdint>

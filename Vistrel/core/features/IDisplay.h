@@ -1,4 +1,4 @@
-// The displays plug-in (plug-in 3) as other parts of Vistrel reach it. A
+// The displays plug-in (PluginIds::Displays) as other parts of Vistrel reach it. A
 // "display" argument is a display id (at least 0x10000), a number n below that
 // (the n-th active display in id order) or 0 (the current display). Records
 // and lists handed out are copies, lists in id order.

@@ -1,4 +1,4 @@
-// The all-in-one displays plug-in's two polls (plug-in 3), switched by the
+// The all-in-one displays plug-in's two polls (PluginIds::Displays), switched by the
 // display service: the default colour profile and the HDR state. Each tick
 // raises "polling_evt".
 #pragma once

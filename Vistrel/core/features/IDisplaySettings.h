@@ -1,4 +1,4 @@
-// Display modes and the resolution hot keys of the displays plug-in (plug-in 3).
+// Display modes and the resolution hot keys of the displays plug-in (PluginIds::Displays).
 // "display" arguments as for IDisplay. Only a bad mode counts as a failed change.
 #pragma once
 

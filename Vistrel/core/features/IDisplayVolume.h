@@ -1,4 +1,4 @@
-// The volume plug-in's devices addressed by display (plug-in 12): a monitor's
+// The volume plug-in's devices addressed by display (PluginIds::Volume): a monitor's
 // speakers are the audio endpoint in the monitor's device container.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What the all-in-one displays plug-in (plug-in 3) adds: the HDR state of
+// What the all-in-one displays plug-in (PluginIds::Displays) adds: the HDR state of
 // the product display and the product display's id.
 #pragma once
 

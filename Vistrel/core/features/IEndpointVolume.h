@@ -1,4 +1,4 @@
-// The audio endpoints of the volume plug-in (plug-in 12).
+// The audio endpoints of the volume plug-in (PluginIds::Volume).
 #pragma once
 
 #include <cstdint>

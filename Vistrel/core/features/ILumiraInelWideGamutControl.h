@@ -1,4 +1,4 @@
-// The panel's wide gamut through the display service (plug-in 13).
+// The panel's wide gamut through the display service (PluginIds::DisplayService).
 #pragma once
 
 namespace Lumira {

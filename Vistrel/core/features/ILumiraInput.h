@@ -1,4 +1,4 @@
-// An input value of the display service (plug-in 13), asked on the second
+// An input value of the display service (PluginIds::DisplayService), asked on the second
 // session pipe, which this product does not name: it fails after its tries.
 #pragma once
 

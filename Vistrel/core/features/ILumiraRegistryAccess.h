@@ -1,4 +1,4 @@
-// Machine registry data through the display service (plug-in 13).
+// Machine registry data through the display service (PluginIds::DisplayService).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The display-service client for Vistrel (plug-in 13). Every call blocks for
+// The display-service client for Vistrel (PluginIds::DisplayService). Every call blocks for
 // its pipe round trips and reports failure only by its result; outputs keep
 // their values on failure. Window operations run on this desktop when the
 // service's helper window is missing.

@@ -1,4 +1,4 @@
-// The panel brightness through the display service (plug-in 13), for a
+// The panel brightness through the display service (PluginIds::DisplayService), for a
 // process that cannot reach WMI itself.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The volume plug-in (plug-in 12).
+// The volume plug-in (PluginIds::Volume).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The night-mode schedule of the DDC plug-in (plug-in 2): between a begin and
+// The night-mode schedule of the DDC plug-in (PluginIds::Ddc): between a begin and
 // an end time of day each qualifying display is switched to its night mode
 // (a 0xDC value) and switched back afterwards. Display 0 is the current display.
 #pragma once

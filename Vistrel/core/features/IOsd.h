@@ -1,4 +1,4 @@
-// What the shell asks of the on-screen-display plug-in (plug-in 11). Display
+// What the shell asks of the on-screen-display plug-in (PluginIds::Osd). Display
 // 0 is the product display.
 #pragma once
 

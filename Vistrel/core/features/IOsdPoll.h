@@ -1,4 +1,4 @@
-// The two periodic polls of the on-screen-display plug-in (plug-in 11); each
+// The two periodic polls of the on-screen-display plug-in (PluginIds::Osd); each
 // raises "polling_evt".
 #pragma once
 

@@ -1,4 +1,4 @@
-// The pivot plug-in (plug-in 8): desktop rotation of a display, automatic
+// The pivot plug-in (PluginIds::Pivot): desktop rotation of a display, automatic
 // rotation after the monitor's orientation sensor, and the rotation lock.
 // Display 0 is the current display.
 #pragma once

@@ -1,4 +1,4 @@
-// The panel brightness through WMI (plug-in 9).
+// The panel brightness through WMI (PluginIds::WmiBrightness).
 #pragma once
 
 #include <cstdint>

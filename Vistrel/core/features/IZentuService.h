@@ -1,4 +1,4 @@
-// The display-service client's report of the first run (plug-in 13).
+// The display-service client's report of the first run (PluginIds::DisplayService).
 #pragma once
 
 namespace Lumira {

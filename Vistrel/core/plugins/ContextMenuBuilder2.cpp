@@ -1,17 +1,14 @@
 #include "Vistrel/core/plugins/ContextMenuBuilder2.h"
 
 #include "Vistrel/core/features/IDdc.h"
-#include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 
 namespace Lumira {
 
 ContextMenuBuilder2::ContextMenuBuilder2(IProduct* product) : writer_(std::make_unique<SharedMemoryWriter>())
 {
-    if (product == nullptr) {
-        return;
-    }
-    if (auto* ddc = dynamic_cast<IDdc*>(product->GetPlugin(DdcPluginId))) {
+    if (auto* ddc = PluginAs<IDdc>(product, PluginIds::Ddc)) {
         ddc->GetSupportedValues(0, 0xDC, nullptr);
     }
 }

@@ -1,4 +1,4 @@
-// What the core asks of the context-menu plug-in (plug-in id 10).
+// What the core asks of the context-menu plug-in (PluginIds::ContextMenu).
 #pragma once
 
 #include <cstdint>

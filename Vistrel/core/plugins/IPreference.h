@@ -1,4 +1,4 @@
-// The preferences plug-in (plug-in id 4) as the rest of Vistrel reaches it.
+// The preferences plug-in (PluginIds::Preferences) as the rest of Vistrel reaches it.
 // Each preference is a decimal text under the application key.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/DeviceBroadcast.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"
 
@@ -66,7 +67,7 @@ void App::Init()
     lock.unlock();
     g_product.store(product);
     product->Initialize();
-    listener_->ListenTyped(product, PreferencesPluginId, static_cast<IDataEvent*>(this));
+    listener_->ListenTyped(product, PluginIds::Preferences, static_cast<IDataEvent*>(this));
 }
 
 void App::Exit()
@@ -78,7 +79,7 @@ void App::Exit()
     }
     if (product) {
         if (listener_) {
-            listener_->UnlistenTyped(product.get(), PreferencesPluginId, static_cast<IDataEvent*>(this));
+            listener_->UnlistenTyped(product.get(), PluginIds::Preferences, static_cast<IDataEvent*>(this));
             listener_->UnlistenAll();
         }
         product->Shutdown();
@@ -132,13 +133,13 @@ void App::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
     if (product == nullptr) {
         return;
     }
-    if (auto* menu = dynamic_cast<IContextMenu*>(product->GetPlugin(ContextMenuPluginId))) {
+    if (auto* menu = PluginAs<IContextMenu>(product, PluginIds::ContextMenu)) {
         menu->Refresh();
     }
-    if (sourceId != PreferencesPluginId || args == nullptr || args->name != TaskTrayMenuEvent) {
+    if (sourceId != PluginIds::Preferences || args == nullptr || args->name != TaskTrayMenuEvent) {
         return;
     }
-    if (auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(PreferencesPluginId))) {
+    if (auto* preferences = PluginAs<IPreference>(product, PluginIds::Preferences)) {
         PostCommand(TrayMenuCommand, preferences->GetTaskTrayMenu() ? 1 : 0);
     }
 }

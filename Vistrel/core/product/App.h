@@ -33,9 +33,7 @@ public:
     static constexpr UINT App3005Message = WM_APP + 3005;
     static constexpr UINT App3006Message = WM_APP + 3006;
     static constexpr UINT App3007Message = WM_APP + 3007;
-    // The preferences plug-in and its event that the App follows.
-    static constexpr PluginID PreferencesPluginId = 4;
-    static constexpr PluginID ContextMenuPluginId = 10;
+    // The preferences plug-in's event that the App follows.
     static constexpr std::string_view TaskTrayMenuEvent = "task_tray_menu";
 
     // Makes the product, given this object as its owner.

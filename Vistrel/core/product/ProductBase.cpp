@@ -196,7 +196,7 @@ void ProductBase::Start()
         aggregator_ = std::make_shared<EventAggregator>();
     }
     if (auto factory = CreateDisplaysManagerFactory()) {
-        locator->Register(DisplaysManagerPluginId, std::move(factory));
+        locator->Register(PluginIds::Displays, std::move(factory));
     }
     if (!GetWorkerThread()) {
         auto worker = std::make_shared<LumiraThread>();

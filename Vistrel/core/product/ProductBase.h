@@ -110,7 +110,7 @@ protected:
     // there when it stops; the base keeps none.
     virtual bool LoadCookies() { return false; }
     virtual bool SaveCookies() { return false; }
-    // The builder of the displays manager, registered under plug-in id 3 at start.
+    // The builder of the displays manager, registered under PluginIds::Displays at start.
     virtual std::unique_ptr<IPluginFactory> CreateDisplaysManagerFactory() { return nullptr; }
 
 private:

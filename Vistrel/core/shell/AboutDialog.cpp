@@ -4,6 +4,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/PageHostStop.h"
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
@@ -143,7 +144,7 @@ void About::InitDialog()
     SetField("prod_build", GetBuildInfo(info));
     std::string scaler;
     IProduct* product = GetProduct();
-    if (auto* ddc = product != nullptr ? dynamic_cast<IDdc*>(product->GetPlugin(2)) : nullptr) {
+    if (auto* ddc = PluginAs<IDdc>(product, PluginIds::Ddc)) {
         std::int32_t minimum = 0, maximum = 0, current = 0;
         // The firmware level the DDC plug-in cached: the dialog must not wait behind queued monitor work.
         if (!ddc->GetCachedVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, minimum, maximum, current)) {
@@ -152,10 +153,10 @@ void About::InitDialog()
         scaler = FirmwareText(current);
     }
     SetField("prod_scaler", scaler);
-    // No plug-in 15 in this line: the panel id is empty.
+    // This line builds no colour-space plug-in: the panel id is empty.
     SetField("prod_type", PanelTypeText(""));
     if (product != nullptr) {
-        auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(4));
+        auto* preferences = PluginAs<IPreference>(product, PluginIds::Preferences);
         if (preferences != nullptr && preferences->GetAlwaysOnTop() && window_ != nullptr) {
             RECT rect;
             Platform::GetWindowRect(window_, &rect);

@@ -8,6 +8,7 @@
 #include "Vistrel/core/features/IZentuService.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/CommandLine.h"
 #include "Vistrel/core/shell/CommandLineActions.h"
@@ -141,7 +142,7 @@ void HandleFirstRun(IProduct* product)
     }
     const bool productDisplay = TestSystemInfo::IsProductDisplay(DisplayProbe::FromProduct(product), 0);
     if (product != nullptr) {
-        if (auto* service = dynamic_cast<IZentuService*>(product->GetPlugin(13))) {
+        if (auto* service = PluginAs<IZentuService>(product, PluginIds::DisplayService)) {
             service->ReportFirstRun(productDisplay);
         }
     }
@@ -238,7 +239,7 @@ BOOL CTintaraApp::InitInstance()
 
     IProduct* product = GetProduct();
     if (product != nullptr) {
-        if (auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(App::PreferencesPluginId))) {
+        if (auto* preferences = PluginAs<IPreference>(product, PluginIds::Preferences)) {
             preferences->GetTaskTrayMenu();
             preferences->GetRunAtStartup();
         }
@@ -248,7 +249,7 @@ BOOL CTintaraApp::InitInstance()
     HandleFirstRun(product);
     Platform::CoInternetSetFeatureEnabled(FEATURE_DISABLE_NAVIGATION_SOUNDS, SET_FEATURE_ON_PROCESS, TRUE);
     if (product != nullptr) {
-        if (auto* menu = dynamic_cast<IContextMenu*>(product->GetPlugin(App::ContextMenuPluginId))) {
+        if (auto* menu = PluginAs<IContextMenu>(product, PluginIds::ContextMenu)) {
             menu->SetOwnerWindow(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window)));
             menu->Refresh();
         }

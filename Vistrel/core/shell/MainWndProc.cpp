@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/plugins/WorkingFeature.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/AboutDialog.h"
@@ -85,7 +86,7 @@ IProduct* Product() { return GetProduct(); }
 void ShowUserInterface(HWND hwnd)
 {
     if (IProduct* product = Product()) {
-        if (auto* preferences = dynamic_cast<IPreference*>(product->GetPlugin(App::PreferencesPluginId))) {
+        if (auto* preferences = PluginAs<IPreference>(product, PluginIds::Preferences)) {
             preferences->GetTaskTrayMenu();
         }
     }
@@ -95,7 +96,7 @@ void ShowUserInterface(HWND hwnd)
 // The input switch of the product display's monitor; false when nothing switched it.
 bool SwitchInput(WPARAM command)
 {
-    auto* osd = WorkingFeature<IOsd>(Product(), 11);
+    auto* osd = WorkingFeature<IOsd>(Product(), PluginIds::Osd);
     if (osd == nullptr) {
         return false;
     }

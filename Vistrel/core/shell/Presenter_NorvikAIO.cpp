@@ -3,6 +3,7 @@
 #include "Vistrel/core/features/IEndpointVolume.h"
 #include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/DpiApi.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
@@ -18,13 +19,6 @@ namespace Lumira {
 namespace {
 
 constexpr WPARAM SC_CLOSE = 0xF060;
-
-template <class T>
-T* PluginAs(PluginID id)
-{
-    IProduct* product = GetProduct();
-    return product != nullptr ? dynamic_cast<T*>(product->GetPlugin(id)) : nullptr;
-}
 
 } // namespace
 
@@ -70,10 +64,13 @@ void Presenter_NorvikAIO::CreateViewModels()
 {
     ClearViewModels();
     AddViewModel("default", std::make_unique<EmptyViewModel>(this, "default"));
-    AddViewModel("wmibrightness", std::make_unique<WmiBrightness_VM>(PluginAs<IWmiBrightness>(9)));
-    AddViewModel("volume", std::make_unique<Volume_VM>(PluginAs<IMasterVolume>(12), PluginAs<IEndpointVolume>(12)));
+    IProduct* product = GetProduct();
+    AddViewModel("wmibrightness",
+                 std::make_unique<WmiBrightness_VM>(PluginAs<IWmiBrightness>(product, PluginIds::WmiBrightness)));
+    AddViewModel("volume", std::make_unique<Volume_VM>(PluginAs<IMasterVolume>(product, PluginIds::Volume),
+                                                       PluginAs<IEndpointVolume>(product, PluginIds::Volume)));
     AddViewModel("preferences", std::make_unique<EmptyViewModel>(this, "preferences"));
-    AddViewModel("osd", std::make_unique<OSD_VM>(this, GetProduct()));
+    AddViewModel("osd", std::make_unique<OSD_VM>(this, product));
     AddSecondName("ddc", "osd");
     AddViewModel("display", std::make_unique<EmptyViewModel>(this, "display"));
     AddViewModel("appsync", std::make_unique<EmptyViewModel>(this, "appsync"));

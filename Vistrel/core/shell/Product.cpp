@@ -41,8 +41,15 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::array<PluginID, 11> StartIds = {13, 3, 2, 11, 0, 9, 14, 1, 41, 42, 27};
-constexpr std::array<PluginID, 2> OtherComputerIds = {8, 12};
+// Started in this order, on every computer.
+constexpr std::array<PluginID, 11> StartIds = {
+    PluginIds::DisplayService, PluginIds::Displays,       PluginIds::Ddc,            PluginIds::Osd,
+    PluginIds::AppSync,        PluginIds::WmiBrightness,  PluginIds::GdiGamma,       PluginIds::Partition,
+    PluginIds::GraphicsColour, PluginIds::VistrelService, PluginIds::ColorModes,
+};
+// Then these, only on computers outside the product line.
+constexpr std::array<PluginID, 2> OtherComputerIds = {PluginIds::Pivot, PluginIds::Volume};
+
 constexpr std::size_t LogSwitchLimit = 300;
 constexpr std::size_t TraceFileLimit = 260;
 
@@ -139,25 +146,25 @@ void Product::RegisterPlugins()
 {
     LoadWRTExtension();
     Start();
-    RegisterBuilder(3, std::make_unique<PluginBuilder<DisplaysManager_NorvikAIO>>());
-    RegisterBuilder(9, std::make_unique<PluginBuilder<WmiBrightnessPlugin>>());
-    RegisterBuilder(2, std::make_unique<PluginBuilder<DdcPlugin_NorvikAIO>>());
-    RegisterBuilder(27, std::make_unique<PluginBuilder<ColorControlPlugin3D>>());
+    RegisterBuilder(PluginIds::Displays, std::make_unique<PluginBuilder<DisplaysManager_NorvikAIO>>());
+    RegisterBuilder(PluginIds::WmiBrightness, std::make_unique<PluginBuilder<WmiBrightnessPlugin>>());
+    RegisterBuilder(PluginIds::Ddc, std::make_unique<PluginBuilder<DdcPlugin_NorvikAIO>>());
+    RegisterBuilder(PluginIds::ColorModes, std::make_unique<PluginBuilder<ColorControlPlugin3D>>());
     if (TestSystemInfo::IsSupportedPlatform()) {
-        RegisterBuilder(11, std::make_unique<PluginBuilder<OSDCalPlugin>>());
+        RegisterBuilder(PluginIds::Osd, std::make_unique<PluginBuilder<OSDCalPlugin>>());
     } else {
-        RegisterBuilder(11, std::make_unique<PluginBuilder<OSDPlugin>>());
-        RegisterBuilder(8, std::make_unique<PluginBuilder<Pivot_Zentu>>());
-        RegisterBuilder(12, std::make_unique<PluginBuilder<VolumePlugin>>());
+        RegisterBuilder(PluginIds::Osd, std::make_unique<PluginBuilder<OSDPlugin>>());
+        RegisterBuilder(PluginIds::Pivot, std::make_unique<PluginBuilder<Pivot_Zentu>>());
+        RegisterBuilder(PluginIds::Volume, std::make_unique<PluginBuilder<VolumePlugin>>());
     }
-    RegisterBuilder(13, std::make_unique<PluginBuilder<Zentu_ServicePlugin>>());
-    RegisterBuilder(4, std::make_unique<PluginBuilder<PreferencePlugin_NorvikAIO>>());
-    RegisterBuilder(10, std::make_unique<PluginBuilder<ContextMenu_NorvikAIO>>());
-    RegisterBuilder(14, std::make_unique<PluginBuilder<GDIPlugin_Zentu>>());
-    RegisterBuilder(0, std::make_unique<PluginBuilder<AppSyncPlugin_NorvikAIO>>());
-    RegisterBuilder(1, std::make_unique<PluginBuilder<DPPlugin_Vistrel>>());
-    RegisterBuilder(42, std::make_unique<PluginBuilder<VistrelServicePlugin>>());
-    RegisterBuilder(41, std::make_unique<PluginBuilder<GraphicCardApiPlugin_Vistrel>>());
+    RegisterBuilder(PluginIds::DisplayService, std::make_unique<PluginBuilder<Zentu_ServicePlugin>>());
+    RegisterBuilder(PluginIds::Preferences, std::make_unique<PluginBuilder<PreferencePlugin_NorvikAIO>>());
+    RegisterBuilder(PluginIds::ContextMenu, std::make_unique<PluginBuilder<ContextMenu_NorvikAIO>>());
+    RegisterBuilder(PluginIds::GdiGamma, std::make_unique<PluginBuilder<GDIPlugin_Zentu>>());
+    RegisterBuilder(PluginIds::AppSync, std::make_unique<PluginBuilder<AppSyncPlugin_NorvikAIO>>());
+    RegisterBuilder(PluginIds::Partition, std::make_unique<PluginBuilder<DPPlugin_Vistrel>>());
+    RegisterBuilder(PluginIds::VistrelService, std::make_unique<PluginBuilder<VistrelServicePlugin>>());
+    RegisterBuilder(PluginIds::GraphicsColour, std::make_unique<PluginBuilder<GraphicCardApiPlugin_Vistrel>>());
 }
 
 bool Product::Initialize()
@@ -199,7 +206,7 @@ bool Product::SetString(std::int32_t hive, std::string_view name, std::string_vi
     if (hive != IStorage::MachineHive) {
         return ProductBase::SetString(hive, name, text, subKey);
     }
-    auto* service = dynamic_cast<ILumiraService*>(GetPlugin(Zentu_ServicePlugin::Id));
+    auto* service = dynamic_cast<ILumiraService*>(GetPlugin(PluginIds::DisplayService));
     std::string key = "HKLM\\" + GetRegistryRoot();
     if (!subKey.empty()) {
         key += "\\" + std::string(subKey);

@@ -29,7 +29,7 @@ public:
     void Shutdown() override;
     virtual void RegisterPlugins();
 
-    // The machine hive goes through the display service (plug-in 13).
+    // The machine hive goes through the display service (PluginIds::DisplayService).
     bool SetString(std::int32_t hive, std::string_view name, std::string_view text, std::string_view subKey) override;
     std::string GetRegistryRoot() override { return std::string(RegistryRoot); }
     // Kinds other than 0 get "\NKVL", made when missing.

@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/WindowCommands.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
@@ -31,13 +32,6 @@ constexpr LPARAM RightButtonUp = 0x0204;
 std::mutex g_menuMutex;
 HMENU g_menu = nullptr;
 
-template <class T>
-T* PluginAs(PluginID id)
-{
-    IProduct* product = GetProduct();
-    return product != nullptr ? dynamic_cast<T*>(product->GetPlugin(id)) : nullptr;
-}
-
 void Item(HMENU menu, UINT command, UINT text, std::uint16_t mode, std::uint16_t current)
 {
     Platform::AppendMenu(menu, MF_STRING | (mode == current ? MF_CHECKED : 0), command, LoadResString(text));
@@ -49,19 +43,19 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
 {
     std::uint16_t type = 0, maximum = 0, current = 0;
     // The plug-in's known mode: a read from the monitor would hold the menu behind the DDC queue.
-    if (auto* osd = PluginAs<IOsd>(11)) {
+    if (auto* osd = PluginAs<IOsd>(GetProduct(), PluginIds::Osd)) {
         if (!osd->GetValue(index, IOsd::DisplayModeCode, type, maximum, current)) {
             current = 0;
         }
     }
     bool threeD = true;
     if (TestSystemInfo::IsProductDisplay(probe, index)) {
-        if (auto* color = PluginAs<IColorControl3dLutOnly>(27)) {
+        if (auto* color = PluginAs<IColorControl3dLutOnly>(GetProduct(), PluginIds::ColorModes)) {
             threeD = color->Is3DLutSupported();
         }
     }
     HMENU modes = Platform::CreatePopupMenu();
-    auto* appSync = PluginAs<IAppSync>(0);
+    auto* appSync = PluginAs<IAppSync>(GetProduct(), PluginIds::AppSync);
     const bool gray = appSync != nullptr && appSync->IsApplying();
     Platform::AppendMenu(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes),
                          LoadResString(154));
@@ -88,7 +82,7 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     Platform::AppendMenu(menu, MF_STRING, WindowCommands::Advanced, LoadResString(153));
     Separator(menu);
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    auto* ddc = PluginAs<IDdc>(2);
+    auto* ddc = PluginAs<IDdc>(GetProduct(), PluginIds::Ddc);
     // From the cache: a display-mode write queued on the DDC worker takes seconds.
     if (ddc == nullptr || !ddc->GetCachedVCP(index, IOsd::DisplayModeCode, minimum, maximum, current)) {
         current = 0;

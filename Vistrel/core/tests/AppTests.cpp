@@ -25,7 +25,7 @@ using Testing::TestProduct;
 
 class PreferencesPlugin : public PlugInBase, public IPreference {
 public:
-    PreferencesPlugin(IProduct* owner, bool answer) : PlugInBase(owner, App::PreferencesPluginId), answer_(answer) {}
+    PreferencesPlugin(IProduct* owner, bool answer) : PlugInBase(owner, PluginIds::Preferences), answer_(answer) {}
     bool GetTaskTrayMenu() override { return answer_; }
     void SetTransparency(std::int32_t) override {}
     std::int32_t GetTransparency() override { return 0; }
@@ -55,7 +55,7 @@ private:
 
 class ContextMenuPlugin : public PlugInBase, public IContextMenu {
 public:
-    ContextMenuPlugin(IProduct* owner, int& refreshes) : PlugInBase(owner, App::ContextMenuPluginId), refreshes_(refreshes) {}
+    ContextMenuPlugin(IProduct* owner, int& refreshes) : PlugInBase(owner, PluginIds::ContextMenu), refreshes_(refreshes) {}
     void Refresh() override { ++refreshes_; }
     void SetOwnerWindow(std::uint64_t) override {}
 
@@ -81,10 +81,10 @@ protected:
             auto product = std::make_unique<TestProduct>(&owner, log_);
             product_ = product.get();
             owner_ = &owner;
-            product->AddFactory(App::PreferencesPluginId, Testing::MakeFactory([this](IProduct* o) -> IPlugin* {
+            product->AddFactory(PluginIds::Preferences, Testing::MakeFactory([this](IProduct* o) -> IPlugin* {
                 return new PreferencesPlugin(o, preference_);
             }));
-            product->AddFactory(App::ContextMenuPluginId, Testing::MakeFactory([this](IProduct* o) -> IPlugin* {
+            product->AddFactory(PluginIds::ContextMenu, Testing::MakeFactory([this](IProduct* o) -> IPlugin* {
                 return new ContextMenuPlugin(o, refreshes_);
             }));
             return product;
@@ -194,12 +194,12 @@ TEST_F(AppTest, OnlyTheExactTaskTrayMenuEventOfThePreferencesPostsItsAnswer)
     preference_ = false;
     for (const char* name : {"task_tray_menu_x", "task_tray_men", "TASK_TRAY_MENU"}) {
         DataEventArgs args(name);
-        product_->RaiseData(App::PreferencesPluginId, &args);
+        product_->RaiseData(PluginIds::Preferences, &args);
     }
     EXPECT_TRUE(PostedCommands().empty());
 
     DataEventArgs exact("task_tray_menu");
-    product_->RaiseData(App::PreferencesPluginId, &exact);
+    product_->RaiseData(PluginIds::Preferences, &exact);
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<WPARAM, LPARAM>>{{14213, 0}}));
     // The same event from another plug-in is not listened to.
     product_->RaiseData(7, &exact);
@@ -216,7 +216,7 @@ TEST_F(AppTest, AfterExitDataEventsAndWindowMessagesAreIgnored)
     EXPECT_NE(product, nullptr);
     app_->OnWindowMessage(WM_DISPLAYCHANGE, 0, 0);
     DataEventArgs exact("task_tray_menu");
-    app_->OnDataEvent(App::PreferencesPluginId, &exact);
+    app_->OnDataEvent(PluginIds::Preferences, &exact);
     EXPECT_TRUE(PostedCommands().empty());
 }
 

@@ -9,7 +9,7 @@ namespace Lumira::Testing {
 
 class DdcStub : public PlugInBase, public IDdc {
 public:
-    explicit DdcStub(IProduct* owner) : PlugInBase(owner, 2) {}
+    explicit DdcStub(IProduct* owner) : PlugInBase(owner, PluginIds::Ddc) {}
 
     bool Enumerate(Token*, std::uint32_t) override { return false; }
     bool RestoreDefaults(std::uint32_t, const std::vector<std::int32_t>&) override { return false; }

@@ -101,10 +101,10 @@ TEST_F(EventAggregatorTest, DdcPluginListenersAreCountedInTheDebugOutput)
     Platform::DebugCapture capture;
     PluginListener first;
     PluginListener second;
-    aggregator_.AddListener(EventType::Plugin, DdcPluginId, &first);
-    aggregator_.AddListener(EventType::Plugin, DdcPluginId, &second);
+    aggregator_.AddListener(EventType::Plugin, PluginIds::Ddc, &first);
+    aggregator_.AddListener(EventType::Plugin, PluginIds::Ddc, &second);
     aggregator_.AddListener(EventType::Plugin, 5, &first);
-    aggregator_.FirePluginEvent(DdcPluginId, IPlugin::Ready);
+    aggregator_.FirePluginEvent(PluginIds::Ddc, IPlugin::Ready);
     aggregator_.FirePluginEvent(5, IPlugin::Ready);
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
                                    "[Add Event Listener] pid = pl_ddc, number of handlers = 1.",

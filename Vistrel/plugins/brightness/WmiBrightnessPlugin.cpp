@@ -3,6 +3,7 @@
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/features/ILumiraWmiBrightnessService.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/LumiraThread.h"
@@ -77,7 +78,7 @@ WmiBrightnessPlugin::WmiBrightnessPlugin(IProduct* owner) : PlugInBase(owner, Id
     worker_ = std::make_unique<LumiraThread>();
     worker_->Start();
     if (owner != nullptr) {
-        service_ = dynamic_cast<ILumiraWmiBrightnessService*>(owner->GetPlugin(ServicePluginId));
+        service_ = PluginAs<ILumiraWmiBrightnessService>(owner, PluginIds::DisplayService);
     }
     IsSupported();
 }

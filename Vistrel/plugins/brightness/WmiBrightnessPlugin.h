@@ -24,8 +24,7 @@ class ILumiraWmiBrightnessService;
 
 class WmiBrightnessPlugin : public PlugInBase, public IWmiBrightness, private Platform::IWbemObjectSink {
 public:
-    static constexpr PluginID Id = 9;
-    static constexpr PluginID ServicePluginId = 13;
+    static constexpr PluginID Id = PluginIds::WmiBrightness;
     static constexpr std::size_t MaxLevels = 199;
     static constexpr std::string_view EventName = "wmibrightness";
 

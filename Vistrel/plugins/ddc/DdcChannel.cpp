@@ -3,6 +3,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
@@ -215,7 +216,7 @@ bool DdcChannel::RecheckDdcSupport()
 
 std::string DdcChannel::CapabilityKey() const
 {
-    auto* displays = product_ != nullptr ? dynamic_cast<IDisplay*>(product_->GetPlugin(3)) : nullptr;
+    auto* displays = PluginAs<IDisplay>(product_, PluginIds::Displays);
     DisplayInfo record;
     if (displays == nullptr || !displays->GetDisplayInfo(display_, record)) {
         return "unknown display";

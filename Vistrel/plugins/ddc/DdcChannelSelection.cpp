@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/system/StringUtilities.h"
 #include "Vistrel/plugins/ddc/DdcChannel_Pellin.h"
 #include "Vistrel/plugins/ddc/DdcChannel_Quaro.h"
@@ -17,12 +18,9 @@ namespace Lumira {
 
 namespace {
 
-constexpr PluginID DisplaysId = 3;
-constexpr PluginID WmiBrightnessId = 9;
-
 IDisplay* DisplaysOf(IProduct* product)
 {
-    return product != nullptr ? dynamic_cast<IDisplay*>(product->GetPlugin(DisplaysId)) : nullptr;
+    return PluginAs<IDisplay>(product, PluginIds::Displays);
 }
 
 } // namespace
@@ -48,7 +46,7 @@ bool IsInternalPanelDisplay(IProduct* product, std::uint32_t display, bool (*pla
     if (displays == nullptr || !displays->GetDisplayInfo(display, record)) {
         return false;
     }
-    auto* wmi = dynamic_cast<IWmiBrightness*>(product->GetPlugin(WmiBrightnessId));
+    auto* wmi = PluginAs<IWmiBrightness>(product, PluginIds::WmiBrightness);
     const std::string instance = wmi != nullptr ? wmi->GetInstanceName() : std::string();
     if (!instance.empty() && instance.find("\\" + record.productId + "\\") != std::string::npos) {
         return true;

@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/plugins/ddc/DdcChannel.h"
@@ -61,15 +62,15 @@ std::int32_t DdcPlugin::SetReady()
     IProduct* owner = GetOwner();
     auto* displaysPlugin = dynamic_cast<IPlugin*>(displays_);
     if (owner != nullptr && (displays_ == nullptr || displaysPlugin == nullptr || displaysPlugin->GetState() != Ready)) {
-        displays_ = dynamic_cast<IDisplay*>(owner->GetPlugin(3));
+        displays_ = PluginAs<IDisplay>(owner, PluginIds::Displays);
     }
     if (!thread_) {
         thread_ = std::make_unique<LumiraThread>();
     }
     thread_->Start();
-    SetDependencies({3});
+    SetDependencies({PluginIds::Displays});
     if (owner != nullptr) {
-        listener_.ListenTyped(owner, 3, static_cast<IDataEvent*>(this));
+        listener_.ListenTyped(owner, PluginIds::Displays, static_cast<IDataEvent*>(this));
     }
     CreateDriver();
     if (CheckDependenciesReady()) {
@@ -87,12 +88,10 @@ void DdcPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 
 void DdcPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
-    if (IProduct* owner = GetOwner()) {
-        if (auto* menu = dynamic_cast<IContextMenu*>(owner->FindPlugin(10))) {
-            menu->Refresh();
-        }
+    if (auto* menu = ExistingPluginAs<IContextMenu>(GetOwner(), PluginIds::ContextMenu)) {
+        menu->Refresh();
     }
-    if (sourceId == 3 && args != nullptr && args->name == "ConfigChanged") {
+    if (sourceId == PluginIds::Displays && args != nullptr && args->name == "ConfigChanged") {
         cache_.Clear();
         Enumerate(nullptr, ConfigChangeDelayMs);
     }

@@ -1,4 +1,4 @@
-// The DDC plug-in (plug-in 2): every read and change of a monitor setting over
+// The DDC plug-in (PluginIds::Ddc): every read and change of a monitor setting over
 // DDC/CI goes through it. All monitor traffic runs as jobs on its one worker
 // thread, through the process's monitor-configuration driver and one channel
 // per display; its cache answers callers at once. It follows the displays
@@ -29,7 +29,7 @@ class IDisplay;
 
 class DdcPlugin : public PlugInBase, public IDdc, private IDdcEnum {
 public:
-    static constexpr PluginID Id = 2;
+    static constexpr PluginID Id = PluginIds::Ddc;
     static constexpr std::uint32_t ConfigChangeDelayMs = 5000;
 
     explicit DdcPlugin(IProduct* owner);

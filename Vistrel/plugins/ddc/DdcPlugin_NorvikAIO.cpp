@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
@@ -17,9 +18,6 @@
 namespace Lumira {
 
 namespace {
-
-constexpr std::uint32_t DisplaysId = 3;
-constexpr PluginID ContextMenuId = 10;
 
 constexpr std::int32_t ApplicationKeyCode = 0xC6;
 constexpr std::int32_t ApplicationKeyReadsMode = 91;
@@ -123,22 +121,20 @@ void DdcPlugin_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArg
     if (OnSupportedPlatform()) {
         return;
     }
-    if (sourceId == DisplaysId && args != nullptr && args->name.starts_with(GlobalNames::HdrEvent)) {
+    if (sourceId == PluginIds::Displays && args != nullptr && args->name.starts_with(GlobalNames::HdrEvent)) {
         const auto* hdr = dynamic_cast<const HDREventArg*>(args);
         if (hdr != nullptr && GetState() == Ready) {
             PostHdrSettle(hdr->hdr);
         }
         return;
     }
-    if (sourceId == DisplaysId && args != nullptr && args->name == GlobalNames::ConfigChangedEvent) {
+    if (sourceId == PluginIds::Displays && args != nullptr && args->name == GlobalNames::ConfigChangedEvent) {
         Cache().Clear();
         Enumerate(nullptr, ConfigChangeDelayMs);
         return;
     }
-    if (IProduct* owner = GetOwner()) {
-        if (auto* menu = dynamic_cast<IContextMenu*>(owner->FindPlugin(ContextMenuId))) {
-            menu->Refresh();
-        }
+    if (auto* menu = ExistingPluginAs<IContextMenu>(GetOwner(), PluginIds::ContextMenu)) {
+        menu->Refresh();
     }
 }
 

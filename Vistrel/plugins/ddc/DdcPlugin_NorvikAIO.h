@@ -1,4 +1,4 @@
-// The DDC plug-in of the all-in-one line (plug-in 2). On the maker's
+// The DDC plug-in of the all-in-one line (PluginIds::Ddc). On the maker's
 // supported platforms it keeps out of DDC work altogether and only runs the
 // night-mode schedule; elsewhere it is the DDC plug-in with the line's
 // channels, a wait for monitors that do not answer yet after an

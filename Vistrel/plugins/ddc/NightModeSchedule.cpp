@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/IStorage.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
 
@@ -21,9 +22,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::uint32_t SourcePluginId = 2;
-constexpr PluginID DisplaysPluginId = 3;
-constexpr PluginID OsdPluginId = 11;
 // Queued behind everything already waiting on the worker.
 constexpr std::int32_t PostBehindQueue = 2;
 
@@ -466,12 +464,12 @@ bool NightModeSchedule::IsOnScreenDisplayPlatform()
 
 IDisplay* NightModeSchedule::DisplaysPlugin()
 {
-    return owner_ != nullptr ? dynamic_cast<IDisplay*>(owner_->GetPlugin(DisplaysPluginId)) : nullptr;
+    return PluginAs<IDisplay>(owner_, PluginIds::Displays);
 }
 
 IOsd* NightModeSchedule::OsdPlugin()
 {
-    return owner_ != nullptr ? dynamic_cast<IOsd*>(owner_->GetPlugin(OsdPluginId)) : nullptr;
+    return PluginAs<IOsd>(owner_, PluginIds::Osd);
 }
 
 std::uint32_t NightModeSchedule::Resolve(std::uint32_t display)
@@ -498,7 +496,7 @@ void NightModeSchedule::Raise(std::string_view name)
 {
     if (owner_ != nullptr) {
         const DataEventArgs args{std::string(name)};
-        owner_->RaiseData(SourcePluginId, &args);
+        owner_->RaiseData(PluginIds::Ddc, &args);
     }
 }
 

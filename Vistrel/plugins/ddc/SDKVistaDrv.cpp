@@ -3,6 +3,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/plugins/ddc/CapabilityList.h"
 
@@ -169,7 +170,7 @@ bool SDKVistaDrv::Reenumerate()
 
 void SDKVistaDrv::RecordDdcSupport()
 {
-    auto* display = product_ != nullptr ? dynamic_cast<IDisplay*>(product_->GetPlugin(3)) : nullptr;
+    auto* display = PluginAs<IDisplay>(product_, PluginIds::Displays);
     if (display == nullptr) {
         return;
     }

@@ -1,4 +1,4 @@
-// The displays plug-in (plug-in 3): walks the display sources and their
+// The displays plug-in (PluginIds::Displays): walks the display sources and their
 // monitors, numbers every display (monitor << 16) ^ source, describes it from
 // its EDID, keeps each display's modes, the current display and screen across
 // runs ("control_display_uid", "control_screen_uid"), re-enumerates on its own
@@ -39,7 +39,7 @@ class DisplaysManager : public PlugInBase,
                         public IDisplaySettings,
                         public IDisplayEdid {
 public:
-    static constexpr PluginID Id = 3;
+    static constexpr PluginID Id = PluginIds::Displays;
     static constexpr std::uint32_t DefaultReEnumerationDelayMs = 500;
     static constexpr std::size_t EdidSize = 128;
 

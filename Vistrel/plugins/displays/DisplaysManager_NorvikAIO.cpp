@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/DelayJob.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/tables/ColorModePresetTable.h"
@@ -26,9 +27,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr PluginID DdcId = 2;
-constexpr PluginID WmiBrightnessId = 9;
-constexpr PluginID OsdId = 11;
 constexpr std::uint8_t DisplayModeCode = 0xDC;
 constexpr DWORD DefaultProfileId = 1;
 
@@ -99,7 +97,7 @@ DisplayProbe DisplaysManager_NorvikAIO::Probe()
     DisplayProbe probe;
     probe.display = this;
     if (IProduct* owner = GetOwner()) {
-        probe.ddcPlugin = owner->FindPlugin(DdcId);
+        probe.ddcPlugin = owner->FindPlugin(PluginIds::Ddc);
         probe.ddc = dynamic_cast<IDdc*>(probe.ddcPlugin);
     }
     return probe;
@@ -164,7 +162,7 @@ void DisplaysManager_NorvikAIO::ScheduleReEnumeration(std::uint32_t delayMs)
 
 std::uint32_t DisplaysManager_NorvikAIO::GetDefaultDisplay()
 {
-    readyTrigger_.SetDependencies({DdcId, WmiBrightnessId});
+    readyTrigger_.SetDependencies({PluginIds::Ddc, PluginIds::WmiBrightness});
     readyTrigger_.FireWhenReady();
     if (readyTrigger_.CheckDependenciesReady()) {
         return GetCurrentDisplay();
@@ -286,7 +284,7 @@ void DisplaysManager_NorvikAIO::OnHdrTimer() { Tick(hdrPoll_, &DisplaysManager_N
 void DisplaysManager_NorvikAIO::PollHdr()
 {
     IProduct* owner = GetOwner();
-    if (owner == nullptr || owner->FindPlugin(OsdId) == nullptr) {
+    if (owner == nullptr || owner->FindPlugin(PluginIds::Osd) == nullptr) {
         return;
     }
     DisplayInfo record;
@@ -303,7 +301,7 @@ void DisplaysManager_NorvikAIO::PollHdr()
 void DisplaysManager_NorvikAIO::PollColourProfile()
 {
     IProduct* owner = GetOwner();
-    auto* osd = owner != nullptr ? dynamic_cast<IOsd*>(owner->FindPlugin(OsdId)) : nullptr;
+    auto* osd = ExistingPluginAs<IOsd>(owner, PluginIds::Osd);
     if (osd == nullptr || !TestSystemInfo::IsSupportedPlatform()) {
         return;
     }

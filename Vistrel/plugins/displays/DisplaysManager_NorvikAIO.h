@@ -1,4 +1,4 @@
-// The displays plug-in of the all-in-one line (plug-in 3): the displays
+// The displays plug-in of the all-in-one line (PluginIds::Displays): the displays
 // manager that waits 8 s before re-enumerating and keeps its thread 5 s after
 // each refresh, records each display's output technology, makes the built-in
 // panel the current display once the DDC and WMI brightness plug-ins are

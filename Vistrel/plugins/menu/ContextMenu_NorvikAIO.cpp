@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 
 namespace Lumira {
@@ -31,21 +32,21 @@ std::int32_t ContextMenu_NorvikAIO::SetReady()
     ChangeState(Starting);
     IProduct* owner = GetOwner();
     if (owner != nullptr) {
-        ddc_ = dynamic_cast<IDdc*>(owner->GetPlugin(DdcPluginId));
-        preference_ = dynamic_cast<IPreference*>(owner->GetPlugin(PreferencePluginId));
+        ddc_ = PluginAs<IDdc>(owner, PluginIds::Ddc);
+        preference_ = PluginAs<IPreference>(owner, PluginIds::Preferences);
     }
     enabled_.store(preference_ != nullptr && preference_->GetContextMenu());
     const bool appSync = TestSystemInfo::IsSupportedPlatform();
-    std::vector<PluginID> dependencies{DdcPluginId, OsdPluginId};
+    std::vector<PluginID> dependencies{PluginIds::Ddc, PluginIds::Osd};
     if (appSync) {
-        dependencies.push_back(AppSyncPluginId);
+        dependencies.push_back(PluginIds::AppSync);
     }
     SetDependencies(dependencies);
     if (owner != nullptr) {
-        dataListener_.ListenTyped(owner, PreferencePluginId, static_cast<IDataEvent*>(this));
-        dataListener_.ListenTyped(owner, OsdPluginId, static_cast<IDataEvent*>(this));
+        dataListener_.ListenTyped(owner, PluginIds::Preferences, static_cast<IDataEvent*>(this));
+        dataListener_.ListenTyped(owner, PluginIds::Osd, static_cast<IDataEvent*>(this));
         if (appSync) {
-            dataListener_.ListenTyped(owner, AppSyncPluginId, static_cast<IDataEvent*>(this));
+            dataListener_.ListenTyped(owner, PluginIds::AppSync, static_cast<IDataEvent*>(this));
         }
     }
     ClearMenu();
@@ -71,21 +72,21 @@ void ContextMenu_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventA
     if (args == nullptr) {
         return;
     }
-    if (sourceId == PreferencePluginId && args->name == "context_menu") {
+    if (sourceId == PluginIds::Preferences && args->name == "context_menu") {
         const bool enabled = preference_ != nullptr && preference_->GetContextMenu();
         if (enabled_.exchange(enabled) != enabled) {
             Refresh();
         }
         return;
     }
-    if (sourceId == OsdPluginId || (sourceId == AppSyncPluginId && args->name == "on_off")) {
+    if (sourceId == PluginIds::Osd || (sourceId == PluginIds::AppSync && args->name == "on_off")) {
         if (enabled_.load()) {
             Rebuild();
         }
         return;
     }
     Refresh();
-    if (sourceId == PreferencePluginId && args->name == "language_changed" && enabled_.load()) {
+    if (sourceId == PluginIds::Preferences && args->name == "language_changed" && enabled_.load()) {
         Refresh();
     }
 }

@@ -1,4 +1,4 @@
-// The desktop context menu of the all-in-one line (plug-in 10): it follows
+// The desktop context menu of the all-in-one line (PluginIds::ContextMenu): it follows
 // the "context_menu" preference and becomes ready with the DDC and
 // on-screen-display plug-ins; this line builds no menu, so refreshing does nothing.
 #pragma once
@@ -18,10 +18,7 @@ class IPreference;
 
 class ContextMenu_NorvikAIO : public PlugInBase, public IContextMenu {
 public:
-    static constexpr PluginID Id = 10;
-    static constexpr PluginID AppSyncPluginId = 0;
-    static constexpr PluginID PreferencePluginId = 4;
-    static constexpr PluginID OsdPluginId = 11;
+    static constexpr PluginID Id = PluginIds::ContextMenu;
 
     explicit ContextMenu_NorvikAIO(IProduct* owner);
     ~ContextMenu_NorvikAIO() override;

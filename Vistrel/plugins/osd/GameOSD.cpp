@@ -2,7 +2,7 @@
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDdc.h"
-#include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 
 namespace Lumira {
@@ -22,8 +22,8 @@ std::uint16_t GameOSD::ForwardedValue(std::uint32_t key)
 
 IDdc* GameOSD::Ddc()
 {
-    if (ddc_ == nullptr && product_ != nullptr) {
-        ddc_ = dynamic_cast<IDdc*>(product_->GetPlugin(DdcPluginId));
+    if (ddc_ == nullptr) {
+        ddc_ = PluginAs<IDdc>(product_, PluginIds::Ddc);
     }
     return ddc_;
 }

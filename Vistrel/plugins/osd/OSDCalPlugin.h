@@ -13,7 +13,7 @@ namespace Lumira {
 
 class OSDCalPlugin : public PlugInBase, public IOsd, public IOsdPoll {
 public:
-    static constexpr PluginID Id = 11;
+    static constexpr PluginID Id = PluginIds::Osd;
 
     explicit OSDCalPlugin(IProduct* owner);
 

@@ -13,7 +13,7 @@ namespace Lumira {
 
 class OSDPlugin : public PlugInBase, public IOsd, public IOsdPoll {
 public:
-    static constexpr PluginID Id = 11;
+    static constexpr PluginID Id = PluginIds::Osd;
 
     explicit OSDPlugin(IProduct* owner);
 

@@ -5,7 +5,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IColorGraphicAPI.h"
 #include "Vistrel/core/features/IDisplay.h"
-#include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
 
@@ -94,7 +94,7 @@ std::optional<PanelLookupTables::PanelEntry> PanelLookupTables::FindPanelEntry()
 
 std::string PanelLookupTables::GetProductDisplayDeviceName()
 {
-    auto* display = product_ ? dynamic_cast<IDisplay*>(product_->GetPlugin(DisplaysManagerPluginId)) : nullptr;
+    auto* display = PluginAs<IDisplay>(product_, PluginIds::Displays);
     DisplayInfo record;
     if (display == nullptr || !display->GetDisplayInfo(TestSystemInfo::GetProductDisplayIndex(), record)) {
         return {};
@@ -125,7 +125,7 @@ void PanelLookupTables::Load(bool lowBlue)
 
     std::uint8_t bytes[sizeof(Platform::GammaRamp)];
     std::memcpy(bytes, ramp.data(), sizeof(bytes));
-    auto* colour = product_ ? dynamic_cast<IColorGraphicAPI*>(product_->GetPlugin(GraphicsColourPluginId)) : nullptr;
+    auto* colour = PluginAs<IColorGraphicAPI>(product_, PluginIds::GraphicsColour);
     if (colour != nullptr && colour->Set1DLut(TestSystemInfo::GetProductDisplayIndex(), bytes, sizeof(bytes))) {
         DebugPrintA("[Vistrel Service] set 1d LUT through graphic card vender API.\n");
         return;

@@ -24,7 +24,6 @@ public:
     static constexpr const char* ContrastValue = "Ferrow_Contrast";
     static constexpr const char* ModeValue = "Ferrow_Mode";
     static constexpr const char* FallbackDevice = "\\\\.\\DISPLAY1";
-    static constexpr std::uint32_t GraphicsColourPluginId = 41;
 
     explicit PanelLookupTables(IProduct* product) : product_(product) {}
 

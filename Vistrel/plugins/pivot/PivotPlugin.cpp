@@ -6,6 +6,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplayTopology.h"
 #include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/system/GlobalNames.h"
@@ -64,12 +65,6 @@ int ToInteger(const std::string& text)
     return error == std::errc() ? value : 0;
 }
 
-template <class T>
-T* PluginAs(IProduct* owner, PluginID id)
-{
-    return owner ? dynamic_cast<T*>(owner->GetPlugin(id)) : nullptr;
-}
-
 } // namespace
 
 PivotPlugin::PivotPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
@@ -105,13 +100,13 @@ std::int32_t PivotPlugin::SetReady()
             part = PluginAs<Part>(GetOwner(), id);
         }
     };
-    keep(displays_, DisplaysManagerPluginId);
-    keep(ddc_, DdcPluginId);
+    keep(displays_, PluginIds::Displays);
+    keep(ddc_, PluginIds::Ddc);
     if (!worker_) {
         worker_ = std::make_unique<LumiraThread>();
     }
     worker_->Start();
-    SetDependencies({DisplaysManagerPluginId, DdcPluginId});
+    SetDependencies({PluginIds::Displays, PluginIds::Ddc});
     if (CheckDependenciesReady()) {
         ChangeState(Ready);
         StartPolling();
@@ -120,14 +115,14 @@ std::int32_t PivotPlugin::SetReady()
         SetAutoPivotEnabled(0, true);
     }
     if (GetOwner()) {
-        dataListener_.ListenTyped(GetOwner(), DisplaysManagerPluginId, static_cast<IDataEvent*>(this));
+        dataListener_.ListenTyped(GetOwner(), PluginIds::Displays, static_cast<IDataEvent*>(this));
     }
     return previous;
 }
 
 void PivotPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
-    if (pluginId != DdcPluginId) {
+    if (pluginId != PluginIds::Ddc) {
         return;
     }
     SetDependencyState(pluginId, state);

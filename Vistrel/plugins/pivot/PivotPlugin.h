@@ -1,4 +1,4 @@
-// Desktop rotation (plug-in 8): rotates a display through the displays
+// Desktop rotation (PluginIds::Pivot): rotates a display through the displays
 // plug-in's topology, keeps "PivotEnabled" and "LockEnabled" per display, and
 // turns the desktop after the monitor's orientation sensor (control code 0xAA),
 // polled every five seconds on its own worker thread.
@@ -24,7 +24,7 @@ class IStorage;
 
 class PivotPlugin : public PlugInBase, public IPivot {
 public:
-    static constexpr PluginID Id = 8;
+    static constexpr PluginID Id = PluginIds::Pivot;
     static constexpr std::uint8_t OrientationCode = 0xAA;
     static constexpr std::uint32_t PollTimerId = 1;
     // Displays the last-value table holds.

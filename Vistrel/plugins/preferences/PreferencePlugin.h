@@ -1,4 +1,4 @@
-// The user's application preferences (plug-in 4), each a decimal text under
+// The user's application preferences (PluginIds::Preferences), each a decimal text under
 // the application key. A change is announced as a data event named after the
 // preference; the start-up entry and the desktop shortcut are applied here;
 // a Windows language change reloads the language library.
@@ -18,7 +18,7 @@ class IStorage;
 
 class PreferencePlugin : public PlugInBase, public IPreference {
 public:
-    static constexpr PluginID Id = 4;
+    static constexpr PluginID Id = PluginIds::Preferences;
     static constexpr std::string_view LanguageChangedEvent = "pref.language_changed";
     static constexpr std::string_view RunKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
     static constexpr std::string_view RunValueName = "Norvik Vistrel";

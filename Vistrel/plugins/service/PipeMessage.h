@@ -39,8 +39,8 @@ public:
     static constexpr std::uint32_t TimeoutMs = 15000;
 };
 
-// Little-endian field access of pipe records; reads and writes past the
-// record do nothing (reads give 0).
+// Little-endian field access of pipe records by offset (PipeRecord.h names
+// the fields); reads and writes past the record do nothing (reads give 0).
 void PutU32(std::span<std::uint8_t> record, std::size_t offset, std::uint32_t value);
 std::uint32_t GetU32(std::span<const std::uint8_t> record, std::size_t offset);
 // A zero-terminated narrow text cut to `field - 1` bytes.

@@ -1,6 +1,9 @@
 #include "Vistrel/plugins/service/ServiceClient.h"
 
+#include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/ScalerPipeRecord.h"
+#include "Vistrel/plugins/service/SessionPipeRecord.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 
@@ -69,14 +72,14 @@ bool ExchangeGeneric(std::span<std::uint8_t> record, const Wake& wake)
 
 // The application's own requests: the whole status is compared, and when no
 // answer came the service's taking the control counts.
-bool SendAppRequest(std::span<std::uint8_t, RecordSize> record)
+bool SendAppRequest(PipeRecord& record)
 {
     const Wake wake = WakeService();
     if (!wake.opened) {
         return false;
     }
-    if (ExchangeGeneric(record, wake)) {
-        return GetU32(record, 8) == 1;
+    if (ExchangeGeneric(record.Bytes(), wake)) {
+        return record.Status() == 1;
     }
     return wake.controlled;
 }
@@ -85,10 +88,8 @@ bool SendAppRequest(std::span<std::uint8_t, RecordSize> record)
 
 bool NotifyAppState(std::int32_t state)
 {
-    std::array<std::uint8_t, RecordSize> record{};
-    PutU32(record, 0, RecordSize);
-    PutU32(record, 4, AppStateRequest);
-    PutU32(record, 16, static_cast<std::uint32_t>(state));
+    OwnedPipeRecord<GenericPipe::RecordSize> record(GenericPipe::AppState);
+    record.Set(GenericPipe::Value, static_cast<std::uint32_t>(state));
     return SendAppRequest(record);
 }
 
@@ -117,17 +118,11 @@ std::optional<std::uint32_t> DisplayServiceProcess()
 
 bool SendScalerRects(std::span<const RECT> rects)
 {
-    std::array<std::uint8_t, ScalerRecordSize> record{};
-    const std::size_t count = std::min(rects.size(), MaxScalerRects);
-    PutU32(record, 0, ScalerRecordSize);
-    PutU32(record, 4, ScalerRectsRequest);
-    PutU32(record, 12, static_cast<std::uint32_t>(count));
+    OwnedPipeRecord<ScalerPipe::RecordSize> record(ScalerPipe::RectsRequest);
+    const std::size_t count = std::min(rects.size(), ScalerPipe::Rects.count);
+    record.Set(ScalerPipe::RectCount, static_cast<std::uint32_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = 16 + 16 * i;
-        PutU32(record, at, static_cast<std::uint32_t>(rects[i].left));
-        PutU32(record, at + 4, static_cast<std::uint32_t>(rects[i].top));
-        PutU32(record, at + 8, static_cast<std::uint32_t>(rects[i].right));
-        PutU32(record, at + 12, static_cast<std::uint32_t>(rects[i].bottom));
+        record.Set(ScalerPipe::Rects[i], rects[i]);
     }
     const auto server = DisplayServiceProcess();
     if (!server) {
@@ -139,10 +134,10 @@ bool SendScalerRects(std::span<const RECT> rects)
     };
     const std::string name = SessionPipeName(ScalerPipeBaseName);
     for (int attempt = 0; attempt < SessionTries; ++attempt) {
-        std::array<std::uint8_t, ScalerRecordSize> reply{};
+        std::array<std::uint8_t, ScalerPipe::RecordSize> reply{};
         std::size_t read = 0;
-        if (Platform::CallNamedPipe(name, record, reply, read, Platform::Milliseconds(PipeMessage::TimeoutMs), trusted)) {
-            return read == ScalerRecordSize && GetU32(reply, 8) == 1;
+        if (Platform::CallNamedPipe(name, record.Bytes(), reply, read, Platform::Milliseconds(PipeMessage::TimeoutMs), trusted)) {
+            return read == ScalerPipe::RecordSize && PipeRecordView(reply).Status() == 1;
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
     }
@@ -161,17 +156,18 @@ bool IsHelperWindowPresent()
     return server && owner == *server;
 }
 
-bool SendSessionRequest(std::string_view pipeName, std::span<std::uint8_t> record)
+bool SendSessionRequest(std::string_view pipeName, std::span<std::uint8_t> bytes)
 {
-    if (record.size() != SessionRecordSize || GetU32(record, 0) != SessionRecordSize) {
+    const PipeRecordView record(bytes);
+    if (record.Length() != SessionPipe::RecordSize || record.Get(PipeRecordHead::Size) != SessionPipe::RecordSize) {
         return false;
     }
     const auto server = DisplayServiceProcess();
     for (int attempt = 0; attempt < SessionTries; ++attempt) {
         std::size_t size = 0;
         // Without the service's process the server cannot be checked: the try fails.
-        if (server && PipeMessage::Exchange(pipeName, record, record, size, server)) {
-            return (GetU32(record, 8) & 0xFFFF) == 1;
+        if (server && PipeMessage::Exchange(pipeName, bytes, bytes, size, server)) {
+            return (record.Status() & 0xFFFF) == 1;
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
     }
@@ -183,11 +179,9 @@ bool RunProfileTool(std::string_view switches)
     if (switches.size() > MaxSwitches) {
         return false; // cut switches would run the tool with other arguments
     }
-    std::array<std::uint8_t, RecordSize> record{};
-    PutU32(record, 0, RecordSize);
-    PutU32(record, 4, RunProgramRequest);
-    PutText(record, 316, 100, ProfileTool);
-    PutText(record, 416, 100, switches);
+    OwnedPipeRecord<GenericPipe::RecordSize> record(GenericPipe::RunProgram);
+    record.Set(GenericPipe::Program, ProfileTool);
+    record.Set(GenericPipe::Switches, switches);
     return SendAppRequest(record);
 }
 
@@ -202,21 +196,23 @@ bool IsApplicationMachineKey(std::string_view key, std::string_view applicationR
     return path == root || path.starts_with(root + "\\");
 }
 
-bool SendGenericRequest(std::span<std::uint8_t> record)
+bool SendGenericRequest(std::span<std::uint8_t> bytes)
 {
-    if (record.size() != RecordSize || GetU32(record, 0) != RecordSize) {
+    const PipeRecordView record(bytes);
+    if (record.Length() != GenericPipe::RecordSize || record.Get(PipeRecordHead::Size) != GenericPipe::RecordSize) {
         return false;
     }
     const Wake wake = WakeService();
-    return wake.opened && ExchangeGeneric(record, wake) && (GetU32(record, 8) & 0xFFFF) == 1;
+    return wake.opened && ExchangeGeneric(bytes, wake) && (record.Status() & 0xFFFF) == 1;
 }
 
-std::vector<std::int32_t> ReadBrightnessLevels(std::span<const std::uint8_t> record)
+std::vector<std::int32_t> ReadBrightnessLevels(std::span<const std::uint8_t> bytes)
 {
+    const PipeRecordView record(bytes);
     std::vector<std::int32_t> levels;
-    const std::size_t count = std::min<std::size_t>(GetU32(record, 16), MaxBrightnessLevels);
-    for (std::size_t i = 0; i < count && 20 + 4 * i + 4 <= record.size(); ++i) {
-        levels.push_back(static_cast<std::int32_t>(GetU32(record, 20 + 4 * i)));
+    const std::size_t count = std::min<std::size_t>(record.Get(GenericPipe::LevelCount), GenericPipe::Levels.count);
+    for (std::size_t i = 0; i < count && record.Fits(GenericPipe::Levels[i].offset, 4); ++i) {
+        levels.push_back(static_cast<std::int32_t>(record.Get(GenericPipe::Levels[i])));
     }
     return levels;
 }

@@ -18,21 +18,13 @@ namespace Lumira::ServiceClient {
 inline constexpr std::string_view ServiceName = "NKVLService";
 inline constexpr std::string_view GenericPipeName = "\\\\.\\pipe\\Tarvo_REQ_GENERIC_Service_NKVL";
 inline constexpr std::string_view ScalerPipeBaseName = "\\\\.\\pipe\\Lumira_Scaler_Input_UtilService_Norvik";
-inline constexpr std::size_t ScalerRecordSize = 144;
-inline constexpr std::uint32_t ScalerRectsRequest = 4;
-inline constexpr std::size_t MaxScalerRects = 8;
 inline constexpr int SessionTries = 3;
 inline constexpr std::string_view SessionPipeBaseName = "\\\\.\\pipe\\DesktopPartition_Service_Norvik";
 inline constexpr std::string_view HelperWindowClass = "TarvoHelperWindowClass_NKVL";
-inline constexpr std::size_t SessionRecordSize = 512;
 inline constexpr std::uint32_t WakeControl = 150;
-inline constexpr std::size_t RecordSize = 520;
-inline constexpr std::uint32_t RunProgramRequest = 10;
-inline constexpr std::uint32_t AppStateRequest = 14;
 inline constexpr std::string_view ProfileTool = "icctool.exe";
 inline constexpr std::size_t MaxSwitches = 99;
 inline constexpr int Tries = 5;
-inline constexpr std::size_t MaxBrightnessLevels = 125;
 inline constexpr std::uint32_t PauseMs = 100;
 
 // 1 when the application has started, 0 when it is about to exit. True when

@@ -2,6 +2,7 @@
 
 #include "Vistrel/plugins/ddc/DdcJobs.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
+#include "Vistrel/plugins/service/VistrelPipeRecord.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -15,6 +16,7 @@
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/features/IOsdPoll.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T2.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/product/IApp.h"
@@ -30,71 +32,19 @@
 #include "Platform/core/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Lumira {
 
 namespace {
 
-enum Command : std::uint32_t {
-    ReadyCommand = 1,
-    GetVcpCommand = 2,
-    SetVcpCommand = 3,
-    SupportedValuesCommand = 4,
-    SetPartitionOnCommand = 5,
-    IsPartitionOnCommand = 6,
-    GetLayoutCommand = 7,
-    SetLayoutCommand = 8,
-    ShowLayoutsCommand = 9,
-    SetAppSyncOnCommand = 10,
-    IsAppSyncOnCommand = 11,
-    AddApplicationCommand = 12,
-    SelectApplicationCommand = 13,
-    SetApplicationPresetCommand = 14,
-    ListApplicationsCommand = 15,
-    RescanCommand = 16,
-    QuitCommand = 17,
-    ScreensCommand = 18,
-    DisplaysCommand = 19,
-    CurrentDisplayCommand = 20,
-    PresetNamesCommand = 21,
-    SetNightOnCommand = 22,
-    IsNightOnCommand = 23,
-    GetNightTimesCommand = 24,
-    SetNightTimesCommand = 25,
-    GetNightModeCommand = 26,
-    SetNightModeCommand = 27,
-    IsHdrOnCommand = 28,
-    FeaturesCommand = 29,
-    ColorModesCommand = 30,
-    PlatformCommand = 31,
-    NotificationWindowCommand = 32,
-    ReloadAppSyncCommand = 33,
-    RefreshVcpCommand = 34,
-    PanelTypeCommand = 35,
-    PresentCommand = 36,
-    ProfilePollCommand = 37,
-    HdrPollCommand = 38,
-    NightPollCommand = 39,
-    ScalerPollCommand = 40,
-    InputPollCommand = 41,
-};
+// The plug-ins whose readiness ReadyState reports, in the order asked.
+constexpr PluginID ReadinessPlugins[] = {PluginIds::Osd, PluginIds::AppSync, PluginIds::Partition};
 
-// The on-screen-display, app-sync and desktop-partition plug-ins, in the order asked.
-constexpr PluginID ReadinessPlugins[] = {11, 0, 1};
-constexpr PluginID AppSyncPlugin = 0;
-constexpr PluginID PartitionPlugin = 1;
-constexpr PluginID DdcPlugin = 2;
-constexpr PluginID DisplaysPlugin = 3;
-constexpr PluginID OsdPlugin = 11;
-constexpr PluginID ServicePlugin = 13;
-constexpr PluginID ColorModePlugin = 27;
-
-constexpr std::size_t MaxSupportedValues = 26;
-constexpr std::size_t SupportedValuesOffset = 28;
 constexpr std::uint32_t MaxLayout = 30;
 
-// What the command 7 answer holds for a screen without a layout.
+// What GetLayout answers for a screen without a layout.
 constexpr std::uint32_t NoLayout = 0xFFFFFFFF;
 
 // The plug-in whose work a command is; the poll switches reach only one that
@@ -107,49 +57,49 @@ struct CommandPlugin {
 std::optional<CommandPlugin> PluginOfCommand(std::uint32_t code)
 {
     switch (code) {
-    case GetVcpCommand:
-    case SetVcpCommand:
-    case SupportedValuesCommand:
-    case RefreshVcpCommand:
-        return CommandPlugin{OsdPlugin, false};
-    case ScalerPollCommand:
-    case InputPollCommand:
-        return CommandPlugin{OsdPlugin, true};
-    case SetPartitionOnCommand:
-    case IsPartitionOnCommand:
-    case GetLayoutCommand:
-    case SetLayoutCommand:
-    case ShowLayoutsCommand:
-        return CommandPlugin{PartitionPlugin, false};
-    case SetAppSyncOnCommand:
-    case IsAppSyncOnCommand:
-    case AddApplicationCommand:
-    case SelectApplicationCommand:
-    case SetApplicationPresetCommand:
-    case ListApplicationsCommand:
-    case RescanCommand:
-    case PresetNamesCommand:
-    case ReloadAppSyncCommand:
-        return CommandPlugin{AppSyncPlugin, false};
-    case ScreensCommand:
-    case DisplaysCommand:
-    case CurrentDisplayCommand:
-    case IsHdrOnCommand:
-        return CommandPlugin{DisplaysPlugin, false};
-    case ProfilePollCommand:
-    case HdrPollCommand:
-        return CommandPlugin{DisplaysPlugin, true};
-    case SetNightOnCommand:
-    case IsNightOnCommand:
-    case GetNightTimesCommand:
-    case SetNightTimesCommand:
-    case GetNightModeCommand:
-    case SetNightModeCommand:
-        return CommandPlugin{DdcPlugin, false};
-    case NightPollCommand:
-        return CommandPlugin{DdcPlugin, true};
-    case ColorModesCommand:
-        return CommandPlugin{ColorModePlugin, false};
+    case VistrelPipe::GetVcp:
+    case VistrelPipe::SetVcp:
+    case VistrelPipe::SupportedValues:
+    case VistrelPipe::RefreshVcp:
+        return CommandPlugin{PluginIds::Osd, false};
+    case VistrelPipe::ScalerPolling:
+    case VistrelPipe::InputPolling:
+        return CommandPlugin{PluginIds::Osd, true};
+    case VistrelPipe::SetPartitionOn:
+    case VistrelPipe::IsPartitionOn:
+    case VistrelPipe::GetLayout:
+    case VistrelPipe::SetLayout:
+    case VistrelPipe::ShowLayouts:
+        return CommandPlugin{PluginIds::Partition, false};
+    case VistrelPipe::SetAppSyncOn:
+    case VistrelPipe::IsAppSyncOn:
+    case VistrelPipe::AddApplication:
+    case VistrelPipe::SelectApplication:
+    case VistrelPipe::SetApplicationPreset:
+    case VistrelPipe::ListApplications:
+    case VistrelPipe::RescanApplications:
+    case VistrelPipe::ListPresetNames:
+    case VistrelPipe::ReloadAppSync:
+        return CommandPlugin{PluginIds::AppSync, false};
+    case VistrelPipe::ListScreens:
+    case VistrelPipe::ListDisplays:
+    case VistrelPipe::SetCurrentDisplay:
+    case VistrelPipe::IsHdrOn:
+        return CommandPlugin{PluginIds::Displays, false};
+    case VistrelPipe::ProfilePolling:
+    case VistrelPipe::HdrPolling:
+        return CommandPlugin{PluginIds::Displays, true};
+    case VistrelPipe::SetNightOn:
+    case VistrelPipe::IsNightOn:
+    case VistrelPipe::GetNightTimes:
+    case VistrelPipe::SetNightTimes:
+    case VistrelPipe::GetNightMode:
+    case VistrelPipe::SetNightMode:
+        return CommandPlugin{PluginIds::Ddc, false};
+    case VistrelPipe::NightPolling:
+        return CommandPlugin{PluginIds::Ddc, true};
+    case VistrelPipe::ColorModes:
+        return CommandPlugin{PluginIds::ColorModes, false};
     default:
         return std::nullopt; // the server's own answers
     }
@@ -170,41 +120,47 @@ bool NeedsHolder(IProduct* owner, std::uint32_t code)
 // The answer fields of a command whose operation did nothing: what each
 // command writes for a failed or empty answer. Writes carry none, and the
 // colour answer stays as sent, as without its plug-in.
-void PutNothingDone(std::uint32_t code, std::span<std::uint8_t> record)
+void PutNothingDone(std::uint32_t code, PipeRecord& record)
 {
     switch (code) {
-    case GetVcpCommand:
-        PutU32(record, 20, 0);
+    case VistrelPipe::GetVcp:
+        record.Set(VistrelPipe::VcpValue, 0);
         break;
-    case SupportedValuesCommand:
-        PutU32(record, 20, 0);
-        PutU32(record, 24, 0);
+    case VistrelPipe::SupportedValues:
+        record.Set(VistrelPipe::ValuesRead, 0);
+        record.Set(VistrelPipe::ValueCount, 0);
         break;
-    case IsPartitionOnCommand:
-    case IsAppSyncOnCommand:
-    case ListApplicationsCommand:
-    case ScreensCommand:
-    case DisplaysCommand:
-    case PresetNamesCommand:
-    case IsNightOnCommand:
-    case IsHdrOnCommand:
-        PutU32(record, 12, 0);
+    case VistrelPipe::IsPartitionOn:
+    case VistrelPipe::IsAppSyncOn:
+    case VistrelPipe::ListApplications:
+    case VistrelPipe::ListScreens:
+    case VistrelPipe::ListDisplays:
+    case VistrelPipe::ListPresetNames:
+    case VistrelPipe::IsNightOn:
+    case VistrelPipe::IsHdrOn:
+        record.Set(VistrelPipe::Answer, 0); // also the count of the listings
         break;
-    case GetLayoutCommand:
-        PutU32(record, 16, NoLayout);
+    case VistrelPipe::GetLayout:
+        record.Set(VistrelPipe::Layout, NoLayout);
         break;
-    case GetNightTimesCommand:
-        for (std::size_t offset : {12u, 16u, 20u, 24u}) {
-            PutU32(record, offset, 0);
+    case VistrelPipe::GetNightTimes:
+        for (U32Field field :
+             {VistrelPipe::BeginHour, VistrelPipe::BeginMinute, VistrelPipe::EndHour, VistrelPipe::EndMinute}) {
+            record.Set(field, 0);
         }
         break;
-    case GetNightModeCommand:
-        PutU32(record, 16, 0);
+    case VistrelPipe::GetNightMode:
+        record.Set(VistrelPipe::NightMode, 0);
         break;
     default:
         break;
     }
 }
+
+// The product display's mode whose features differ on all-in-one computers.
+constexpr std::uint16_t PhotoDisplayMode = 6;
+
+constexpr std::uint32_t MaxVcpValue = 0xFFFF;
 
 // Brightness, contrast and the blue gain travel as percentages.
 bool IsPercentCode(std::uint32_t code) { return code == 0x16 || code == 0x18 || code == 0x1A; }
@@ -225,43 +181,16 @@ std::optional<std::uint32_t> DisplayServicePid()
     return pid;
 }
 
-std::uint64_t GetU64(std::span<const std::uint8_t> record, std::size_t offset)
+std::u16string Utf16Text(const PipeRecordView& record, WideTextField field)
 {
-    if (offset > record.size() || record.size() - offset < 8) {
-        return 0;
-    }
-    return GetU32(record, offset) | (static_cast<std::uint64_t>(GetU32(record, offset + 4)) << 32);
-}
-
-std::size_t SlotOffset(std::size_t slot)
-{
-    return VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize * slot;
-}
-
-std::u16string GetSlot(std::span<const std::uint8_t> record, std::size_t slot)
-{
-    return Platform::Utf8ToUtf16(GetWideText(record, SlotOffset(slot), VistrelServicePlugin::TextSlotSize));
+    return Platform::Utf8ToUtf16(record.Get(field));
 }
 
 // Up to the first zero of a fixed array, then cut to what a listed slot keeps.
-void PutListedSlot(std::span<std::uint8_t> record, std::size_t slot, std::u16string_view text)
+void PutListedSlot(PipeRecord& record, std::size_t slot, std::u16string_view text)
 {
-    text = text.substr(0, std::min(text.find(u'\0'), VistrelServicePlugin::ListedTextUnits));
-    PutWideText(record, SlotOffset(slot), VistrelServicePlugin::TextSlotSize,
-                Platform::Utf16ToUtf8(std::u16string(text)));
-}
-
-template <class T>
-T* PluginAs(IProduct* owner, PluginID id)
-{
-    return owner ? dynamic_cast<T*>(owner->GetPlugin(id)) : nullptr;
-}
-
-// Only a plug-in that already exists; none is created for a poll switch.
-template <class T>
-T* ExistingPluginAs(IProduct* owner, PluginID id)
-{
-    return owner ? dynamic_cast<T*>(owner->FindPlugin(id)) : nullptr;
+    text = text.substr(0, std::min(text.find(u'\0'), VistrelPipe::ListedTextUnits));
+    record.Set(VistrelPipe::Slots[slot], Platform::Utf16ToUtf8(std::u16string(text)));
 }
 
 // A percentage of the range, rounded to the nearest whole number.
@@ -327,9 +256,9 @@ std::int32_t VistrelServicePlugin::SetReady()
             }
         }
     }
-    SetDependencies({DisplaysPlugin, DdcPlugin, ServicePlugin, OsdPlugin});
+    SetDependencies({PluginIds::Displays, PluginIds::Ddc, PluginIds::DisplayService, PluginIds::Osd});
     if (IProduct* owner = GetOwner()) {
-        for (PluginID source : {DdcPlugin, DisplaysPlugin, OsdPlugin}) {
+        for (PluginID source : {PluginIds::Ddc, PluginIds::Displays, PluginIds::Osd}) {
             dataListener_.ListenTyped(owner, source, static_cast<IDataEvent*>(this));
         }
     }
@@ -345,7 +274,7 @@ void VistrelServicePlugin::OnPluginState(std::uint32_t pluginId, std::int32_t st
     if (GetState() != Ready && CheckDependenciesReady()) {
         ChangeState(Ready);
     }
-    if (pluginId == OsdPlugin) {
+    if (pluginId == PluginIds::Osd) {
         Notify(OsdStateChanged, state);
     }
 }
@@ -358,13 +287,13 @@ void VistrelServicePlugin::OnDataEvent(std::uint32_t sourceId, const DataEventAr
     const std::string& name = args->name;
     if (name == GlobalNames::PollingEvent) {
         Notify(PollingTick, 0);
-    } else if (sourceId == DisplaysPlugin) {
+    } else if (sourceId == PluginIds::Displays) {
         if (name == GlobalNames::ConfigChangedEvent) {
             Notify(DisplayConfigChanged, 0);
         } else if (name == GlobalNames::HdrEvent) {
             Notify(DisplayHdrChanged, 0);
         }
-    } else if (sourceId == OsdPlugin) {
+    } else if (sourceId == PluginIds::Osd) {
         if (const auto* vcp = dynamic_cast<const VcpEventArgs*>(args)) {
             // Only a control code, so it cannot pass for one of the event codes above 255.
             if (vcp->code >= 0 && vcp->code <= 0xFF) {
@@ -391,7 +320,7 @@ void VistrelServicePlugin::Notify(long long code, long long value)
 void VistrelServicePlugin::NotificationTarget::Post(long long code, long long value)
 {
     HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.load()));
-    // A window closed since command 32 gets nothing.
+    // A window closed since it was registered gets nothing.
     if (target != nullptr && Platform::IsWindow(target)) {
         Platform::PostMessage(target, NotificationMessage, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
     }
@@ -481,13 +410,15 @@ void VistrelServicePlugin::ServeOne(Platform::PipeConnection& connection)
     }
 }
 
-bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
+bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
 {
-    PutU32(record, 8, 0);
-    if (GetState() != Ready || record.size() < 12 || record.size() < GetU32(record, 0)) {
+    PipeRecord record(bytes);
+    record.SetStatus(VistrelPipe::Refused);
+    if (GetState() != Ready || record.Length() < PipeRecordHead::Length ||
+        record.Length() < record.Get(PipeRecordHead::Size)) {
         return false;
     }
-    const std::uint32_t code = GetU32(record, 4);
+    const std::uint32_t code = record.Code();
     // A holder does nothing: the display service must not hear that it was done.
     if (NeedsHolder(GetOwner(), code)) {
         PutNothingDone(code, record);
@@ -496,132 +427,138 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> record)
         return false;
     }
     switch (code) {
-    case ReadyCommand:
+    case VistrelPipe::ReadyState:
         ReportPluginStates(record);
         break;
-    case GetVcpCommand:
-        PutU32(record, 20, GetVcp(MapVcpDisplay(GetU32(record, 12)), GetU32(record, 16)));
+    case VistrelPipe::GetVcp:
+        record.Set(VistrelPipe::VcpValue,
+                   GetVcp(MapVcpDisplay(record.Get(VistrelPipe::Display)), record.Get(VistrelPipe::VcpCode)));
         break;
-    case SetVcpCommand:
-        SetVcp(MapVcpDisplay(GetU32(record, 12)), GetU32(record, 16), GetU32(record, 20));
+    case VistrelPipe::SetVcp:
+        SetVcp(MapVcpDisplay(record.Get(VistrelPipe::Display)), record.Get(VistrelPipe::VcpCode),
+               record.Get(VistrelPipe::VcpValue));
         break;
-    case SupportedValuesCommand:
+    case VistrelPipe::SupportedValues:
         ListSupportedValues(record);
         break;
-    case ListApplicationsCommand:
+    case VistrelPipe::ListApplications:
         ListApplications(record);
         break;
-    case PresetNamesCommand:
+    case VistrelPipe::ListPresetNames:
         ListPresetNames(record);
         break;
-    case QuitCommand:
+    case VistrelPipe::Quit:
         stop_.exchange(1);
         PostExit();
         break;
-    case ScreensCommand:
+    case VistrelPipe::ListScreens:
         ListDisplays(record, true);
         break;
-    case DisplaysCommand:
+    case VistrelPipe::ListDisplays:
         ListDisplays(record, false);
         break;
-    case FeaturesCommand:
-        PutU32(record, 12, GetFeatures());
+    case VistrelPipe::GetFeatures:
+        record.Set(VistrelPipe::Answer, GetFeatures());
         break;
-    case ColorModesCommand:
+    case VistrelPipe::ColorModes:
         // Without the colour-mode plug-in the field stays as sent.
-        if (auto* colour = PluginAs<IColorControl3dLutOnly>(GetOwner(), ColorModePlugin)) {
-            PutU32(record, 12, colour->Is3DLutSupported() ? 0 : 1);
+        if (auto* colour = PluginAs<IColorControl3dLutOnly>(GetOwner(), PluginIds::ColorModes)) {
+            record.Set(VistrelPipe::Answer, colour->Is3DLutSupported() ? 0 : 1);
         }
         break;
-    case PlatformCommand:
-        PutU32(record, 12, TestSystemInfo::IsSupportedPlatform() ? 2 : 1);
+    case VistrelPipe::PlatformKind:
+        record.Set(VistrelPipe::Answer, TestSystemInfo::IsSupportedPlatform() ? 2 : 1);
         break;
-    case NotificationWindowCommand:
-        notification_->window.store(GetU64(record, 12));
+    case VistrelPipe::RegisterWindow:
+        notification_->window.store(record.Get(VistrelPipe::Window));
         break;
-    case RefreshVcpCommand:
-        if (!TestSystemInfo::ReadFeatureByte() && GetU32(record, 16) <= 0xFF) {
-            if (auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin)) {
-                osd->RefreshValue(MapVcpDisplay(GetU32(record, 12)), static_cast<std::uint8_t>(GetU32(record, 16)));
+    case VistrelPipe::RefreshVcp: {
+        const std::uint32_t vcp = record.Get(VistrelPipe::VcpCode);
+        if (!TestSystemInfo::ReadFeatureByte() && vcp <= 0xFF) {
+            if (auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd)) {
+                osd->RefreshValue(MapVcpDisplay(record.Get(VistrelPipe::Display)), static_cast<std::uint8_t>(vcp));
             }
         }
         break;
-    case PanelTypeCommand: {
+    }
+    case VistrelPipe::PanelType: {
         bool marked = true;
         if (TestSystemInfo::IsSupportedPlatform()) {
             const DisplayProbe probe = DisplayProbe::FromProduct(GetOwner());
             const std::int32_t type = TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe));
             marked = type == 7 || type == 10;
         }
-        PutU32(record, 12, marked ? 1 : 0);
+        record.Set(VistrelPipe::Answer, marked ? 1 : 0);
         break;
     }
-    case PresentCommand:
-        PutU32(record, 12, 1);
+    case VistrelPipe::Present:
+        record.Set(VistrelPipe::Answer, 1);
         break;
     // A plug-in that one of these needs and that is missing is left alone; the command still counts as handled.
-    case SetPartitionOnCommand:
-    case IsPartitionOnCommand:
-    case GetLayoutCommand:
-    case SetLayoutCommand:
-    case ShowLayoutsCommand:
+    case VistrelPipe::SetPartitionOn:
+    case VistrelPipe::IsPartitionOn:
+    case VistrelPipe::GetLayout:
+    case VistrelPipe::SetLayout:
+    case VistrelPipe::ShowLayouts:
         HandlePartitionCommand(code, record);
         break;
-    case SetAppSyncOnCommand:
-    case IsAppSyncOnCommand:
-    case AddApplicationCommand:
-    case SelectApplicationCommand:
-    case SetApplicationPresetCommand:
-    case RescanCommand:
-    case ReloadAppSyncCommand:
+    case VistrelPipe::SetAppSyncOn:
+    case VistrelPipe::IsAppSyncOn:
+    case VistrelPipe::AddApplication:
+    case VistrelPipe::SelectApplication:
+    case VistrelPipe::SetApplicationPreset:
+    case VistrelPipe::RescanApplications:
+    case VistrelPipe::ReloadAppSync:
         HandleAppSyncCommand(code, record);
         break;
-    case SetNightOnCommand:
-    case IsNightOnCommand:
-    case GetNightTimesCommand:
-    case SetNightTimesCommand:
-    case GetNightModeCommand:
-    case SetNightModeCommand:
+    case VistrelPipe::SetNightOn:
+    case VistrelPipe::IsNightOn:
+    case VistrelPipe::GetNightTimes:
+    case VistrelPipe::SetNightTimes:
+    case VistrelPipe::GetNightMode:
+    case VistrelPipe::SetNightMode:
         HandleNightCommand(code, record);
         break;
-    case CurrentDisplayCommand:
-    case IsHdrOnCommand:
+    case VistrelPipe::SetCurrentDisplay:
+    case VistrelPipe::IsHdrOn:
         HandleDisplayCommand(code, record);
         break;
-    case ProfilePollCommand:
-    case HdrPollCommand:
-    case NightPollCommand:
-    case ScalerPollCommand:
-    case InputPollCommand:
+    case VistrelPipe::ProfilePolling:
+    case VistrelPipe::HdrPolling:
+    case VistrelPipe::NightPolling:
+    case VistrelPipe::ScalerPolling:
+    case VistrelPipe::InputPolling:
         HandlePollCommand(code, record);
         break;
     default:
         return false;
     }
-    PutU32(record, 8, 1);
+    record.SetStatus(VistrelPipe::Handled);
     return true;
 }
 
-void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, PipeRecord& record)
 {
-    auto* partition = PluginAs<IDesktopPartition>(GetOwner(), PartitionPlugin);
+    auto* partition = PluginAs<IDesktopPartition>(GetOwner(), PluginIds::Partition);
     if (partition == nullptr) {
         return;
     }
     switch (code) {
-    case SetPartitionOnCommand:
-        partition->SetEnabled(GetU32(record, 12) != 0);
+    case VistrelPipe::SetPartitionOn:
+        partition->SetEnabled(record.Get(VistrelPipe::Switch) != 0);
         break;
-    case IsPartitionOnCommand:
-        PutU32(record, 12, partition->IsEnabled() ? 1 : 0);
+    case VistrelPipe::IsPartitionOn:
+        record.Set(VistrelPipe::Answer, partition->IsEnabled() ? 1 : 0);
         break;
-    case GetLayoutCommand:
-        PutU32(record, 16, static_cast<std::uint32_t>(partition->GetLayoutType(MapPartitionScreen(GetU32(record, 12)))));
+    case VistrelPipe::GetLayout:
+        record.Set(VistrelPipe::Layout, static_cast<std::uint32_t>(partition->GetLayoutType(
+                                            MapPartitionScreen(record.Get(VistrelPipe::Display)))));
         break;
-    case SetLayoutCommand: {
-        const std::uint32_t layout = GetU32(record, 16);
+    case VistrelPipe::SetLayout: {
+        const std::uint32_t layout = record.Get(VistrelPipe::Layout);
         if (layout >= 1 && layout <= MaxLayout) {
-            partition->SetLayoutType(MapPartitionScreen(GetU32(record, 12)), static_cast<std::int32_t>(layout));
+            partition->SetLayoutType(MapPartitionScreen(record.Get(VistrelPipe::Display)),
+                                     static_cast<std::int32_t>(layout));
         }
         break;
     }
@@ -631,118 +568,120 @@ void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, std::span<
     }
 }
 
-void VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, PipeRecord& record)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return;
     }
     switch (code) {
-    case SetAppSyncOnCommand:
-        appSync->SetEnabled(GetU32(record, 12) != 0);
+    case VistrelPipe::SetAppSyncOn:
+        appSync->SetEnabled(record.Get(VistrelPipe::Switch) != 0);
         break;
-    case IsAppSyncOnCommand:
-        PutU32(record, 12, appSync->IsEnabled() ? 1 : 0);
+    case VistrelPipe::IsAppSyncOn:
+        record.Set(VistrelPipe::Answer, appSync->IsEnabled() ? 1 : 0);
         break;
-    case AddApplicationCommand:
-        appSync->AddApplication(GetSlot(record, 0), GetSlot(record, 1));
+    case VistrelPipe::AddApplication:
+        appSync->AddApplication(Utf16Text(record, VistrelPipe::ApplicationName),
+                                Utf16Text(record, VistrelPipe::ApplicationPath));
         break;
-    case SelectApplicationCommand:
-        if (const auto id = FindApplication(GetSlot(record, 0))) {
+    case VistrelPipe::SelectApplication:
+        if (const auto id = FindApplication(Utf16Text(record, VistrelPipe::ApplicationName))) {
             appSync->SelectApplication(*id);
         }
         break;
-    case SetApplicationPresetCommand:
-        if (const auto id = FindApplication(GetSlot(record, 0))) {
-            appSync->SetAction(*id, GetSlot(record, 4), false);
+    case VistrelPipe::SetApplicationPreset:
+        if (const auto id = FindApplication(Utf16Text(record, VistrelPipe::ApplicationName))) {
+            appSync->SetAction(*id, Utf16Text(record, VistrelPipe::Preset), false);
         }
         break;
-    case RescanCommand:
+    case VistrelPipe::RescanApplications:
         appSync->Refresh();
         break;
     default:
-        appSync->Reload(GetU64(record, 12));
+        appSync->Reload(record.Get(VistrelPipe::ReloadValue));
         break;
     }
 }
 
-void VistrelServicePlugin::HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandleNightCommand(std::uint32_t code, PipeRecord& record)
 {
-    auto* night = PluginAs<INightModeSchedule>(GetOwner(), DdcPlugin);
+    auto* night = PluginAs<INightModeSchedule>(GetOwner(), PluginIds::Ddc);
     if (night == nullptr) {
         return;
     }
-    const auto signedAt = [&](std::size_t offset) { return static_cast<std::int32_t>(GetU32(record, offset)); };
+    const auto signedAt = [&](U32Field field) { return static_cast<std::int32_t>(record.Get(field)); };
     switch (code) {
-    case SetNightOnCommand:
-        night->SetEnabled(GetU32(record, 12) != 0);
+    case VistrelPipe::SetNightOn:
+        night->SetEnabled(record.Get(VistrelPipe::Switch) != 0);
         break;
-    case IsNightOnCommand:
-        PutU32(record, 12, night->IsEnabled() ? 1 : 0);
+    case VistrelPipe::IsNightOn:
+        record.Set(VistrelPipe::Answer, night->IsEnabled() ? 1 : 0);
         break;
-    case GetNightTimesCommand: {
+    case VistrelPipe::GetNightTimes: {
         std::int32_t hour = 0, minute = 0;
         night->GetBeginTime(hour, minute);
-        PutU32(record, 12, static_cast<std::uint32_t>(hour));
-        PutU32(record, 16, static_cast<std::uint32_t>(minute));
+        record.Set(VistrelPipe::BeginHour, static_cast<std::uint32_t>(hour));
+        record.Set(VistrelPipe::BeginMinute, static_cast<std::uint32_t>(minute));
         hour = minute = 0;
         night->GetEndTime(hour, minute);
-        PutU32(record, 20, static_cast<std::uint32_t>(hour));
-        PutU32(record, 24, static_cast<std::uint32_t>(minute));
+        record.Set(VistrelPipe::EndHour, static_cast<std::uint32_t>(hour));
+        record.Set(VistrelPipe::EndMinute, static_cast<std::uint32_t>(minute));
         break;
     }
-    case SetNightTimesCommand:
-        night->SetBeginTime(signedAt(12), signedAt(16));
-        night->SetEndTime(signedAt(20), signedAt(24));
+    case VistrelPipe::SetNightTimes:
+        night->SetBeginTime(signedAt(VistrelPipe::BeginHour), signedAt(VistrelPipe::BeginMinute));
+        night->SetEndTime(signedAt(VistrelPipe::EndHour), signedAt(VistrelPipe::EndMinute));
         break;
-    case GetNightModeCommand:
-        PutU32(record, 16, static_cast<std::uint32_t>(night->GetNightMode(MapVcpDisplay(GetU32(record, 12)))));
+    case VistrelPipe::GetNightMode:
+        record.Set(VistrelPipe::NightMode, static_cast<std::uint32_t>(night->GetNightMode(
+                                               MapVcpDisplay(record.Get(VistrelPipe::Display)))));
         break;
     default:
-        night->SetNightMode(MapVcpDisplay(GetU32(record, 12)), signedAt(16));
+        night->SetNightMode(MapVcpDisplay(record.Get(VistrelPipe::Display)), signedAt(VistrelPipe::NightMode));
         break;
     }
 }
 
-void VistrelServicePlugin::HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandleDisplayCommand(std::uint32_t code, PipeRecord& record)
 {
-    if (code == CurrentDisplayCommand) {
-        if (auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin)) {
-            displays->SetCurrentDisplay(MapVcpDisplay(GetU32(record, 12)));
+    if (code == VistrelPipe::SetCurrentDisplay) {
+        if (auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays)) {
+            displays->SetCurrentDisplay(MapVcpDisplay(record.Get(VistrelPipe::Display)));
         }
-    } else if (auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), DisplaysPlugin)) {
-        PutU32(record, 12, displays->IsHdrOn() ? 1 : 0);
+    } else if (auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), PluginIds::Displays)) {
+        record.Set(VistrelPipe::Answer, displays->IsHdrOn() ? 1 : 0);
     }
 }
 
-void VistrelServicePlugin::HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record)
+void VistrelServicePlugin::HandlePollCommand(std::uint32_t code, const PipeRecord& record)
 {
-    const std::uint32_t interval = GetU32(record, 12);
+    const std::uint32_t interval = record.Get(VistrelPipe::Interval);
     const bool on = interval != 0;
     IProduct* owner = GetOwner();
     switch (code) {
-    case ProfilePollCommand:
-        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, DisplaysPlugin)) {
+    case VistrelPipe::ProfilePolling:
+        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, PluginIds::Displays)) {
             poll->EnableProfilePolling(on, interval, interval);
         }
         break;
-    case HdrPollCommand:
-        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, DisplaysPlugin)) {
+    case VistrelPipe::HdrPolling:
+        if (auto* poll = ExistingPluginAs<IDisplayPoll>(owner, PluginIds::Displays)) {
             poll->EnableHdrPolling(on, interval, interval);
         }
         break;
-    case NightPollCommand:
-        if (auto* night = ExistingPluginAs<INightModeSchedule>(owner, DdcPlugin)) {
+    case VistrelPipe::NightPolling:
+        if (auto* night = ExistingPluginAs<INightModeSchedule>(owner, PluginIds::Ddc)) {
             night->SetPolling(on, interval);
         }
         break;
-    case ScalerPollCommand:
-        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, OsdPlugin)) {
+    case VistrelPipe::ScalerPolling:
+        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, PluginIds::Osd)) {
             poll->SetScalerPolling(on, interval);
         }
         break;
     default:
-        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, OsdPlugin)) {
+        if (auto* poll = ExistingPluginAs<IOsdPoll>(owner, PluginIds::Osd)) {
             poll->SetInputPolling(on, interval);
         }
         break;
@@ -754,7 +693,7 @@ std::uint32_t VistrelServicePlugin::MapVcpDisplay(std::uint32_t number)
     if (number == 0) {
         return TestSystemInfo::GetProductDisplayIndex(DisplayProbe::FromProduct(GetOwner()));
     }
-    auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin);
+    auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays);
     if (displays == nullptr) {
         return 0;
     }
@@ -765,7 +704,7 @@ std::uint32_t VistrelServicePlugin::MapVcpDisplay(std::uint32_t number)
 
 std::uint32_t VistrelServicePlugin::MapPartitionScreen(std::uint32_t number)
 {
-    auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin);
+    auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays);
     if (displays == nullptr) {
         return 0;
     }
@@ -779,7 +718,7 @@ std::uint32_t VistrelServicePlugin::MapPartitionScreen(std::uint32_t number)
 
 std::uint32_t VistrelServicePlugin::GetVcp(std::uint32_t display, std::uint32_t code)
 {
-    auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+    auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
     if (osd == nullptr || code > 0xFF) {
         return 0;
     }
@@ -797,7 +736,7 @@ std::uint32_t VistrelServicePlugin::GetVcp(std::uint32_t display, std::uint32_t 
 
 bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value)
 {
-    auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+    auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
     if (osd == nullptr || code > 0xFF) {
         return false;
     }
@@ -806,15 +745,20 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
         std::uint16_t maximum = 0;
         std::uint16_t current = 0;
         if (osd->GetValue(display, static_cast<std::uint8_t>(code), minimum, maximum, current) && maximum > minimum) {
-            value = minimum + static_cast<std::uint32_t>(value * static_cast<double>(maximum - minimum) / 100.0 + 0.5);
+            // Scaled before the conversion is checked: a percentage from the pipe may reach far past 16 bits.
+            const double scaled = minimum + std::floor(value * static_cast<double>(maximum - minimum) / 100.0 + 0.5);
+            if (scaled > MaxVcpValue) {
+                return false;
+            }
+            value = static_cast<std::uint32_t>(scaled);
         }
     }
-    if (value > 0xFFFF) {
+    if (value > MaxVcpValue) {
         return false; // no control code holds more than 16 bits
     }
     if (code == IOsd::DisplayModeCode) {
         // In HDR the display mode is the operating system's; it is not switched.
-        auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), DisplaysPlugin);
+        auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), PluginIds::Displays);
         if (displays != nullptr && displays->IsHdrOn()) {
             return false;
         }
@@ -822,7 +766,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
     const bool set = osd->SetValueAsync(display, static_cast<std::uint8_t>(code), static_cast<std::uint16_t>(value));
     DebugPrintA("[Vistrel Service] set vcp value. vcp = %d, value = %d.\n", static_cast<int>(code), static_cast<int>(value));
     if (code == IOsd::DisplayModeCode) {
-        if (auto* night = PluginAs<INightModeSchedule>(GetOwner(), DdcPlugin)) {
+        if (auto* night = PluginAs<INightModeSchedule>(GetOwner(), PluginIds::Ddc)) {
             night->OnDisplayModeSet(display, static_cast<std::int32_t>(value));
         }
     }
@@ -831,7 +775,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
 
 std::optional<std::uint32_t> VistrelServicePlugin::FindApplication(const std::u16string& name)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return std::nullopt;
     }
@@ -849,41 +793,43 @@ std::optional<std::uint32_t> VistrelServicePlugin::FindApplication(const std::u1
 
 std::uint32_t VistrelServicePlugin::GetFeatures()
 {
+    namespace Features = VistrelPipe::Features;
     std::uint32_t features = 0;
     if (!TestSystemInfo::IsSupportedPlatform()) {
-        features = TestSystemInfo::IsTazmirPlatform() ? 1 : 5;
+        features = Features::Base | (TestSystemInfo::IsTazmirPlatform() ? 0 : Features::UnlistedAdapter);
         std::uint16_t minimum = 0;
         std::uint16_t maximum = 0;
         std::uint16_t current = 0;
-        auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
+        auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
         const bool photoMode =
-            osd != nullptr && osd->QueryValue(0, IOsd::DisplayModeCode, minimum, maximum, current) && current == 6;
-        features |= photoMode ? 0x2568 : 0x578;
+            osd != nullptr && osd->QueryValue(0, IOsd::DisplayModeCode, minimum, maximum, current) &&
+            current == PhotoDisplayMode;
+        features |= photoMode ? Features::AllInOnePhotoMode : Features::AllInOne;
         DebugPrintA("[Vistrel Service] Detect All-in-One system.\n");
     } else if (TestSystemInfo::ReadFeatureByte()) {
-        features = 0x45;
+        features = Features::Ferrow;
         DebugPrintA("[Vistrel Service] Detect Ferrow system.\n");
     } else {
         DebugPrintA("[Vistrel Service] Detect calibrated laptop.\n");
         const DisplayProbe probe = DisplayProbe::FromProduct(GetOwner());
         if (TestSystemInfo::IsProductDisplay(probe, TestSystemInfo::GetProductDisplayIndex(probe))) {
-            features = 0x581;
+            features = Features::CalibratedLaptop | Features::PowerSaving;
             DebugPrintA("[Vistrel Service] Power Saving is supported.\n");
         } else if (TestSystemInfo::HasProductAdapter()) {
-            features = 0x701;
+            features = Features::CalibratedLaptop | Features::DesktopPartition;
             DebugPrintA("[Vistrel Service] Desktop Partition is supported.\n");
         } else {
-            features = 0x501;
+            features = Features::CalibratedLaptop;
         }
         if (TestSystemInfo::HasMatchingDisplay()) {
-            features |= 0x44;
+            features |= Features::MatchingDisplay;
         }
     }
     DebugPrintA("[Vistrel Service] Supported Features = %x.\n", features);
     return features;
 }
 
-void VistrelServicePlugin::ReportPluginStates(std::span<std::uint8_t> record)
+void VistrelServicePlugin::ReportPluginStates(PipeRecord& record)
 {
     std::uint32_t answer = 1;
     for (PluginID id : ReadinessPlugins) {
@@ -897,67 +843,68 @@ void VistrelServicePlugin::ReportPluginStates(std::span<std::uint8_t> record)
             break;
         }
     }
-    PutU32(record, 12, answer);
+    record.Set(VistrelPipe::Answer, answer);
 }
 
-void VistrelServicePlugin::ListDisplays(std::span<std::uint8_t> record, bool screens)
+void VistrelServicePlugin::ListDisplays(PipeRecord& record, bool screens)
 {
-    auto* displays = PluginAs<IDisplay>(GetOwner(), DisplaysPlugin);
+    auto* displays = PluginAs<IDisplay>(GetOwner(), PluginIds::Displays);
     std::vector<DisplayInfo> list;
     if (displays != nullptr) {
         screens ? displays->GetScreens(list) : displays->GetActiveDisplays(list);
     }
-    PutU32(record, 12, static_cast<std::uint32_t>(list.size()));
+    record.Set(VistrelPipe::Count, static_cast<std::uint32_t>(list.size()));
     for (std::size_t k = 0; k < list.size(); ++k) {
         const std::string number = std::to_string(k + 1);
         const std::string& name = list[k].monitorName;
         // A slot past the received record is not written.
-        PutWideText(record, SlotOffset(k), TextSlotSize,
-                    number + " - " + (name.empty() ? std::string("Generic Display") : name));
+        record.Set(VistrelPipe::Slots[k], number + " - " + (name.empty() ? std::string("Generic Display") : name));
     }
 }
 
-void VistrelServicePlugin::ListSupportedValues(std::span<std::uint8_t> record)
+void VistrelServicePlugin::ListSupportedValues(PipeRecord& record)
 {
-    auto* osd = PluginAs<IOsd>(GetOwner(), OsdPlugin);
-    const std::uint32_t code = GetU32(record, 16);
+    auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
+    const std::uint32_t code = record.Get(VistrelPipe::VcpCode);
     std::vector<std::uint16_t> values;
     const bool read = osd != nullptr && code <= 0xFF &&
-                      osd->GetSupportedValues(MapVcpDisplay(GetU32(record, 12)), static_cast<std::uint8_t>(code), values);
-    PutU32(record, 20, read ? 1 : 0);
-    PutU32(record, 24, static_cast<std::uint32_t>(values.size()));
-    for (std::size_t i = 0; i < std::min(values.size(), MaxSupportedValues); ++i) {
-        PutU32(record, SupportedValuesOffset + 4 * i, values[i]);
+                      osd->GetSupportedValues(MapVcpDisplay(record.Get(VistrelPipe::Display)),
+                                              static_cast<std::uint8_t>(code), values);
+    record.Set(VistrelPipe::ValuesRead, read ? 1 : 0);
+    record.Set(VistrelPipe::ValueCount, static_cast<std::uint32_t>(values.size()));
+    for (std::size_t i = 0; i < std::min(values.size(), VistrelPipe::Values.count); ++i) {
+        record.Set(VistrelPipe::Values[i], values[i]);
     }
 }
 
-void VistrelServicePlugin::ListApplications(std::span<std::uint8_t> record)
+void VistrelServicePlugin::ListApplications(PipeRecord& record)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return; // no per-application presets here
     }
     std::uint32_t count = appSync->GetSettingCount();
     std::vector<AppSyncSetting> settings(count);
     appSync->GetSettings(settings.data(), count);
-    const std::size_t listed = std::min<std::size_t>({count, settings.size(), TextSlotCount});
-    PutU32(record, 12, static_cast<std::uint32_t>(listed));
+    const std::size_t listed = std::min<std::size_t>({count, settings.size(), VistrelPipe::ListedEntries});
+    record.Set(VistrelPipe::Count, static_cast<std::uint32_t>(listed));
     for (std::size_t i = 0; i < listed; ++i) {
         PutListedSlot(record, i, std::u16string_view(settings[i].name, AppSyncSetting::TextUnits));
-        PutListedSlot(record, TextSlotCount + i, std::u16string_view(settings[i].preset, AppSyncSetting::TextUnits));
+        PutListedSlot(record, VistrelPipe::ListedEntries + i,
+                      std::u16string_view(settings[i].preset, AppSyncSetting::TextUnits));
     }
 }
 
-void VistrelServicePlugin::ListPresetNames(std::span<std::uint8_t> record)
+void VistrelServicePlugin::ListPresetNames(PipeRecord& record)
 {
-    auto* appSync = PluginAs<IAppSync>(GetOwner(), AppSyncPlugin);
+    auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return; // no per-application presets here
     }
     std::vector<std::u16string> names;
     appSync->GetPresetNames(0, names);
-    const std::size_t listed = std::min(names.size(), TextSlotCount);
-    PutU32(record, 12, static_cast<std::uint32_t>(listed));
+    const std::size_t listed = std::min(names.size(), VistrelPipe::ListedEntries);
+    record.Set(VistrelPipe::Count, static_cast<std::uint32_t>(listed));
     for (std::size_t i = 0; i < listed; ++i) {
         PutListedSlot(record, i, names[i]);
     }

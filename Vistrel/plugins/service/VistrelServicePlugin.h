@@ -5,6 +5,7 @@
 
 #include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/service/VistrelPipeRecord.h"
 
 #include "Platform/core/WinTypes.h"
 
@@ -28,15 +29,10 @@ namespace Lumira {
 
 class VistrelServicePlugin : public PlugInBase {
 public:
-    static constexpr PluginID Id = 42;
+    static constexpr PluginID Id = PluginIds::VistrelService;
     static constexpr std::string_view PipeBaseName = "\\\\.\\pipe\\NKVL_AS_Service_Pipe";
     static constexpr std::string_view DisplayServiceName = "NKVLService";
-    static constexpr std::size_t BufferSize = 15360;
-    static constexpr std::size_t TextSlotSize = 200;
-    static constexpr std::size_t TextSlotOffset = 16;
-    static constexpr std::size_t TextSlotCount = 30;
-    // Texts handed out by commands 15 and 21 keep at most this many characters.
-    static constexpr std::size_t ListedTextUnits = 98;
+    static constexpr std::size_t BufferSize = VistrelPipe::MaxRecordSize;
     // The task-tray menu's exit, posted to the main window on quit.
     static constexpr WPARAM TrayExitCommand = 3247;
     // Posted to the registered window: wParam the event code, lParam its value.
@@ -72,14 +68,14 @@ public:
     // The pipe's name with "_" and this process's session.
     static std::string PipeName();
 
-    // One command in place; `record` is the received bytes and nothing beyond
-    // them is read or written. False (status 0) while not ready, for a record
+    // One command in place (VistrelPipeRecord.h); `bytes` is the received
+    // record and nothing beyond it is read or written. False (status 0) while not ready, for a record
     // shorter than its size field, for an unknown code, and for a command
     // whose plug-in is still a holder (its answer fields then say nothing was
     // done).
-    bool HandleCommand(std::span<std::uint8_t> record);
+    bool HandleCommand(std::span<std::uint8_t> bytes);
 
-    // The window that command 32 registered for notifications.
+    // The window that RegisterWindow stored for notifications.
     HWND NotificationWindow() const;
     bool Serving() const;
 
@@ -99,18 +95,18 @@ private:
     // The first entry whose name equals `name` exactly.
     std::optional<std::uint32_t> FindApplication(const std::u16string& name);
     std::uint32_t GetFeatures();
-    void ReportPluginStates(std::span<std::uint8_t> record);
-    void ListDisplays(std::span<std::uint8_t> record, bool screens);
-    void ListSupportedValues(std::span<std::uint8_t> record);
-    void ListApplications(std::span<std::uint8_t> record);
-    void ListPresetNames(std::span<std::uint8_t> record);
+    void ReportPluginStates(PipeRecord& record);
+    void ListDisplays(PipeRecord& record, bool screens);
+    void ListSupportedValues(PipeRecord& record);
+    void ListApplications(PipeRecord& record);
+    void ListPresetNames(PipeRecord& record);
     // The commands of the partition, app-sync, night-schedule, displays and
     // poll plug-ins; each does nothing when its plug-in is missing.
-    void HandlePartitionCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    void HandleAppSyncCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    void HandleNightCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    void HandleDisplayCommand(std::uint32_t code, std::span<std::uint8_t> record);
-    void HandlePollCommand(std::uint32_t code, std::span<std::uint8_t> record);
+    void HandlePartitionCommand(std::uint32_t code, PipeRecord& record);
+    void HandleAppSyncCommand(std::uint32_t code, PipeRecord& record);
+    void HandleNightCommand(std::uint32_t code, PipeRecord& record);
+    void HandleDisplayCommand(std::uint32_t code, PipeRecord& record);
+    void HandlePollCommand(std::uint32_t code, const PipeRecord& record);
     void PostExit();
     void StopServing();
 

@@ -1,7 +1,9 @@
 #include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 
+#include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
+#include "Vistrel/plugins/service/SessionPipeRecord.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/product/IProduct.h"
@@ -23,31 +25,8 @@ namespace Lumira {
 
 namespace {
 
-using SessionRecord = std::array<std::uint8_t, ServiceClient::SessionRecordSize>;
-using GenericRecord = std::array<std::uint8_t, ServiceClient::RecordSize>;
-
-constexpr std::uint32_t SetWindowPosRequest = 1;
-constexpr std::uint32_t SetWindowPlacementRequest = 2;
-constexpr std::uint32_t RestoreWindowRequest = 3;
-constexpr std::uint32_t PostWindowMessageRequest = 4;
-constexpr std::uint32_t HitTestPointRequest = 7;
-constexpr std::uint32_t AsyncKeyStateRequest = 8;
-constexpr std::uint32_t TopMostRequest = 9;
-constexpr std::uint32_t HitTestCursorRequest = 10;
-constexpr std::uint32_t ShowWindowRequest = 11;
-constexpr std::uint32_t CertificateRequest = 12;
-constexpr std::uint32_t InputQueryRequest = 40;
-
-constexpr std::uint32_t TextsRequest = 3;
-constexpr std::uint32_t WmiSupportedRequest = 6;
-constexpr std::uint32_t WmiBrightnessRequest = 7;
-constexpr std::uint32_t WmiLevelsRequest = 8;
-constexpr std::uint32_t WmiSetBrightnessRequest = 9;
-constexpr std::uint32_t MachineTextRequest = 12;
-constexpr std::uint32_t MachineDataRequest = 13;
-constexpr std::uint32_t CommandTextRequest = 15;
-constexpr std::uint32_t WideGamutSwitchRequest = 16;
-constexpr std::uint32_t WideGamutQueryRequest = 18;
+using SessionRecord = OwnedPipeRecord<SessionPipe::RecordSize>;
+using GenericRecord = OwnedPipeRecord<GenericPipe::RecordSize>;
 
 constexpr std::size_t MaxKeyBytes = 299;
 constexpr std::size_t MaxNameBytes = 99;
@@ -60,28 +39,6 @@ std::atomic<int>& ServiceInstalledAnswer()
     static const bool registered = (Platform::RegisterProcessReset([] { answer.store(-1); }), true);
     (void)registered;
     return answer;
-}
-
-SessionRecord NewSessionRecord(std::uint32_t code)
-{
-    SessionRecord record{};
-    PutU32(record, 0, ServiceClient::SessionRecordSize);
-    PutU32(record, 4, code);
-    return record;
-}
-
-GenericRecord NewGenericRecord(std::uint32_t code)
-{
-    GenericRecord record{};
-    PutU32(record, 0, ServiceClient::RecordSize);
-    PutU32(record, 4, code);
-    return record;
-}
-
-void PutU64(std::span<std::uint8_t> record, std::size_t offset, std::uint64_t value)
-{
-    PutU32(record, offset, static_cast<std::uint32_t>(value));
-    PutU32(record, offset + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 std::uint64_t Handle(HWND window) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window)); }
@@ -129,7 +86,7 @@ bool Zentu_ServicePlugin::SendSecondSessionRequest(std::span<std::uint8_t> recor
         return true;
     }
     ErrorPrintW("[ServicePlugin::SendSecondSessionRequest] request %u failed: the second session pipe has no name.\n",
-                GetU32(record, 4));
+                PipeRecordView(record).Code());
     return false;
 }
 
@@ -139,20 +96,25 @@ bool Zentu_ServicePlugin::SendGenericRequest(std::span<std::uint8_t> record)
 }
 
 bool Zentu_ServicePlugin::SendSessionCode(std::uint32_t code,
-                                          std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields)
+                                          std::initializer_list<std::pair<U32Field, std::uint32_t>> fields)
 {
-    SessionRecord record = NewSessionRecord(code);
-    for (const auto& [offset, value] : fields) {
-        PutU32(record, offset, value);
+    SessionRecord record(code);
+    for (const auto& [field, value] : fields) {
+        record.Set(field, value);
     }
-    return SendSessionRequest(record);
+    return SendSessionRequest(record.Bytes());
+}
+
+bool Zentu_ServicePlugin::SendFlag(std::uint32_t code, U32Field field, bool flag)
+{
+    return SendSessionCode(code, {{field, flag ? 1u : 0u}});
 }
 
 bool Zentu_ServicePlugin::SendGenericValue(std::uint32_t code, std::uint32_t value)
 {
-    GenericRecord record = NewGenericRecord(code);
-    PutU32(record, 16, value);
-    return SendGenericRequest(record);
+    GenericRecord record(code);
+    record.Set(GenericPipe::Value, value);
+    return SendGenericRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::IsOwnMachineKey(std::string_view key)
@@ -163,18 +125,18 @@ bool Zentu_ServicePlugin::IsOwnMachineKey(std::string_view key)
 
 bool Zentu_ServicePlugin::SendTexts3(std::string_view first, std::string_view second, std::string_view third)
 {
-    GenericRecord record = NewGenericRecord(TextsRequest);
-    PutText(record, 16, 300, first);
-    PutText(record, 316, 100, second);
-    PutText(record, 416, 100, third);
-    return SendGenericRequest(record);
+    GenericRecord record(GenericPipe::Texts);
+    record.Set(GenericPipe::FirstText, first);
+    record.Set(GenericPipe::SecondText, second);
+    record.Set(GenericPipe::ThirdText, third);
+    return SendGenericRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SendCommandText(std::string_view text)
 {
-    GenericRecord record = NewGenericRecord(CommandTextRequest);
-    PutText(record, 16, 200, text);
-    return SendGenericRequest(record);
+    GenericRecord record(GenericPipe::CommandText);
+    record.Set(GenericPipe::Command, text);
+    return SendGenericRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::WriteMachineRegistryString(std::string_view key, std::string_view name, std::string_view value)
@@ -182,11 +144,11 @@ bool Zentu_ServicePlugin::WriteMachineRegistryString(std::string_view key, std::
     if (key.size() > MaxKeyBytes || name.size() > MaxNameBytes || value.size() > MaxNameBytes || !IsOwnMachineKey(key)) {
         return false;
     }
-    GenericRecord record = NewGenericRecord(MachineTextRequest);
-    PutText(record, 16, 300, key);
-    PutText(record, 316, 100, name);
-    PutText(record, 416, 100, value);
-    return SendGenericRequest(record);
+    GenericRecord record(GenericPipe::MachineText);
+    record.Set(GenericPipe::Key, key);
+    record.Set(GenericPipe::ValueName, name);
+    record.Set(GenericPipe::ValueText, value);
+    return SendGenericRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::GetAsyncKeyState(std::int32_t virtualKey, std::int16_t& state)
@@ -195,12 +157,12 @@ bool Zentu_ServicePlugin::GetAsyncKeyState(std::int32_t virtualKey, std::int16_t
         state = Platform::GetAsyncKeyState(virtualKey);
         return true;
     }
-    SessionRecord record = NewSessionRecord(AsyncKeyStateRequest);
-    PutU64(record, 12, SignExtended(virtualKey));
-    if (!SendSessionRequest(record)) {
+    SessionRecord record(SessionPipe::AsyncKeyState);
+    record.Set(SessionPipe::VirtualKey, SignExtended(virtualKey));
+    if (!SendSessionRequest(record.Bytes())) {
         return false;
     }
-    state = static_cast<std::int16_t>(GetU32(record, 8) & 0xFFFF);
+    state = static_cast<std::int16_t>(record.Status() & 0xFFFF);
     return true;
 }
 
@@ -212,12 +174,12 @@ bool Zentu_ServicePlugin::HitTestCursor(HWND window, std::uint32_t& result)
         result = static_cast<std::uint32_t>(Platform::SendMessage(window, WM_NCHITTEST, 0, PointParam(cursor.x, cursor.y)));
         return true;
     }
-    SessionRecord record = NewSessionRecord(HitTestCursorRequest);
-    PutU64(record, 12, Handle(window));
-    if (!SendSessionRequest(record)) {
+    SessionRecord record(SessionPipe::HitTestCursor);
+    record.Set(SessionPipe::Window, Handle(window));
+    if (!SendSessionRequest(record.Bytes())) {
         return false;
     }
-    result = GetU32(record, 8);
+    result = record.Status();
     return true;
 }
 
@@ -227,13 +189,13 @@ bool Zentu_ServicePlugin::HitTestPoint(HWND window, std::int32_t x, std::int32_t
         result = static_cast<std::uint32_t>(Platform::SendMessage(window, WM_NCHITTEST, 0, PointParam(x, y)));
         return true;
     }
-    SessionRecord record = NewSessionRecord(HitTestPointRequest);
-    PutU64(record, 12, Handle(window));
-    PutU64(record, 32, static_cast<std::uint64_t>(static_cast<std::uint32_t>(PointParam(x, y))));
-    if (!SendSessionRequest(record)) {
+    SessionRecord record(SessionPipe::HitTestPoint);
+    record.Set(SessionPipe::Window, Handle(window));
+    record.Set(SessionPipe::LParam, static_cast<std::uint64_t>(static_cast<std::uint32_t>(PointParam(x, y))));
+    if (!SendSessionRequest(record.Bytes())) {
         return false;
     }
-    result = GetU32(record, 8);
+    result = record.Status();
     return true;
 }
 
@@ -242,12 +204,12 @@ bool Zentu_ServicePlugin::PostWindowMessage(HWND window, UINT message, WPARAM wP
     if (!IsHelperWindowPresent()) {
         return Platform::PostMessage(window, message, wParam, lParam) != FALSE;
     }
-    SessionRecord record = NewSessionRecord(PostWindowMessageRequest);
-    PutU64(record, 12, Handle(window));
-    PutU32(record, 20, message);
-    PutU64(record, 24, static_cast<std::uint64_t>(wParam));
-    PutU64(record, 32, SignExtended(lParam));
-    return SendSessionRequest(record);
+    SessionRecord record(SessionPipe::PostWindowMessage);
+    record.Set(SessionPipe::Window, Handle(window));
+    record.Set(SessionPipe::Message, message);
+    record.Set(SessionPipe::WParam, static_cast<std::uint64_t>(wParam));
+    record.Set(SessionPipe::LParam, SignExtended(lParam));
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
@@ -255,15 +217,15 @@ bool Zentu_ServicePlugin::SetWindowPos(HWND window, HWND insertAfter, int x, int
     if (!IsHelperWindowPresent()) {
         return Platform::SetWindowPos(window, insertAfter, x, y, width, height, flags) != FALSE;
     }
-    SessionRecord record = NewSessionRecord(SetWindowPosRequest);
-    PutU64(record, 12, Handle(window));
-    PutU64(record, 20, SignExtended(reinterpret_cast<std::intptr_t>(insertAfter)));
-    PutU32(record, 28, static_cast<std::uint32_t>(x));
-    PutU32(record, 32, static_cast<std::uint32_t>(y));
-    PutU32(record, 36, static_cast<std::uint32_t>(width));
-    PutU32(record, 40, static_cast<std::uint32_t>(height));
-    PutU32(record, 44, flags);
-    return SendSessionRequest(record);
+    SessionRecord record(SessionPipe::SetWindowPos);
+    record.Set(SessionPipe::Window, Handle(window));
+    record.Set(SessionPipe::InsertAfter, SignExtended(reinterpret_cast<std::intptr_t>(insertAfter)));
+    record.Set(SessionPipe::X, static_cast<std::uint32_t>(x));
+    record.Set(SessionPipe::Y, static_cast<std::uint32_t>(y));
+    record.Set(SessionPipe::Width, static_cast<std::uint32_t>(width));
+    record.Set(SessionPipe::Height, static_cast<std::uint32_t>(height));
+    record.Set(SessionPipe::PositionFlags, flags);
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SetWindowPlacement(HWND window, const WINDOWPLACEMENT& placement)
@@ -271,19 +233,16 @@ bool Zentu_ServicePlugin::SetWindowPlacement(HWND window, const WINDOWPLACEMENT&
     if (!IsHelperWindowPresent()) {
         return Platform::SetWindowPlacement(window, &placement) != FALSE;
     }
-    SessionRecord record = NewSessionRecord(SetWindowPlacementRequest);
-    PutU64(record, 12, Handle(window));
-    PutU32(record, 20, placement.flags);
-    PutU32(record, 24, placement.showCmd);
-    PutU32(record, 28, static_cast<std::uint32_t>(placement.ptMinPosition.x));
-    PutU32(record, 32, static_cast<std::uint32_t>(placement.ptMinPosition.y));
-    PutU32(record, 36, static_cast<std::uint32_t>(placement.ptMaxPosition.x));
-    PutU32(record, 40, static_cast<std::uint32_t>(placement.ptMaxPosition.y));
-    PutU32(record, 44, static_cast<std::uint32_t>(placement.rcNormalPosition.left));
-    PutU32(record, 48, static_cast<std::uint32_t>(placement.rcNormalPosition.top));
-    PutU32(record, 52, static_cast<std::uint32_t>(placement.rcNormalPosition.right));
-    PutU32(record, 56, static_cast<std::uint32_t>(placement.rcNormalPosition.bottom));
-    return SendSessionRequest(record);
+    SessionRecord record(SessionPipe::SetWindowPlacement);
+    record.Set(SessionPipe::Window, Handle(window));
+    record.Set(SessionPipe::PlacementFlags, placement.flags);
+    record.Set(SessionPipe::PlacementShow, placement.showCmd);
+    record.Set(SessionPipe::MinimizedX, static_cast<std::uint32_t>(placement.ptMinPosition.x));
+    record.Set(SessionPipe::MinimizedY, static_cast<std::uint32_t>(placement.ptMinPosition.y));
+    record.Set(SessionPipe::MaximizedX, static_cast<std::uint32_t>(placement.ptMaxPosition.x));
+    record.Set(SessionPipe::MaximizedY, static_cast<std::uint32_t>(placement.ptMaxPosition.y));
+    record.Set(SessionPipe::NormalPosition, placement.rcNormalPosition);
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::RestoreWindow(HWND window)
@@ -294,9 +253,9 @@ bool Zentu_ServicePlugin::RestoreWindow(HWND window)
         }
         return Platform::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE) != FALSE;
     }
-    SessionRecord record = NewSessionRecord(RestoreWindowRequest);
-    PutU64(record, 12, Handle(window));
-    return SendSessionRequest(record);
+    SessionRecord record(SessionPipe::RestoreWindow);
+    record.Set(SessionPipe::Window, Handle(window));
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SetTopMost(HWND window, bool topMost)
@@ -308,10 +267,10 @@ bool Zentu_ServicePlugin::SetTopMost(HWND window, bool topMost)
         return Platform::SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                                       SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW) != FALSE;
     }
-    SessionRecord record = NewSessionRecord(TopMostRequest);
-    PutU64(record, 12, Handle(window));
-    PutU64(record, 24, topMost ? 1 : 0);
-    return SendSessionRequest(record);
+    SessionRecord record(SessionPipe::TopMost);
+    record.Set(SessionPipe::Window, Handle(window));
+    record.Set(SessionPipe::TopMostSwitch, topMost ? 1 : 0);
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::ShowWindow(HWND window, int command)
@@ -324,43 +283,48 @@ bool Zentu_ServicePlugin::ShowWindow(HWND window, int command)
         Platform::ShowWindow(window, command);
         return true;
     }
-    SessionRecord record = NewSessionRecord(ShowWindowRequest);
-    PutU64(record, 12, Handle(window));
-    PutU64(record, 24, SignExtended(command));
-    return SendSessionRequest(record);
+    SessionRecord record(SessionPipe::ShowWindow);
+    record.Set(SessionPipe::Window, Handle(window));
+    record.Set(SessionPipe::ShowCommand, SignExtended(command));
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SendValues15(std::uint32_t first, std::uint32_t second)
 {
-    SessionRecord record = NewSessionRecord(15);
-    PutU32(record, 12, first);
-    PutU32(record, 16, second);
-    return SendSecondSessionRequest(record);
+    SessionRecord record(SessionPipe::Values15);
+    record.Set(SessionPipe::First, first);
+    record.Set(SessionPipe::Second, second);
+    return SendSecondSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::QueryPair25(std::uint32_t& first, std::uint32_t& second)
 {
-    SessionRecord record = NewSessionRecord(25);
-    if (!SendSecondSessionRequest(record)) {
+    SessionRecord record(SessionPipe::Pair25);
+    if (!SendSecondSessionRequest(record.Bytes())) {
         return false;
     }
-    first = GetU32(record, 12);
-    second = GetU32(record, 16);
+    first = record.Get(SessionPipe::First);
+    second = record.Get(SessionPipe::Second);
     return true;
 }
 
 bool Zentu_ServicePlugin::SendValue16(std::int16_t value)
 {
-    return SendSessionCode(16, {{12, static_cast<std::uint32_t>(static_cast<std::int32_t>(value))}});
+    return SendSessionCode(SessionPipe::Value16,
+                           {{SessionPipe::First, static_cast<std::uint32_t>(static_cast<std::int32_t>(value))}});
 }
 
-bool Zentu_ServicePlugin::SendValue17(std::uint32_t value) { return SendSessionCode(17, {{12, value}}); }
+bool Zentu_ServicePlugin::SendValue17(std::uint32_t value)
+{
+    return SendSessionCode(SessionPipe::Value17, {{SessionPipe::First, value}});
+}
 
-bool Zentu_ServicePlugin::SendRequest18() { return SendSessionCode(18, {}); }
+bool Zentu_ServicePlugin::SendRequest18() { return SendSessionCode(SessionPipe::Request18, {}); }
 
 bool Zentu_ServicePlugin::SendValues19(std::uint32_t first, std::uint32_t second, std::uint32_t third)
 {
-    return SendSessionCode(19, {{12, first}, {16, second}, {20, third}});
+    return SendSessionCode(SessionPipe::Values19,
+                           {{SessionPipe::First, first}, {SessionPipe::Second, second}, {SessionPipe::Third, third}});
 }
 
 bool Zentu_ServicePlugin::SendScalerRects(std::span<const RECT> rects) { return ServiceClient::SendScalerRects(rects); }
@@ -394,91 +358,96 @@ bool Zentu_ServicePlugin::IsHelperWindowPresent() { return ServiceClient::IsHelp
 
 bool Zentu_ServicePlugin::genCertificate(std::string_view text)
 {
-    SessionRecord record = NewSessionRecord(CertificateRequest);
-    PutWideText(record, 12, 400, text);
-    if (SendSessionRequest(record)) {
+    SessionRecord record(SessionPipe::Certificate);
+    record.Set(SessionPipe::CertificateText, text);
+    if (SendSessionRequest(record.Bytes())) {
         return true;
     }
     ErrorPrintW(" ServicePlugin::genCertificate failed\n");
     return false;
 }
 
-bool Zentu_ServicePlugin::SendFlag13(bool flag) { return SendSessionCode(13, {{12, flag ? 1u : 0u}}); }
-bool Zentu_ServicePlugin::SendFlag14(bool flag) { return SendSessionCode(14, {{12, flag ? 1u : 0u}}); }
-bool Zentu_ServicePlugin::SendFlag20(bool flag) { return SendSessionCode(20, {{12, flag ? 1u : 0u}}); }
-bool Zentu_ServicePlugin::SendFlag21(bool flag) { return SendSessionCode(21, {{12, flag ? 1u : 0u}}); }
-bool Zentu_ServicePlugin::SendFlag22(bool flag) { return SendSessionCode(22, {{12, flag ? 1u : 0u}}); }
-bool Zentu_ServicePlugin::SendFlag23(bool flag) { return SendSessionCode(23, {{12, flag ? 1u : 0u}}); }
-bool Zentu_ServicePlugin::SendFlag24(bool flag) { return SendSessionCode(24, {{12, flag ? 1u : 0u}}); }
+bool Zentu_ServicePlugin::SendFlag13(bool flag) { return SendFlag(SessionPipe::Flag13, SessionPipe::Flag, flag); }
+bool Zentu_ServicePlugin::SendFlag14(bool flag) { return SendFlag(SessionPipe::Flag14, SessionPipe::Flag, flag); }
+bool Zentu_ServicePlugin::SendFlag20(bool flag) { return SendFlag(SessionPipe::Flag20, SessionPipe::Flag, flag); }
+bool Zentu_ServicePlugin::SendFlag21(bool flag) { return SendFlag(SessionPipe::Flag21, SessionPipe::Flag, flag); }
+bool Zentu_ServicePlugin::SendFlag22(bool flag) { return SendFlag(SessionPipe::Flag22, SessionPipe::Flag, flag); }
+bool Zentu_ServicePlugin::SendFlag23(bool flag) { return SendFlag(SessionPipe::Flag23, SessionPipe::Flag, flag); }
+bool Zentu_ServicePlugin::SendFlag24(bool flag) { return SendFlag(SessionPipe::Flag24, SessionPipe::Flag, flag); }
 
 bool Zentu_ServicePlugin::SendRect26(std::uint32_t value, const RECT& rect)
 {
-    return SendSessionCode(26, {{12, value},
-                                {28, static_cast<std::uint32_t>(rect.left)},
-                                {32, static_cast<std::uint32_t>(rect.top)},
-                                {36, static_cast<std::uint32_t>(rect.right)},
-                                {40, static_cast<std::uint32_t>(rect.bottom)}});
+    SessionRecord record(SessionPipe::Rect26);
+    record.Set(SessionPipe::First, value);
+    record.Set(SessionPipe::Rect, rect);
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SendRect27(const RECT& rect)
 {
-    return SendSessionCode(27, {{28, static_cast<std::uint32_t>(rect.left)},
-                                {32, static_cast<std::uint32_t>(rect.top)},
-                                {36, static_cast<std::uint32_t>(rect.right)},
-                                {40, static_cast<std::uint32_t>(rect.bottom)}});
+    SessionRecord record(SessionPipe::Rect27);
+    record.Set(SessionPipe::Rect, rect);
+    return SendSessionRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::SendValues28(std::uint32_t first, std::uint32_t second, std::uint32_t third,
                                        std::uint32_t fourth, std::uint32_t fifth)
 {
-    return SendSessionCode(28, {{12, first}, {28, second}, {32, third}, {36, fourth}, {40, fifth}});
+    using SessionPipe::Words;
+    return SendSessionCode(SessionPipe::Values28, {{SessionPipe::First, first},
+                                                   {Words[0], second},
+                                                   {Words[1], third},
+                                                   {Words[2], fourth},
+                                                   {Words[3], fifth}});
 }
 
 bool Zentu_ServicePlugin::SendValues29(std::uint32_t first, std::uint32_t second)
 {
-    return SendSessionCode(29, {{28, first}, {32, second}});
+    return SendSessionCode(SessionPipe::Values29, {{SessionPipe::Words[0], first}, {SessionPipe::Words[1], second}});
 }
 
 bool Zentu_ServicePlugin::SendValues30(std::uint32_t first, std::uint32_t second, std::uint32_t third,
                                        std::uint32_t fourth)
 {
-    return SendSessionCode(30, {{28, third}, {32, fourth}, {36, first}, {40, second}});
+    using SessionPipe::Words;
+    return SendSessionCode(SessionPipe::Values30,
+                           {{Words[0], third}, {Words[1], fourth}, {Words[2], first}, {Words[3], second}});
 }
 
-bool Zentu_ServicePlugin::SendFlag31(bool flag) { return SendSessionCode(31, {{28, flag ? 1u : 0u}}); }
+bool Zentu_ServicePlugin::SendFlag31(bool flag) { return SendFlag(SessionPipe::Flag31, SessionPipe::Words[0], flag); }
 
 bool Zentu_ServicePlugin::IsSupported(bool& supported)
 {
-    GenericRecord record = NewGenericRecord(WmiSupportedRequest);
-    if (!SendGenericRequest(record)) {
+    GenericRecord record(GenericPipe::WmiSupported);
+    if (!SendGenericRequest(record.Bytes())) {
         return false;
     }
-    supported = GetU32(record, 16) != 0;
+    supported = record.Get(GenericPipe::Value) != 0;
     return true;
 }
 
 bool Zentu_ServicePlugin::GetBrightness(std::int32_t& brightness)
 {
-    GenericRecord record = NewGenericRecord(WmiBrightnessRequest);
-    if (!SendGenericRequest(record)) {
+    GenericRecord record(GenericPipe::WmiBrightness);
+    if (!SendGenericRequest(record.Bytes())) {
         return false;
     }
-    brightness = static_cast<std::int32_t>(GetU32(record, 16));
+    brightness = static_cast<std::int32_t>(record.Get(GenericPipe::Value));
     return true;
 }
 
 bool Zentu_ServicePlugin::SetBrightness(std::int32_t value)
 {
-    return SendGenericValue(WmiSetBrightnessRequest, static_cast<std::uint32_t>(value));
+    return SendGenericValue(GenericPipe::WmiSetBrightness, static_cast<std::uint32_t>(value));
 }
 
 bool Zentu_ServicePlugin::GetLevels(std::vector<std::int32_t>& levels)
 {
-    GenericRecord record = NewGenericRecord(WmiLevelsRequest);
-    if (!SendGenericRequest(record)) {
+    GenericRecord record(GenericPipe::WmiLevels);
+    if (!SendGenericRequest(record.Bytes())) {
         return false;
     }
-    levels = ServiceClient::ReadBrightnessLevels(record);
+    levels = ServiceClient::ReadBrightnessLevels(record.Bytes());
     return true;
 }
 
@@ -488,31 +457,31 @@ bool Zentu_ServicePlugin::Write(std::string_view key, std::string_view name, std
     if (key.size() > MaxKeyBytes || name.size() > MaxNameBytes || data.size() > MaxDataBytes || !IsOwnMachineKey(key)) {
         return false;
     }
-    GenericRecord record = NewGenericRecord(MachineDataRequest);
-    PutText(record, 16, 300, key);
-    PutText(record, 316, 100, name);
-    std::copy(data.begin(), data.end(), record.begin() + 416);
-    return SendGenericRequest(record);
+    GenericRecord record(GenericPipe::MachineData);
+    record.Set(GenericPipe::Key, key);
+    record.Set(GenericPipe::ValueName, name);
+    record.Set(GenericPipe::ValueData, data);
+    return SendGenericRequest(record.Bytes());
 }
 
 bool Zentu_ServicePlugin::IsEnabled()
 {
-    GenericRecord record = NewGenericRecord(WideGamutQueryRequest);
-    PutU32(record, 16, 1);
-    return SendGenericRequest(record) && GetU32(record, 16) != 0;
+    GenericRecord record(GenericPipe::WideGamutQuery);
+    record.Set(GenericPipe::Value, 1);
+    return SendGenericRequest(record.Bytes()) && record.Get(GenericPipe::Value) != 0;
 }
 
-bool Zentu_ServicePlugin::Enable() { return SendGenericValue(WideGamutSwitchRequest, 1); }
+bool Zentu_ServicePlugin::Enable() { return SendGenericValue(GenericPipe::WideGamutSwitch, 1); }
 
-bool Zentu_ServicePlugin::Disable() { return SendGenericValue(WideGamutSwitchRequest, 0); }
+bool Zentu_ServicePlugin::Disable() { return SendGenericValue(GenericPipe::WideGamutSwitch, 0); }
 
 bool Zentu_ServicePlugin::Query40(std::uint32_t& value)
 {
-    SessionRecord record = NewSessionRecord(InputQueryRequest);
-    if (!SendSecondSessionRequest(record)) {
+    SessionRecord record(SessionPipe::InputQuery);
+    if (!SendSecondSessionRequest(record.Bytes())) {
         return false;
     }
-    value = GetU32(record, 12);
+    value = record.Get(SessionPipe::First);
     return true;
 }
 

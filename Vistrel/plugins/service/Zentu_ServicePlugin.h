@@ -1,4 +1,4 @@
-// The display-service client of the all-in-one line (plug-in 13): window
+// The display-service client of the all-in-one line (PluginIds::DisplayService): window
 // operations through the service's helper (done here when the helper is
 // missing), session and generic requests, panel brightness, machine
 // registry writes, wide gamut and the first-run report.
@@ -11,6 +11,7 @@
 #include "Vistrel/core/features/ILumiraWmiBrightnessService.h"
 #include "Vistrel/core/features/IZentuService.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/service/PipeRecord.h"
 
 #include <mutex>
 #include <span>
@@ -26,7 +27,7 @@ class Zentu_ServicePlugin : public PlugInBase,
                             public ILumiraInelWideGamutControl,
                             public ILumiraInput {
 public:
-    static constexpr PluginID Id = 13;
+    static constexpr PluginID Id = PluginIds::DisplayService;
 
     explicit Zentu_ServicePlugin(IProduct* owner);
 
@@ -103,7 +104,8 @@ public:
     bool Query40(std::uint32_t& value) override;
 
 private:
-    bool SendSessionCode(std::uint32_t code, std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields);
+    bool SendSessionCode(std::uint32_t code, std::initializer_list<std::pair<U32Field, std::uint32_t>> fields);
+    bool SendFlag(std::uint32_t code, U32Field field, bool flag);
     bool SendGenericValue(std::uint32_t code, std::uint32_t value);
     bool IsOwnMachineKey(std::string_view key);
 

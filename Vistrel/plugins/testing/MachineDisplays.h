@@ -308,7 +308,7 @@ private:
 // The same as the displays plug-in (3), ready as soon as it is started.
 class MachineDisplaysPlugin : public PlugInBase, public MachineDisplays {
 public:
-    explicit MachineDisplaysPlugin(IProduct* owner) : PlugInBase(owner, 3) {}
+    explicit MachineDisplaysPlugin(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
 };
 
 } // namespace Lumira::Testing

@@ -37,7 +37,7 @@ class DisplaysDouble : public PlugInBase,
                        public IDisplay_NorvikAIO,
                        public IDisplayPoll {
 public:
-    explicit DisplaysDouble(IProduct* owner) : PlugInBase(owner, 3) {}
+    explicit DisplaysDouble(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
     bool GetActiveDisplays(std::vector<DisplayInfo>& records) override
     {
         records.assign(2, {});
@@ -76,7 +76,7 @@ public:
 // without becoming ready.
 class OsdDouble : public PlugInBase, public IOsd, public IOsdPoll {
 public:
-    explicit OsdDouble(IProduct* owner, bool ready = true) : PlugInBase(owner, 11), ready_(ready) {}
+    explicit OsdDouble(IProduct* owner, bool ready = true) : PlugInBase(owner, PluginIds::Osd), ready_(ready) {}
     using PlugInBase::ChangeState;
     std::int32_t SetReady() override { return ready_ ? PlugInBase::SetReady() : GetState(); }
     void BecomeReady() { ChangeState(Ready); }
@@ -131,7 +131,7 @@ private:
 // The DDC plug-in as far as its night schedule goes.
 class NightDouble : public PlugInBase, public INightModeSchedule {
 public:
-    explicit NightDouble(IProduct* owner) : PlugInBase(owner, 2) {}
+    explicit NightDouble(IProduct* owner) : PlugInBase(owner, PluginIds::Ddc) {}
     bool enabled = false;
     std::int32_t begin[2] = {22, 30};
     std::int32_t end[2] = {6, 15};
@@ -180,7 +180,7 @@ public:
 
 class PartitionDouble : public PlugInBase, public IDesktopPartition {
 public:
-    explicit PartitionDouble(IProduct* owner) : PlugInBase(owner, 1) {}
+    explicit PartitionDouble(IProduct* owner) : PlugInBase(owner, PluginIds::Partition) {}
     using PlugInBase::ChangeState;
     bool on = false;
     std::vector<std::pair<std::uint32_t, std::int32_t>> layoutsSet;
@@ -200,7 +200,7 @@ public:
 // The per-application presets plug-in with a list of entries.
 class AppSyncDouble : public PlugInBase, public IAppSync {
 public:
-    explicit AppSyncDouble(IProduct* owner) : PlugInBase(owner, 0) {}
+    explicit AppSyncDouble(IProduct* owner) : PlugInBase(owner, PluginIds::AppSync) {}
     using PlugInBase::ChangeState;
     std::vector<std::pair<std::u16string, std::u16string>> entries; // name, preset; ids from 100
     std::vector<std::pair<std::u16string, std::u16string>> added;
@@ -239,7 +239,7 @@ public:
 
 class ColorModeDouble : public PlugInBase, public IColorControl3dLutOnly {
 public:
-    explicit ColorModeDouble(IProduct* owner) : PlugInBase(owner, 27) {}
+    explicit ColorModeDouble(IProduct* owner) : PlugInBase(owner, PluginIds::ColorModes) {}
     bool supported = true;
     bool IsAvailable() override { return true; }
     bool Is3DLutSupported() override { return supported; }
@@ -260,24 +260,24 @@ struct Plugins {
 // ever finds them.
 inline void AddServicePluginDoubles(FakeProduct& product, Plugins plugins = {})
 {
-    product.Register(3, MakePluginFactory([](IProduct* owner) { return new DisplaysDouble(owner); }));
+    product.Register(PluginIds::Displays, MakePluginFactory([](IProduct* owner) { return new DisplaysDouble(owner); }));
     const bool osdReady = plugins.osdReady;
     if (plugins.osd) {
-        product.Register(11, MakePluginFactory([osdReady](IProduct* owner) { return new OsdDouble(owner, osdReady); }));
+        product.Register(PluginIds::Osd, MakePluginFactory([osdReady](IProduct* owner) { return new OsdDouble(owner, osdReady); }));
     }
     if (plugins.night) {
-        product.Register(2, MakePluginFactory([](IProduct* owner) { return new NightDouble(owner); }));
+        product.Register(PluginIds::Ddc, MakePluginFactory([](IProduct* owner) { return new NightDouble(owner); }));
     }
     if (plugins.partition) {
-        product.Register(1, MakePluginFactory([](IProduct* owner) { return new PartitionDouble(owner); }));
+        product.Register(PluginIds::Partition, MakePluginFactory([](IProduct* owner) { return new PartitionDouble(owner); }));
     }
     if (plugins.appSync) {
-        product.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncDouble(owner); }));
+        product.Register(PluginIds::AppSync, MakePluginFactory([](IProduct* owner) { return new AppSyncDouble(owner); }));
     }
     if (plugins.colorMode) {
-        product.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorModeDouble(owner); }));
+        product.Register(PluginIds::ColorModes, MakePluginFactory([](IProduct* owner) { return new ColorModeDouble(owner); }));
     }
-    for (PluginID id : {0u, 1u, 2u, 3u, 11u, 27u}) {
+    for (PluginID id : {PluginIds::AppSync, PluginIds::Partition, PluginIds::Ddc, PluginIds::Displays, PluginIds::Osd, PluginIds::ColorModes}) {
         product.GetPlugin(id);
     }
 }

@@ -28,7 +28,7 @@ class VolumePlugin : public PlugInBase,
                      private Platform::Audio::IAudioEndpointVolumeCallback,
                      private Platform::Audio::IMMNotificationClient {
 public:
-    static constexpr PluginID Id = 12;
+    static constexpr PluginID Id = PluginIds::Volume;
 
     struct VolumeDevice {
         std::uint32_t display = 0;

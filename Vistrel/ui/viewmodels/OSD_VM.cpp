@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 
 #include "Platform/core/Clock.h"
@@ -31,13 +32,13 @@ OSD_VM::OSD_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(pres
 {
     SetName("osd");
     if (product != nullptr) {
-        osd_ = dynamic_cast<IOsd*>(product->GetPlugin(11));
-        display_ = dynamic_cast<IDisplay*>(product->GetPlugin(3));
-        ddc_ = dynamic_cast<IDdc*>(product->GetPlugin(2));
-        for (std::uint32_t id : {11u, 2u, 3u}) {
+        osd_ = PluginAs<IOsd>(product, PluginIds::Osd);
+        display_ = PluginAs<IDisplay>(product, PluginIds::Displays);
+        ddc_ = PluginAs<IDdc>(product, PluginIds::Ddc);
+        for (PluginID id : {PluginIds::Osd, PluginIds::Ddc, PluginIds::Displays}) {
             Listener().ListenTyped(product, id, static_cast<IDataEvent*>(&Sink()));
         }
-        Listener().ListenTyped(product, 2, static_cast<IPluginEvent*>(&Sink()));
+        Listener().ListenTyped(product, PluginIds::Ddc, static_cast<IPluginEvent*>(&Sink()));
     }
     displayIndex_ = display_ != nullptr ? display_->GetCurrentDisplay() : 0;
     createdAt_ = Platform::GetClock().TickCount64();

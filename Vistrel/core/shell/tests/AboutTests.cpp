@@ -33,7 +33,7 @@ public:
 
 class NoWmiBrightness : public PlugInBase, public IWmiBrightness {
 public:
-    explicit NoWmiBrightness(IProduct* owner) : PlugInBase(owner, 9) {}
+    explicit NoWmiBrightness(IProduct* owner) : PlugInBase(owner, PluginIds::WmiBrightness) {}
     bool SetBrightness(std::int32_t) override { return false; }
     std::int32_t GetBrightness() override { return 0; }
     bool IsSupported() override { return false; }

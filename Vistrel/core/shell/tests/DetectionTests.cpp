@@ -170,7 +170,7 @@ TEST_F(DetectionTest, TheBrandCodeGivesTypeFiveFromTheCacheWhileTheDdcWorkerIsBu
 
         App app([](App& a) { return std::make_unique<Product>(&a); });
         app.Init();
-        auto* ddc = dynamic_cast<IDdc*>(app.GetProduct()->GetPlugin(2));
+        auto* ddc = dynamic_cast<IDdc*>(app.GetProduct()->GetPlugin(PluginIds::Ddc));
         ASSERT_NE(ddc, nullptr);
         IDdc::Token enumerated;
         ddc->Enumerate(&enumerated, 0); // its refresh caches the brand code

@@ -36,7 +36,7 @@ TEST_F(ExtensionTest, TheProductSetsUpVoiceCommandsAndThePreferenceTheStartupTas
     App app([](App& a) { return std::make_unique<Product>(&a); });
     app.Init();
     ASSERT_NE(GetWRTExtension(), nullptr);
-    auto* preferences = dynamic_cast<IPreference*>(app.GetProduct()->GetPlugin(4));
+    auto* preferences = dynamic_cast<IPreference*>(app.GetProduct()->GetPlugin(PluginIds::Preferences));
     ASSERT_NE(preferences, nullptr);
     preferences->SetRunAtStartup(false);
     EXPECT_EQ(Record(), "InitVoiceCommand VistrelVoiceCommands.xml\nEnableStartupTask 0 VistrelStartupTask\n");

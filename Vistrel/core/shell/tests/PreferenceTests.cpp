@@ -27,7 +27,7 @@ protected:
     PreferenceTest() : app_([](App& a) { return std::make_unique<Product>(&a); })
     {
         app_.Init();
-        preferences_ = dynamic_cast<IPreference*>(app_.GetProduct()->GetPlugin(4));
+        preferences_ = dynamic_cast<IPreference*>(app_.GetProduct()->GetPlugin(PluginIds::Preferences));
         listener_.ListenTyped(app_.GetProduct(), 4, static_cast<IDataEvent*>(&recorder_));
     }
     ~PreferenceTest() override

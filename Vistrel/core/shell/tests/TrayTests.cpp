@@ -113,7 +113,7 @@ TEST_F(TrayTest, BalloonsShowOneAfterAnotherOnTheMainWindowsIcon)
 {
     Start();
     // The DDC plug-in's first enumeration sleeps on the same test clock: it ends before the balloons are timed.
-    if (auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->FindPlugin(2))) {
+    if (auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->FindPlugin(PluginIds::Ddc))) {
         IDdc::Token enumerated;
         ddc->Enumerate(&enumerated, 0);
         if (enumerated) {
@@ -261,7 +261,7 @@ protected:
     IDdc& StartEnumerated()
     {
         Start();
-        auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->GetPlugin(2));
+        auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->GetPlugin(PluginIds::Ddc));
         EXPECT_NE(ddc, nullptr);
         IDdc::Token enumerated;
         ddc->Enumerate(&enumerated, 0);
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 // monitor is recorded (the menu must not).
 class KnownModeOsd : public PlugInBase, public IOsd {
 public:
-    explicit KnownModeOsd(IProduct* owner) : PlugInBase(owner, 11) {}
+    explicit KnownModeOsd(IProduct* owner) : PlugInBase(owner, PluginIds::Osd) {}
     static inline std::atomic<int> monitorReads{0};
     // Display-mode writes queued and input switches, as "mode N" and "input N".
     static inline std::vector<std::string> work;

@@ -40,7 +40,7 @@ public:
 // The display service's side for a process without WMI.
 class ServiceBrightness : public PlugInBase, public ILumiraWmiBrightnessService {
 public:
-    explicit ServiceBrightness(IProduct* owner) : PlugInBase(owner, 13) {}
+    explicit ServiceBrightness(IProduct* owner) : PlugInBase(owner, PluginIds::DisplayService) {}
     bool IsSupported(bool& supported) override
     {
         supported = true;
@@ -226,7 +226,7 @@ TEST_F(WmiBrightnessPluginTest, WithoutWmiTheDisplayServiceAnswers)
 {
     SetWmiFaultForTest(WmiFault::Connect, Wmi);
     auto* service = new ServiceBrightness(&product_);
-    product_.Register(13, Lumira::Testing::MakePluginFactory([service](IProduct*) -> IPlugin* { return service; }));
+    product_.Register(PluginIds::DisplayService, Lumira::Testing::MakePluginFactory([service](IProduct*) -> IPlugin* { return service; }));
     auto& plugin = Make();
     EXPECT_FALSE(plugin.IsConnected());
     EXPECT_TRUE(plugin.IsSupported());

@@ -26,7 +26,7 @@ constexpr std::uint32_t C = 0x10003;
 
 class DisplaysPlugin : public PlugInBase, public Testing::MachineDisplays {
 public:
-    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, 3) {}
+    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
 };
 
 struct Write {
@@ -126,12 +126,12 @@ protected:
     void SetUpMachine()
     {
         Platform::SetCurrentMachine(machine_);
-        product_.Register(3, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
-        product_.Register(2, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
+        product_.Register(PluginIds::Ddc, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             return new TestDdcPlugin(owner, writes_);
         }));
         product_.AddListener(EventType::Data, 2, &events_);
-        ddc_ = dynamic_cast<DdcPlugin*>(product_.GetPlugin(2));
+        ddc_ = dynamic_cast<DdcPlugin*>(product_.GetPlugin(PluginIds::Ddc));
         ASSERT_NE(ddc_, nullptr);
         IDdc::Token token;
         ddc_->Enumerate(&token, 0);
@@ -298,7 +298,7 @@ TEST_F(DdcPluginTest, SilentMonitorIsNotSupported)
 
 TEST_F(DdcPluginTest, EnumerationRecordsDdcSupportPerUid)
 {
-    auto* displays = dynamic_cast<IDisplay*>(product_.GetPlugin(3));
+    auto* displays = dynamic_cast<IDisplay*>(product_.GetPlugin(PluginIds::Displays));
     std::vector<DisplayInfo> records;
     displays->GetActiveDisplays(records);
     ASSERT_EQ(records.size(), 3u);
@@ -347,7 +347,7 @@ TEST_F(DdcPluginTest, AConfigurationChangeForgetsTheCacheAndEnumeratesFiveSecond
 {
     ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0x10, 70));
     const DataEventArgs changed("ConfigChanged");
-    product_.RaiseData(3, &changed);
+    product_.RaiseData(PluginIds::Displays, &changed);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     while (ddc_->GetState() != IPlugin::Ready) {
         std::this_thread::yield();

@@ -33,7 +33,7 @@ constexpr std::uint32_t PellinSubsystem = 0x27A01E2B;
 
 class WmiPanel : public PlugInBase, public IWmiBrightness {
 public:
-    explicit WmiPanel(IProduct* owner) : PlugInBase(owner, 9) {}
+    explicit WmiPanel(IProduct* owner) : PlugInBase(owner, PluginIds::WmiBrightness) {}
     bool SetBrightness(std::int32_t) override { return true; }
     std::int32_t GetBrightness() override { return 0; }
     bool IsSupported() override { return true; }
@@ -85,19 +85,19 @@ protected:
         }
         // Posted jobs run on the plug-in's worker, as in the product.
         product_->postToThreads = true;
-        product_->Register(3, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+        product_->Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             displays_ = new Testing::MachineDisplaysPlugin(owner);
             return displays_;
         }));
-        product_->Register(9, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+        product_->Register(PluginIds::WmiBrightness, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             wmi_ = new WmiPanel(owner);
             return wmi_;
         }));
-        product_->Register(2, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+        product_->Register(PluginIds::Ddc, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
             return new DdcPlugin_NorvikAIO(owner);
         }));
         // Its start enumerates once the displays plug-in is ready, which it is at once.
-        ddc_ = dynamic_cast<DdcPlugin_NorvikAIO*>(product_->GetPlugin(2));
+        ddc_ = dynamic_cast<DdcPlugin_NorvikAIO*>(product_->GetPlugin(PluginIds::Ddc));
         ASSERT_NE(ddc_, nullptr);
         WaitUntilReadyAndRefreshed();
     }
@@ -237,20 +237,20 @@ TEST_F(DdcPlugin_NorvikAIOTest, AnHdrEventPostsTheSettleOnlyWhileReady)
 {
     Start();
     HDREventArg hdr(1);
-    product_->RaiseData(3, &hdr);
+    product_->RaiseData(PluginIds::Displays, &hdr);
     EXPECT_EQ(product_->jobsPosted, 1);
 
     // A longer name is an HDR event too; one from another plug-in is not.
     hdr.name = "display.hdr_state";
-    product_->RaiseData(3, &hdr);
-    product_->RaiseData(11, &hdr);
+    product_->RaiseData(PluginIds::Displays, &hdr);
+    product_->RaiseData(PluginIds::Osd, &hdr);
     EXPECT_EQ(product_->jobsPosted, 2);
 
     auto open = HoldWorker();
     IDdc::Token token;
     ddc_->Enumerate(&token, 0);
     ASSERT_NE(ddc_->GetState(), IPlugin::Ready);
-    product_->RaiseData(3, &hdr);
+    product_->RaiseData(PluginIds::Displays, &hdr);
     EXPECT_EQ(product_->jobsPosted, 2);
     open.set_value();
     token->Wait(-1);
@@ -273,7 +273,7 @@ TEST_P(HdrSettleTest, TheProductPanelWaitsLongerBeforeItsNextCommand)
         record.outputTechnology = 11;
     });
     const HDREventArg hdr(GetParam().hdr);
-    product_->RaiseData(3, &hdr);
+    product_->RaiseData(PluginIds::Displays, &hdr);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
     EXPECT_EQ(SleepsOf(GetParam().settleMs), 1u);
@@ -290,7 +290,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, ElsewhereAnHdrChangeLeavesTheSettleAlone)
 {
     Start(true);
     const HDREventArg hdr(1);
-    product_->RaiseData(3, &hdr);
+    product_->RaiseData(PluginIds::Displays, &hdr);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
     EXPECT_EQ(SleepsOf(DdcPlugin_NorvikAIO::HdrOnSettleMs), 0u);
@@ -301,9 +301,9 @@ TEST_F(DdcPlugin_NorvikAIOTest, AConfigurationChangeOnlyFromTheDisplaysPlugInEnu
     Start();
     const auto events = product_->PluginEvents().size();
     const DataEventArgs changed(std::string(GlobalNames::ConfigChangedEvent));
-    product_->RaiseData(11, &changed);
+    product_->RaiseData(PluginIds::Osd, &changed);
     EXPECT_EQ(product_->PluginEvents().size(), events);
-    product_->RaiseData(3, &changed);
+    product_->RaiseData(PluginIds::Displays, &changed);
     WaitUntilReadyAndRefreshed();
     EXPECT_EQ(SleepsOf(DdcPlugin::ConfigChangeDelayMs), 1u);
 }
@@ -321,7 +321,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, OnASupportedPlatformItIsReadyWithoutTouchingAMon
     EXPECT_FALSE(ddc_->SetVCP(A, 0x10, 20));
 
     const DataEventArgs changed(std::string(GlobalNames::ConfigChangedEvent));
-    product_->RaiseData(3, &changed);
+    product_->RaiseData(PluginIds::Displays, &changed);
     EXPECT_EQ(ddc_->GetState(), IPlugin::Ready);
     EXPECT_TRUE(driver_.Calls().empty());
     EXPECT_EQ(SleepsOf(DdcPlugin::ConfigChangeDelayMs), 0u);
@@ -330,7 +330,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, OnASupportedPlatformItIsReadyWithoutTouchingAMon
 TEST_F(DdcPlugin_NorvikAIOTest, TheScheduleIsReachedByCastAndByName)
 {
     Start();
-    auto* schedule = dynamic_cast<INightModeSchedule*>(product_->GetPlugin(2));
+    auto* schedule = dynamic_cast<INightModeSchedule*>(product_->GetPlugin(PluginIds::Ddc));
     ASSERT_NE(schedule, nullptr);
     void* part = nullptr;
     ASSERT_TRUE(ddc_->QueryInterface("INightModeSchedule", &part));
@@ -352,7 +352,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, IsInternalPanelDisplayNeedsThePlatformAndThePane
     EXPECT_TRUE(IsInternalPanelDisplay(product_, B, yes));
     EXPECT_FALSE(IsInternalPanelDisplay(product_, A, yes));
     EXPECT_FALSE(IsInternalPanelDisplay(product_, 0x70007, yes));
-    product_->GetPlugin(9);
+    product_->GetPlugin(PluginIds::WmiBrightness);
     wmi_->instance = "DISPLAY\\" + record.productId + "\\5&1a2b3c&0&UID256_0";
     EXPECT_TRUE(IsInternalPanelDisplay(product_, A, yes));
     wmi_->instance = "DISPLAY\\" + record.productId + "X\\5&1a2b3c&0&UID256_0";

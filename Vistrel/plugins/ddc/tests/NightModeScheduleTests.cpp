@@ -40,7 +40,7 @@ constexpr std::uint32_t FeatureByteSubsystem = 0x22501E2B;
 // The machine's displays; the panel's record says it is built in.
 class ScheduleDisplays : public PlugInBase, public Testing::MachineDisplays {
 public:
-    explicit ScheduleDisplays(IProduct* owner) : PlugInBase(owner, 3) {}
+    explicit ScheduleDisplays(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
 
     bool GetDisplays(bool includeInactive, std::vector<DisplayInfo>& records) override
     {
@@ -121,7 +121,7 @@ public:
 // The on-screen-display plug-in: the 0xDC value it reads from each display.
 class ScheduleOsd : public PlugInBase, public IOsd {
 public:
-    explicit ScheduleOsd(IProduct* owner) : PlugInBase(owner, 11) {}
+    explicit ScheduleOsd(IProduct* owner) : PlugInBase(owner, PluginIds::Osd) {}
 
     std::map<std::uint32_t, std::uint16_t> modes;
     Writes writes;
@@ -170,8 +170,8 @@ protected:
     NightModeScheduleTest()
     {
         UseMachine(OrdinarySubsystem);
-        product_.Register(3, Testing::MakePluginFactory([](IProduct* owner) { return new ScheduleDisplays(owner); }));
-        product_.Register(11, Testing::MakePluginFactory([this](IProduct* owner) {
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) { return new ScheduleDisplays(owner); }));
+        product_.Register(PluginIds::Osd, Testing::MakePluginFactory([this](IProduct* owner) {
             osd_ = new ScheduleOsd(owner);
             return osd_;
         }));
@@ -393,7 +393,7 @@ TEST_F(NightModeScheduleTest, OnTheOnScreenDisplayRoadOnlyThePanelSwitchesAndMod
     UseMachine(FeatureByteSubsystem);
     ddc_.listed = {{Second, {7, 9}}};
     ddc_.current = {{Second, 2}};
-    product_.GetPlugin(11);
+    product_.GetPlugin(PluginIds::Osd);
     osd_->modes = {{Panel, 3}, {Second, 4}};
     NightModeSchedule schedule(&product_, ddc_);
     schedule.SetNightMode(Panel, 0);
@@ -412,7 +412,7 @@ TEST_F(NightModeScheduleTest, OnTheOnScreenDisplayRoadOnlyThePanelSwitchesAndMod
 TEST_F(NightModeScheduleTest, OnTheOnScreenDisplayRoadAPanelWhoseModeCannotBeReadIsLeftAlone)
 {
     UseMachine(FeatureByteSubsystem);
-    product_.GetPlugin(11);
+    product_.GetPlugin(PluginIds::Osd);
     NightModeSchedule schedule(&product_, ddc_);
     SetLocalTime(23, 30);
     NightFromTenToSix(schedule);

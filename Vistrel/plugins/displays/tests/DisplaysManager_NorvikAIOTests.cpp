@@ -55,7 +55,7 @@ private:
 // The on-screen-display plug-in: a display mode to read, the modes applied.
 class OsdRecorder : public PlugInBase, public IOsd {
 public:
-    explicit OsdRecorder(IProduct* owner) : PlugInBase(owner, 11) {}
+    explicit OsdRecorder(IProduct* owner) : PlugInBase(owner, PluginIds::Osd) {}
 
     std::uint16_t mode = 13;
     std::vector<std::pair<std::uint32_t, std::uint8_t>> reads;
@@ -170,17 +170,17 @@ protected:
             throw std::runtime_error("machine could not be laid out");
         }
         PluginTestProduct& product = *Product();
-        for (PluginID id : {2u, 9u}) {
+        for (PluginID id : {PluginIds::Ddc, PluginIds::WmiBrightness}) {
             product.Register(id, MakePluginFactory([id, dependenciesReady](IProduct* owner) -> IPlugin* {
                                  return new Dependency(owner, id, dependenciesReady);
                              }));
         }
         if (withOsd) {
-            product.Register(11, MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+            product.Register(PluginIds::Osd, MakePluginFactory([this](IProduct* owner) -> IPlugin* {
                                  osd_ = new OsdRecorder(owner);
                                  return osd_;
                              }));
-            product.GetPlugin(11);
+            product.GetPlugin(PluginIds::Osd);
         }
         product.Register(DisplaysManager::Id, MakePluginFactory([this](IProduct* owner) -> IPlugin* {
                              manager_ = new DisplaysManager_NorvikAIO(owner);

@@ -28,17 +28,17 @@ class ContextMenuTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override
     {
-        for (PluginID id : {PluginID{2}, PluginID{11}}) {
+        for (PluginID id : {PluginIds::Ddc, PluginIds::Osd}) {
             product_.Register(id, Lumira::Testing::MakePluginFactory([this, id](IProduct* owner) -> IPlugin* {
                 return late_[id] = new LatePlugin(owner, id);
             }));
         }
-        product_.Register(10, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+        product_.Register(PluginIds::ContextMenu, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
             return new ContextMenu_NorvikAIO(owner);
         }));
     }
 
-    std::int32_t MenuState() { return product_.GetPlugin(10)->GetState(); }
+    std::int32_t MenuState() { return product_.GetPlugin(PluginIds::ContextMenu)->GetState(); }
 
     Lumira::Testing::PluginTestProduct product_;
     std::map<PluginID, LatePlugin*> late_;
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ContextMenuTest, TheMenuIsReadyOnceTheDdcAndDisplayModePlugInsAre)
 {
-    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(10));
+    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(PluginIds::ContextMenu));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuState(), IPlugin::Starting);
     late_[2]->Report(IPlugin::Ready);
@@ -59,12 +59,12 @@ TEST_F(ContextMenuTest, TheMenuIsReadyOnceTheDdcAndDisplayModePlugInsAre)
 
 TEST_F(ContextMenuTest, RefreshAndEventsBuildNothing)
 {
-    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(10));
+    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(PluginIds::ContextMenu));
     ASSERT_NE(menu, nullptr);
     menu->SetOwnerWindow(0x1234);
     menu->Refresh();
     const DataEventArgs language("language_changed");
-    product_.RaiseData(4, &language);
+    product_.RaiseData(PluginIds::Preferences, &language);
     EXPECT_EQ(menu->GetOwnerWindow(), 0x1234u);
     EXPECT_FALSE(menu->IsEnabled());
     EXPECT_EQ(product_.PluginEvents().size(), 3u); // 10, 2 and 11 starting; nothing more

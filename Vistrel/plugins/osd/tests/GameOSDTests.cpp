@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         ddc_ = new KeyDdc(&product_);
-        product_.Register(2, Lumira::Testing::MakePluginFactory([this](IProduct*) -> IPlugin* { return ddc_; }));
+        product_.Register(PluginIds::Ddc, Lumira::Testing::MakePluginFactory([this](IProduct*) -> IPlugin* { return ddc_; }));
     }
 
     Lumira::Testing::PluginTestProduct product_;

@@ -21,7 +21,7 @@ using namespace Platform;
 
 class GraphicsColour : public PlugInBase, public IColorGraphicAPI {
 public:
-    explicit GraphicsColour(IProduct* owner) : PlugInBase(owner, 41) {}
+    explicit GraphicsColour(IProduct* owner) : PlugInBase(owner, PluginIds::GraphicsColour) {}
     bool Set1DLut(std::uint32_t, const std::uint8_t* ramp, std::size_t length) override
     {
         loaded.assign(ramp, ramp + length);
@@ -127,7 +127,7 @@ TEST_F(PanelLookupTablesTest, TheGraphicsPlugInTakesTheRampWhenItAccepts)
 {
     UseMachine("AUO", 0x3C9A);
     auto* colour = new GraphicsColour(&product_);
-    product_.Register(41, Lumira::Testing::MakePluginFactory([colour](IProduct*) -> IPlugin* { return colour; }));
+    product_.Register(PluginIds::GraphicsColour, Lumira::Testing::MakePluginFactory([colour](IProduct*) -> IPlugin* { return colour; }));
     EXPECT_EQ(Lut(false), std::vector<std::string>{"[Vistrel Service] set 1d LUT through graphic card vender API."});
     EXPECT_EQ(colour->loaded.size(), 1536u);
     EXPECT_EQ(GammaRampSetCount("\\\\.\\DISPLAY1"), 0u);

@@ -23,7 +23,7 @@ constexpr std::uint32_t B = 0x10002;
 
 class DisplaysPlugin : public PlugInBase, public Lumira::Testing::MachineDisplays, public DisplayTopologyCache {
 public:
-    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, 3), DisplayTopologyCache(*this, *this) {}
+    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, PluginIds::Displays), DisplayTopologyCache(*this, *this) {}
 };
 
 // The orientation sensor: the values each read of 0xAA gives, per display.
@@ -68,8 +68,8 @@ protected:
     void SetUp() override
     {
         Lumira::Testing::UseTopologyMachine();
-        product_.Register(3, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
-        product_.Register(2, Lumira::Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+        product_.Register(PluginIds::Displays, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
+        product_.Register(PluginIds::Ddc, Lumira::Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             ddc_ = new SensorDdc(owner);
             ddc_->listsOrientation = listsOrientation_;
             return ddc_;
@@ -78,8 +78,8 @@ protected:
 
     PivotPlugin& Start()
     {
-        product_.Register(8, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new PivotPlugin(owner); }));
-        pivot_ = dynamic_cast<PivotPlugin*>(product_.GetPlugin(8));
+        product_.Register(PluginIds::Pivot, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new PivotPlugin(owner); }));
+        pivot_ = dynamic_cast<PivotPlugin*>(product_.GetPlugin(PluginIds::Pivot));
         return *pivot_;
     }
 

@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/service/ServiceClient.h"
 
+#include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
@@ -152,10 +153,10 @@ private:
     std::thread serving_;
 };
 
-std::array<std::uint8_t, ServiceClient::RecordSize> GenericRecord(std::uint32_t code)
+std::array<std::uint8_t, GenericPipe::RecordSize> GenericRecord(std::uint32_t code)
 {
-    std::array<std::uint8_t, ServiceClient::RecordSize> record{};
-    PutU32(record, 0, ServiceClient::RecordSize);
+    std::array<std::uint8_t, GenericPipe::RecordSize> record{};
+    PutU32(record, 0, GenericPipe::RecordSize);
     PutU32(record, 4, code);
     return record;
 }

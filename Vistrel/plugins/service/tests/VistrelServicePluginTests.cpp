@@ -58,7 +58,7 @@ using Simulators::DisplayService::DisplayLines;
 using Simulators::DisplayService::SendVistrelCommand;
 using Simulators::DisplayService::VistrelCommand;
 using Simulators::DisplayService::VistrelRequest;
-namespace Code = Simulators::DisplayService;
+namespace Code = Lumira::VistrelPipe;
 
 using Lumira::GetU32;
 using Lumira::VistrelServicePlugin;
@@ -222,6 +222,22 @@ TEST_F(VistrelPipeTest, PercentagesAreWrittenInTheCodesRange)
         request.Set(12, c.display).Set(16, c.code).Set(20, c.value);
         EXPECT_EQ(Send(request), 1u) << c.name;
         EXPECT_EQ(Osd().written, std::vector<OsdWrite>{c.written}) << c.name;
+    }
+}
+
+// A percentage that the range turns into more than 16 bits is not written,
+// however far past it lies (the whole 32-bit field comes from the pipe).
+TEST_F(VistrelPipeTest, APercentageBeyondSixteenBitsIsNotWritten)
+{
+    StartPlugin();
+    Osd().minimum = 0;
+    Osd().maximum = 255;
+    for (std::uint32_t percent : {25701u, 1684300901u, 0xFFFFFFF5u, 0xFFFFFFFFu}) {
+        Osd().written.clear();
+        VistrelRequest request(Code::SetVcp);
+        request.Set(16, 0x16).Set(20, percent);
+        EXPECT_EQ(Send(request), 1u) << percent;
+        EXPECT_TRUE(Osd().written.empty()) << percent;
     }
 }
 
@@ -495,11 +511,11 @@ protected:
     HolderPluginsTest()
         : VistrelPipeTest(Plugins{.partition = false, .appSync = false, .colorMode = false, .osd = false})
     {
-        product_.Register(11, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
-        product_.Register(1, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
-        product_.Register(0, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
-        product_.Register(27, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
-        for (PluginID id : {0u, 1u, 11u, 27u}) {
+        product_.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+        product_.Register(PluginIds::Partition, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
+        product_.Register(PluginIds::AppSync, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
+        product_.Register(PluginIds::ColorModes, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
+        for (PluginID id : {PluginIds::AppSync, PluginIds::Partition, PluginIds::Osd, PluginIds::ColorModes}) {
             product_.GetPlugin(id);
         }
     }
@@ -657,7 +673,7 @@ TEST_F(VistrelPipeTest, EventsAreNotifiedToTheRegisteredWindowWhileItExists)
     EXPECT_EQ(states, (std::vector<std::pair<WPARAM, LPARAM>>{{258, 2}, {258, 3}}));
 
     Platform::DestroyWindow(window);
-    product_.RaiseData(3, &config);
+    product_.RaiseData(PluginIds::Displays, &config);
     EXPECT_TRUE(TakeMessages(nullptr).empty());
 }
 
@@ -929,7 +945,7 @@ TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
     } cases[] = {{19, 1}, {15, 1}, {15, 31}, {21, 0}};
     for (const Case& c : cases) {
         // The record ends inside the next slot; a guard follows it.
-        const std::size_t size = VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize * c.slots + 100;
+        const std::size_t size = 16 + 200 * c.slots + 100;
         std::vector<std::uint8_t> storage(size + 8, 0xEE);
         std::span<std::uint8_t> record(storage.data(), size);
         std::fill(record.begin(), record.end(), 0);
@@ -945,7 +961,7 @@ TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
     }
 
     // A name without its terminating zero is read only to the slot's end.
-    std::vector<std::uint8_t> select(VistrelServicePlugin::TextSlotOffset + VistrelServicePlugin::TextSlotSize, 'a');
+    std::vector<std::uint8_t> select(16 + 200, 'a');
     Lumira::PutU32(select, 0, static_cast<std::uint32_t>(select.size()));
     Lumira::PutU32(select, 4, 13);
     Lumira::PutU32(select, 8, 0);
