@@ -9,9 +9,11 @@
 //                                     TimeZoneChange, PowerStateChange, time
 //                                     (the due time triggers), or a task name
 // The one-shot commands print the log lines written and the notifications
-// recorded meanwhile.
+// recorded meanwhile; the tasks' console lines go to standard output there,
+// and to standard error (the run's log) while hosting.
 #include "Norvik.AmporaBackgroundTask/EntryPoints.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/NotificationRecord.h"
 #include "Platform/winrt/StorageFolder.h"
@@ -126,6 +128,8 @@ int Serve(BackgroundTaskHost& host)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Standard output only says "ready"; everything else belongs in the log.
+    Platform::SetConsoleStream(Platform::ConsoleStream::StandardError);
     if (!host.ServeAppService(std::string(Helpers::ICSConstants::appServiceName),
                               std::string(Helpers::PowerConstants::ICSServiceEntryPoint))) {
         std::cerr << "ampora-background: cannot serve the app service ICSService" << std::endl;

@@ -7,8 +7,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/Logging.h"
 #include "Norvik.AmporaClientLibrary/Helpers/ICSEnginePipe.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/Detached.h"
-
-#include <iostream>
+#include "Platform/core/ConsoleOutput.h"
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
@@ -57,7 +56,7 @@ Platform::Task<void> ICSHelper::CreateNamedPipeClient()
 void ICSHelper::CreateNamedPipeClientOnDisablingICS()
 {
     try {
-        std::cout << "Message sent -disable" << std::endl;
+        Platform::WriteConsoleLine("Message sent -disable");
         (void)ICSEnginePipe::Exchange("-disable", false);
         SetSettings(ICSConstants::ICSToggleStatus, std::string("false"));
     } catch (const std::exception& error) {

@@ -8,10 +8,10 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/XmlHelper.h"
 #include "Norvik.Zodado.Client/batterytest/BatteryTestCommandHelper.h"
 #include "Platform/core/Clock.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/FailureText.h"
 
 #include <array>
-#include <iostream>
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
@@ -23,7 +23,7 @@ constexpr Platform::Milliseconds kPauseBeforeDisable{500};
 
 std::string ErrorText(const std::exception& error) { return error.what(); }
 
-// A failed read leaves the week as it was and is told on standard output only.
+// A failed read leaves the week as it was and is told on the console output only.
 template <class Reply>
 void TakeWeek(const Reply& reply, std::optional<PowerControlICS::Data>& currentData)
 {
@@ -32,8 +32,6 @@ void TakeWeek(const Reply& reply, std::optional<PowerControlICS::Data>& currentD
     }
     currentData = reply.Output->Data;
 }
-
-void WriteToStandardOutput(const std::string& text) { std::cout << text << std::endl; }
 
 } // namespace
 
@@ -52,7 +50,7 @@ Platform::Task<void> ICSHelper::GetPowerValue()
         GetPeakValue = XmlHelper::DeserializeFromXmlStringForICS(reply);
         TakeWeek(*GetPeakValue, currentData);
     } catch (const std::exception& error) {
-        WriteToStandardOutput(ErrorText(error));
+        Platform::WriteConsoleLine(error.what());
     }
 }
 
@@ -64,7 +62,7 @@ Platform::Task<void> ICSHelper::GetPowerValueIHS()
         GetPeakValueIHS = XmlHelper::DeserializeFromXmlStringForIHS(reply);
         TakeWeek(*GetPeakValueIHS, currentData);
     } catch (const std::exception& error) {
-        WriteToStandardOutput(ErrorText(error));
+        Platform::WriteConsoleLine(error.what());
     }
 }
 

@@ -5,12 +5,12 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/XmlHelper.h"
 #include "Platform/core/Clock.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/power/AggregateBattery.h"
 
 #include <array>
 #include <charconv>
-#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -42,7 +42,7 @@ const bool g_classStateReset = (Platform::RegisterProcessReset([] {
                                 }),
                                 true);
 
-void WriteFailure(const std::exception& error) { std::cout << error.what() << std::endl; }
+void WriteFailure(const std::exception& error) { Platform::WriteConsoleLine(error.what()); }
 
 // A value under a weekday name must be a day record.
 std::optional<ApplicationDataCompositeValue> DayRecordUnder(const Platform::ApplicationDataContainer& settings,

@@ -1,5 +1,6 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Simulators/ics_engine/IcsEngine.h"
 
 #include "Platform/testsupport/ClockAdvancer.h"
@@ -175,7 +176,10 @@ TEST_F(EnginePipeTest, ExchangeErrorsLeaveTheFirmwareUntouched)
 TEST_F(EnginePipeTest, DisableSwitchesTheToggleOffOnlyWhenWritten)
 {
     TestClock().SetAutoAdvance(true);
+    Platform::Testing::CaptureConsoleLines();
     ICSHelper().CreateNamedPipeClientOnDisablingICS();
+    // Told before the engine is reached, so even without one.
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(), std::vector<std::string>{"Message sent -disable"});
     EXPECT_EQ(Local("ICS_ToggleStatus"), "true");
     EXPECT_EQ(DebugMessages().size(), 1u);
     TestClock().SetAutoAdvance(false);

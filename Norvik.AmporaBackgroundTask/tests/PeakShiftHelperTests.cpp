@@ -2,6 +2,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/PeakShiftHelper.h"
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
 #include "Norvik.Analytics/DataClasses/PeakShiftTempDataClasses.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/power/AggregateBattery.h"
 #include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/Culture.h"
@@ -265,6 +266,7 @@ TEST_F(PeakShiftTest, FailuresEndThePassAndKeepWhatWasStored)
     WritePeakWeek({{"Monday", {"12:00", "14:00"}}});
     StoreRecord("Monday", "12:00", "14:00");
     SetThresholds(40, "forty", 30);
+    Platform::Testing::CaptureConsoleLines();
     Pass();
     EXPECT_TRUE(Notified().ScheduledToasts.empty());
     EXPECT_EQ(std::get<bool>(Record("Monday")->at("startnotified")), true);
@@ -277,6 +279,10 @@ TEST_F(PeakShiftTest, FailuresEndThePassAndKeepWhatWasStored)
     Pass();
     EXPECT_TRUE(Notified().ScheduledToasts.empty());
     EXPECT_EQ(std::get<bool>(Record("Monday")->at("startnotified")), false);
+    // Each failure is one line on the console.
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(), (std::vector<std::string>{"the roaming value New_ThresholdValue is not a number: forty",
+                                                                   "the value stored under Monday is not a day record",
+                                                                   "String '9:00' was not recognized as a valid DateTime."}));
 }
 
 TEST_F(PeakShiftTest, TheReducedPassWorksFromTheStoredRecord)

@@ -11,12 +11,11 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryChargeSettings.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryHealthManagerValues.h"
 #include "Platform/async/FireAndForget.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/NotificationContent.h"
 #include "Platform/winrt/ResourceLoader.h"
 #include "Platform/winrt/ToastNotifications.h"
-
-#include <iostream>
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
 
@@ -34,7 +33,7 @@ bool CommunicationIsIdle()
 bool SendToEngine(std::string_view command)
 {
     try {
-        std::cout << "Message sent " << command << std::endl;
+        Platform::WriteConsoleLine("Message sent " + std::string(command));
         (void)ICSEnginePipe::Exchange(command, false);
         return true;
     } catch (...) {

@@ -6,10 +6,10 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryChargeSettings.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryHealthManagerValues.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/LocalSettingText.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
 
-#include <iostream>
 #include <stdexcept>
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
@@ -106,7 +106,7 @@ Platform::Task<void> BatteryChargeViewModel::GetPowerValueForICS()
             XmlHelper::DeserializeFromXmlString<Helpers::PowerControlICS::GetIntelligentChargeSchedulerOutput>(reply);
         currentData = WeekOf(GetICSValue);
     } catch (const std::exception& error) {
-        std::cout << "Exception in Get Power Vlaue For ICS " << error.what() << std::endl;
+        Platform::WriteConsoleLine(std::string("Exception in Get Power Vlaue For ICS ") + error.what());
     }
 }
 
@@ -119,7 +119,7 @@ Platform::Task<void> BatteryChargeViewModel::GetPowerValueForIHS()
             XmlHelper::DeserializeFromXmlString<Helpers::PowerControlICS::GetIntelligentHibernateTimesOutput>(reply);
         currentData = WeekOf(GetIHSValue);
     } catch (const std::exception& error) {
-        std::cout << "Exception in Get Power Value For IHS " << error.what() << std::endl;
+        Platform::WriteConsoleLine(std::string("Exception in Get Power Value For IHS ") + error.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Norvik.AmporaClientLibrary/tests/BatteryChargeTestSupport.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/winrt/ToastNotifications.h"
 
 #include <pugixml.hpp>
@@ -143,6 +144,17 @@ TEST_F(ChargeSwitchesTest, OffWhileAnExchangeIsPendingOnlyStoresTheSwitch)
     EXPECT_TRUE(WeekHoldsTime());
     EXPECT_TRUE(HasIcsTasks());
     EXPECT_TRUE(EngineCommands().empty());
+}
+
+TEST_F(ChargeSwitchesTest, EachEngineCommandIsToldOnTheConsoleEvenWithoutAnEngine)
+{
+    TestClock().SetAutoAdvance(true);
+    Platform::Testing::CaptureConsoleLines();
+    BatteryChargeViewModel model;
+    EXPECT_FALSE(model.SetIntelligentChargeScheulerON().get());
+    EXPECT_TRUE(model.SetIntelligentChargeScheulerOff().get());
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(),
+              (std::vector<std::string>{"Message sent -sanity", "Message sent -disable"}));
 }
 
 TEST_F(ChargeSwitchesTest, OffWithoutAnEngineStillSucceedsWithoutAToast)
