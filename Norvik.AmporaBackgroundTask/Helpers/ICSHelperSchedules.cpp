@@ -11,7 +11,6 @@
 #include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/FailureText.h"
 
-#include <array>
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
@@ -102,18 +101,21 @@ Platform::Task<bool> ICSHelper::CheckIfICSIsSet()
     if (!currentData) {
         co_return false;
     }
-    auto& week = *currentData;
-    for (const auto* day : {&week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                            &week.Saturday, &week.Sunday}) {
-        if (!*day || !(*day)->Timespan) {
-            throw XmlHelperError("a day of the charging week holds no Timespan");
-        }
-        const auto& times = *(*day)->Timespan;
-        if (times.Start1 || times.Stop1 || times.Start2 || times.Stop2) {
-            co_return true;
-        }
-    }
-    co_return false;
+    // A day without its Timespan fails only while no day before it held a time.
+    bool set = false;
+    Records::ForEachDay(
+        *currentData,
+        [&set](std::string_view, const auto& day) {
+            if (set) {
+                return;
+            }
+            if (!day || !day->Timespan) {
+                throw XmlHelperError("a day of the charging week holds no Timespan");
+            }
+            set = day->Timespan->HoldsAnyTime();
+        },
+        Records::FirstDay::Monday);
+    co_return set;
 }
 
 LocalTime ICSHelper::AddTimeFromNow(LocalTime time)

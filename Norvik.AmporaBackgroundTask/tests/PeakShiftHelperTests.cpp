@@ -57,16 +57,13 @@ protected:
     void WritePeakWeek(const std::map<std::string, std::pair<const char*, const char*>>& days)
     {
         Helpers::PowerControl::Data week;
-        for (auto [name, day] : {std::pair{"Sunday", &week.Sunday}, {"Monday", &week.Monday},
-                                 {"Tuesday", &week.Tuesday}, {"Wednesday", &week.Wednesday},
-                                 {"Thursday", &week.Thursday}, {"Friday", &week.Friday},
-                                 {"Saturday", &week.Saturday}}) {
-            auto& times = day->emplace().Timespan.emplace();
-            if (const auto found = days.find(name); found != days.end()) {
+        Helpers::Records::ForEachDay(week, [&days](std::string_view name, auto& day) {
+            auto& times = day.emplace().Timespan.emplace();
+            if (const auto found = days.find(std::string(name)); found != days.end()) {
                 times.Start = found->second.first;
                 times.Stop = found->second.second;
             }
-        }
+        });
         AmporaClientLibrary::Helpers::PowerControl::SetPeakShiftTimesInput request;
         request.Input.emplace().Data = week;
         const std::string document = Helpers::XmlHelper::SerializeToXmlString(request, Helpers::TextEncoding::Utf8, true);
