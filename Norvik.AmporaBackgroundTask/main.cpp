@@ -30,7 +30,6 @@ namespace {
 
 using namespace Norvik::AmporaBackgroundTask;
 using Platform::Background::BackgroundTaskHost;
-using Platform::Background::SystemTriggerType;
 
 constexpr Platform::Milliseconds kRunLimit{120000};
 
@@ -105,13 +104,9 @@ int WaitFor(const Platform::Background::BackgroundTaskRuns& runs)
 
 int Fire(BackgroundTaskHost& host, const std::string& trigger)
 {
-    const std::map<std::string, SystemTriggerType> system{{"UserPresent", SystemTriggerType::UserPresent},
-                                                          {"SessionConnected", SystemTriggerType::SessionConnected},
-                                                          {"TimeZoneChange", SystemTriggerType::TimeZoneChange},
-                                                          {"PowerStateChange", SystemTriggerType::PowerStateChange}};
     Platform::Background::BackgroundTaskRuns runs;
-    if (const auto found = system.find(trigger); found != system.end()) {
-        runs = host.FireSystemTrigger(found->second);
+    if (const auto type = Platform::Background::SystemTriggerTypeFromName(trigger)) {
+        runs = host.FireSystemTrigger(*type);
     } else if (trigger == "time") {
         runs = host.RunDueTimeTriggers();
     } else {
