@@ -7,7 +7,6 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/Logging.h"
 #include "Norvik.AmporaClientLibrary/Helpers/ICSEnginePipe.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/Detached.h"
-#include "Platform/core/ConsoleOutput.h"
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
@@ -56,8 +55,7 @@ Platform::Task<void> ICSHelper::CreateNamedPipeClient()
 void ICSHelper::CreateNamedPipeClientOnDisablingICS()
 {
     try {
-        Platform::WriteConsoleLine("Message sent -disable");
-        (void)ICSEnginePipe::Exchange("-disable", false);
+        (void)ICSEnginePipe::Exchange("-disable", false, AmporaClientLibrary::Helpers::CommandNotice::Announced);
         SetSettings(ICSConstants::ICSToggleStatus, std::string("false"));
     } catch (const std::exception& error) {
         // The message is the argument, never the format: braces in it stay.

@@ -11,7 +11,6 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryChargeSettings.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryHealthManagerValues.h"
 #include "Platform/async/FireAndForget.h"
-#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/NotificationContent.h"
 #include "Platform/winrt/ResourceLoader.h"
@@ -33,8 +32,7 @@ bool CommunicationIsIdle()
 bool SendToEngine(std::string_view command)
 {
     try {
-        Platform::WriteConsoleLine("Message sent " + std::string(command));
-        (void)ICSEnginePipe::Exchange(command, false);
+        (void)ICSEnginePipe::Exchange(command, false, Helpers::CommandNotice::Announced);
         return true;
     } catch (...) {
         return false;
