@@ -1,22 +1,13 @@
 #include "Norvik.AmporaBackgroundTask/OLEDBackgroundTask.h"
 
 #include "Norvik.Zodado.Client/ampora/AmporaHelper.h"
+#include "Platform/core/Text.h"
 
 namespace Norvik::AmporaBackgroundTask {
 
 namespace {
 
 using Zodado::Client::SDKs::AmporaSDK::AmporaHelper;
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 } // namespace
 
@@ -43,7 +34,7 @@ bool OLEDBackgroundTask::IsOledSupported()
 {
     try {
         // An unreachable service fails the task, so only a real "true" counts.
-        return LowerAscii(AmporaHelper::GetIfSystemSupportsOled().get()) == "true";
+        return Platform::ToLowerAscii(AmporaHelper::GetIfSystemSupportsOled().get()) == "true";
     } catch (...) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/LocalSettings.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/Logging.h"
+#include "Platform/core/Text.h"
 
 namespace Norvik::AmporaBackgroundTask {
 
@@ -16,13 +17,7 @@ bool IsFalseText(const std::string& text)
     if (text.size() != 5) {
         return false;
     }
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower == "false";
+    return Platform::ToLowerAscii(text) == "false";
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 //                                     TimeZoneChange, PowerStateChange, time
 //                                     (the due time triggers), or a task name
 // The one-shot commands print the log lines written and the notifications
-// recorded meanwhile.
+// recorded meanwhile; the tasks' console lines go to standard output there,
+// and to standard error (the run's log) while hosting.
 #include "Norvik.AmporaBackgroundTask/EntryPoints.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/NotificationRecord.h"
 #include "Platform/winrt/StorageFolder.h"
@@ -28,7 +30,6 @@ namespace {
 
 using namespace Norvik::AmporaBackgroundTask;
 using Platform::Background::BackgroundTaskHost;
-using Platform::Background::SystemTriggerType;
 
 constexpr Platform::Milliseconds kRunLimit{120000};
 
@@ -103,13 +104,9 @@ int WaitFor(const Platform::Background::BackgroundTaskRuns& runs)
 
 int Fire(BackgroundTaskHost& host, const std::string& trigger)
 {
-    const std::map<std::string, SystemTriggerType> system{{"UserPresent", SystemTriggerType::UserPresent},
-                                                          {"SessionConnected", SystemTriggerType::SessionConnected},
-                                                          {"TimeZoneChange", SystemTriggerType::TimeZoneChange},
-                                                          {"PowerStateChange", SystemTriggerType::PowerStateChange}};
     Platform::Background::BackgroundTaskRuns runs;
-    if (const auto found = system.find(trigger); found != system.end()) {
-        runs = host.FireSystemTrigger(found->second);
+    if (const auto type = Platform::Background::SystemTriggerTypeFromName(trigger)) {
+        runs = host.FireSystemTrigger(*type);
     } else if (trigger == "time") {
         runs = host.RunDueTimeTriggers();
     } else {
@@ -126,6 +123,8 @@ int Serve(BackgroundTaskHost& host)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Standard output only says "ready"; everything else belongs in the log.
+    Platform::SetConsoleStream(Platform::ConsoleStream::StandardError);
     if (!host.ServeAppService(std::string(Helpers::ICSConstants::appServiceName),
                               std::string(Helpers::PowerConstants::ICSServiceEntryPoint))) {
         std::cerr << "ampora-background: cannot serve the app service ICSService" << std::endl;

@@ -44,7 +44,8 @@ public:
 private:
     AppServiceAccess() = default;
     PowerControl braxisPowerInstance;
-    KrelPlatform braxisPlatformInstance;
+    // Made with the instance, as the library's is; no background request uses it.
+    [[maybe_unused]] KrelPlatform braxisPlatformInstance;
 };
 
 } // namespace Norvik::AmporaBackgroundTask::BraxisAccess

@@ -8,8 +8,6 @@
 #include "Norvik.AmporaClientLibrary/Helpers/ICSEnginePipe.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/Detached.h"
 
-#include <iostream>
-
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
 namespace {
@@ -57,8 +55,7 @@ Platform::Task<void> ICSHelper::CreateNamedPipeClient()
 void ICSHelper::CreateNamedPipeClientOnDisablingICS()
 {
     try {
-        std::cout << "Message sent -disable" << std::endl;
-        (void)ICSEnginePipe::Exchange("-disable", false);
+        (void)ICSEnginePipe::Exchange("-disable", false, AmporaClientLibrary::Helpers::CommandNotice::Announced);
         SetSettings(ICSConstants::ICSToggleStatus, std::string("false"));
     } catch (const std::exception& error) {
         // The message is the argument, never the format: braces in it stay.

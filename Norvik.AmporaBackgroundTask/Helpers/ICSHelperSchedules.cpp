@@ -8,10 +8,9 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/XmlHelper.h"
 #include "Norvik.Zodado.Client/batterytest/BatteryTestCommandHelper.h"
 #include "Platform/core/Clock.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/FailureText.h"
 
-#include <array>
-#include <iostream>
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
@@ -23,7 +22,7 @@ constexpr Platform::Milliseconds kPauseBeforeDisable{500};
 
 std::string ErrorText(const std::exception& error) { return error.what(); }
 
-// A failed read leaves the week as it was and is told on standard output only.
+// A failed read leaves the week as it was and is told on the console output only.
 template <class Reply>
 void TakeWeek(const Reply& reply, std::optional<PowerControlICS::Data>& currentData)
 {
@@ -32,8 +31,6 @@ void TakeWeek(const Reply& reply, std::optional<PowerControlICS::Data>& currentD
     }
     currentData = reply.Output->Data;
 }
-
-void WriteToStandardOutput(const std::string& text) { std::cout << text << std::endl; }
 
 } // namespace
 
@@ -52,7 +49,7 @@ Platform::Task<void> ICSHelper::GetPowerValue()
         GetPeakValue = XmlHelper::DeserializeFromXmlStringForICS(reply);
         TakeWeek(*GetPeakValue, currentData);
     } catch (const std::exception& error) {
-        WriteToStandardOutput(ErrorText(error));
+        Platform::WriteConsoleLine(error.what());
     }
 }
 
@@ -64,7 +61,7 @@ Platform::Task<void> ICSHelper::GetPowerValueIHS()
         GetPeakValueIHS = XmlHelper::DeserializeFromXmlStringForIHS(reply);
         TakeWeek(*GetPeakValueIHS, currentData);
     } catch (const std::exception& error) {
-        WriteToStandardOutput(ErrorText(error));
+        Platform::WriteConsoleLine(error.what());
     }
 }
 
@@ -104,18 +101,21 @@ Platform::Task<bool> ICSHelper::CheckIfICSIsSet()
     if (!currentData) {
         co_return false;
     }
-    auto& week = *currentData;
-    for (const auto* day : {&week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                            &week.Saturday, &week.Sunday}) {
-        if (!*day || !(*day)->Timespan) {
-            throw XmlHelperError("a day of the charging week holds no Timespan");
-        }
-        const auto& times = *(*day)->Timespan;
-        if (times.Start1 || times.Stop1 || times.Start2 || times.Stop2) {
-            co_return true;
-        }
-    }
-    co_return false;
+    // A day without its Timespan fails only while no day before it held a time.
+    bool set = false;
+    Records::ForEachDay(
+        *currentData,
+        [&set](std::string_view, const auto& day) {
+            if (set) {
+                return;
+            }
+            if (!day || !day->Timespan) {
+                throw XmlHelperError("a day of the charging week holds no Timespan");
+            }
+            set = day->Timespan->HoldsAnyTime();
+        },
+        Records::FirstDay::Monday);
+    co_return set;
 }
 
 LocalTime ICSHelper::AddTimeFromNow(LocalTime time)

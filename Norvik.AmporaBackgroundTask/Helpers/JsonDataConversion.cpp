@@ -125,14 +125,12 @@ void JsonDataConversion::ParseReply(std::string_view reply)
     };
     const JsonData data{day("Sunday"),   day("Monday"), day("Tuesday"), day("Wednesday"),
                         day("Thursday"), day("Friday"), day("Saturday")};
-    const std::array<std::pair<const nlohmann::json*, DayTimes*>, 7> days{{{&data.Sunday, &sunday},
-                                                                           {&data.Monday, &monday},
-                                                                           {&data.Tuesday, &tuesday},
-                                                                           {&data.Wednesday, &wednesday},
-                                                                           {&data.Thursday, &thursday},
-                                                                           {&data.Friday, &friday},
-                                                                           {&data.Saturday, &saturday}}};
-    for (const auto& [value, times] : days) {
+    const std::array values{&data.Sunday,   &data.Monday, &data.Tuesday,  &data.Wednesday,
+                            &data.Thursday, &data.Friday, &data.Saturday};
+    const auto days = DaysByNumber();
+    for (std::size_t number = 0; number < values.size(); ++number) {
+        const nlohmann::json* value = values[number];
+        DayTimes* times = days[number];
         if (value->dump().find("NA") != std::string::npos) {
             continue;
         }
@@ -187,11 +185,7 @@ void JsonDataConversion::Initialize(std::optional<Request>& request)
         request.emplace();
     }
     PowerControlICS::Data week;
-    for (auto* dayRecord : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                            &week.Saturday}) {
-        dayRecord->emplace();
-        (*dayRecord)->Timespan.emplace();
-    }
+    Records::ForEachDay(week, [](std::string_view, auto& day) { day.emplace().Timespan.emplace(); });
     request->Input.emplace();
     request->Input->Data = std::move(week);
 }
@@ -207,19 +201,14 @@ void JsonDataConversion::CopyFields(std::optional<Request>& request)
         Initialize(request);
     }
     auto& week = *request->Input->Data;
-    const std::array<std::pair<std::optional<PowerControlICS::Day>*, const DayTimes*>, 7> days{
-        {{&week.Monday, &monday},
-         {&week.Tuesday, &tuesday},
-         {&week.Wednesday, &wednesday},
-         {&week.Thursday, &thursday},
-         {&week.Friday, &friday},
-         {&week.Saturday, &saturday},
-         {&week.Sunday, &sunday}}};
-    for (const auto& [dayRecord, times] : days) {
-        if (!*dayRecord) {
-            dayRecord->emplace();
+    const auto days = DaysByNumber();
+    for (std::size_t number = 0; number < days.size(); ++number) {
+        auto& dayRecord = Records::DayOf(week, number);
+        const DayTimes* times = days[number];
+        if (!dayRecord) {
+            dayRecord.emplace();
         }
-        auto& timespan = (*dayRecord)->Timespan;
+        auto& timespan = dayRecord->Timespan;
         if (!timespan) {
             timespan.emplace();
         }
@@ -228,6 +217,11 @@ void JsonDataConversion::CopyFields(std::optional<Request>& request)
         timespan->Start2 = Present(times->start_time_2);
         timespan->Stop2 = Present(times->charge_time_2);
     }
+}
+
+std::array<JsonDataConversion::DayTimes*, 7> JsonDataConversion::DaysByNumber()
+{
+    return {&sunday, &monday, &tuesday, &wednesday, &thursday, &friday, &saturday};
 }
 
 void JsonDataConversion::SetPeakValues_ICS() { CopyFields(SetPeakValueForICS); }

@@ -18,6 +18,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/JsonData.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/PowerControlRecords.h"
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,8 @@ public:
 
 private:
     void ParseReply(std::string_view reply);
+    // The days' times by day number, as Records::DayNames.
+    std::array<DayTimes*, 7> DaysByNumber();
     template <class Request>
     void Initialize(std::optional<Request>& request);
     template <class Request>

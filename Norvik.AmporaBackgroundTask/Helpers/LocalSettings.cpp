@@ -1,21 +1,12 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/LocalSettings.h"
 
+#include "Platform/core/Text.h"
 
 #include <variant>
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
 
 namespace {
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 struct AsText {
     std::string operator()(const std::string& text) const { return text; }
@@ -47,8 +38,8 @@ void SetLocalSetting(std::optional<std::string_view> key, Platform::ApplicationD
     Platform::ApplicationData::LocalSettings().Insert(*key, std::move(value));
 }
 
-bool LocalSettingIsTrue(std::string_view key) { return LowerAscii(GetLocalSetting(key)) == "true"; }
+bool LocalSettingIsTrue(std::string_view key) { return Platform::ToLowerAscii(GetLocalSetting(key)) == "true"; }
 
-bool LocalSettingIsFalse(std::string_view key) { return LowerAscii(GetLocalSetting(key)) == "false"; }
+bool LocalSettingIsFalse(std::string_view key) { return Platform::ToLowerAscii(GetLocalSetting(key)) == "false"; }
 
 } // namespace Norvik::AmporaBackgroundTask::Helpers

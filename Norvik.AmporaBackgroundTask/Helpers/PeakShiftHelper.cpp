@@ -5,12 +5,12 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 #include "Norvik.AmporaBackgroundTask/Helpers/XmlHelper.h"
 #include "Platform/core/Clock.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/ProcessReset.h"
+#include "Platform/core/Text.h"
 #include "Platform/power/AggregateBattery.h"
 
-#include <array>
 #include <charconv>
-#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -30,9 +30,6 @@ constexpr std::string_view kForceRemovePeakSchedule = "ForceRemovePeakSchedule";
 constexpr std::string_view kForcePeakEnd = "ForcePeakEnd";
 constexpr std::string_view kHeartbeat = "heartbeat";
 
-constexpr std::array<std::string_view, 7> kWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                    "Thursday", "Friday", "Saturday"};
-
 const bool g_classStateReset = (Platform::RegisterProcessReset([] {
                                     PeakShiftHelper::thresholdValue = 0;
                                     PeakShiftHelper::newThresholdValue = 0;
@@ -42,7 +39,7 @@ const bool g_classStateReset = (Platform::RegisterProcessReset([] {
                                 }),
                                 true);
 
-void WriteFailure(const std::exception& error) { std::cout << error.what() << std::endl; }
+void WriteFailure(const std::exception& error) { Platform::WriteConsoleLine(error.what()); }
 
 // A value under a weekday name must be a day record.
 std::optional<ApplicationDataCompositeValue> DayRecordUnder(const Platform::ApplicationDataContainer& settings,
@@ -109,16 +106,6 @@ LocalTime TodayAt(const std::optional<std::string>& text)
     return TodayAt(*text);
 }
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 // A missing key is false; a Boolean or the text "true" in any case is true.
 bool FlagSetting(const Platform::ApplicationDataContainer& settings, std::string_view key)
 {
@@ -130,7 +117,7 @@ bool FlagSetting(const Platform::ApplicationDataContainer& settings, std::string
         return *flag;
     }
     if (const auto* text = std::get_if<std::string>(&*value)) {
-        return LowerAscii(*text) == "true";
+        return Platform::ToLowerAscii(*text) == "true";
     }
     return false;
 }
@@ -162,11 +149,10 @@ std::uint32_t RoamingNumber(std::string_view key)
 
 const PowerControl::Timespan& TodaysMember(const PowerControl::Data& week, int day)
 {
-    const std::array<const std::optional<AmporaClientLibrary::Helpers::Records::Day<PowerControl::Timespan>>*, 7> members{
-        &week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday, &week.Saturday};
-    const auto& member = *members.at(static_cast<std::size_t>(day));
+    const auto& member = Records::DayOf(week, static_cast<std::size_t>(day));
     if (!member || !member->Timespan) {
-        throw std::runtime_error("the peak-shift week has no record for " + std::string(kWeekdays.at(day)));
+        throw std::runtime_error("the peak-shift week has no record for " +
+                                 std::string(PeakShiftHelper::WeekdayName(day)));
     }
     return *member->Timespan;
 }
@@ -181,7 +167,10 @@ PeakShiftHelper::PeakShiftHelper()
     IsBraxisAccess = access.IsBraxisInteraction.load();
 }
 
-std::string_view PeakShiftHelper::WeekdayName(int dayOfWeek) { return kWeekdays.at(static_cast<std::size_t>(dayOfWeek)); }
+std::string_view PeakShiftHelper::WeekdayName(int dayOfWeek)
+{
+    return Records::DayNames.at(static_cast<std::size_t>(dayOfWeek));
+}
 
 LocalTime PeakShiftHelper::CurrentMinute()
 {
@@ -224,10 +213,10 @@ void PeakShiftHelper::ClearPreviousNotified()
         if (day == today) {
             continue;
         }
-        if (auto record = DayRecordUnder(localSettings, kWeekdays[day])) {
+        if (auto record = DayRecordUnder(localSettings, WeekdayName(day))) {
             (*record)[std::string(kStartNotified)] = false;
             (*record)[std::string(kEndNotified)] = false;
-            localSettings.Insert(kWeekdays[day], *record);
+            localSettings.Insert(WeekdayName(day), *record);
         }
     }
     dayRecord.reset();
@@ -276,7 +265,7 @@ void PeakShiftHelper::ValidateTileAndNotification()
         }
         const LocalTime now = currentTime;
         const int today = DayOfWeek(now);
-        const std::string_view day = kWeekdays[today];
+        const std::string_view day = WeekdayName(today);
         const PowerControl::Timespan& window = TodaysMember(*peakSchedule, today);
         dayRecord = DayRecordUnder(localSettings, day);
 
@@ -352,7 +341,7 @@ void PeakShiftHelper::ValidateTileAndNotificationKREL()
 {
     try {
         RemovePreviousNotified();
-        dayRecord = DayRecordUnder(localSettings, kWeekdays[DayOfWeek(currentTime)]);
+        dayRecord = DayRecordUnder(localSettings, WeekdayName(DayOfWeek(currentTime)));
         if (!dayRecord) {
             return;
         }

@@ -16,7 +16,7 @@
 // "endnotified". Times of a pass are minutes of today.
 //
 // Error contract: each pass and the week read catch every failure and write
-// it to standard output; what was stored before stays stored. The
+// it to the console output; what was stored before stays stored. The
 // notification operations pass platform refusals on to their pass. The
 // analytics steps of EntryMethod pass their errors to the task's guard.
 //

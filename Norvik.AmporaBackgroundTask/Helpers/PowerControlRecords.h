@@ -1,11 +1,18 @@
 // The background tasks' forms of the power-control records: the library's
 // records under the background namespaces, so both sides read and write the
 // documents alike. The background side has the peak-shift reply family and
-// the whole intelligent charge and hibernate family; nothing else.
+// the whole intelligent charge and hibernate family; nothing else. The walk
+// over a week's days (Records::ForEachDay, Records::DayOf) is the library's.
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/Helpers/PowerControl/PeakShiftRecords.h"
 #include "Norvik.AmporaClientLibrary/Helpers/PowerControlICS/IntelligentScheduleRecords.h"
+
+namespace Norvik::AmporaBackgroundTask::Helpers {
+
+namespace Records = Norvik::AmporaClientLibrary::Helpers::Records;
+
+} // namespace Norvik::AmporaBackgroundTask::Helpers
 
 namespace Norvik::AmporaBackgroundTask::Helpers::PowerControl {
 
@@ -21,6 +28,7 @@ namespace Norvik::AmporaBackgroundTask::Helpers::PowerControlICS {
 
 namespace Library = Norvik::AmporaClientLibrary::Helpers::PowerControlICS;
 using Library::Data;
+using Library::Day;
 using Library::GetIntelligentChargeSchedulerOutput;
 using Library::GetIntelligentHibernateTimesOutput;
 using Library::Input;
@@ -28,7 +36,5 @@ using Library::Output;
 using Library::SetIntelligentHibernateTimesInput;
 using Library::SetIntelligentSchedulerTimesInput;
 using Library::Timespan;
-// Every day record has the one shape.
-using Day = Norvik::AmporaClientLibrary::Helpers::Records::Day<Timespan>;
 
 } // namespace Norvik::AmporaBackgroundTask::Helpers::PowerControlICS

@@ -2,7 +2,6 @@
 
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSConstants.h"
 
-#include <array>
 #include <string>
 
 namespace Norvik::AmporaBackgroundTask::Helpers {
@@ -23,9 +22,7 @@ LocalTime Parse(const std::optional<std::string>& time)
 template <class Week>
 auto& TodayOf(Week& week)
 {
-    const std::array days{&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday,
-                          &week.Thursday, &week.Friday, &week.Saturday};
-    auto& day = *days[static_cast<std::size_t>(DayOfWeek(LocalNow()))];
+    auto& day = Records::DayOf(week, static_cast<std::size_t>(DayOfWeek(LocalNow())));
     if (!day || !day->Timespan) {
         throw WindowSelectionError("today's day record holds no Timespan");
     }

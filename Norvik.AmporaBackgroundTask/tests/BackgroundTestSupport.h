@@ -113,17 +113,14 @@ protected:
     void WriteWeek(const Week& days, bool hibernate = false)
     {
         Helpers::PowerControlICS::Data week;
-        for (auto [name, day] : {std::pair{"Sunday", &week.Sunday}, {"Monday", &week.Monday},
-                                 {"Tuesday", &week.Tuesday}, {"Wednesday", &week.Wednesday},
-                                 {"Thursday", &week.Thursday}, {"Friday", &week.Friday},
-                                 {"Saturday", &week.Saturday}}) {
-            auto& times = day->emplace().Timespan.emplace();
-            if (const auto found = days.find(name); found != days.end()) {
+        Helpers::Records::ForEachDay(week, [&days](std::string_view name, auto& day) {
+            auto& times = day.emplace().Timespan.emplace();
+            if (const auto found = days.find(std::string(name)); found != days.end()) {
                 auto text = [](const char* t) { return t ? std::optional<std::string>(t) : std::nullopt; };
                 times = {text(found->second[0]), text(found->second[1]), text(found->second[2]),
                          text(found->second[3])};
             }
-        }
+        });
         std::string document;
         if (hibernate) {
             Helpers::PowerControlICS::SetIntelligentHibernateTimesInput request;
@@ -152,13 +149,11 @@ protected:
             data = Helpers::XmlHelper::DeserializeFromXmlStringForICS(reply).Output->Data;
         }
         std::map<std::string, std::array<std::string, 4>> week;
-        for (auto [name, day] : {std::pair{"Sunday", &data->Sunday}, {"Monday", &data->Monday},
-                                 {"Tuesday", &data->Tuesday}, {"Wednesday", &data->Wednesday},
-                                 {"Thursday", &data->Thursday}, {"Friday", &data->Friday},
-                                 {"Saturday", &data->Saturday}}) {
-            const auto& t = *(*day)->Timespan;
-            week[name] = {t.Start1.value_or(""), t.Stop1.value_or(""), t.Start2.value_or(""), t.Stop2.value_or("")};
-        }
+        Helpers::Records::ForEachDay(*data, [&week](std::string_view name, const auto& day) {
+            const auto& t = *day->Timespan;
+            week[std::string(name)] = {t.Start1.value_or(""), t.Stop1.value_or(""), t.Start2.value_or(""),
+                                       t.Stop2.value_or("")};
+        });
         return week;
     }
 

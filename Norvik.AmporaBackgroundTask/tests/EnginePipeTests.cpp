@@ -1,5 +1,6 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Simulators/ics_engine/IcsEngine.h"
 
 #include "Platform/testsupport/ClockAdvancer.h"
@@ -175,7 +176,10 @@ TEST_F(EnginePipeTest, ExchangeErrorsLeaveTheFirmwareUntouched)
 TEST_F(EnginePipeTest, DisableSwitchesTheToggleOffOnlyWhenWritten)
 {
     TestClock().SetAutoAdvance(true);
+    Platform::Testing::CaptureConsoleLines();
     ICSHelper().CreateNamedPipeClientOnDisablingICS();
+    // Nothing went out, so nothing is told.
+    EXPECT_TRUE(Platform::Testing::CapturedConsoleLines().empty());
     EXPECT_EQ(Local("ICS_ToggleStatus"), "true");
     EXPECT_EQ(DebugMessages().size(), 1u);
     TestClock().SetAutoAdvance(false);
@@ -186,6 +190,7 @@ TEST_F(EnginePipeTest, DisableSwitchesTheToggleOffOnlyWhenWritten)
     ASSERT_TRUE(engine_.WaitForExchanges(2, 1000ms));
     EXPECT_EQ(engine_.Exchanges()[0].received, "-disable");
     EXPECT_EQ(engine_.Exchanges()[1].received, "-reset");
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(), std::vector<std::string>{"Message sent -disable"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/ICSHelper.h"
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/power/AggregateBattery.h"
 #include "Platform/power/PowerManager.h"
 #include "Platform/winrt/Culture.h"
@@ -99,6 +100,23 @@ TEST_F(ICSHelperTest, AChargingWeekIsSetWhenAnyOfItsTimesIsPresent)
     EXPECT_FALSE(helper.CheckIfICSIsSet().get());
     WriteWeek({{"Sunday", {nullptr, nullptr, "04:00", "05:00"}}});
     EXPECT_TRUE(helper.CheckIfICSIsSet().get());
+}
+
+TEST_F(ICSHelperTest, AnUnreadableWeekIsToldOnTheConsoleOnlyAndKeepsTheWeekBefore)
+{
+    WriteWeek({{"Monday", {"01:00", "02:00", nullptr, nullptr}}});
+    ICSHelper helper;
+    helper.GetPowerValue().get();
+    ASSERT_TRUE(helper.currentData);
+    service.Knobs().SetCommandStatus("NorvikSysInfoRpcEndpoint", "WMIService", std::nullopt, 5);
+    Platform::Testing::CaptureConsoleLines();
+    const auto logged = DebugMessages().size();
+    helper.GetPowerValue().get();
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(),
+              std::vector<std::string>{"the document is not well-formed: No document element found"});
+    EXPECT_EQ(DebugMessages().size(), logged);
+    ASSERT_TRUE(helper.currentData);
+    EXPECT_EQ(helper.currentData->Monday->Timespan->Start1, "01:00");
 }
 
 class SchedulersOffTest : public ICSHelperTest {

@@ -2,6 +2,7 @@
 #include "Norvik.AmporaBackgroundTask/Helpers/PeakShiftHelper.h"
 #include "Norvik.AmporaBackgroundTask/tests/BackgroundTestSupport.h"
 #include "Norvik.Analytics/DataClasses/PeakShiftTempDataClasses.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/power/AggregateBattery.h"
 #include "Platform/winrt/BackgroundTaskHost.h"
 #include "Platform/winrt/Culture.h"
@@ -56,16 +57,13 @@ protected:
     void WritePeakWeek(const std::map<std::string, std::pair<const char*, const char*>>& days)
     {
         Helpers::PowerControl::Data week;
-        for (auto [name, day] : {std::pair{"Sunday", &week.Sunday}, {"Monday", &week.Monday},
-                                 {"Tuesday", &week.Tuesday}, {"Wednesday", &week.Wednesday},
-                                 {"Thursday", &week.Thursday}, {"Friday", &week.Friday},
-                                 {"Saturday", &week.Saturday}}) {
-            auto& times = day->emplace().Timespan.emplace();
-            if (const auto found = days.find(name); found != days.end()) {
+        Helpers::Records::ForEachDay(week, [&days](std::string_view name, auto& day) {
+            auto& times = day.emplace().Timespan.emplace();
+            if (const auto found = days.find(std::string(name)); found != days.end()) {
                 times.Start = found->second.first;
                 times.Stop = found->second.second;
             }
-        }
+        });
         AmporaClientLibrary::Helpers::PowerControl::SetPeakShiftTimesInput request;
         request.Input.emplace().Data = week;
         const std::string document = Helpers::XmlHelper::SerializeToXmlString(request, Helpers::TextEncoding::Utf8, true);
@@ -265,6 +263,7 @@ TEST_F(PeakShiftTest, FailuresEndThePassAndKeepWhatWasStored)
     WritePeakWeek({{"Monday", {"12:00", "14:00"}}});
     StoreRecord("Monday", "12:00", "14:00");
     SetThresholds(40, "forty", 30);
+    Platform::Testing::CaptureConsoleLines();
     Pass();
     EXPECT_TRUE(Notified().ScheduledToasts.empty());
     EXPECT_EQ(std::get<bool>(Record("Monday")->at("startnotified")), true);
@@ -277,6 +276,10 @@ TEST_F(PeakShiftTest, FailuresEndThePassAndKeepWhatWasStored)
     Pass();
     EXPECT_TRUE(Notified().ScheduledToasts.empty());
     EXPECT_EQ(std::get<bool>(Record("Monday")->at("startnotified")), false);
+    // Each failure is one line on the console.
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(), (std::vector<std::string>{"the roaming value New_ThresholdValue is not a number: forty",
+                                                                   "the value stored under Monday is not a day record",
+                                                                   "String '9:00' was not recognized as a valid DateTime."}));
 }
 
 TEST_F(PeakShiftTest, TheReducedPassWorksFromTheStoredRecord)

@@ -131,13 +131,12 @@ TEST_F(ConversionTest, AllNaLeavesEveryTimeOfBothRequestsAbsent)
     int days = 0;
     for (const auto* request : {&conversion.SetPeakValueForICS->Input->Data}) {
         const auto& week = **request;
-        for (const auto* day : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday,
-                                &week.Friday, &week.Saturday}) {
-            ASSERT_TRUE(*day && (*day)->Timespan);
-            const auto& t = *(*day)->Timespan;
-            EXPECT_FALSE(t.Start1 || t.Stop1 || t.Start2 || t.Stop2);
+        Helpers::Records::ForEachDay(week, [&days](std::string_view name, const auto& day) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(day && day->Timespan);
+            EXPECT_FALSE(day->Timespan->HoldsAnyTime());
             ++days;
-        }
+        });
     }
     EXPECT_EQ(days, 7);
     const auto text = XmlHelper::SerializeToXmlString(*conversion.SetPeakValueForIHS, TextEncoding::Utf8, true);

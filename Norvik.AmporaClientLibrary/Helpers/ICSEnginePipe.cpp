@@ -1,5 +1,6 @@
 #include "Norvik.AmporaClientLibrary/Helpers/ICSEnginePipe.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"
 #include "Platform/pipes/NamedPipe.h"
@@ -42,7 +43,7 @@ std::uint32_t ICSEnginePipe::EngineUid()
     return Platform::CurrentPipeUser();
 }
 
-std::optional<std::string> ICSEnginePipe::Exchange(std::string_view command, bool readReply)
+std::optional<std::string> ICSEnginePipe::Exchange(std::string_view command, bool readReply, CommandNotice notice)
 {
     auto connection =
         Platform::ConnectNamedPipe(PipeName, Platform::PipeMode::Byte, ConnectTimeout, Platform::PipeWait::WaitForServer);
@@ -53,6 +54,9 @@ std::optional<std::string> ICSEnginePipe::Exchange(std::string_view command, boo
         throw EnginePipeError(Failure("connecting"));
     }
     CheckServer(*connection);
+    if (notice == CommandNotice::Announced) {
+        Platform::WriteConsoleLine("Message sent " + std::string(command));
+    }
     if (!connection->Write(command)) {
         throw EnginePipeError(Failure("writing " + std::string(command)));
     }

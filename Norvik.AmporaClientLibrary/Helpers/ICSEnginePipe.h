@@ -11,6 +11,10 @@
 // or no close within 30,000 ms, fails the exchange. It is decoded as UTF-8,
 // ill-formed bytes as U+FFFD.
 //
+// The "-sanity" and "-disable" senders announce their command: "Message sent
+// <command>" on the console output once the engine took the connection, just
+// before the write; a command that reaches no engine is not announced.
+//
 // Every failure throws EnginePipeError with a message for the log.
 #pragma once
 
@@ -29,6 +33,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum class CommandNotice { Silent, Announced };
+
 struct ICSEnginePipe {
     static constexpr std::string_view PipeName = "ICS_Communicator";
     static constexpr Platform::Milliseconds ConnectTimeout{3000};
@@ -36,7 +42,8 @@ struct ICSEnginePipe {
     static constexpr std::size_t ReplyCap = 65536;
 
     // Sends `command`; with `readReply` returns the engine's reply text.
-    static std::optional<std::string> Exchange(std::string_view command, bool readReply);
+    static std::optional<std::string> Exchange(std::string_view command, bool readReply,
+                                               CommandNotice notice = CommandNotice::Silent);
     // The user the engine must run as.
     static std::uint32_t EngineUid();
 };

@@ -1,22 +1,10 @@
 #include "Norvik.AmporaClientLibrary/Helpers/WeekScheduleClearing.h"
 
-#include <array>
 #include <string>
-#include <utility>
 
 namespace Norvik::AmporaClientLibrary::Helpers {
 
 namespace {
-
-// The day members in declaration order, Sunday first.
-template <class Week>
-auto DaysOf(Week& week)
-{
-    return std::array{std::pair{"Sunday", &week.Sunday},       std::pair{"Monday", &week.Monday},
-                      std::pair{"Tuesday", &week.Tuesday},     std::pair{"Wednesday", &week.Wednesday},
-                      std::pair{"Thursday", &week.Thursday},   std::pair{"Friday", &week.Friday},
-                      std::pair{"Saturday", &week.Saturday}};
-}
 
 template <class Week, class ClearTimes>
 void ClearWeek(std::optional<Week>& week, ClearTimes clear)
@@ -24,16 +12,15 @@ void ClearWeek(std::optional<Week>& week, ClearTimes clear)
     if (!week) {
         return;
     }
-    for (auto [name, day] : DaysOf(*week)) {
-        if (!day->has_value()) {
-            throw WeekScheduleError(std::string("the week holds no record for ") + name);
+    Records::ForEachDay(*week, [&clear](std::string_view name, auto& day) {
+        if (!day) {
+            throw WeekScheduleError("the week holds no record for " + std::string(name));
         }
-        auto& timespan = (*day)->Timespan;
-        if (!timespan) {
+        if (!day->Timespan) {
             throw WeekScheduleError(std::string(name) + " holds no Timespan");
         }
-        clear(*timespan);
-    }
+        clear(*day->Timespan);
+    });
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "Norvik.Zodado.Client/krel/WordFeature.h"
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
-
+#include "Platform/core/ConsoleOutput.h"
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
 
@@ -69,8 +69,11 @@ bool AppServiceAccess::GetModelNameOfDevice(IAppServiceAccessHelper& helper)
         if (!name.empty() && name.find(platformQ4J) != std::string::npos) {
             IsPlatformSupportedForICS = true;
         }
+    } catch (const std::exception& error) {
+        Platform::WriteConsoleLine(std::string("Exception occured while fetching the model name of the device : ") +
+                                   error.what());
     } catch (...) {
-        IsPlatformSupportedForICS = false;
+        // Nothing to tell: the flag stays cleared.
     }
     return IsPlatformSupportedForICS;
 }

@@ -6,6 +6,7 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Norvik.Zodado.Client/krel/BiosWmiReply.h"
 #include "Norvik.Zodado.Client/krel/BiosWmiRequest.h"
+#include "Platform/core/Text.h"
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
 
@@ -21,13 +22,6 @@ std::string TextOf(const Platform::ValueSet& message, std::string_view key)
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 } // namespace
 
@@ -57,7 +51,7 @@ std::string AppServiceAccess::SendMessageBraxis(const Platform::ValueSet* reques
         } else if (name == C::IntelligentSchedulerCommand) {
             SetSettings(std::string("ICS_Supported"), std::string(read.succeeded ? "true" : "false"));
         } else if (name == C::CheckKOVAIHSCommand) {
-            SetSettings(std::string("IHS_Supported"), read.succeeded ? Lower(read.reply) : std::string("false"));
+            SetSettings(std::string("IHS_Supported"), read.succeeded ? Platform::ToLowerAscii(read.reply) : std::string("false"));
         } else if (name == C::BatteryChargeControlcommand) {
             IsBHMSupported = read.succeeded;
         }

@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Norvik.Zodado.Client/krel/WorkerWait.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+#include "Platform/core/Text.h"
 #include "Platform/json/JsonRead.h"
 
 #include <array>
@@ -215,11 +216,7 @@ Platform::Task<bool> PowerAccesser::GetSystemControlFeatureByteSupport()
     if (!reply || reply->empty()) {
         co_return false;
     }
-    std::string lower = *reply;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    co_return lower == "true";
+    co_return Platform::ToLowerAscii(*reply) == "true";
 }
 
 Platform::Task<void> PowerAccesser::GetBatteryTestResult()

@@ -16,8 +16,6 @@
 #include "Platform/winrt/ResourceLoader.h"
 #include "Platform/winrt/ToastNotifications.h"
 
-#include <iostream>
-
 namespace Norvik::AmporaClientLibrary::ViewModel {
 
 namespace {
@@ -34,8 +32,7 @@ bool CommunicationIsIdle()
 bool SendToEngine(std::string_view command)
 {
     try {
-        std::cout << "Message sent " << command << std::endl;
-        (void)ICSEnginePipe::Exchange(command, false);
+        (void)ICSEnginePipe::Exchange(command, false, Helpers::CommandNotice::Announced);
         return true;
     } catch (...) {
         return false;

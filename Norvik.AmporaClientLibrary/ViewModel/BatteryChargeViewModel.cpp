@@ -6,10 +6,10 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryChargeSettings.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryHealthManagerValues.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/LocalSettingText.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
 
-#include <iostream>
 #include <stdexcept>
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
@@ -33,24 +33,18 @@ auto WeekOf(const std::optional<Reply>& reply)
     return reply->Output->Data;
 }
 
-// Every day must hold its record and timespan; `holdsTime` looks at one timespan.
-template <class Week, class HoldsTime>
-bool AnyDayHoldsTime(const Week& week, HoldsTime holdsTime)
+// Every day must hold its record and timespan, even after one with a time.
+template <class Week>
+bool AnyDayHoldsTime(const Week& week)
 {
     bool any = false;
-    for (const auto* day : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                            &week.Saturday}) {
-        if (!*day || !(*day)->Timespan) {
+    Helpers::Records::ForEachDay(week, [&any](std::string_view, const auto& day) {
+        if (!day || !day->Timespan) {
             throw std::runtime_error("the week lacks a day or its timespan");
         }
-        any = any || holdsTime(*(*day)->Timespan);
-    }
+        any = any || day->Timespan->HoldsAnyTime();
+    });
     return any;
-}
-
-bool HoldsAnyWindowTime(const Helpers::PowerControlICS::Timespan& t)
-{
-    return t.Start1 || t.Stop1 || t.Start2 || t.Stop2;
 }
 
 } // namespace
@@ -106,7 +100,7 @@ Platform::Task<void> BatteryChargeViewModel::GetPowerValueForICS()
             XmlHelper::DeserializeFromXmlString<Helpers::PowerControlICS::GetIntelligentChargeSchedulerOutput>(reply);
         currentData = WeekOf(GetICSValue);
     } catch (const std::exception& error) {
-        std::cout << "Exception in Get Power Vlaue For ICS " << error.what() << std::endl;
+        Platform::WriteConsoleLine(std::string("Exception in Get Power Vlaue For ICS ") + error.what());
     }
 }
 
@@ -119,7 +113,7 @@ Platform::Task<void> BatteryChargeViewModel::GetPowerValueForIHS()
             XmlHelper::DeserializeFromXmlString<Helpers::PowerControlICS::GetIntelligentHibernateTimesOutput>(reply);
         currentData = WeekOf(GetIHSValue);
     } catch (const std::exception& error) {
-        std::cout << "Exception in Get Power Value For IHS " << error.what() << std::endl;
+        Platform::WriteConsoleLine(std::string("Exception in Get Power Value For IHS ") + error.what());
     }
 }
 
@@ -145,21 +139,19 @@ Platform::Task<void> BatteryChargeViewModel::GetPowerValue()
 Platform::Task<bool> BatteryChargeViewModel::CheckIfICSIsSet()
 {
     co_await GetPowerValueForICS();
-    co_return currentData && AnyDayHoldsTime(*currentData, HoldsAnyWindowTime);
+    co_return currentData && AnyDayHoldsTime(*currentData);
 }
 
 Platform::Task<bool> BatteryChargeViewModel::CheckIfIHSIsSet()
 {
     co_await GetPowerValueForIHS();
-    co_return currentData && AnyDayHoldsTime(*currentData, HoldsAnyWindowTime);
+    co_return currentData && AnyDayHoldsTime(*currentData);
 }
 
 Platform::Task<bool> BatteryChargeViewModel::CheckIfPeakShiftIsSet()
 {
     co_await GetPowerValue();
-    co_return currentDataForPeakShift &&
-        AnyDayHoldsTime(*currentDataForPeakShift,
-                        [](const Helpers::PowerControl::Timespan& t) { return t.Start || t.Stop; });
+    co_return currentDataForPeakShift && AnyDayHoldsTime(*currentDataForPeakShift);
 }
 
 Platform::Task<void> BatteryChargeViewModel::VerifyIfPeakShiftWasSet()

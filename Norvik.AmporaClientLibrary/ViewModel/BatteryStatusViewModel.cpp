@@ -50,13 +50,14 @@ std::int32_t Percent(double value)
 template <class Week>
 bool AnyDayHoldsTime(const Week& week)
 {
-    for (const auto* day :
-         {&week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday, &week.Saturday, &week.Sunday}) {
-        if (*day && (*day)->Timespan && ((*day)->Timespan->Start || (*day)->Timespan->Stop)) {
-            return true;
-        }
-    }
-    return false;
+    bool any = false;
+    Helpers::Records::ForEachDay(
+        week,
+        [&any](std::string_view, const auto& day) {
+            any = any || (day && day->Timespan && day->Timespan->HoldsAnyTime());
+        },
+        Helpers::Records::FirstDay::Monday);
+    return any;
 }
 
 } // namespace

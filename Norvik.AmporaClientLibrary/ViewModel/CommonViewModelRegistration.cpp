@@ -23,46 +23,47 @@ using Platform::Background::SystemTriggerType;
 using Platform::Background::TimeTrigger;
 using C = PowerConstants;
 
-enum class TriggerKind { Application, UserPresent, TimeZoneChange, PowerStateChange, SessionConnected, Daily };
+// The trigger a row is registered with.
+enum class RowTrigger { Application, UserPresent, TimeZoneChange, PowerStateChange, SessionConnected, Daily };
 
 struct Row {
     std::string_view name;
     std::string_view entryPoint;
-    TriggerKind trigger;
+    RowTrigger trigger;
     bool userPresentCondition;
 };
 
 constexpr Row kApplicationTriggered{C::ApplicationTriggerICSTaskName, C::DCBackgroundTaskEntryPoint,
-                                    TriggerKind::Application, false};
-constexpr Row kUserLogin{C::UserLoginTriggeredTaskName, C::BackgroundTaskEntryPoint, TriggerKind::UserPresent, false};
-constexpr Row kTimeTriggered{C::TimeTriggeredTaskName, C::BackgroundTaskEntryPoint, TriggerKind::Daily, true};
-constexpr Row kDataCollection{C::DataCollectionMonitoringTaskName, C::DCBackgroundTaskEntryPoint, TriggerKind::Daily,
+                                    RowTrigger::Application, false};
+constexpr Row kUserLogin{C::UserLoginTriggeredTaskName, C::BackgroundTaskEntryPoint, RowTrigger::UserPresent, false};
+constexpr Row kTimeTriggered{C::TimeTriggeredTaskName, C::BackgroundTaskEntryPoint, RowTrigger::Daily, true};
+constexpr Row kDataCollection{C::DataCollectionMonitoringTaskName, C::DCBackgroundTaskEntryPoint, RowTrigger::Daily,
                               false};
-constexpr Row kChargeTime{C::ChargeTimeMonitoringTaskName, C::DCBackgroundTaskEntryPoint, TriggerKind::UserPresent,
+constexpr Row kChargeTime{C::ChargeTimeMonitoringTaskName, C::DCBackgroundTaskEntryPoint, RowTrigger::UserPresent,
                           false};
-constexpr Row kTimeZone{C::ICSTimeZoneTaskName, C::MonitorICSTimeZoneChangeEntryPoint, TriggerKind::TimeZoneChange,
+constexpr Row kTimeZone{C::ICSTimeZoneTaskName, C::MonitorICSTimeZoneChangeEntryPoint, RowTrigger::TimeZoneChange,
                         false};
 constexpr Row kPowerState{C::ICSPowerStateChanged, C::MonitorICSPowerStateChangeEntryPoint,
-                          TriggerKind::PowerStateChange, false};
+                          RowTrigger::PowerStateChange, false};
 constexpr Row kBatteryTriggered{C::BatteryTriggeredTaskName, C::BackgroundTaskEntryPoint,
-                                TriggerKind::PowerStateChange, false};
+                                RowTrigger::PowerStateChange, false};
 constexpr Row kSessionConnected{C::SessionConnectedTriggeredTaskName, C::SessionConnectedEntryPoint,
-                                TriggerKind::SessionConnected, false};
+                                RowTrigger::SessionConnected, false};
 
-Platform::Background::BackgroundTrigger MakeTrigger(TriggerKind kind)
+Platform::Background::BackgroundTrigger MakeTrigger(RowTrigger kind)
 {
     switch (kind) {
-    case TriggerKind::Application:
+    case RowTrigger::Application:
         return CommonViewModel::BackgroundTastAppTrigger();
-    case TriggerKind::UserPresent:
+    case RowTrigger::UserPresent:
         return SystemTrigger{SystemTriggerType::UserPresent, false};
-    case TriggerKind::TimeZoneChange:
+    case RowTrigger::TimeZoneChange:
         return SystemTrigger{SystemTriggerType::TimeZoneChange, false};
-    case TriggerKind::PowerStateChange:
+    case RowTrigger::PowerStateChange:
         return SystemTrigger{SystemTriggerType::PowerStateChange, false};
-    case TriggerKind::SessionConnected:
+    case RowTrigger::SessionConnected:
         return SystemTrigger{SystemTriggerType::SessionConnected, false};
-    case TriggerKind::Daily:
+    case RowTrigger::Daily:
         break;
     }
     return TimeTrigger(C::DailyTaskMinutes, false);

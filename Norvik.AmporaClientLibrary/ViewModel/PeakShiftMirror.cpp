@@ -33,9 +33,8 @@ std::string StoredText(const Platform::ApplicationDataCompositeValue& composite,
 
 std::string TodaysName()
 {
-    static constexpr const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     const auto today = std::chrono::floor<std::chrono::days>(Platform::LocalDateTime::Now().ToTimePoint());
-    return names[std::chrono::weekday(std::chrono::sys_days(today)).c_encoding()];
+    return std::string(Helpers::Records::DayNames[std::chrono::weekday(std::chrono::sys_days(today)).c_encoding()]);
 }
 
 bool IsTrue(const Platform::ApplicationDataCompositeValue& composite, const char* key)

@@ -2,7 +2,6 @@
 
 #include "Norvik.AmporaClientLibrary/Helpers/PowerControl/PowerSettingsValidator.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
-#include "Norvik.AmporaClientLibrary/ViewModel/ScheduleDays.h"
 #include "Norvik.Analytics/DataClasses/PeakShiftTempDataClasses.h"
 #include "Platform/async/CallerContext.h"
 #include "Platform/async/FireAndForget.h"
@@ -12,8 +11,10 @@ namespace Norvik::AmporaClientLibrary::ViewModel {
 namespace {
 
 using Analytics::Consent::ProcessingPermissionValue;
+using Helpers::Records::DayNames;
+using Helpers::Records::ForEachDay;
 
-SetBatteryScheduleViewModel::Row FirstRowOf(const SetBatteryScheduleViewModel::RowList& rows, const std::string& day)
+SetBatteryScheduleViewModel::Row FirstRowOf(const SetBatteryScheduleViewModel::RowList& rows, std::string_view day)
 {
     for (const auto& row : rows) {
         if (row->PeakDay() == day) {
@@ -72,7 +73,7 @@ void SetBatteryScheduleViewModel::SetCurrentObject(std::optional<Data>& schedule
     if (!schedule) {
         return;
     }
-    ForEachScheduleDay(*schedule, [this](const std::string& name, auto& day) {
+    ForEachDay(*schedule, [this](std::string_view name, auto& day) {
         const Row row = FirstRowOf(*selectedPeakList_, name);
         if (!row) {
             return;
@@ -99,9 +100,9 @@ bool SetBatteryScheduleViewModel::SetCurrentModifications()
         throw std::logic_error("no schedule loaded");
     }
     bool valid = true;
-    ForEachScheduleDay(*currentData, [&](const std::string& name, auto& day) {
+    ForEachDay(*currentData, [&](std::string_view name, auto& day) {
         if (valid) {
-            valid = SetValidatedItems(day ? day->Timespan : std::nullopt, name);
+            valid = SetValidatedItems(day ? day->Timespan : std::nullopt, std::string(name));
         }
     });
     return valid;
@@ -236,7 +237,7 @@ void SetBatteryScheduleViewModel::SetAnalyticsData(const std::optional<Data>& sc
             };
             Data days = *schedule;
             const auto& rows = *selectedPeakList_;
-            ForEachScheduleDay(days, [&](const std::string& name, auto&) {
+            ForEachDay(days, [&](std::string_view name, auto&) {
                 const Row row = FirstRowOf(rows, name);
                 bool sameStart = true;
                 bool sameEnd = true;
@@ -284,13 +285,12 @@ void SetBatteryScheduleViewModel::SetAnalyticsData(const std::optional<Data>& sc
 bool SetBatteryScheduleViewModel::SetPeakShiftInput(int dayOfWeek, const Platform::LocalDateTime& start,
                                                     const Platform::LocalDateTime& end)
 {
-    static constexpr const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     try {
         const bool halfHours = (start.Minute == 0 || start.Minute == 30) && (end.Minute == 0 || end.Minute == 30);
         if (dayOfWeek < 0 || dayOfWeek > 6 || !halfHours || start.Hour >= end.Hour) {
             return false;
         }
-        const Row row = FirstRowOf(*selectedPeakList_, names[dayOfWeek]);
+        const Row row = FirstRowOf(*selectedPeakList_, DayNames[static_cast<std::size_t>(dayOfWeek)]);
         if (!row) {
             return false;
         }

@@ -2,7 +2,6 @@
 
 #include "Norvik.AmporaClientLibrary/Helpers/BackgroundHelper.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
-#include "Norvik.AmporaClientLibrary/ViewModel/ScheduleDays.h"
 #include "Platform/async/CallerContext.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -119,9 +118,8 @@ void SetBatteryScheduleViewModel::AddWeekDays()
     if (!peakdays.empty()) {
         return;
     }
-    const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     for (int id = 1; id <= 7; ++id) {
-        peakdays.push_back({id, names[id - 1], false});
+        peakdays.push_back({id, std::string(Helpers::Records::DayNames[static_cast<std::size_t>(id - 1)]), false});
     }
 }
 
@@ -224,7 +222,8 @@ void SetBatteryScheduleViewModel::SetProperites(const Data& schedule)
         ClearProperties();
         TakeCurrentMinute();
         Data copy = schedule;
-        ForEachScheduleDay(copy, [this](const std::string& name, auto& day) {
+        Helpers::Records::ForEachDay(copy, [this](std::string_view dayName, auto& day) {
+            const std::string name(dayName);
             compositePeakValues.reset();
             if (const auto stored = localSettings.Lookup(name)) {
                 const auto* composite = std::get_if<Platform::ApplicationDataCompositeValue>(&*stored);

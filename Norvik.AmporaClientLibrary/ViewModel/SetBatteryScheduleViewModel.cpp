@@ -5,12 +5,6 @@
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
 
-namespace {
-
-constexpr const char* kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-} // namespace
-
 SetBatteryScheduleViewModel::SetBatteryScheduleViewModel()
     : hrs("hrs"), isThresholSet(true), localSettings(Platform::ApplicationData::LocalSettings())
 {
@@ -75,7 +69,7 @@ void SetBatteryScheduleViewModel::SetDefaultValuesForSelectedPeakList()
 {
     SelectedPeakList(std::make_shared<RowList>());
     for (int id = 1; id <= 7; ++id) {
-        const std::string day = kDayNames[id - 1];
+        const std::string day(Helpers::Records::DayNames[static_cast<std::size_t>(id - 1)]);
         auto row = std::make_shared<Model::SelectedPeak>();
         row->Id(id);
         row->PeakDay(day);

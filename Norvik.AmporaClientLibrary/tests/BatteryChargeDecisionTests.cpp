@@ -1,4 +1,5 @@
 #include "Norvik.AmporaClientLibrary/tests/BatteryChargeTestSupport.h"
+#include "Platform/core/ConsoleOutput.h"
 
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
@@ -178,6 +179,44 @@ TEST_F(ChargeDecisionTest, AnEmptyHealthManagerReplyStillResyncsThePeakShiftFlag
         EXPECT_EQ(model.data.has_value(), c.answered);
         EXPECT_EQ(Setting("PeakShift_Enabled"), c.flag);
         EXPECT_EQ(HasPeakShiftTask(), c.answered);
+    }
+}
+
+// A week that does not read is told on the console; the week read before stays.
+TEST_F(ChargeDecisionTest, AnUnreadableWeekIsToldOnTheConsoleAndKeepsTheWeekBefore)
+{
+    CloseInProcessRoad();
+    // A sound root without its Output.
+    ScriptedDesktopComponent component([](const Platform::ValueSet& request) {
+        const bool charging = request.TryGetString("value").value_or("") == PowerConstants::IntelligentSchedulerCommand;
+        const std::string root = charging ? "GetIntelligentChargeSchedulerOutput" : "GetIntelligentHibernateTimesOutput";
+        Platform::ValueSet reply;
+        reply.Insert("response", "<" + root + " xmlns=\"schemas-norvik-com.krel\"/>");
+        reply.Insert("qev", std::string("False"));
+        return reply;
+    });
+    struct Case {
+        const char* name;
+        Platform::Task<void> (BatteryChargeViewModel::*read)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {"charging week", &BatteryChargeViewModel::GetPowerValueForICS,
+         "Exception in Get Power Vlaue For ICS the schedule reply has no Output"},
+        {"hibernate week", &BatteryChargeViewModel::GetPowerValueForIHS, "Exception in Get Power Value For IHS the schedule reply has no Output"},
+    };
+    Platform::Testing::CaptureConsoleLines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatteryChargeViewModel model;
+        model.currentData.emplace().Monday.emplace();
+        const auto before = Platform::Testing::CapturedConsoleLines().size();
+        (model.*c.read)().get();
+        const auto lines = Platform::Testing::CapturedConsoleLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), c.line);
+        ASSERT_TRUE(model.currentData);
+        EXPECT_TRUE(model.currentData->Monday);
     }
 }
 

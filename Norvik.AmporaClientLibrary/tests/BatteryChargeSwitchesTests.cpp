@@ -1,5 +1,6 @@
 #include "Norvik.AmporaClientLibrary/tests/BatteryChargeTestSupport.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/winrt/ToastNotifications.h"
 
 #include <pugixml.hpp>
@@ -143,6 +144,24 @@ TEST_F(ChargeSwitchesTest, OffWhileAnExchangeIsPendingOnlyStoresTheSwitch)
     EXPECT_TRUE(WeekHoldsTime());
     EXPECT_TRUE(HasIcsTasks());
     EXPECT_TRUE(EngineCommands().empty());
+}
+
+// The notice says a command went out: none without an engine to take it.
+TEST_F(ChargeSwitchesTest, AnEngineCommandIsToldOnTheConsoleOnlyWhenTheEngineTookTheConnection)
+{
+    TestClock().SetAutoAdvance(true);
+    Platform::Testing::CaptureConsoleLines();
+    BatteryChargeViewModel model;
+    EXPECT_FALSE(model.SetIntelligentChargeScheulerON().get());
+    EXPECT_TRUE(model.SetIntelligentChargeScheulerOff().get());
+    EXPECT_TRUE(Platform::Testing::CapturedConsoleLines().empty());
+    TestClock().SetAutoAdvance(false);
+    StartEngine();
+    EXPECT_TRUE(BatteryChargeViewModel::IsICSServiceRunning());
+    BatteryChargeViewModel::CreateNamedPipeClientOnDisablingICS().get();
+    ASSERT_TRUE(engine.WaitForExchanges(2, 1000ms));
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(),
+              (std::vector<std::string>{"Message sent -sanity", "Message sent -disable"}));
 }
 
 TEST_F(ChargeSwitchesTest, OffWithoutAnEngineStillSucceedsWithoutAToast)

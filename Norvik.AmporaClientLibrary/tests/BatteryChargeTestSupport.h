@@ -13,7 +13,6 @@
 #include "Platform/xaml/Window.h"
 #include "Simulators/ics_engine/IcsEngine.h"
 
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,10 +77,7 @@ protected:
     {
         Peak::SetPeakShiftTimesInput request;
         auto& week = request.Input.emplace().Data.emplace();
-        for (auto* day : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                          &week.Saturday}) {
-            day->emplace().Timespan.emplace();
-        }
+        Helpers::Records::ForEachDay(week, [](std::string_view, auto& day) { day.emplace().Timespan.emplace(); });
         if (withWindow) {
             week.Wednesday->Timespan = Peak::Timespan{"17:00", "20:00"};
         }
@@ -93,13 +89,12 @@ protected:
     {
         Ics::SetIntelligentSchedulerTimesInput request;
         auto& week = request.Input.emplace().Data.emplace();
-        for (auto* day : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                          &week.Saturday}) {
-            auto& times = day->emplace().Timespan.emplace();
+        Helpers::Records::ForEachDay(week, [withWindows](std::string_view, auto& day) {
+            auto& times = day.emplace().Timespan.emplace();
             if (withWindows) {
                 times = Ics::Timespan{"01:00", "02:00", "03:00", "04:00"};
             }
-        }
+        });
         if (hibernate) {
             Ics::SetIntelligentHibernateTimesInput other;
             other.Input = request.Input;
@@ -116,15 +111,11 @@ protected:
         const std::string reply = AppServiceAccess::Instance().ServiceGetKrel(std::string(name)).get();
         const auto record = Helpers::XmlHelper::DeserializeFromXmlString<Ics::GetIntelligentChargeSchedulerOutput>(
             Renamed(reply, hibernate));
-        auto week = *record->Output->Data;
-        for (auto* day : std::array{&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday,
-                                    &week.Friday, &week.Saturday}) {
-            const auto& t = *(*day)->Timespan;
-            if (t.Start1 || t.Stop1 || t.Start2 || t.Stop2) {
-                return true;
-            }
-        }
-        return false;
+        bool any = false;
+        Helpers::Records::ForEachDay(*record->Output->Data, [&any](std::string_view, const auto& day) {
+            any = any || day->Timespan->HoldsAnyTime();
+        });
+        return any;
     }
 
     static bool PeakShiftHoldsTime()
@@ -132,14 +123,11 @@ protected:
         const std::string reply =
             AppServiceAccess::Instance().ServiceGetKrel(std::string(PowerConstants::Peakshiftcommand)).get();
         const auto record = Helpers::XmlHelper::DeserializeFromXmlString<Peak::GetPeakShiftTimesOutput>(reply);
-        const auto& week = *record->Output->Data;
-        for (auto* day : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                          &week.Saturday}) {
-            if (*day && (*day)->Timespan && ((*day)->Timespan->Start || (*day)->Timespan->Stop)) {
-                return true;
-            }
-        }
-        return false;
+        bool any = false;
+        Helpers::Records::ForEachDay(*record->Output->Data, [&any](std::string_view, const auto& day) {
+            any = any || (day && day->Timespan && day->Timespan->HoldsAnyTime());
+        });
+        return any;
     }
 
     static bool HasTask(std::string_view name) { return CommonViewModel::FindTask(name).has_value(); }

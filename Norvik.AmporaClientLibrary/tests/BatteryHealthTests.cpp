@@ -1,5 +1,6 @@
 #include "Norvik.AmporaClientLibrary/KRELAccess/PowerAccesser.h"
 #include "Norvik.AmporaClientLibrary/tests/LibraryTestSupport.h"
+#include "Platform/core/ConsoleOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,15 @@ TEST_F(BatteryHealthTest, OnlyModelNamesHoldingTheTagOfferIntelligentCharging)
         EXPECT_EQ(access.GetModelNameOfDevice(c.helper), c.supported);
         EXPECT_EQ(access.IsPlatformSupportedForICS.load(), c.supported);
     }
+}
+
+TEST_F(BatteryHealthTest, AFailingModelNameReadIsToldOnTheConsole)
+{
+    Platform::Testing::CaptureConsoleLines();
+    NamedModel failing("Q4J", true);
+    EXPECT_FALSE(access.GetModelNameOfDevice(failing));
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(),
+              std::vector<std::string>{"Exception occured while fetching the model name of the device : no model name"});
 }
 
 class ModelNameTest : public FirmwareLibraryTest {};

@@ -68,10 +68,18 @@ TEST_F(LibraryHelpersTest, DisposingWithoutReleaseKeepsTheSessionButDropsMessage
     EXPECT_EQ(FileLogger::MessageIndex, 1);
 }
 
+// The smallest view model a command can hold: it counts the runs it is given.
+struct CountingViewModel {
+    explicit CountingViewModel(int& runs) : runs(runs) {}
+    void Apply() { ++runs; }
+    int& runs;
+};
+
 TEST_F(LibraryHelpersTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscribers)
 {
     int runs = 0;
-    DelegateCommand command([&] { ++runs; });
+    const auto model = std::make_shared<CountingViewModel>(runs);
+    DelegateCommand command{std::weak_ptr(model), &CountingViewModel::Apply};
     EXPECT_TRUE(command.IsEnabled());
     EXPECT_TRUE(command.CanExecute());
     EXPECT_TRUE(command.CanExecute(std::any(42)));
@@ -88,6 +96,23 @@ TEST_F(LibraryHelpersTest, ACommandAlwaysRunsItsHandlerAndRaisesOnlyToSubscriber
     sender = nullptr;
     command.OnCanExecuteChanged();
     EXPECT_EQ(sender, nullptr);
+}
+
+TEST_F(LibraryHelpersTest, ACommandOfADestroyedViewModelDoesNothingAndCannotExecute)
+{
+    int runs = 0;
+    auto model = std::make_shared<CountingViewModel>(runs);
+    const DelegateCommand byMember{std::weak_ptr(model), &CountingViewModel::Apply};
+    const DelegateCommand byCallable{std::weak_ptr(model), [](CountingViewModel& target) { target.Apply(); }};
+    // The commands alone do not keep their view model alive.
+    const std::weak_ptr<CountingViewModel> watch = model;
+    model.reset();
+    ASSERT_TRUE(watch.expired());
+    for (const DelegateCommand* command : {&byMember, &byCallable}) {
+        EXPECT_FALSE(command->CanExecute());
+        command->Execute();
+    }
+    EXPECT_EQ(runs, 0);
 }
 
 } // namespace

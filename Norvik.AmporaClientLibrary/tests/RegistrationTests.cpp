@@ -63,7 +63,7 @@ TEST_F(RegistrationTest, StartUpRowsAreRegisteredOnceWithTheirTriggersAndConditi
     EXPECT_EQ(Names(), (std::vector<std::string>{"ApplicationTriggeredICSService",
                                                  "UserLoginTriggeredVeskNotificationService",
                                                  "TimeTriggeredVeskNotificationService"}));
-    EXPECT_EQ(first[0].Trigger.Kind, "application");
+    EXPECT_EQ(first[0].Trigger.Kind, Platform::Background::TriggerKind::Application);
     EXPECT_EQ(first[0].Trigger.ApplicationTriggerId, CommonViewModel::BackgroundTastAppTrigger()->Id());
     EXPECT_EQ(first[2].Trigger.FreshnessTime, 1440u);
     ASSERT_EQ(first[2].Conditions.size(), 1u);

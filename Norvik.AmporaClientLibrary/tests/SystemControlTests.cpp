@@ -111,7 +111,7 @@ TEST_F(SystemControlFirmwareTest, SwitchingOnTwiceRegistersOneHourlyTaskAndOffRe
     const auto tasks = OledTasks();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].EntryPoint, "Norvik.AmporaBackgroundTask.OLEDBackgroundTask");
-    EXPECT_EQ(tasks[0].Trigger.Kind, "time");
+    EXPECT_EQ(tasks[0].Trigger.Kind, Platform::Background::TriggerKind::Time);
     EXPECT_EQ(tasks[0].Trigger.FreshnessTime, 60u);
     EXPECT_FALSE(tasks[0].Trigger.OneShot);
     EXPECT_TRUE(tasks[0].Conditions.empty());

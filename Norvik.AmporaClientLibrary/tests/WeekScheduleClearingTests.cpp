@@ -9,10 +9,9 @@ namespace {
 PowerControlICS::Data FullIntelligentWeek()
 {
     PowerControlICS::Data week;
-    for (auto* day : {&week.Sunday, &week.Monday, &week.Tuesday, &week.Wednesday, &week.Thursday, &week.Friday,
-                      &week.Saturday}) {
-        day->emplace().Timespan = PowerControlICS::Timespan{"01:00", "02:00", "13:00", "14:00"};
-    }
+    Records::ForEachDay(week, [](std::string_view, auto& day) {
+        day.emplace().Timespan = PowerControlICS::Timespan{"01:00", "02:00", "13:00", "14:00"};
+    });
     return week;
 }
 

@@ -1,5 +1,6 @@
 #include "Norvik.Analytics/Emitters/ConsoleDataEmitter.h"
 #include "Norvik.Analytics/Emitters/RpcDataEmitter.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -147,6 +148,18 @@ TEST(ConsoleDataEmitter, AcknowledgesEverything)
     EXPECT_EQ(emitter.GetConsent("App", consent), 0);
     EXPECT_EQ(consent, "");
     EXPECT_EQ(emitter.SetConsent("App", {}), 0);
+}
+
+class ConsoleDataEmitterTest : public Platform::Testing::PlatformTest {};
+
+TEST_F(ConsoleDataEmitterTest, EachMessageIsOneConsoleLineAndAcknowledged)
+{
+    Platform::Testing::CaptureConsoleLines();
+    ConsoleDataEmitter emitter;
+    std::int32_t status = -1;
+    EXPECT_EQ(emitter.Send("App::COLLECT_DATACLASS::e", status), "::ACK::");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(), std::vector<std::string>{"App::COLLECT_DATACLASS::e"});
 }
 
 } // namespace

@@ -44,7 +44,7 @@ bool HasUserPresentCondition(const BackgroundTaskRegistration& registration)
 std::optional<SystemTime> DueAt(const BackgroundTaskRegistration& registration)
 {
     const auto& trigger = registration.Trigger;
-    if (trigger.Kind != "time" || !trigger.RegisteredAt) {
+    if (trigger.Kind != TriggerKind::Time || !trigger.RegisteredAt) {
         return std::nullopt;
     }
     if (trigger.LastFiredAt && trigger.OneShot) {
@@ -240,7 +240,7 @@ public:
         }
         FireMatching([&waiting](const BackgroundTaskRegistration& r) { return waiting.count(r.TaskId) != 0; });
         FireMatching([](const BackgroundTaskRegistration& r) {
-            return r.Trigger.Kind == "system" && r.Trigger.SystemType == SystemTriggerType::UserPresent;
+            return r.Trigger.Kind == TriggerKind::System && r.Trigger.SystemType == SystemTriggerType::UserPresent;
         });
     }
 
@@ -309,7 +309,7 @@ public:
         ThreadPool::Instance().Post([core = shared_from_this(), triggerId] {
             core->FireMatching(
                 [&triggerId](const BackgroundTaskRegistration& r) {
-                    return r.Trigger.Kind == "application" && r.Trigger.ApplicationTriggerId == triggerId;
+                    return r.Trigger.Kind == TriggerKind::Application && r.Trigger.ApplicationTriggerId == triggerId;
                 },
                 false); // the request recorded the start already
             {
@@ -477,14 +477,14 @@ BackgroundTaskRuns BackgroundTaskHost::FireTask(std::string_view nameOrTaskId)
 BackgroundTaskRuns BackgroundTaskHost::FireSystemTrigger(SystemTriggerType type)
 {
     return core_->FireMatching([type](const BackgroundTaskRegistration& r) {
-        return r.Trigger.Kind == "system" && r.Trigger.SystemType == type;
+        return r.Trigger.Kind == TriggerKind::System && r.Trigger.SystemType == type;
     });
 }
 
 BackgroundTaskRuns BackgroundTaskHost::FireApplicationTrigger(std::string_view triggerId)
 {
     return core_->FireMatching([triggerId](const BackgroundTaskRegistration& r) {
-        return r.Trigger.Kind == "application" && r.Trigger.ApplicationTriggerId == triggerId;
+        return r.Trigger.Kind == TriggerKind::Application && r.Trigger.ApplicationTriggerId == triggerId;
     });
 }
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -75,26 +76,19 @@ std::filesystem::path StorePath()
     return StateRoot() / "winrt" / "background" / *family / "tasks.json";
 }
 
-const char* SystemTypeName(SystemTriggerType type)
-{
-    switch (type) {
-    case SystemTriggerType::UserPresent: return "UserPresent";
-    case SystemTriggerType::SessionConnected: return "SessionConnected";
-    case SystemTriggerType::TimeZoneChange: return "TimeZoneChange";
-    case SystemTriggerType::PowerStateChange: return "PowerStateChange";
-    }
-    return "";
-}
+// The stored names of the trigger kinds, in the order of TriggerKind.
+constexpr std::array<std::string_view, 3> kKindNames{"system", "time", "application"};
 
-std::optional<SystemTriggerType> SystemTypeFromName(const std::string& name)
+std::string_view KindName(TriggerKind kind) { return kKindNames.at(static_cast<std::size_t>(kind)); }
+
+TriggerKind KindFromName(std::string_view name)
 {
-    for (auto type : {SystemTriggerType::UserPresent, SystemTriggerType::SessionConnected,
-                      SystemTriggerType::TimeZoneChange, SystemTriggerType::PowerStateChange}) {
-        if (name == SystemTypeName(type)) {
-            return type;
+    for (std::size_t i = 0; i < kKindNames.size(); ++i) {
+        if (name == kKindNames[i]) {
+            return static_cast<TriggerKind>(i);
         }
     }
-    return std::nullopt;
+    throw JsonDamage("a trigger of an unknown kind");
 }
 
 std::int64_t MillisecondsOf(SystemTime time)
@@ -114,11 +108,11 @@ SystemTime TimeOf(std::int64_t milliseconds)
 
 Json ToJson(const BackgroundTaskRegistration& r)
 {
-    Json trigger{{"kind", r.Trigger.Kind}, {"oneShot", r.Trigger.OneShot}};
+    Json trigger{{"kind", KindName(r.Trigger.Kind)}, {"oneShot", r.Trigger.OneShot}};
     if (r.Trigger.SystemType) {
-        trigger["type"] = SystemTypeName(*r.Trigger.SystemType);
+        trigger["type"] = SystemTriggerTypeName(*r.Trigger.SystemType);
     }
-    if (r.Trigger.Kind == "time") {
+    if (r.Trigger.Kind == TriggerKind::Time) {
         trigger["minutes"] = r.Trigger.FreshnessTime;
         if (r.Trigger.RegisteredAt) {
             trigger["registeredAt"] = MillisecondsOf(*r.Trigger.RegisteredAt);
@@ -127,7 +121,7 @@ Json ToJson(const BackgroundTaskRegistration& r)
             trigger["lastFiredAt"] = MillisecondsOf(*r.Trigger.LastFiredAt);
         }
     }
-    if (r.Trigger.Kind == "application") {
+    if (r.Trigger.Kind == TriggerKind::Application) {
         trigger["id"] = r.Trigger.ApplicationTriggerId;
     }
     Json conditions = Json::array();
@@ -153,10 +147,10 @@ BackgroundTaskRegistration FromJson(const Json& json)
     if (!trigger || !trigger->is_object()) {
         throw JsonDamage("a task has no trigger");
     }
-    r.Trigger.Kind = ReadJsonMember<std::string>(*trigger, "kind");
+    r.Trigger.Kind = KindFromName(ReadJsonMember<std::string>(*trigger, "kind"));
     r.Trigger.OneShot = ReadJsonMember<bool>(*trigger, "oneShot", false);
     if (JsonMember(*trigger, "type")) {
-        r.Trigger.SystemType = SystemTypeFromName(ReadJsonMember<std::string>(*trigger, "type"));
+        r.Trigger.SystemType = SystemTriggerTypeFromName(ReadJsonMember<std::string>(*trigger, "type"));
     }
     r.Trigger.FreshnessTime = ReadJsonMember<std::uint32_t>(*trigger, "minutes", 0u);
     r.Trigger.ApplicationTriggerId = ReadJsonMember<std::string>(*trigger, "id", "");
@@ -218,6 +212,28 @@ void WriteStoreLocked(const std::vector<BackgroundTaskRegistration>& tasks)
 
 } // namespace
 
+std::string_view SystemTriggerTypeName(SystemTriggerType type)
+{
+    switch (type) {
+    case SystemTriggerType::UserPresent: return "UserPresent";
+    case SystemTriggerType::SessionConnected: return "SessionConnected";
+    case SystemTriggerType::TimeZoneChange: return "TimeZoneChange";
+    case SystemTriggerType::PowerStateChange: return "PowerStateChange";
+    }
+    return "";
+}
+
+std::optional<SystemTriggerType> SystemTriggerTypeFromName(std::string_view name)
+{
+    for (auto type : {SystemTriggerType::UserPresent, SystemTriggerType::SessionConnected,
+                      SystemTriggerType::TimeZoneChange, SystemTriggerType::PowerStateChange}) {
+        if (name == SystemTriggerTypeName(type)) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
 TimeTrigger::TimeTrigger(std::uint32_t freshnessTime, bool oneShot) : freshnessTime_(freshnessTime), oneShot_(oneShot)
 {
     if (freshnessTime < 15) {
@@ -236,7 +252,7 @@ Task<ApplicationTriggerResult> ApplicationTrigger::RequestAsync() const
     }
     bool any = false;
     for (const auto& task : ReadStoreLocked()) {
-        if (task.Trigger.Kind == "application" && task.Trigger.ApplicationTriggerId == id_) {
+        if (task.Trigger.Kind == TriggerKind::Application && task.Trigger.ApplicationTriggerId == id_) {
             tables.started.push_back(task.TaskId);
             any = true;
         }
@@ -304,11 +320,11 @@ BackgroundTaskRegistration BackgroundTaskBuilder::Register() const
         [&r](const auto& trigger) {
             using T = std::decay_t<decltype(trigger)>;
             if constexpr (std::is_same_v<T, SystemTrigger>) {
-                r.Trigger.Kind = "system";
+                r.Trigger.Kind = TriggerKind::System;
                 r.Trigger.SystemType = trigger.TriggerType;
                 r.Trigger.OneShot = trigger.OneShot;
             } else if constexpr (std::is_same_v<T, TimeTrigger>) {
-                r.Trigger.Kind = "time";
+                r.Trigger.Kind = TriggerKind::Time;
                 r.Trigger.FreshnessTime = trigger.FreshnessTime();
                 r.Trigger.OneShot = trigger.OneShot();
                 r.Trigger.RegisteredAt = GetClock().UtcNow();
@@ -316,7 +332,7 @@ BackgroundTaskRegistration BackgroundTaskBuilder::Register() const
                 if (!trigger) {
                     throw std::invalid_argument("a background task needs a name, an entry point and a trigger");
                 }
-                r.Trigger.Kind = "application";
+                r.Trigger.Kind = TriggerKind::Application;
                 r.Trigger.ApplicationTriggerId = trigger->Id();
             }
         },

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -62,10 +63,18 @@ private:
 
 using BackgroundTrigger = std::variant<SystemTrigger, TimeTrigger, std::shared_ptr<const ApplicationTrigger>>;
 
-// A registration as stored: the trigger's kind is one of "system", "time",
-// "application".
+// Which of the three triggers a registration has; "tasks.json" keeps it as
+// "system", "time" or "application".
+enum class TriggerKind : std::int32_t { System, Time, Application };
+
+// The name a system trigger type has in "tasks.json" and on the background
+// process's command line ("UserPresent", ...), and back; none for another name.
+std::string_view SystemTriggerTypeName(SystemTriggerType type);
+std::optional<SystemTriggerType> SystemTriggerTypeFromName(std::string_view name);
+
+// A registration as stored.
 struct StoredTrigger {
-    std::string Kind;
+    TriggerKind Kind = TriggerKind::System;
     std::optional<SystemTriggerType> SystemType;
     std::uint32_t FreshnessTime = 0;
     bool OneShot = false;

@@ -1,6 +1,7 @@
 #include "Vistrel/display/VistaDDC.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DisplayDevices.h"
@@ -8,7 +9,6 @@
 #include "Vistrel/display/SdkDebugLog.h"
 
 #include <cstring>
-#include <iostream>
 
 namespace {
 
@@ -54,7 +54,7 @@ BOOL VistaDDC::Enumerate()
         return enumerated_;
     }
     Clear();
-    std::cout << "Enumerating" << std::endl;
+    Platform::WriteConsoleLine("Enumerating");
     Platform::EnumDisplayMonitors(nullptr, nullptr, [&](HMONITOR monitor, HDC, RECT*, LPARAM) {
         Platform::MONITORINFOEXA info;
         if (Platform::GetMonitorInfoA(monitor, &info)) {

@@ -13,6 +13,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/com/ShellLinkClass.h"
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/htmlhost/HtmlHost.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     // SIGUSR1 only ends the signal thread after a run that ended on its own.
     sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Standard output carries the pages' address; console lines go to the log.
+    Platform::SetConsoleStream(Platform::ConsoleStream::StandardError);
 
     InstallSystemLibraries();
     Platform::SetExecutableStrings(std::map<UINT, std::string>(Lumira::ExecutableStrings().begin(),

@@ -20,6 +20,9 @@ struct Timespan {
     std::optional<std::string> Start;
     std::optional<std::string> Stop;
 
+    // A present time counts, even an empty text.
+    bool HoldsAnyTime() const { return Start || Stop; }
+
     template <class Self, class V>
     static void Fields(Self& self, V& v)
     {
@@ -28,16 +31,9 @@ struct Timespan {
     }
 };
 
-// The seven day records share one shape.
-using Sunday = Records::Day<Timespan>;
-using Monday = Records::Day<Timespan>;
-using Tuesday = Records::Day<Timespan>;
-using Wednesday = Records::Day<Timespan>;
-using Thursday = Records::Day<Timespan>;
-using Friday = Records::Day<Timespan>;
-using Saturday = Records::Day<Timespan>;
-
-using Data = Records::Week<Records::Day<Timespan>>;
+// Every day record of the week has the one shape.
+using Day = Records::Day<Timespan>;
+using Data = Records::Week<Day>;
 using Input = Records::Input<Data>;
 using Output = Records::Output<Data>;
 

@@ -17,6 +17,9 @@ struct Timespan {
     std::optional<std::string> Start2;
     std::optional<std::string> Stop2;
 
+    // A present time counts, even an empty text.
+    bool HoldsAnyTime() const { return Start1 || Stop1 || Start2 || Stop2; }
+
     template <class Self, class V>
     static void Fields(Self& self, V& v)
     {
@@ -27,15 +30,9 @@ struct Timespan {
     }
 };
 
-using Sunday = Records::Day<Timespan>;
-using Monday = Records::Day<Timespan>;
-using Tuesday = Records::Day<Timespan>;
-using Wednesday = Records::Day<Timespan>;
-using Thursday = Records::Day<Timespan>;
-using Friday = Records::Day<Timespan>;
-using Saturday = Records::Day<Timespan>;
-
-using Data = Records::Week<Records::Day<Timespan>>;
+// The charge and the hibernate week share every record below their roots.
+using Day = Records::Day<Timespan>;
+using Data = Records::Week<Day>;
 using Input = Records::Input<Data>;
 using Output = Records::Output<Data>;
 

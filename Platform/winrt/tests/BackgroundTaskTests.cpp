@@ -35,7 +35,7 @@ TEST_F(BackgroundTaskTests, RegistrationsAreKeptWithTheirTriggerAndConditions)
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].TaskId, registered.TaskId);
     EXPECT_EQ(all[0].Name, "TimeTriggeredVeskNotificationService");
-    EXPECT_EQ(all[0].Trigger.Kind, "time");
+    EXPECT_EQ(all[0].Trigger.Kind, TriggerKind::Time);
     EXPECT_EQ(all[0].Trigger.FreshnessTime, 1440u);
     EXPECT_EQ(all[0].Conditions, std::vector<SystemConditionType>{SystemConditionType::UserPresent});
     EXPECT_TRUE(all[0].ForceRegistration);
@@ -53,6 +53,7 @@ TEST_F(BackgroundTaskTests, ADamagedRegistrationFileIsTheStoresOwnError)
         R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"time","registeredAt":9223372036854775807}}]})",
         R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"time","lastFiredAt":-9223372036854775807}}]})",
         R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"system","type":7}}]})",
+        R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"sometimes"}}]})",
         R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"system","oneShot":"yes"}}]})",
         R"({"tasks":[{)" + task + R"(,"trigger":[]}]})",
         R"({"tasks":[{)" + task + R"(,"trigger":{"kind":"system"},"conditions":{}}]})",

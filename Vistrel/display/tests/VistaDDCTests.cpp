@@ -1,5 +1,6 @@
 #include "Vistrel/display/tests/DisplayTestSupport.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/RegistrySeeds.h"
 
@@ -83,6 +84,16 @@ TEST_F(VistaDDCTest, ASecondEnumerationKeepsTheHandlesUntilTheForcedOne)
     vista_.MarkNotEnumerated();
     vista_.Enumerate();
     EXPECT_EQ(vista_.FindHandle(kExternal), nullptr);
+}
+
+TEST_F(VistaDDCTest, OnlyAnEnumerationThatRunsIsToldOnTheConsole)
+{
+    Platform::Testing::CaptureConsoleLines();
+    ASSERT_TRUE(vista_.Enumerate());
+    ASSERT_TRUE(vista_.Enumerate());
+    vista_.MarkNotEnumerated();
+    ASSERT_TRUE(vista_.Enumerate());
+    EXPECT_EQ(Platform::Testing::CapturedConsoleLines(), (std::vector<std::string>{"Enumerating", "Enumerating"}));
 }
 
 } // namespace
