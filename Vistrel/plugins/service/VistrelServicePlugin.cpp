@@ -29,6 +29,7 @@
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/core/FailureText.h"
+#include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"
 
 #include <algorithm>
@@ -403,11 +404,25 @@ void VistrelServicePlugin::ServeOne(Platform::PipeConnection& connection)
     if (!PipeMessage::Unprotect(frame)) {
         return;
     }
-    HandleCommand(frame);
-    const std::vector<std::uint8_t> answer = PipeMessage::Encode(frame);
-    if (!answer.empty()) {
-        connection.Write(std::span<const std::uint8_t>(answer.data(), PipeMessage::FrameSize(read)));
+    const std::uint32_t code = PipeRecordView(frame).Code();
+    if (!HandleCommand(frame)) {
+        // Its status 0 tells the client; this tells whoever reads the log.
+        DebugPrintA("[Vistrel Service] command %u refused.\n", code);
     }
+    if (!WriteAnswer(connection, frame)) {
+        ErrorPrintW("[Vistrel Service] answer to command %u not written, error %u; connection closed.\n", code,
+                    Platform::GetLastError());
+        connection.Close();
+    }
+}
+
+bool VistrelServicePlugin::WriteAnswer(Platform::PipeConnection& connection, std::span<const std::uint8_t> frame)
+{
+    const std::vector<std::uint8_t> answer = PipeMessage::Encode(frame);
+    if (answer.empty()) {
+        return false;
+    }
+    return connection.Write(std::span<const std::uint8_t>(answer.data(), PipeMessage::FrameSize(frame.size())));
 }
 
 bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
@@ -435,8 +450,9 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
                    GetVcp(MapVcpDisplay(record.Get(VistrelPipe::Display)), record.Get(VistrelPipe::VcpCode)));
         break;
     case VistrelPipe::SetVcp:
-        SetVcp(MapVcpDisplay(record.Get(VistrelPipe::Display)), record.Get(VistrelPipe::VcpCode),
-               record.Get(VistrelPipe::VcpValue));
+        // Handled even when nothing was written: a write's outcome is no part of its answer.
+        static_cast<void>(SetVcp(MapVcpDisplay(record.Get(VistrelPipe::Display)), record.Get(VistrelPipe::VcpCode),
+                                 record.Get(VistrelPipe::VcpValue)));
         break;
     case VistrelPipe::SupportedValues:
         ListSupportedValues(record);

@@ -72,8 +72,9 @@ public:
     // record and nothing beyond it is read or written. False (status 0) while not ready, for a record
     // shorter than its size field, for an unknown code, and for a command
     // whose plug-in is still a holder (its answer fields then say nothing was
-    // done).
-    bool HandleCommand(std::span<std::uint8_t> bytes);
+    // done). True (status 1) for every other known command, whatever its
+    // operation answered.
+    [[nodiscard]] bool HandleCommand(std::span<std::uint8_t> bytes);
 
     // The window that RegisterWindow stored for notifications.
     HWND NotificationWindow() const;
@@ -81,7 +82,14 @@ public:
 
 private:
     void ServeClients();
+    // One request and its answer. A refused command is answered (status 0)
+    // and traced; an answer that cannot be written is traced and the
+    // connection closed, and the caller serves the next client.
     void ServeOne(Platform::PipeConnection& connection);
+    // The handled request frame, framed again as a record (so 16 bytes
+    // longer) and written. False, with the last error, when the answer could
+    // not be protected or the client could not take it.
+    [[nodiscard]] static bool WriteAnswer(Platform::PipeConnection& connection, std::span<const std::uint8_t> frame);
     bool FromDisplayService(std::int32_t peerPid) const;
     // 0 is the product display; n is the n-th active display, or the current
     // one when there are fewer.
@@ -91,7 +99,10 @@ private:
     std::uint32_t MapPartitionScreen(std::uint32_t number);
     // 0x16, 0x18 and 0x1A as percentages of the code's range.
     std::uint32_t GetVcp(std::uint32_t display, std::uint32_t code);
-    bool SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value);
+    // False when nothing was written: no on-screen-display plug-in, a code or
+    // value past what a control code holds, the display mode while HDR is
+    // on, or a write that plug-in did not take.
+    [[nodiscard]] bool SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value);
     // The first entry whose name equals `name` exactly.
     std::optional<std::uint32_t> FindApplication(const std::u16string& name);
     std::uint32_t GetFeatures();

@@ -35,6 +35,7 @@
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/files/IniFile.h"
 #include "Platform/machine/CurrentMachine.h"
+#include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/pipes/NamedPipeServer.h"
 #include "Platform/shm/MemoryProtection.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -45,9 +46,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -968,6 +972,144 @@ TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
     appSync.entries = {{std::u16string(100, u'\u6161'), u"none"}};
     ASSERT_TRUE(plugin.HandleCommand(select));
     EXPECT_EQ(appSync.selected, std::vector<std::uint32_t>{100});
+}
+
+// The debug log at `level` for one test; the level it had comes back after.
+class DebugLevel {
+public:
+    explicit DebugLevel(std::int32_t level) : previous_(GetDebugLogLevel()) { SetDebugLogLevel(level); }
+    ~DebugLevel() { SetDebugLogLevel(previous_); }
+
+private:
+    std::int32_t previous_;
+};
+
+TEST_F(VistrelPipeTest, ARefusedCommandIsAnsweredWithStatusZeroAndTraced)
+{
+    StartPlugin();
+    const DebugLevel level(DebugLogLevel);
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        std::optional<std::uint32_t> sizeField;
+    } cases[] = {
+        {"an unknown code", 99, std::nullopt},
+        // The frame carries 16 bytes more than the record, padding and sum included.
+        {"a size field past the received frame", Code::Present,
+         static_cast<std::uint32_t>(PipeMessage::FrameSize(Simulators::DisplayService::VistrelRecordSize) + 1)},
+    };
+    for (const Case& c : cases) {
+        Platform::DebugCapture capture;
+        VistrelRequest request(c.code);
+        if (c.sizeField) {
+            request.Set(0, *c.sizeField);
+        }
+        EXPECT_EQ(Send(request), 0u) << c.name;
+        EXPECT_EQ(request.Field(12), 0u) << c.name;
+        EXPECT_TRUE(Traced(capture.Lines(), "[Vistrel Service] command " + std::to_string(c.code) + " refused."))
+            << c.name;
+    }
+}
+
+// The on-screen display, held inside its next read until the test lets it go.
+class HeldOsd : public OsdDouble {
+public:
+    using OsdDouble::OsdDouble;
+
+    // The returned future is ready once the next read has begun; the read
+    // ends when `release` is.
+    std::future<void> HoldNextRead(std::shared_future<void> release)
+    {
+        std::lock_guard lock(mutex_);
+        entered_ = std::promise<void>();
+        release_ = std::move(release);
+        held_ = true;
+        return entered_.get_future();
+    }
+
+    bool QueryValue(std::uint32_t display, std::uint8_t code, std::uint16_t& low, std::uint16_t& high,
+                    std::uint16_t& value) override
+    {
+        std::shared_future<void> release;
+        {
+            std::lock_guard lock(mutex_);
+            if (held_) {
+                held_ = false;
+                entered_.set_value();
+                release = release_;
+            }
+        }
+        if (release.valid()) {
+            release.wait();
+        }
+        return OsdDouble::QueryValue(display, code, low, high, value);
+    }
+
+private:
+    std::mutex mutex_;
+    bool held_ = false;
+    std::promise<void> entered_;
+    std::shared_future<void> release_;
+};
+
+class HeldCommandTest : public VistrelPipeTest {
+protected:
+    HeldCommandTest() : VistrelPipeTest(Plugins{.osd = false})
+    {
+        product_.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new HeldOsd(owner); }));
+        product_.GetPlugin(PluginIds::Osd);
+    }
+    ~HeldCommandTest() override { Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Normal); }
+};
+
+// An answer the client cannot get costs that connection only: it is traced,
+// the connection is closed, and the next client is served.
+TEST_F(HeldCommandTest, AnAnswerThatCannotBeWrittenIsTracedAndTheServerServesOn)
+{
+    StartPlugin();
+    const DebugLevel level(ErrorLogLevel);
+    struct Case {
+        const char* name;
+        bool clientLeaves; // else the answer cannot be protected
+        DWORD error;
+    } cases[] = {
+        {"the client went away", true, ERROR_NO_DATA},
+        {"the answer cannot be protected", false, ERROR_NOT_SUPPORTED},
+    };
+    for (const Case& c : cases) {
+        Platform::DebugCapture capture;
+        std::promise<void> release;
+        std::future<void> entered = Double<HeldOsd>(PluginIds::Osd).HoldNextRead(release.get_future().share());
+
+        auto record = Simulators::DisplayService::VistrelCommand(Code::GetVcp, 512);
+        const std::vector<std::uint8_t> request = PipeMessage::Encode(record);
+        ASSERT_FALSE(request.empty());
+        auto client = Platform::ConnectNamedPipe(VistrelServicePlugin::PipeName(), Platform::PipeMode::Message,
+                                                 Platform::Milliseconds(15000));
+        ASSERT_NE(client, nullptr) << c.name;
+        ASSERT_TRUE(client->Write(std::span<const std::uint8_t>(request.data(), PipeMessage::FrameSize(512))));
+        ASSERT_EQ(entered.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.name;
+
+        if (c.clientLeaves) {
+            client->Close();
+            release.set_value();
+        } else {
+            Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Fails);
+            release.set_value();
+            std::vector<std::uint8_t> answer(1024);
+            std::size_t read = 0;
+            EXPECT_FALSE(client->Read(answer, read, Platform::Milliseconds(15000))) << c.name;
+            EXPECT_EQ(Platform::GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE)) << c.name;
+            Platform::SetMemoryProtectionKnobForTest(Platform::MemoryProtectionKnob::Normal);
+        }
+
+        VistrelRequest next(Code::Present);
+        EXPECT_EQ(Send(next), 1u) << c.name;
+        EXPECT_EQ(next.Field(12), 1u) << c.name;
+        const std::string trace = "[Vistrel Service] answer to command 2 not written, error " + std::to_string(c.error) +
+                                  "; connection closed.";
+        EXPECT_TRUE(Traced(capture.Lines(), trace)) << c.name;
+    }
 }
 
 } // namespace
