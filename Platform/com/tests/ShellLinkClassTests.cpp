@@ -12,7 +12,7 @@ namespace {
 
 class ShellLinkClassTest : public Testing::PlatformTest {
 protected:
-    ShellLinkClassTest() { CoInitialize(); }
+    ShellLinkClassTest() { EXPECT_TRUE(SUCCEEDED(CoInitialize())); }
     ~ShellLinkClassTest() override
     {
         CoUninitialize();
@@ -55,7 +55,7 @@ TEST_F(ShellLinkClassTest, UnknownClassesAndThreadsWithoutComFail)
     CoUninitialize();
     EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IShellLinkW::IID, &object),
               CO_E_NOTINITIALIZED);
-    CoInitialize();
+    ASSERT_TRUE(SUCCEEDED(CoInitialize()));
 }
 
 } // namespace
