@@ -38,7 +38,7 @@ class ICSHelperTest : public FirmwareBackgroundTest {
 protected:
     void TearDown() override
     {
-        Platform::SetCurrentCulture("en-US");
+        ASSERT_TRUE(Platform::SetCurrentCulture("en-US"));
         FirmwareBackgroundTest::TearDown();
     }
 };

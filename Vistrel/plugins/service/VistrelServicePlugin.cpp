@@ -306,7 +306,8 @@ bool VistrelServicePlugin::GetName(std::string& name) const
 std::string VistrelServicePlugin::PipeName()
 {
     DWORD session = 0;
-    Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session);
+    // Only a null output is refused.
+    static_cast<void>(Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session));
     return std::string(PipeBaseName) + "_" + std::to_string(static_cast<std::int32_t>(session));
 }
 
@@ -393,7 +394,9 @@ void VistrelServicePlugin::NotificationTarget::Post(long long code, long long va
     HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.load()));
     // A window closed since command 32 gets nothing.
     if (target != nullptr && Platform::IsWindow(target)) {
-        Platform::PostMessage(target, NotificationMessage, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
+        // A window that closes between the check and the post gets nothing either.
+        static_cast<void>(
+            Platform::PostMessage(target, NotificationMessage, static_cast<WPARAM>(code), static_cast<LPARAM>(value)));
     }
 }
 
@@ -477,7 +480,8 @@ void VistrelServicePlugin::ServeOne(Platform::PipeConnection& connection)
     HandleCommand(frame);
     const std::vector<std::uint8_t> answer = PipeMessage::Encode(frame);
     if (!answer.empty()) {
-        connection.Write(std::span<const std::uint8_t>(answer.data(), PipeMessage::FrameSize(read)));
+        // A client that went away takes its answer with it.
+        static_cast<void>(connection.Write(std::span<const std::uint8_t>(answer.data(), PipeMessage::FrameSize(read))));
     }
 }
 
@@ -968,7 +972,8 @@ void VistrelServicePlugin::PostExit()
     IApp* app = GetOwner() ? GetOwner()->GetApp() : nullptr;
     HWND window = nullptr;
     if (app != nullptr && app->GetHandle(IApp::MainWindowHandle, window) && window != nullptr) {
-        Platform::PostMessage(window, WM_COMMAND, TrayExitCommand, 0);
+        // A main window that is gone has no tray left to exit.
+        static_cast<void>(Platform::PostMessage(window, WM_COMMAND, TrayExitCommand, 0));
     }
 }
 
