@@ -23,9 +23,8 @@ namespace Norvik::AmporaBackgroundTask::BraxisAccess {
 class AppServiceAccess {
 public:
     using PowerControl = Zodado::Client::SDKs::KrelSDK::Commands::PowerControl;
-    using KrelPlatform = Zodado::Client::SDKs::KrelSDK::Commands::Platform;
 
-    // The one instance of the process, made on first use with its command objects.
+    // The one instance of the process, made on first use with its command object.
     static AppServiceAccess& Instance();
 
     // Goes from false to true once the road was found open, never back.
@@ -44,7 +43,6 @@ public:
 private:
     AppServiceAccess() = default;
     PowerControl braxisPowerInstance;
-    KrelPlatform braxisPlatformInstance;
 };
 
 } // namespace Norvik::AmporaBackgroundTask::BraxisAccess
