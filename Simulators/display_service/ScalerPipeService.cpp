@@ -57,7 +57,8 @@ void ScalerPipeService::Serve()
                 requests_.push_back(std::move(rects));
             }
             Lumira::PutU32(record, 8, 1);
-            connection->Write(record);
+            // A client that went away takes its answer with it.
+            static_cast<void>(connection->Write(record));
         } catch (...) {
             Platform::LogCaughtException("Display service: a scaler pipe client");
         }

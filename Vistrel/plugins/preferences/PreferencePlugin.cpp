@@ -54,12 +54,14 @@ void SaveShortcut(const std::string& linkPath, const std::string& target, const 
                                           Platform::IShellLinkW::IID, reinterpret_cast<void**>(&link)))) {
         return;
     }
-    link->SetPath(target);
-    link->SetDescription(description);
-    Platform::IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(Platform::IPersistFile::IID, reinterpret_cast<void**>(&file)))) {
-        file->Save(linkPath, TRUE);
-        file->Release();
+    // Failures are not reported: a link that misses its path or description is
+    // not saved, and one that cannot be saved is simply not there.
+    if (SUCCEEDED(link->SetPath(target)) && SUCCEEDED(link->SetDescription(description))) {
+        Platform::IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(Platform::IPersistFile::IID, reinterpret_cast<void**>(&file)))) {
+            static_cast<void>(file->Save(linkPath, TRUE));
+            file->Release();
+        }
     }
     link->Release();
 }
