@@ -1,9 +1,9 @@
 // The HTML rendering control: a local web host on 127.0.0.1 at a free port.
 // Every request must carry the run's random token (header "X-Host-Token" or
 // query "token") and a Host of this address, else 403 and no handler runs.
-// Files come only from the page folder; one that cannot be read is 500. The page's calls arrive at POST
-// /call; the host's calls of page functions and element texts reach the page
-// in order as server-sent events at /events.
+// Files come only from the page folder; one that cannot be read is 500. The
+// page's calls arrive at POST /call; the host's calls of page functions and
+// element texts reach the page in order as server-sent events at /events.
 //
 // A request's body is read only once its token and Host passed, and only up to
 // MaxBodyBytes: a longer one is answered 413, one whose length is not given

@@ -84,7 +84,7 @@ void RunInstall()
 {
     Vistrel_Protocol().Register();
     if (auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, ClientIdKeyPath())) {
-        // Without the machine hive (not elevated) the next start says it is unsupported.
+        // The install goes on without the marker when the machine hive refuses it (not elevated).
         static_cast<void>(key->SetDword("Supported", 1));
     }
     EnsureClientId();
