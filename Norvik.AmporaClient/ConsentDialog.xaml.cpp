@@ -75,10 +75,11 @@ void ConsentDialog::OnKeyDownHandler(Platform::Xaml::Element&, Platform::Xaml::K
 void ConsentDialog::OnErrorEvent(const std::string& message)
 {
     std::weak_ptr<ConsentDialog*> alive = alive_;
-    Platform::Xaml::Window::Dispatcher()->Post([alive, message] {
+    // A stopped UI thread shows nothing more, so the error has nowhere to go.
+    static_cast<void>(Platform::Xaml::Window::Dispatcher()->Post([alive, message] {
         if (auto self = alive.lock())
             (*self)->ShowError(message);
-    });
+    }));
 }
 
 void ConsentDialog::ShowError(const std::string& message)

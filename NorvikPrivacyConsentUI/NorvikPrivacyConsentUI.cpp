@@ -20,7 +20,8 @@ Platform::Task<ContentDialogResult> UntilClosed(std::shared_ptr<Dialog> dialog,
                                                 Platform::Task<ContentDialogResult> shown)
 {
     auto result = co_await std::move(shown);
-    Platform::Xaml::Window::Dispatcher()->Post([held = std::move(dialog)] {});
+    // A refused post releases the dialog here and now, which is all it is for.
+    static_cast<void>(Platform::Xaml::Window::Dispatcher()->Post([held = std::move(dialog)] {}));
     co_return result;
 }
 

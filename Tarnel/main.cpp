@@ -9,7 +9,8 @@ int main()
 {
     // Diagnostics of the platform layer go where debug output goes with no
     // debugger attached: nowhere, so standard error stays silent.
-    Platform::SetDebugOutputFile("/dev/null");
+    // With no null device the diagnostics stay on standard error, harmless for the exit code.
+    static_cast<void>(Platform::SetDebugOutputFile("/dev/null"));
     Tarnel::ProbedEvidence evidence;
     const int result = Tarnel::RunSupportCheck(std::cout, evidence);
     std::cout.flush();

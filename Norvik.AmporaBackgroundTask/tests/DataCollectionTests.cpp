@@ -29,7 +29,7 @@ protected:
 
     void TearDown() override
     {
-        host_.WaitForAllRuns(1000ms);
+        ASSERT_TRUE(host_.WaitForAllRuns(1000ms));
         engine_.Stop();
         FirmwareBackgroundTest::TearDown();
     }

@@ -39,7 +39,7 @@ class ICSHelperTest : public FirmwareBackgroundTest {
 protected:
     void TearDown() override
     {
-        Platform::SetCurrentCulture("en-US");
+        ASSERT_TRUE(Platform::SetCurrentCulture("en-US"));
         FirmwareBackgroundTest::TearDown();
     }
 };

@@ -16,7 +16,7 @@ class LoggingTest : public BackgroundTest {
 protected:
     void TearDown() override
     {
-        Platform::SetCurrentCulture("en-US");
+        ASSERT_TRUE(Platform::SetCurrentCulture("en-US"));
         BackgroundTest::TearDown();
     }
 };

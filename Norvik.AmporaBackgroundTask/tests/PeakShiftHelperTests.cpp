@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("NORVIK_PACKAGE_CONTENT");
-        Platform::SetCurrentCulture("en-US");
+        ASSERT_TRUE(Platform::SetCurrentCulture("en-US"));
         FirmwareBackgroundTest::TearDown();
     }
 

@@ -26,7 +26,7 @@ protected:
 
     void TearDown() override
     {
-        host_.WaitForAllRuns(1000ms);
+        ASSERT_TRUE(host_.WaitForAllRuns(1000ms));
         FirmwareBackgroundTest::TearDown();
     }
 

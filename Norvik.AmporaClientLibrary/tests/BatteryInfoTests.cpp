@@ -15,7 +15,7 @@ using ViewModel::BatteryInfoDataFill;
 class BatteryInfoTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override { ASSERT_TRUE(Platform::SetCurrentCulture("en-US")); }
-    void TearDown() override { Platform::SetCurrentCulture("en-US"); }
+    void TearDown() override { EXPECT_TRUE(Platform::SetCurrentCulture("en-US")); }
 
     static Data Reading(std::optional<std::string> design, std::optional<std::string> voltage,
                         std::optional<std::string> lastFull, std::optional<std::string> temperature)

@@ -88,7 +88,7 @@ TEST_F(BatteryTestAccessTest, TheCallersDispatcherRunsWhileTheTestRuns)
     gated->Arm();
     auto run = accessor->GetBatteryTestResult();
     bool otherWorkRan = false;
-    ui->Post([&] { otherWorkRan = true; });
+    ASSERT_TRUE(ui->Post([&] { otherWorkRan = true; }));
     EXPECT_EQ(ui->RunPending(), 1u);
     EXPECT_TRUE(otherWorkRan);
     EXPECT_FALSE(run.is_ready());

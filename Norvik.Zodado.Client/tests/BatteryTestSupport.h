@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         KrelFirmwareTest::SetUp();
-        Platform::SetCurrentCulture("en-US");
+        ASSERT_TRUE(Platform::SetCurrentCulture("en-US"));
         SetLocalTime({2024, 3, 2, 14, 5, 9});
     }
 

@@ -44,7 +44,7 @@ bool CallerContext::Awaiter::await_suspend(std::coroutine_handle<> coroutine)
     // std::function needs a copyable target; the shared holder keeps one owner.
     // A refused post drops its copy, and the last holder resumes it, lost.
     auto resumption = std::make_shared<Resumption>(coroutine, lost);
-    dispatcher->Post([resumption] { (*resumption)(); });
+    static_cast<void>(dispatcher->Post([resumption] { (*resumption)(); }));
     return true;
 }
 

@@ -25,7 +25,7 @@ public:
 
     // Queues `work`; false once the dispatcher has stopped. An exception
     // thrown by the work is logged and the queue goes on.
-    bool Post(std::function<void()> work);
+    [[nodiscard]] bool Post(std::function<void()> work);
 
     // Queues `work` and completes after it ran, with its exception if it threw.
     // Fails at once when the dispatcher has stopped, and as abandoned when the

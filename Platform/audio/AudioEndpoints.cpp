@@ -22,6 +22,7 @@ struct AudioState {
     std::vector<Endpoint> endpoints;
     std::string defaultId;
     std::vector<IMMNotificationClient*> clients;
+    bool defaultRefused = false;
 };
 
 std::mutex g_mutex;
@@ -176,6 +177,9 @@ HRESULT SetDefaultEndpoint(std::string_view id)
     {
         std::lock_guard lock(g_mutex);
         auto& state = State();
+        if (state.defaultRefused) {
+            return E_ACCESSDENIED;
+        }
         if (std::none_of(state.endpoints.begin(), state.endpoints.end(),
                          [&](const Endpoint& e) { return e.info.id == id; })) {
             return E_INVALIDARG;
@@ -242,6 +246,12 @@ void RemoveAudioEndpointForTest(std::string_view id)
             client->OnDeviceStateChanged(id, DEVICE_STATE_UNPLUGGED);
         });
     }
+}
+
+void SetDefaultEndpointRefusedForTest(bool refused)
+{
+    std::lock_guard lock(g_mutex);
+    State().defaultRefused = refused;
 }
 
 void WaitForAudioNotificationsForTest() { Notifications().WaitIdle(); }

@@ -41,11 +41,11 @@ protected:
 class AudioEndpointVolume {
 public:
     // E_INVALIDARG outside 0..1.
-    HRESULT SetMasterVolumeLevelScalar(float level);
-    HRESULT GetMasterVolumeLevelScalar(float* level) const;
-    HRESULT SetMute(bool mute);
-    HRESULT GetMute(bool* mute) const;
-    HRESULT RegisterControlChangeNotify(IAudioEndpointVolumeCallback* callback);
+    [[nodiscard]] HRESULT SetMasterVolumeLevelScalar(float level);
+    [[nodiscard]] HRESULT GetMasterVolumeLevelScalar(float* level) const;
+    [[nodiscard]] HRESULT SetMute(bool mute);
+    [[nodiscard]] HRESULT GetMute(bool* mute) const;
+    [[nodiscard]] HRESULT RegisterControlChangeNotify(IAudioEndpointVolumeCallback* callback);
     HRESULT UnregisterControlChangeNotify(IAudioEndpointVolumeCallback* callback);
 
 private:
@@ -66,16 +66,18 @@ struct AudioEndpoint {
 std::vector<AudioEndpoint> ActiveRenderEndpoints();
 // Null for an endpoint that is not active.
 std::shared_ptr<AudioEndpointVolume> ActivateEndpointVolume(std::string_view id);
-HRESULT GetDefaultAudioEndpoint(std::string* id);
+[[nodiscard]] HRESULT GetDefaultAudioEndpoint(std::string* id);
 // The policy configuration's set-default-endpoint.
-HRESULT SetDefaultEndpoint(std::string_view id);
-HRESULT RegisterEndpointNotificationCallback(IMMNotificationClient* client);
+[[nodiscard]] HRESULT SetDefaultEndpoint(std::string_view id);
+[[nodiscard]] HRESULT RegisterEndpointNotificationCallback(IMMNotificationClient* client);
 HRESULT UnregisterEndpointNotificationCallback(IMMNotificationClient* client);
 
 // Test API. The machine's active endpoints are there from the start; the
 // first one is the default.
 void AddAudioEndpointForTest(const AudioEndpoint& endpoint);
 void RemoveAudioEndpointForTest(std::string_view id);
+// Knob: the policy configuration refuses every change of the default (E_ACCESSDENIED).
+void SetDefaultEndpointRefusedForTest(bool refused);
 // Returns once every queued notification has been delivered.
 void WaitForAudioNotificationsForTest();
 void ResetAudioForTest();

@@ -24,8 +24,8 @@ void RegisterComClass(const GUID& clsid, std::string_view progId, ComClassFactor
 // S_OK with the interface; CO_E_NOTINITIALIZED on a thread without COM,
 // REGDB_E_CLASSNOTREG for an unknown class, E_NOINTERFACE when the object
 // lacks `iid`, CLASS_E_NOAGGREGATION for an outer object.
-HRESULT CoCreateInstance(const GUID& clsid, void* outer, DWORD context, const GUID& iid, void** object);
-HRESULT CLSIDFromProgID(std::string_view progId, GUID* clsid);
+[[nodiscard]] HRESULT CoCreateInstance(const GUID& clsid, void* outer, DWORD context, const GUID& iid, void** object);
+[[nodiscard]] HRESULT CLSIDFromProgID(std::string_view progId, GUID* clsid);
 
 void ResetComClassesForTest();
 

@@ -22,8 +22,8 @@ enum class ComApartment { SingleThreaded, MultiThreaded };
 // same apartment (each must be balanced by CoUninitialize), RPC_E_CHANGED_MODE
 // when the thread is already in the other apartment (nothing to balance),
 // E_INVALIDARG for unknown flags.
-HRESULT CoInitializeEx(DWORD coInit);
-inline HRESULT CoInitialize() { return CoInitializeEx(COINIT_APARTMENTTHREADED); }
+[[nodiscard]] HRESULT CoInitializeEx(DWORD coInit);
+[[nodiscard]] inline HRESULT CoInitialize() { return CoInitializeEx(COINIT_APARTMENTTHREADED); }
 
 // Undoes one successful initialisation of this thread; the last one leaves the
 // apartment. Without one it does nothing.
@@ -31,7 +31,7 @@ void CoUninitialize();
 
 // Process-wide security: S_OK once, RPC_E_TOO_LATE for every later call.
 // The stand-in keeps no security settings.
-HRESULT CoInitializeSecurity();
+[[nodiscard]] HRESULT CoInitializeSecurity();
 
 // The apartment the calling thread is in, if any. Objects of the stand-ins
 // refuse creation (CO_E_NOTINITIALIZED) on a thread that is in none.

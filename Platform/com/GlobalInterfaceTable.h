@@ -17,12 +17,13 @@ struct IGlobalInterfaceTable : WinRT::IUnknown {
 
     // Keeps a reference to `object` (which must offer `iid`) until revoked.
     // E_INVALIDARG for a null object or cookie, E_NOINTERFACE when it lacks `iid`.
-    virtual HRESULT RegisterInterfaceInGlobal(WinRT::IUnknown* object, const GUID& iid, DWORD* cookie) = 0;
+    [[nodiscard]] virtual HRESULT RegisterInterfaceInGlobal(WinRT::IUnknown* object, const GUID& iid,
+                                                            DWORD* cookie) = 0;
     // E_INVALIDARG for a cookie that is not registered.
     virtual HRESULT RevokeInterfaceFromGlobal(DWORD cookie) = 0;
     // A new reference to the registered interface; E_INVALIDARG for an unknown
     // cookie, E_NOINTERFACE when `iid` is not the registered one's.
-    virtual HRESULT GetInterfaceFromGlobal(DWORD cookie, const GUID& iid, void** object) = 0;
+    [[nodiscard]] virtual HRESULT GetInterfaceFromGlobal(DWORD cookie, const GUID& iid, void** object) = 0;
 
 protected:
     ~IGlobalInterfaceTable() = default;

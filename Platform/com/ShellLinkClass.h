@@ -14,9 +14,9 @@ inline constexpr GUID CLSID_ShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00
 struct IShellLinkW : WinRT::IUnknown {
     // {000214F9-0000-0000-C000-000000000046}
     static constexpr GUID IID{0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-    virtual HRESULT SetPath(const std::string& path) = 0;
-    virtual HRESULT GetPath(std::string& path) = 0;
-    virtual HRESULT SetDescription(const std::string& description) = 0;
+    [[nodiscard]] virtual HRESULT SetPath(const std::string& path) = 0;
+    [[nodiscard]] virtual HRESULT GetPath(std::string& path) = 0;
+    [[nodiscard]] virtual HRESULT SetDescription(const std::string& description) = 0;
 
 protected:
     ~IShellLinkW() = default;
@@ -26,8 +26,8 @@ struct IPersistFile : WinRT::IUnknown {
     // {0000010B-0000-0000-C000-000000000046}
     static constexpr GUID IID{0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
     // `file` is a Windows path under the state root.
-    virtual HRESULT Save(const std::string& file, BOOL remember) = 0;
-    virtual HRESULT Load(const std::string& file) = 0;
+    [[nodiscard]] virtual HRESULT Save(const std::string& file, BOOL remember) = 0;
+    [[nodiscard]] virtual HRESULT Load(const std::string& file) = 0;
 
 protected:
     ~IPersistFile() = default;

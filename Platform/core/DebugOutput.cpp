@@ -25,7 +25,8 @@ Sink& TheSink()
     static Sink* sink = [] {
         // Back to standard error at Info; captures belong to their owners.
         RegisterProcessReset([] {
-            SetDebugOutputFile({});
+            // Going back to standard error cannot fail.
+            static_cast<void>(SetDebugOutputFile({}));
             SetLogLevel(LogLevel::Info);
         });
         return new Sink;

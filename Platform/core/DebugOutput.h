@@ -15,7 +15,7 @@ void OutputDebugText(std::string_view text);
 
 // Appends to `file` from now on (its folder is created); an empty path returns
 // to standard error. False, and the sink unchanged, when the file cannot be opened.
-bool SetDebugOutputFile(const std::filesystem::path& file);
+[[nodiscard]] bool SetDebugOutputFile(const std::filesystem::path& file);
 
 // While alive, every line written is also kept here (after the trailing newline
 // is dropped). Several captures may be alive at once; each sees every line.

@@ -23,10 +23,10 @@ struct RestartRegistration {
     DWORD flags = 0;
 };
 
-HRESULT RegisterApplicationRestart(std::string_view commandLine, DWORD flags);
+[[nodiscard]] HRESULT RegisterApplicationRestart(std::string_view commandLine, DWORD flags);
 std::optional<RestartRegistration> CurrentRestartRegistration();
 
-HRESULT CoInternetSetFeatureEnabled(int feature, DWORD flags, BOOL enable);
+[[nodiscard]] HRESULT CoInternetSetFeatureEnabled(int feature, DWORD flags, BOOL enable);
 bool IsInternetFeatureEnabled(int feature);
 
 void ResetApplicationRestartForTest();

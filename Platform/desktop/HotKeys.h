@@ -17,12 +17,12 @@ namespace Platform {
 // ERROR_HOTKEY_ALREADY_REGISTERED when the combination (MOD_NOREPEAT aside) is
 // taken, ERROR_INVALID_FLAGS for unknown modifier bits. Registering an id the
 // window already has keeps both registrations until each is unregistered.
-BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
+[[nodiscard]] BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
 // Removes the oldest registration of the id; FALSE with
 // ERROR_HOTKEY_NOT_REGISTERED when there is none.
 BOOL UnregisterHotKey(HWND hwnd, int id);
 
 // Test hook: the user presses the combination. False when nothing is registered for it.
-bool PressHotKeyForTest(UINT modifiers, UINT virtualKey);
+[[nodiscard]] bool PressHotKeyForTest(UINT modifiers, UINT virtualKey);
 
 } // namespace Platform

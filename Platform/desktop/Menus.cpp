@@ -143,10 +143,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner)
     if (flags & TPM_RETURNCMD) {
         return choice ? static_cast<BOOL>(*choice) : 0;
     }
-    if (choice) {
-        PostMessage(owner, WM_COMMAND, *choice, 0);
-    }
-    return TRUE;
+    // A choice that cannot reach its owner is a menu that did nothing.
+    return !choice || PostMessage(owner, WM_COMMAND, *choice, 0) ? TRUE : FALSE;
 }
 
 std::vector<MenuItem> LastShownMenu()

@@ -21,9 +21,9 @@ inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
 namespace Platform {
 
-HMENU CreatePopupMenu();
+[[nodiscard]] HMENU CreatePopupMenu();
 // `idOrSubMenu` is the command, or the sub-menu's handle with MF_POPUP.
-BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view text);
+[[nodiscard]] BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view text);
 // Destroys the menu and its sub-menus.
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
@@ -37,14 +37,14 @@ struct MenuItem {
 std::vector<MenuItem> MenuItems(HMENU menu);
 
 // TPM_RETURNCMD: the scripted command is returned; else it is posted to `owner`.
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner);
+[[nodiscard]] BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner);
 // The tree of the last menu shown.
 std::vector<MenuItem> LastShownMenu();
 void ScriptMenuChoice(std::optional<UINT> command);
 
 // The cursor's screen position, (0, 0) until someone moves it.
-BOOL GetCursorPos(POINT* point);
-BOOL SetCursorPos(int x, int y);
+[[nodiscard]] BOOL GetCursorPos(POINT* point);
+[[nodiscard]] BOOL SetCursorPos(int x, int y);
 
 void ResetMenusForTest();
 

@@ -30,7 +30,7 @@ inline constexpr IntegrityLevel WindowIntegrity = IntegrityLevel::Medium;
 // of them. FALSE with ERROR_ACCESS_DENIED for allowing a message that is not a
 // registered one, ERROR_INVALID_WINDOW_HANDLE, or ERROR_INVALID_PARAMETER (bad
 // action or cbSize). `info` may be null.
-BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, CHANGEFILTERSTRUCT* info);
+[[nodiscard]] BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, CHANGEFILTERSTRUCT* info);
 
 // Test hook: while alive, the calling thread posts and sends as a process of `level`.
 class ScopedSenderIntegrity {

@@ -28,9 +28,9 @@ inline constexpr std::size_t MaxPostedMessages = 10000;
 // message to the calling thread. FALSE with ERROR_INVALID_WINDOW_HANDLE for a
 // window that is gone, ERROR_MESSAGE_SYNC_ONLY for WM_COPYDATA, ERROR_ACCESS_DENIED
 // when the message filter blocks the sender (MessageFilter.h).
-BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE with ERROR_INVALID_THREAD_ID when the thread has no queue.
-BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
 // On the window's thread the procedure runs at once; from another thread the
 // message waits in the window's queue until its thread takes messages, and the
@@ -40,15 +40,15 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Nonzero on success with the procedure's answer in `result` (may be null).
 // After `timeoutMs` on the clock: 0 with ERROR_TIMEOUT, and a message not yet
 // taken is withdrawn.
-LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                           DWORD_PTR* result);
+[[nodiscard]] LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                                         UINT timeoutMs, DWORD_PTR* result);
 
 // Blocks until a message for `hwnd` (null: any; (HWND)-1: thread messages only)
 // in [filterMin, filterMax] (0, 0: all) is there; WM_QUIT always matches.
 // 0 for WM_QUIT, -1 with the last error on a bad window or a null record.
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+[[nodiscard]] BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // As GetMessage without waiting; FALSE when nothing is there.
-BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+[[nodiscard]] BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Nothing is typed on this desktop, so no character messages come of it: FALSE.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the window's procedure; thread messages (null window) go nowhere.

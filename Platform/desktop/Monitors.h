@@ -28,9 +28,9 @@ using MONITORENUMPROC = std::function<BOOL(HMONITOR, HDC, RECT*, LPARAM)>;
 
 // Every desktop monitor in source order; stops when the callback answers FALSE.
 // `clip` (optional) limits the walk to monitors that intersect it.
-BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, const MONITORENUMPROC& callback, LPARAM data);
+[[nodiscard]] BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, const MONITORENUMPROC& callback, LPARAM data);
 // FALSE for a handle that names no desktop monitor.
-BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFOEXA* info);
+[[nodiscard]] BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFOEXA* info);
 // The monitor containing the point; otherwise null, the primary or the nearest as `flags` say.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 // SM_CMONITORS: the desktop monitors; other metrics answer 0.

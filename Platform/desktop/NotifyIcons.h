@@ -39,7 +39,7 @@ namespace Platform {
 
 // NIM_ADD needs a live window and an id not yet added; NIM_MODIFY and
 // NIM_DELETE need an icon added by that window and id: FALSE otherwise.
-BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW& data);
+[[nodiscard]] BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW& data);
 
 struct NotifyIcon {
     HWND hwnd = nullptr;

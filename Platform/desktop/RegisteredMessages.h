@@ -27,7 +27,7 @@ public:
     // 0 with ERROR_INVALID_PARAMETER for an empty name, one over 255 bytes or one
     // holding a line break or NUL; ERROR_NOT_ENOUGH_MEMORY when all 0x4000
     // numbers are taken; ERROR_ACCESS_DENIED when the file cannot be used.
-    UINT Register(std::string_view name);
+    [[nodiscard]] UINT Register(std::string_view name);
     // The name as first registered.
     std::optional<std::string> NameOf(UINT message);
     bool IsRegistered(UINT message) { return NameOf(message).has_value(); }
@@ -47,6 +47,6 @@ std::filesystem::path RegisteredMessageFile();
 // The session's table (that of the current state root).
 RegisteredMessageTable& SessionMessageTable();
 
-UINT RegisterWindowMessage(std::string_view name);
+[[nodiscard]] UINT RegisterWindowMessage(std::string_view name);
 
 } // namespace Platform

@@ -18,9 +18,9 @@ inline constexpr GUID GUID_MONITOR_POWER_ON = {0x02731015, 0x4510, 0x4526, {0x99
 namespace Platform {
 
 // FALSE for a window that is gone.
-BOOL WTSRegisterSessionNotification(HWND hwnd, DWORD flags);
+[[nodiscard]] BOOL WTSRegisterSessionNotification(HWND hwnd, DWORD flags);
 BOOL WTSUnRegisterSessionNotification(HWND hwnd);
-HPOWERNOTIFY RegisterPowerSettingNotification(HWND hwnd, const GUID& setting, DWORD flags);
+[[nodiscard]] HPOWERNOTIFY RegisterPowerSettingNotification(HWND hwnd, const GUID& setting, DWORD flags);
 
 std::vector<HWND> SessionNotificationWindows();
 struct PowerSettingRegistration {

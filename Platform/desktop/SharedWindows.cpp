@@ -121,7 +121,8 @@ void StartReceiverLocked(SharedState& state)
     if (state.socket >= 0) {
         return;
     }
-    CreateDirectoryChain(PostsFolder());
+    // A missing folder fails the bind below, which says so.
+    static_cast<void>(CreateDirectoryChain(PostsFolder()));
     ::chmod(PostsFolder().c_str(), 0700);
     state.socketPath = PostsFolder() / (std::to_string(::getpid()) + ".sock");
     sockaddr_un address;
@@ -161,8 +162,9 @@ void StartReceiverLocked(SharedState& state)
                 known = state.published.count(target) != 0;
             }
             if (known) {
-                PostMessage(target, record.message, static_cast<WPARAM>(record.wParam),
-                            static_cast<LPARAM>(record.lParam));
+                // The window may have gone since the record was sent; the sender asked for no answer.
+                static_cast<void>(PostMessage(target, record.message, static_cast<WPARAM>(record.wParam),
+                                              static_cast<LPARAM>(record.lParam)));
             }
         }
     });
@@ -192,7 +194,8 @@ void PublishWindow(HWND hwnd, std::string_view className, std::string_view title
         return;
     }
     StartReceiverLocked(state);
-    CreateDirectoryChain(SharedFolder());
+    // A missing folder fails the record's write below, which says so.
+    static_cast<void>(CreateDirectoryChain(SharedFolder()));
     const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
     const std::string record = std::string(className) + "\n" + std::string(title) + "\n";
     if (WriteFileAtomic(SharedFolder() / RecordName(static_cast<std::uint32_t>(::getpid()), handle), record)) {

@@ -28,6 +28,6 @@ bool IsSharedWindowAlive(HWND hwnd);
 // The process that owns a shared window; 0 for a handle that is none.
 DWORD SharedWindowProcess(HWND hwnd);
 // ERROR_SUCCESS, ERROR_INVALID_WINDOW_HANDLE (gone), ERROR_ACCESS_DENIED (a message that may not travel).
-DWORD PostToSharedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] DWORD PostToSharedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace Platform

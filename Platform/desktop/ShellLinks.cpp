@@ -24,10 +24,9 @@ std::string OneLine(std::string_view text)
 bool SaveShellLink(std::string_view linkPath, const ShellLink& link)
 {
     const auto mapped = MapWindowsPath(linkPath);
-    if (!mapped) {
+    if (!mapped || !CreateDirectoryChain(mapped->parent_path())) {
         return false;
     }
-    CreateDirectoryChain(mapped->parent_path());
     return WriteFileAtomic(*mapped, "target=" + OneLine(link.path) + "\ndescription=" + OneLine(link.description) + "\n");
 }
 

@@ -14,8 +14,8 @@ struct ShellLink {
 };
 
 // False when the link's path does not map under the state root or cannot be written.
-bool SaveShellLink(std::string_view linkPath, const ShellLink& link);
-std::optional<ShellLink> ResolveShellLink(std::string_view linkPath);
-bool DeleteFile(std::string_view windowsPath);
+[[nodiscard]] bool SaveShellLink(std::string_view linkPath, const ShellLink& link);
+[[nodiscard]] std::optional<ShellLink> ResolveShellLink(std::string_view linkPath);
+[[nodiscard]] bool DeleteFile(std::string_view windowsPath);
 
 } // namespace Platform

@@ -10,6 +10,6 @@ DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 // The simulated machine has one interactive session, 1, in which every
 // process runs; FALSE with ERROR_INVALID_PARAMETER for a null output.
-BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
+[[nodiscard]] BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 
 } // namespace Platform

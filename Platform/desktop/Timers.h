@@ -15,7 +15,7 @@ namespace Platform {
 // interval is held to [USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM]. Returns the id
 // (1 for id 0), or 0 with ERROR_INVALID_WINDOW_HANDLE for a null window or one
 // that is gone.
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT intervalMs);
+[[nodiscard]] UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT intervalMs);
 // FALSE with ERROR_INVALID_WINDOW_HANDLE or, for an unknown id, ERROR_INVALID_PARAMETER.
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

@@ -103,7 +103,8 @@ void RaiseWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild, DWORD ev
         }
     }
     for (DWORD thread : wake) {
-        PostThreadMessage(thread, WM_WINEVENT_DELIVERY, 0, 0);
+        // A thread whose queue is gone has ended, and its hooks with it.
+        static_cast<void>(PostThreadMessage(thread, WM_WINEVENT_DELIVERY, 0, 0));
     }
 }
 

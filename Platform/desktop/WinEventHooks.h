@@ -29,8 +29,8 @@ inline constexpr UINT WM_WINEVENT_DELIVERY = 0x0319;
 namespace Platform {
 
 // Null with ERROR_INVALID_PARAMETER for a null procedure or min above max.
-HWINEVENTHOOK SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
-                              DWORD processId, DWORD threadId, DWORD flags);
+[[nodiscard]] HWINEVENTHOOK SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
+                                            DWORD processId, DWORD threadId, DWORD flags);
 BOOL UnhookWinEvent(HWINEVENTHOOK hook);
 std::size_t ActiveWinEventHookCount();
 

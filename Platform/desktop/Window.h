@@ -85,9 +85,9 @@ namespace Platform {
 // failure: ERROR_CANNOT_FIND_WND_CLASS, ERROR_INVALID_WINDOW_HANDLE (parent),
 // ERROR_TLW_WITH_WSCHILD (WS_CHILD without a parent). `parent` HWND_MESSAGE makes
 // a message-only window; a parent without WS_CHILD becomes the owner.
-HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                    void* param);
+[[nodiscard]] HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style,
+                                  int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                  void* param);
 
 // Only the owning thread may destroy (else ERROR_ACCESS_DENIED). Destroys the
 // windows it owns first, then sends WM_DESTROY to it and then to its children,
@@ -120,18 +120,18 @@ LRESULT CallWindowProc(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam,
 // WM_NCCREATE: TRUE; WM_CLOSE: DestroyWindow; everything else 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-BOOL SetWindowText(HWND hwnd, std::string_view text);
+[[nodiscard]] BOOL SetWindowText(HWND hwnd, std::string_view text);
 // Empty with ERROR_INVALID_WINDOW_HANDLE for a window that is gone.
 std::string GetWindowText(HWND hwnd);
 std::string GetClassName(HWND hwnd);
-BOOL GetWindowRect(HWND hwnd, RECT* rect);
+[[nodiscard]] BOOL GetWindowRect(HWND hwnd, RECT* rect);
 
 // The creating thread's id (0 for a window that is gone); `processId` may be null.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
 // Fails for message-only and child windows, for windows that are gone, and
 // while a test refuses foreground changes.
-BOOL SetForegroundWindow(HWND hwnd);
+[[nodiscard]] BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 void SetForegroundRefusedForTest(bool refused);
 

@@ -38,6 +38,6 @@ namespace Platform {
 
 // 0 with ERROR_CLASS_ALREADY_EXISTS for a name already registered (any case),
 // ERROR_INVALID_PARAMETER without a name or a procedure.
-ATOM RegisterClassEx(const WNDCLASSEX& windowClass);
+[[nodiscard]] ATOM RegisterClassEx(const WNDCLASSEX& windowClass);
 
 } // namespace Platform

@@ -31,13 +31,13 @@ namespace Platform {
 
 // FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that is gone.
 // HWND_TOPMOST and HWND_NOTOPMOST set or clear WS_EX_TOPMOST unless SWP_NOZORDER.
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+[[nodiscard]] BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 
 // The normal rectangle becomes the window's, then the show command applies.
-BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+[[nodiscard]] BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 // Whether the window is minimised (WS_MINIMIZE).
 BOOL IsIconic(HWND hwnd);
 // Restores a minimised window.
-BOOL OpenIcon(HWND hwnd);
+[[nodiscard]] BOOL OpenIcon(HWND hwnd);
 
 } // namespace Platform

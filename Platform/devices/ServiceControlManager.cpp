@@ -211,10 +211,9 @@ std::optional<std::uint32_t> QueryServiceProcessId(SC_HANDLE service)
 
 std::unique_ptr<ServiceRegistration> ServiceRegistration::Register(std::string_view name, std::set<DWORD> controls)
 {
-    if (!IsServiceName(name)) {
+    if (!IsServiceName(name) || !CreateDirectoryChain(ServicesFolder())) {
         return nullptr;
     }
-    CreateDirectoryChain(ServicesFolder());
     const nlohmann::json json = {{"name", std::string(name)},
                                  {"pid", static_cast<std::uint32_t>(::getpid())},
                                  {"controls", controls}};

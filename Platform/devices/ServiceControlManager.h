@@ -39,22 +39,23 @@ inline constexpr DWORD SERVICE_RUNNING = 4;
 namespace Platform {
 
 // Null with ERROR_ACCESS_DENIED while the manager is refused (knob).
-SC_HANDLE OpenSCManager(DWORD access);
+[[nodiscard]] SC_HANDLE OpenSCManager(DWORD access);
 // Null with ERROR_SERVICE_DOES_NOT_EXIST for a service nobody registered (or
 // one made absent by a knob), ERROR_ACCESS_DENIED while refused.
-SC_HANDLE OpenService(SC_HANDLE manager, std::string_view name, DWORD access);
+[[nodiscard]] SC_HANDLE OpenService(SC_HANDLE manager, std::string_view name, DWORD access);
 BOOL CloseServiceHandle(SC_HANDLE handle);
 // User-defined codes (128 to 255) the service accepts are logged and succeed;
 // others fail with ERROR_INVALID_SERVICE_CONTROL, a service whose process has
 // ended with ERROR_SERVICE_NOT_ACTIVE.
-BOOL ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status);
+[[nodiscard]] BOOL ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status);
 // The running service's process id, for callers that check a pipe's server.
-std::optional<std::uint32_t> QueryServiceProcessId(SC_HANDLE service);
+[[nodiscard]] std::optional<std::uint32_t> QueryServiceProcessId(SC_HANDLE service);
 
 // The running side: registered while the object lives.
 class ServiceRegistration {
 public:
-    static std::unique_ptr<ServiceRegistration> Register(std::string_view name, std::set<DWORD> acceptedControls);
+    [[nodiscard]] static std::unique_ptr<ServiceRegistration> Register(std::string_view name,
+                                                                       std::set<DWORD> acceptedControls);
     ~ServiceRegistration();
     ServiceRegistration(const ServiceRegistration&) = delete;
     ServiceRegistration& operator=(const ServiceRegistration&) = delete;

@@ -50,31 +50,31 @@ namespace Platform {
 
 // `classGuid` in braces, any case. INVALID_DEVINFO_VALUE with the last error
 // when the list cannot be made (knob).
-HDEVINFO SetupDiGetClassDevs(std::string_view classGuid, DWORD flags);
+[[nodiscard]] HDEVINFO SetupDiGetClassDevs(std::string_view classGuid, DWORD flags);
 // Device `index` of the list; FALSE with ERROR_NO_MORE_ITEMS past the end.
-BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* device);
+[[nodiscard]] BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* device);
 // SPDRP_DEVICEDESC only. ERROR_INSUFFICIENT_BUFFER when the text and its NUL
 // need more than `capacity` characters; ERROR_INVALID_DATA for another property
 // or a device whose description is unreadable (knob).
-BOOL SetupDiGetDeviceRegistryProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, DWORD property, std::string* text,
-                                      DWORD capacity);
+[[nodiscard]] BOOL SetupDiGetDeviceRegistryProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, DWORD property,
+                                                    std::string* text, DWORD capacity);
 // DEVPKEY_Device_ContainerId (a 16-byte GUID) and DEVPKEY_Device_Driver (the
 // driver key as UTF-16 text with its NUL). ERROR_NOT_FOUND for another key or
 // a monitor without a container; ERROR_INSUFFICIENT_BUFFER, with `*required`
 // set, when `size` bytes do not hold the value.
-BOOL SetupDiGetDeviceProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, const DEVPROPKEY* key, DEVPROPTYPE* type,
-                              BYTE* buffer, DWORD size, DWORD* required, DWORD flags);
+[[nodiscard]] BOOL SetupDiGetDeviceProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, const DEVPROPKEY* key,
+                                            DEVPROPTYPE* type, BYTE* buffer, DWORD size, DWORD* required, DWORD flags);
 // DIREG_DEV only (DIREG_DRV keys live in the registry); INVALID_DEVKEY_VALUE
 // with ERROR_INVALID_FLAGS for another kind, ERROR_KEY_DOES_NOT_EXIST when the
 // device has no hardware key (knob).
-HDEVKEY SetupDiOpenDevRegKey(HDEVINFO set, const SP_DEVINFO_DATA* device, DWORD scope, DWORD hwProfile, DWORD keyType,
-                             DWORD access);
+[[nodiscard]] HDEVKEY SetupDiOpenDevRegKey(HDEVINFO set, const SP_DEVINFO_DATA* device, DWORD scope, DWORD hwProfile,
+                                           DWORD keyType, DWORD access);
 // The key's values in order, as RegEnumValue gives them: ERROR_NO_MORE_ITEMS
 // past the end; ERROR_MORE_DATA when the name (with its NUL) exceeds
 // `nameCapacity` characters or the data exceed `*size`, which then receives
 // the size needed. A monitor without EDID bytes has no value.
-LSTATUS DeviceRegEnumValue(HDEVKEY key, DWORD index, std::string* name, DWORD nameCapacity, DWORD* type, BYTE* data,
-                           DWORD* size);
+[[nodiscard]] LSTATUS DeviceRegEnumValue(HDEVKEY key, DWORD index, std::string* name, DWORD nameCapacity, DWORD* type,
+                                         BYTE* data, DWORD* size);
 LSTATUS DeviceRegCloseKey(HDEVKEY key);
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
 

@@ -37,15 +37,15 @@ enum COLORPROFILESUBTYPE : DWORD {
 // The size in bytes of the profile's file name, its terminating zero included.
 // ERROR_INVALID_PARAMETER for a null size or an argument out of range,
 // ERROR_FILE_NOT_FOUND when the device has no default profile.
-BOOL WcsGetDefaultColorProfileSize(WCS_PROFILE_MANAGEMENT_SCOPE scope, std::u16string_view deviceName,
-                                   COLORPROFILETYPE type, COLORPROFILESUBTYPE subType, DWORD profileId,
-                                   DWORD* sizeBytes);
+[[nodiscard]] BOOL WcsGetDefaultColorProfileSize(WCS_PROFILE_MANAGEMENT_SCOPE scope, std::u16string_view deviceName,
+                                                 COLORPROFILETYPE type, COLORPROFILESUBTYPE subType, DWORD profileId,
+                                                 DWORD* sizeBytes);
 
 // Copies the file name and its terminating zero into `buffer`, which holds
 // `sizeBytes` bytes. ERROR_INSUFFICIENT_BUFFER when the name does not fit
 // (nothing is written); otherwise the failures of the size query.
-BOOL WcsGetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE scope, std::u16string_view deviceName,
-                               COLORPROFILETYPE type, COLORPROFILESUBTYPE subType, DWORD profileId, DWORD sizeBytes,
-                               char16_t* buffer);
+[[nodiscard]] BOOL WcsGetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE scope, std::u16string_view deviceName,
+                                             COLORPROFILETYPE type, COLORPROFILESUBTYPE subType, DWORD profileId,
+                                             DWORD sizeBytes, char16_t* buffer);
 
 } // namespace Platform

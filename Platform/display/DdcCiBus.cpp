@@ -182,7 +182,8 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
         }
         const BYTE code = body[1];
         const std::uint16_t value = static_cast<std::uint16_t>((body[2] << 8) | body[3]);
-        UpdateCurrentMachine([&](SimulatedMachine& m) {
+        // The monitor changed in this process all the same; a machine file that cannot be written is logged.
+        static_cast<void>(UpdateCurrentMachine([&](SimulatedMachine& m) {
             for (auto& adapter : m.adapters) {
                 for (auto& output : adapter.outputs) {
                     if (EqualsIgnoreCase(output.deviceName, target.source) && target.monitor < output.monitors.size()) {
@@ -192,7 +193,7 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
                     }
                 }
             }
-        });
+        }));
         std::lock_guard lock(BusMutex());
         auto& bus = Pending()[Key(target)];
         bus.reply.reset();

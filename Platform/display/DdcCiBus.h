@@ -38,7 +38,7 @@ struct DdcTarget {
 
 // "\\.\DISPLAY3\Monitor0", or a source name for its first monitor; nullopt when
 // the machine has no such monitor.
-std::optional<DdcTarget> FindDdcTarget(std::string_view deviceName);
+[[nodiscard]] std::optional<DdcTarget> FindDdcTarget(std::string_view deviceName);
 
 // XOR of `seed` and every byte.
 BYTE DdcChecksum(BYTE seed, std::span<const BYTE> bytes);
@@ -47,20 +47,20 @@ BYTE DdcChecksum(BYTE seed, std::span<const BYTE> bytes);
 // DDC/CI, the packet is malformed (length byte, size or checksum), or the
 // monitor is still within the write time of its last Set VCP. A well-formed
 // request prepares the monitor's reply, ready after its read time.
-BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> packet);
+[[nodiscard]] BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> packet);
 
 // Fills `reply` with the prepared reply (zero bytes past its end); before the
 // read time has passed on the clock, with the null message 6E 80 BE. FALSE
 // when the address is not 0x6F, no reply was asked for or the monitor does
 // not answer.
-BOOL DdcCiRead(const DdcTarget& target, BYTE address, std::span<BYTE> reply);
+[[nodiscard]] BOOL DdcCiRead(const DdcTarget& target, BYTE address, std::span<BYTE> reply);
 
 // From a Get VCP or capabilities request to its reply (the slower knob included).
 Milliseconds DdcReadTime(const MachineDdc& ddc);
 // After a Set VCP, before the monitor takes the next command.
 Milliseconds DdcWriteTime(const MachineDdc& ddc);
 // The monitor's DDC/CI description; nullopt when the machine has no such monitor.
-std::optional<MachineDdc> DdcOf(const DdcTarget& target);
+[[nodiscard]] std::optional<MachineDdc> DdcOf(const DdcTarget& target);
 
 // Forgets every prepared reply.
 void ResetDdcCiBus();

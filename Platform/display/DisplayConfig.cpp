@@ -508,7 +508,9 @@ LONG SetDisplayConfig(UINT pathCount, const DISPLAYCONFIG_PATH_INFO* paths, UINT
         return answer(static_cast<LONG>(ERROR_NOT_SUPPORTED));
     }
     if (flags & SDC_APPLY) {
-        UpdateCurrentMachine([&](SimulatedMachine& changed) { Land(changed, config.paths, config.modes); });
+        // The configuration is served in this process all the same; a machine file that cannot be written is logged.
+        static_cast<void>(
+            UpdateCurrentMachine([&](SimulatedMachine& changed) { Land(changed, config.paths, config.modes); }));
     }
     return answer(static_cast<LONG>(ERROR_SUCCESS));
 }

@@ -149,16 +149,16 @@ struct DISPLAYCONFIG_TARGET_DEVICE_NAME {
 };
 
 // ERROR_INVALID_PARAMETER for flags other than exactly one of the QDC_ ones.
-LONG GetDisplayConfigBufferSizes(UINT flags, UINT* pathCount, UINT* modeCount);
+[[nodiscard]] LONG GetDisplayConfigBufferSizes(UINT flags, UINT* pathCount, UINT* modeCount);
 // The counts say how many entries the arrays hold and become how many were
 // written; ERROR_INSUFFICIENT_BUFFER when they do not hold the configuration.
 // `topologyId` must be given exactly with QDC_DATABASE_CURRENT.
-LONG QueryDisplayConfig(UINT flags, UINT* pathCount, DISPLAYCONFIG_PATH_INFO* paths, UINT* modeCount,
-                        DISPLAYCONFIG_MODE_INFO* modes, UINT* topologyId);
+[[nodiscard]] LONG QueryDisplayConfig(UINT flags, UINT* pathCount, DISPLAYCONFIG_PATH_INFO* paths, UINT* modeCount,
+                                      DISPLAYCONFIG_MODE_INFO* modes, UINT* topologyId);
 // The header must carry the record's type and size; ERROR_INVALID_PARAMETER for
 // a source or target the machine does not have.
-LONG DisplayConfigGetDeviceInfo(DISPLAYCONFIG_SOURCE_DEVICE_NAME* name);
-LONG DisplayConfigGetDeviceInfo(DISPLAYCONFIG_TARGET_DEVICE_NAME* name);
+[[nodiscard]] LONG DisplayConfigGetDeviceInfo(DISPLAYCONFIG_SOURCE_DEVICE_NAME* name);
+[[nodiscard]] LONG DisplayConfigGetDeviceInfo(DISPLAYCONFIG_TARGET_DEVICE_NAME* name);
 // A supplied configuration (SDC_USE_SUPPLIED_DISPLAY_CONFIG) is checked:
 // indices and mode types (ERROR_INVALID_PARAMETER), sources and targets the
 // machine has, each target once (ERROR_BAD_CONFIGURATION). SDC_VALIDATE stops
@@ -166,8 +166,8 @@ LONG DisplayConfigGetDeviceInfo(DISPLAYCONFIG_TARGET_DEVICE_NAME* name);
 // size of its target turned by the path's rotation. Without one, a
 // topology flag clones every adapter's monitors onto its first source or
 // extends them onto sources of their own, left to right.
-LONG SetDisplayConfig(UINT pathCount, const DISPLAYCONFIG_PATH_INFO* paths, UINT modeCount,
-                      const DISPLAYCONFIG_MODE_INFO* modes, UINT flags);
+[[nodiscard]] LONG SetDisplayConfig(UINT pathCount, const DISPLAYCONFIG_PATH_INFO* paths, UINT modeCount,
+                                    const DISPLAYCONFIG_MODE_INFO* modes, UINT flags);
 
 // What each SetDisplayConfig call was given and answered, for tests.
 struct DisplayConfigCall {

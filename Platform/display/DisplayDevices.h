@@ -42,7 +42,7 @@ struct DISPLAY_DEVICEA {
 // (render-only adapters have none). Otherwise the index-th monitor of the
 // source of that name (compared without regard to case). FALSE, with `out`
 // left as it was, when there is no such device.
-BOOL EnumDisplayDevicesW(const char16_t* device, DWORD index, DISPLAY_DEVICEW* out, DWORD flags);
-BOOL EnumDisplayDevicesA(const char* device, DWORD index, DISPLAY_DEVICEA* out, DWORD flags);
+[[nodiscard]] BOOL EnumDisplayDevicesW(const char16_t* device, DWORD index, DISPLAY_DEVICEW* out, DWORD flags);
+[[nodiscard]] BOOL EnumDisplayDevicesA(const char* device, DWORD index, DISPLAY_DEVICEA* out, DWORD flags);
 
 } // namespace Platform

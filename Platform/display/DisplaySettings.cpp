@@ -178,7 +178,8 @@ LONG Change(const std::string* device, const DEVMODEW& request, DWORD flags)
         return DISP_CHANGE_SUCCESSFUL;
     }
     const std::string name = output->deviceName;
-    UpdateCurrentMachine([&](SimulatedMachine& changed) {
+    // The mode is served in this process all the same; a machine file that cannot be written is logged.
+    static_cast<void>(UpdateCurrentMachine([&](SimulatedMachine& changed) {
         MachineOutput* source = changed.FindOutput(name);
         if (!source) {
             return;
@@ -191,7 +192,7 @@ LONG Change(const std::string* device, const DEVMODEW& request, DWORD flags)
         for (auto& monitor : source->monitors) {
             monitor.refreshHz = static_cast<int>(target->dmDisplayFrequency);
         }
-    });
+    }));
     return DISP_CHANGE_SUCCESSFUL;
 }
 

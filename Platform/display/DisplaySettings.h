@@ -61,8 +61,8 @@ struct DEVMODEW {
 // same here); 0, 1, ... the modes the source offers, in the source's current
 // orientation. FALSE for a source that is not attached to the desktop or has no
 // monitor, or past the last mode.
-BOOL EnumDisplaySettingsA(const char* device, DWORD mode, DEVMODEA* out);
-BOOL EnumDisplaySettingsW(const char16_t* device, DWORD mode, DEVMODEW* out);
+[[nodiscard]] BOOL EnumDisplaySettingsA(const char* device, DWORD mode, DEVMODEA* out);
+[[nodiscard]] BOOL EnumDisplaySettingsW(const char16_t* device, DWORD mode, DEVMODEW* out);
 
 // The fields named in dmFields replace those of the current mode; the result
 // must be a mode the source offers (in the orientation asked for), a refresh
@@ -70,7 +70,8 @@ BOOL EnumDisplaySettingsW(const char16_t* device, DWORD mode, DEVMODEW* out);
 // DISP_CHANGE_BADMODE otherwise, DISP_CHANGE_BADPARAM without a known attached
 // source (null: the primary). CDS_TEST only checks; any other call changes the
 // machine. Null `mode` goes back to the registry's mode: nothing to do here.
-LONG ChangeDisplaySettingsExW(const char16_t* device, const DEVMODEW* mode, HWND window, DWORD flags, void* parameter);
+[[nodiscard]] LONG ChangeDisplaySettingsExW(const char16_t* device, const DEVMODEW* mode, HWND window, DWORD flags,
+                                            void* parameter);
 
 // What each ChangeDisplaySettingsExW call asked and answered, for tests.
 struct DisplaySettingsChange {

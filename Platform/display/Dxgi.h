@@ -65,7 +65,7 @@ struct DXGI_OUTPUT_DESC1 {
 // Reference-counted as COM objects are: each interface obtained is released once.
 class IDXGIObject {
 public:
-    virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
+    [[nodiscard]] virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
@@ -75,25 +75,25 @@ protected:
 
 class IDXGIOutput : public IDXGIObject {
 public:
-    virtual HRESULT GetDesc(DXGI_OUTPUT_DESC* desc) = 0;
+    [[nodiscard]] virtual HRESULT GetDesc(DXGI_OUTPUT_DESC* desc) = 0;
 };
 
 class IDXGIOutput6 : public IDXGIOutput {
 public:
-    virtual HRESULT GetDesc1(DXGI_OUTPUT_DESC1* desc) = 0;
+    [[nodiscard]] virtual HRESULT GetDesc1(DXGI_OUTPUT_DESC1* desc) = 0;
 };
 
 class IDXGIAdapter1 : public IDXGIObject {
 public:
     // DXGI_ERROR_NOT_FOUND past the last output (outputs with a monitor, in order).
-    virtual HRESULT EnumOutputs(UINT index, IDXGIOutput** output) = 0;
-    virtual HRESULT GetDesc1(DXGI_ADAPTER_DESC1* desc) = 0;
+    [[nodiscard]] virtual HRESULT EnumOutputs(UINT index, IDXGIOutput** output) = 0;
+    [[nodiscard]] virtual HRESULT GetDesc1(DXGI_ADAPTER_DESC1* desc) = 0;
 };
 
 class IDXGIFactory1 : public IDXGIObject {
 public:
     // DXGI_ERROR_NOT_FOUND past the last adapter.
-    virtual HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) = 0;
+    [[nodiscard]] virtual HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) = 0;
 };
 
 class IDXGIFactory4 : public IDXGIFactory1 {};

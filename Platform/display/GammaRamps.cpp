@@ -69,7 +69,8 @@ class GammaFileLock {
 public:
     GammaFileLock()
     {
-        CreateDirectoryChain(GammaFile().parent_path());
+        // A missing folder fails the lock's open and then the ramps' own read and write.
+        static_cast<void>(CreateDirectoryChain(GammaFile().parent_path()));
         const std::string lockPath = GammaFile().string() + ".lock";
         fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) {

@@ -23,15 +23,15 @@ GammaRamp IdentityGammaRamp();
 // A device context of the source `deviceName` (compared without regard to
 // case); null when the machine has no such source, or it is absent by a knob.
 // "DISPLAY" alone is the primary source.
-HDC CreateDC(std::string_view driver, std::string_view deviceName);
+[[nodiscard]] HDC CreateDC(std::string_view driver, std::string_view deviceName);
 BOOL DeleteDC(HDC dc);
 // The source a device context was made for; empty for an unknown context.
 std::string DeviceNameOfDC(HDC dc);
 
 // FALSE for an unknown context or a refused device (knob); otherwise the ramp
 // is kept as the device's last ramp.
-BOOL SetDeviceGammaRamp(HDC dc, const GammaRamp& ramp);
-BOOL GetDeviceGammaRamp(HDC dc, GammaRamp& ramp);
+[[nodiscard]] BOOL SetDeviceGammaRamp(HDC dc, const GammaRamp& ramp);
+[[nodiscard]] BOOL GetDeviceGammaRamp(HDC dc, GammaRamp& ramp);
 
 // The device's last ramp (identity when none was set); nullopt for a source
 // the machine does not have.

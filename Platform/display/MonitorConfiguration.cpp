@@ -106,8 +106,11 @@ BOOL GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count)
     if (!source || !count) {
         return FALSE;
     }
+    // The machine may change after the lookup above; an empty device name would count the adapters.
     MONITORINFOEXA info;
-    GetMonitorInfoA(monitor, &info);
+    if (!GetMonitorInfoA(monitor, &info)) {
+        return FALSE;
+    }
     DISPLAY_DEVICEA device;
     DWORD n = 0;
     while (EnumDisplayDevicesA(info.szDevice.c_str(), n, &device, 0)) {
@@ -126,10 +129,14 @@ BOOL GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count, PHYSICAL_MON
         return FALSE;
     }
     MONITORINFOEXA info;
-    GetMonitorInfoA(monitor, &info);
+    if (!GetMonitorInfoA(monitor, &info)) {
+        return FALSE;
+    }
     for (DWORD i = 0; i < count; ++i) {
         DISPLAY_DEVICEA device;
-        EnumDisplayDevicesA(info.szDevice.c_str(), i, &device, 0);
+        if (!EnumDisplayDevicesA(info.szDevice.c_str(), i, &device, 0)) {
+            return FALSE;
+        }
         monitors[i].hPhysicalMonitor = reinterpret_cast<HANDLE>(kPhysicalBase + (static_cast<std::uintptr_t>(*source) << 8) + i);
         monitors[i].szPhysicalMonitorDescription = Utf8ToUtf16(device.DeviceString);
     }

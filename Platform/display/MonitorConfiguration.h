@@ -17,17 +17,18 @@ struct PHYSICAL_MONITOR {
 enum MC_VCP_CODE_TYPE { MC_MOMENTARY = 0, MC_SET_PARAMETER = 1 };
 
 // The monitors on the source of a desktop monitor.
-BOOL GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count);
-BOOL GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count, PHYSICAL_MONITOR* monitors);
+[[nodiscard]] BOOL GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count);
+[[nodiscard]] BOOL GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count, PHYSICAL_MONITOR* monitors);
 BOOL DestroyPhysicalMonitor(HANDLE monitor);
 BOOL DestroyPhysicalMonitors(DWORD count, const PHYSICAL_MONITOR* monitors);
 
 // FALSE when the monitor does not answer, answers with a bad checksum or does not know the code.
-BOOL GetVCPFeatureAndVCPFeatureReply(HANDLE monitor, BYTE code, MC_VCP_CODE_TYPE* type, DWORD* current, DWORD* maximum);
-BOOL SetVCPFeature(HANDLE monitor, BYTE code, DWORD value);
+[[nodiscard]] BOOL GetVCPFeatureAndVCPFeatureReply(HANDLE monitor, BYTE code, MC_VCP_CODE_TYPE* type, DWORD* current,
+                                                   DWORD* maximum);
+[[nodiscard]] BOOL SetVCPFeature(HANDLE monitor, BYTE code, DWORD value);
 // Length in characters with the terminator.
-BOOL GetCapabilitiesStringLength(HANDLE monitor, DWORD* length);
+[[nodiscard]] BOOL GetCapabilitiesStringLength(HANDLE monitor, DWORD* length);
 // FALSE when `length` does not hold the string and its terminator.
-BOOL CapabilitiesRequestAndCapabilitiesReply(HANDLE monitor, char* text, DWORD length);
+[[nodiscard]] BOOL CapabilitiesRequestAndCapabilitiesReply(HANDLE monitor, char* text, DWORD length);
 
 } // namespace Platform

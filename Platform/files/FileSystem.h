@@ -21,13 +21,13 @@ namespace Platform {
 
 // The whole content, or nullopt (last error ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED) when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces `path` with `content` so that a reader sees the old file or the new
 // one, never a part: a temporary file in the same folder, flushed to disk, then
 // renamed over the target. A failure leaves the old file and no temporary file.
 // The folder must exist. An existing file keeps its permission bits.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
+[[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
 
 // While set, WriteFileAtomic fails just before its rename (as a crash there would).
 void SetAtomicWriteFaultForTest(bool fail);
@@ -35,10 +35,10 @@ void SetAtomicWriteFaultForTest(bool fail);
 // Appends `content` to `path` in one write, creating the file when it is
 // missing (the folder must exist). False, with the last error set, when the
 // file cannot be opened or written.
-bool AppendToFile(const std::filesystem::path& path, std::string_view content);
+[[nodiscard]] bool AppendToFile(const std::filesystem::path& path, std::string_view content);
 
 // Creates the folder and every missing parent; true when it is a folder afterwards.
-bool CreateDirectoryChain(const std::filesystem::path& path);
+[[nodiscard]] bool CreateDirectoryChain(const std::filesystem::path& path);
 
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE (plus
 // FILE_ATTRIBUTE_READONLY when not writable) for anything else;

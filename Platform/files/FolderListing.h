@@ -26,6 +26,6 @@ struct FolderEntry {
 
 // nullopt, with the last error set, when the folder is missing, refused by
 // the path mapping, not a folder, or its pattern does not fit kMaxFindPattern.
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view windowsFolder);
+[[nodiscard]] std::optional<std::vector<FolderEntry>> ListFolder(std::string_view windowsFolder);
 
 } // namespace Platform

@@ -59,7 +59,7 @@ public:
     std::vector<std::string> GetSection(std::string_view section, std::size_t bufferSize = kProfileStringBuffer) const;
     std::vector<std::string> GetSectionNames(std::size_t bufferSize = kProfileStringBuffer) const;
     // The key's value as stored, before any cut; nullopt when absent.
-    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    [[nodiscard]] std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     struct Parsed;
 
@@ -77,12 +77,12 @@ std::uint32_t IniFileReadsForTest(std::string_view windowsPath);
 // folder must exist. Names and values holding a line break or NUL are refused
 // (ERROR_INVALID_PARAMETER), as are '=' in a key and ']' in a section name, so
 // a value can never add keys or sections of its own. Replaced atomically.
-bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
-                               std::optional<std::string_view> value, std::string_view windowsPath);
+[[nodiscard]] bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                                             std::optional<std::string_view> value, std::string_view windowsPath);
 
 // Replaces the section's lines with `lines` (each "key=value"); the section
 // is appended when missing.
-bool WritePrivateProfileSection(std::string_view section, std::span<const std::string> lines,
-                                std::string_view windowsPath);
+[[nodiscard]] bool WritePrivateProfileSection(std::string_view section, std::span<const std::string> lines,
+                                              std::string_view windowsPath);
 
 } // namespace Platform

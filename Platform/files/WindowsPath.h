@@ -17,7 +17,7 @@ namespace Platform {
 // drive-relative paths; ERROR_INVALID_NAME for characters no Windows name may
 // hold (`< > : " | ? *`, control characters). As on Windows, "." components
 // are dropped and trailing dots and spaces of a component are ignored.
-std::optional<std::filesystem::path> MapWindowsPath(std::string_view windowsPath);
+[[nodiscard]] std::optional<std::filesystem::path> MapWindowsPath(std::string_view windowsPath);
 
 // `base` + `\` + `name`, with exactly one separator between them.
 std::string JoinWindowsPath(std::string_view base, std::string_view name);

@@ -25,14 +25,14 @@ struct GdiPixels {
 };
 
 // Null `window`: the screen. Windows have no DC here.
-HDC GetDC(HWND window);
+[[nodiscard]] HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 // DeleteDC (Platform/display/GammaRamps.h) deletes it, as it does display DCs.
-HDC CreateCompatibleDC(HDC dc);
+[[nodiscard]] HDC CreateCompatibleDC(HDC dc);
 // The memory-DC half of DeleteDC: FALSE for a DC that is no memory DC.
 BOOL DeleteMemoryDC(HDC dc);
 // Transparent black; null for a size of 0 or less or one too large.
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+[[nodiscard]] HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // The object selected before; null for an unknown DC or bitmap.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // FALSE for an unknown object or one still selected.

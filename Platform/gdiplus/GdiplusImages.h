@@ -18,19 +18,19 @@ class GpGraphics;
 
 // A Windows path; FileNotFound when nothing is there (or the path is refused),
 // UnknownImageFormat for a file that is not a PNG.
-Status GdipCreateBitmapFromFile(const char16_t* file, GpBitmap** bitmap);
+[[nodiscard]] Status GdipCreateBitmapFromFile(const char16_t* file, GpBitmap** bitmap);
 // A transparent bitmap of that size.
-Status GdipCreateBitmapFromScan0(INT width, INT height, GpBitmap** bitmap);
-Status GdipGetImageWidth(GpImage* image, UINT* width);
-Status GdipGetImageHeight(GpImage* image, UINT* height);
+[[nodiscard]] Status GdipCreateBitmapFromScan0(INT width, INT height, GpBitmap** bitmap);
+[[nodiscard]] Status GdipGetImageWidth(GpImage* image, UINT* width);
+[[nodiscard]] Status GdipGetImageHeight(GpImage* image, UINT* height);
 // Premultiplied ARGB of one pixel, for tests.
-Status GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, std::uint32_t* argb);
+[[nodiscard]] Status GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, std::uint32_t* argb);
 Status GdipDisposeImage(GpImage* image);
 
 // On the bitmap selected into a memory DC; Win32Error without one.
-Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
+[[nodiscard]] Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
 // Source over, scaled to the rectangle.
-Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
+[[nodiscard]] Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
 Status GdipDeleteGraphics(GpGraphics* graphics);
 
 } // namespace Platform::Gdiplus

@@ -31,7 +31,7 @@ struct GdiplusStartupOutput {
 
 // Version 1 only. With SuppressBackgroundThread the output's hooks must be
 // called by the caller (and `output` must be given).
-Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+[[nodiscard]] Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
 void GdiplusShutdown(ULONG_PTR token);
 
 // Started tokens not yet shut down, and hook tokens not yet unhooked.

@@ -28,8 +28,9 @@ namespace Platform {
 // FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that is gone, and with
 // ERROR_INVALID_PARAMETER for a window without WS_EX_LAYERED, a source DC
 // without a bitmap or a rectangle that leaves the source's bitmap.
-BOOL UpdateLayeredWindow(HWND window, HDC destination, const POINT* position, const SIZE* size, HDC source,
-                         const POINT* sourcePosition, COLORREF colorKey, const BLENDFUNCTION* blend, DWORD flags);
+[[nodiscard]] BOOL UpdateLayeredWindow(HWND window, HDC destination, const POINT* position, const SIZE* size,
+                                       HDC source, const POINT* sourcePosition, COLORREF colorKey,
+                                       const BLENDFUNCTION* blend, DWORD flags);
 
 struct LayeredWindowImage {
     POINT position;

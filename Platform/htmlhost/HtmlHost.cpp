@@ -1,5 +1,6 @@
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/core/ConstantTimeEquals.h"
+#include "Platform/files/FileSystem.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/json/JsonRead.h"
 #include "Platform/htmlhost/TrayStartPage.h"
@@ -10,10 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <thread>
 
 namespace Platform {
@@ -232,10 +231,13 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
             response.status = 404;
             return;
         }
-        std::ifstream in(*file, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        response.set_content(content.str(), ContentType(*file).c_str());
+        // A page file that cannot be read is a failure, never an empty page.
+        const auto content = ReadWholeFile(*file);
+        if (!content) {
+            response.status = 500;
+            return;
+        }
+        response.set_content(*content, ContentType(*file).c_str());
     });
 
     const int port = state->server.bind_to_any_port("127.0.0.1");

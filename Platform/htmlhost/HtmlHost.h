@@ -1,9 +1,9 @@
 // The HTML rendering control: a local web host on 127.0.0.1 at a free port.
 // Every request must carry the run's random token (header "X-Host-Token" or
 // query "token") and a Host of this address, else 403 and no handler runs.
-// Files come only from the page folder. The page's calls arrive at POST
-// /call; the host's calls of page functions and element texts reach the page
-// in order as server-sent events at /events.
+// Files come only from the page folder; one that cannot be read is 500. The
+// page's calls arrive at POST /call; the host's calls of page functions and
+// element texts reach the page in order as server-sent events at /events.
 //
 // A request's body is read only once its token and Host passed, and only up to
 // MaxBodyBytes: a longer one is answered 413, one whose length is not given
@@ -37,7 +37,7 @@ public:
     HtmlHost& operator=(const HtmlHost&) = delete;
 
     // Serves `pageFolder` (a real folder); false when no port could be bound.
-    bool Start(std::filesystem::path pageFolder, CallHandler handler);
+    [[nodiscard]] bool Start(std::filesystem::path pageFolder, CallHandler handler);
     void Stop();
 
     int Port() const { return port_; }
@@ -47,7 +47,7 @@ public:
 
     // Queued for the page, in order; a page that connects later gets them all.
     // False when the page announced its functions and this is not one of them.
-    bool RunScript(const std::string& function, const std::vector<std::string>& args);
+    [[nodiscard]] bool RunScript(const std::string& function, const std::vector<std::string>& args);
     void SetElementText(const std::string& id, const std::string& text);
     // Pages connected now follow it; a page that connects later gets only
     // what comes after.

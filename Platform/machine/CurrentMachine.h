@@ -21,10 +21,10 @@ std::shared_ptr<const SimulatedMachine> CurrentMachine();
 // Serves `machine` from now on and writes it to machine.json, so processes
 // started under the same root see it too. False when the file cannot be written
 // (the machine is served by this process all the same).
-bool SetCurrentMachine(SimulatedMachine machine);
+[[nodiscard]] bool SetCurrentMachine(SimulatedMachine machine);
 
 // Changes a copy of the current machine and serves it (written as above).
-bool UpdateCurrentMachine(const std::function<void(SimulatedMachine&)>& change);
+[[nodiscard]] bool UpdateCurrentMachine(const std::function<void(SimulatedMachine&)>& change);
 
 // Forgets the machine read, so the next CurrentMachine() reads the file again;
 // the test fixture calls it between tests.

@@ -155,11 +155,13 @@ public:
     static SimulatedMachine Empty();
 
     // nullopt and `error` set for JSON that does not describe a machine.
-    static std::optional<SimulatedMachine> FromJson(const nlohmann::json& json, std::string* error = nullptr);
+    [[nodiscard]] static std::optional<SimulatedMachine> FromJson(const nlohmann::json& json,
+                                                                  std::string* error = nullptr);
     nlohmann::json ToJson() const;
-    static std::optional<SimulatedMachine> Load(const std::filesystem::path& file, std::string* error = nullptr);
+    [[nodiscard]] static std::optional<SimulatedMachine> Load(const std::filesystem::path& file,
+                                                              std::string* error = nullptr);
     // Written to a temporary file and renamed.
-    bool Save(const std::filesystem::path& file) const;
+    [[nodiscard]] bool Save(const std::filesystem::path& file) const;
 
     // Lookups; nullptr when there is none.
     const MachineAdapter* FindAdapter(std::string_view id) const;

@@ -12,7 +12,7 @@ HANDLE GetCurrentProcess();
 
 // FALSE with ERROR_INVALID_HANDLE for any handle but the current process's,
 // ERROR_INVALID_PARAMETER without an answer pointer.
-BOOL IsWow64Process(HANDLE process, BOOL* wow64);
+[[nodiscard]] BOOL IsWow64Process(HANDLE process, BOOL* wow64);
 
 // Idempotent; the loader's knobs make the module or "IsWow64Process" absent.
 void InstallKernel32Module();

@@ -55,11 +55,11 @@ void SetFunctionAbsentForTest(std::string_view fileName, std::string_view functi
 // device names, or one that lies outside the scope's folder (folders compare
 // without regard to case); ERROR_MOD_NOT_FOUND when no such module is there.
 // Loading a module again returns the same handle and counts one more reference.
-HMODULE LoadLibrary(std::string_view fileName, LoadScope scope);
+[[nodiscard]] HMODULE LoadLibrary(std::string_view fileName, LoadScope scope);
 
 // nullptr with ERROR_INVALID_HANDLE for a handle that is not loaded, or
 // ERROR_PROC_NOT_FOUND for a function the module does not have.
-FARPROC GetProcAddress(HMODULE module, std::string_view functionName);
+[[nodiscard]] FARPROC GetProcAddress(HMODULE module, std::string_view functionName);
 
 // Drops one reference; the handle is gone with the last. FALSE with
 // ERROR_INVALID_HANDLE for a handle that is not loaded (the executable's own
@@ -68,11 +68,11 @@ BOOL FreeLibrary(HMODULE module);
 
 // An empty name gives the executable's handle; otherwise the handle of a
 // loaded module of that file name, or nullptr with ERROR_MOD_NOT_FOUND.
-HMODULE GetModuleHandle(std::string_view fileName = {});
+[[nodiscard]] HMODULE GetModuleHandle(std::string_view fileName = {});
 
 // The Windows path of the executable (nullptr or its handle) or of a loaded
 // module; nullopt with ERROR_INVALID_HANDLE otherwise.
-std::optional<std::string> GetModuleFileName(HMODULE module);
+[[nodiscard]] std::optional<std::string> GetModuleFileName(HMODULE module);
 
 // The executable's full Windows path; its folder becomes the program folder
 // (KnownFolder::ProgramFolder). An empty text restores the default,
@@ -96,6 +96,6 @@ void ResetModulesForTest();
 
 // The string resource `id` of a loaded module or of the executable (nullptr or
 // its handle); nullopt with ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_INVALID_HANDLE.
-std::optional<std::string> FindModuleString(HMODULE module, UINT id);
+[[nodiscard]] std::optional<std::string> FindModuleString(HMODULE module, UINT id);
 
 } // namespace Platform

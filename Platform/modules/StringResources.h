@@ -14,6 +14,6 @@ namespace Platform {
 // (bufferUnits - 1 units; a surrogate pair is never split). nullopt when the
 // module has no such string, for a handle that is not loaded, or for a buffer
 // of fewer than 2 units.
-std::optional<std::u16string> LoadStringW(HMODULE module, UINT id, std::size_t bufferUnits);
+[[nodiscard]] std::optional<std::u16string> LoadStringW(HMODULE module, UINT id, std::size_t bufferUnits);
 
 } // namespace Platform

@@ -24,9 +24,9 @@ struct FileVersionInfo {
 // Gives the file at `windowsPath` this version resource (replacing one it had).
 void SetFileVersionInfo(std::string_view windowsPath, FileVersionInfo info);
 // The file's version resource, or none.
-std::optional<FileVersionInfo> GetFileVersionInfo(std::string_view windowsPath);
+[[nodiscard]] std::optional<FileVersionInfo> GetFileVersionInfo(std::string_view windowsPath);
 // One string of the first translation ("CompanyName"), or none.
-std::optional<std::string> QueryVersionString(const FileVersionInfo& info, std::string_view name);
+[[nodiscard]] std::optional<std::string> QueryVersionString(const FileVersionInfo& info, std::string_view name);
 
 // Forgets every version resource (test fixtures; also done by the process reset).
 void ResetVersionResourcesForTest();

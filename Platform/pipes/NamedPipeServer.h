@@ -18,11 +18,12 @@ public:
     // MapPipeName), ERROR_ACCESS_DENIED when another server, in this or another
     // process, already serves the name. A socket left behind by a server that
     // ended without cleaning up is replaced.
-    static std::unique_ptr<NamedPipeServer> Create(std::string_view pipeName, PipeMode mode);
+    [[nodiscard]] static std::unique_ptr<NamedPipeServer> Create(std::string_view pipeName, PipeMode mode);
     // The same at a socket path another stand-in built under the state root;
     // its folder is made private (0700). ERROR_FILENAME_EXCED_RANGE when the
     // path does not fit a socket address.
-    static std::unique_ptr<NamedPipeServer> CreateAtPath(const std::filesystem::path& socketPath, PipeMode mode);
+    [[nodiscard]] static std::unique_ptr<NamedPipeServer> CreateAtPath(const std::filesystem::path& socketPath,
+                                                                       PipeMode mode);
 
     // Removes the socket; connections already accepted stay usable.
     ~NamedPipeServer();
@@ -33,7 +34,7 @@ public:
     // the clock passed `timeout`, ERROR_OPERATION_ABORTED once Stop() was called.
     // A client of another user than the required one is closed unseen, and the
     // wait goes on.
-    std::unique_ptr<PipeConnection> Accept(Milliseconds timeout);
+    [[nodiscard]] std::unique_ptr<PipeConnection> Accept(Milliseconds timeout);
 
     // Ends a waiting Accept and every later one; callable from any thread.
     void Stop();

@@ -38,7 +38,7 @@ inline constexpr std::size_t kPipeReadCap = 65536;
 class PipeConnection {
 public:
     // Takes a connected Unix-domain socket; nullptr when its peer cannot be identified.
-    static std::unique_ptr<PipeConnection> Adopt(int fd, PipeMode mode);
+    [[nodiscard]] static std::unique_ptr<PipeConnection> Adopt(int fd, PipeMode mode);
 
     ~PipeConnection();
     PipeConnection(const PipeConnection&) = delete;
@@ -49,23 +49,24 @@ public:
 
     // Message mode: `data` goes as one message. Byte mode: all of it is written.
     // Waits while the peer's buffer is full.
-    bool Write(std::span<const std::uint8_t> data);
-    bool Write(std::string_view data);
+    [[nodiscard]] bool Write(std::span<const std::uint8_t> data);
+    [[nodiscard]] bool Write(std::string_view data);
 
     // Message mode: one message; when it is larger than `buffer`, the buffer is
     // filled, false is returned with ERROR_MORE_DATA, and the rest of the same
     // message comes with the next Read. Byte mode: what has arrived, at least one byte.
-    bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead, Milliseconds timeout = kPipeWaitForever);
+    [[nodiscard]] bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+                            Milliseconds timeout = kPipeWaitForever);
 
     // Reads until the peer closes. True when it closed after at most `cap` bytes;
     // false with ERROR_MORE_DATA when it sent more (`out` holds the first `cap`),
     // or ERROR_TIMEOUT (`out` holds what came in time).
-    bool ReadToEnd(std::string& out, Milliseconds timeout, std::size_t cap = kPipeReadCap);
+    [[nodiscard]] bool ReadToEnd(std::string& out, Milliseconds timeout, std::size_t cap = kPipeReadCap);
 
     // Waits until the peer has read everything written so far, so that the
     // next write arrives apart from it. False with ERROR_TIMEOUT, or
     // ERROR_BROKEN_PIPE when the peer closed first.
-    bool WaitUntilPeerRead(Milliseconds timeout);
+    [[nodiscard]] bool WaitUntilPeerRead(Milliseconds timeout);
 
     // Closing wakes the peer's reads with ERROR_BROKEN_PIPE.
     void Close();
@@ -76,9 +77,10 @@ public:
 
 private:
     PipeConnection(int fd, PipeMode mode, PeerCredentials peer);
-    bool ReadSome(std::span<std::uint8_t> buffer, std::size_t& bytesRead, const PipeDeadline& deadline);
-    bool ReadMessage(std::span<std::uint8_t> buffer, std::size_t& bytesRead, const PipeDeadline& deadline);
-    bool TakePending(std::span<std::uint8_t> buffer, std::size_t& bytesRead);
+    [[nodiscard]] bool ReadSome(std::span<std::uint8_t> buffer, std::size_t& bytesRead, const PipeDeadline& deadline);
+    [[nodiscard]] bool ReadMessage(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+                                   const PipeDeadline& deadline);
+    [[nodiscard]] bool TakePending(std::span<std::uint8_t> buffer, std::size_t& bytesRead);
     bool PeerClosed() const;
 
     int fd_;

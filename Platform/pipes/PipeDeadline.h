@@ -30,6 +30,6 @@ enum class PipeWaitResult { Ready, Stopped, TimedOut, Failed };
 
 // Waits until `fd` reports `events` (or an error or hang-up), until `stopFd`
 // becomes readable, or until the deadline passes. A stop wins over readiness.
-PipeWaitResult WaitForPipe(int fd, short events, const PipeDeadline& deadline, int stopFd = -1);
+[[nodiscard]] PipeWaitResult WaitForPipe(int fd, short events, const PipeDeadline& deadline, int stopFd = -1);
 
 } // namespace Platform

@@ -13,7 +13,7 @@ namespace Platform {
 // last error ERROR_INVALID_NAME) another server than ".", an empty name, and names
 // holding '/', '\', NUL or "..", or starting with '.'; a socket path longer than
 // the system allows gives ERROR_FILENAME_EXCED_RANGE.
-std::optional<std::filesystem::path> MapPipeName(std::string_view pipeName);
+[[nodiscard]] std::optional<std::filesystem::path> MapPipeName(std::string_view pipeName);
 
 // <StateRoot()>/pipes.
 std::filesystem::path PipesFolder();

@@ -19,7 +19,7 @@ struct PipeFolderOwner {
 // The folder of the pipe's socket, not following a symbolic link; nullopt
 // with ERROR_INVALID_NAME for a name MapPipeName refuses, ERROR_PATH_NOT_FOUND
 // when it is missing or no folder.
-std::optional<PipeFolderOwner> PipeSocketFolderOwner(std::string_view pipeName);
+[[nodiscard]] std::optional<PipeFolderOwner> PipeSocketFolderOwner(std::string_view pipeName);
 
 // This process's effective user, the one its pipe servers require of clients.
 std::uint32_t CurrentPipeUser();

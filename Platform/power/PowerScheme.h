@@ -21,10 +21,10 @@ inline constexpr GUID GUID_VIDEO_SUBGROUP{0x7516B95Fu, 0xF776, 0x4464, {0x8C, 0x
 inline constexpr GUID GUID_DEVICE_POWER_POLICY_VIDEO_BRIGHTNESS{
     0xADED5E82u, 0xB909, 0x4619, {0x99, 0x49, 0xF5, 0xD7, 0x1D, 0xAC, 0x0B, 0xCB}};
 
-bool GetSystemPowerStatus(SYSTEM_POWER_STATUS* status);
-DWORD PowerGetActiveScheme(GUID* scheme);
-DWORD PowerWriteACValueIndex(const GUID& scheme, const GUID& subgroup, const GUID& setting, DWORD value);
-DWORD PowerWriteDCValueIndex(const GUID& scheme, const GUID& subgroup, const GUID& setting, DWORD value);
+[[nodiscard]] bool GetSystemPowerStatus(SYSTEM_POWER_STATUS* status);
+[[nodiscard]] DWORD PowerGetActiveScheme(GUID* scheme);
+[[nodiscard]] DWORD PowerWriteACValueIndex(const GUID& scheme, const GUID& subgroup, const GUID& setting, DWORD value);
+[[nodiscard]] DWORD PowerWriteDCValueIndex(const GUID& scheme, const GUID& subgroup, const GUID& setting, DWORD value);
 
 struct PowerValueWrite {
     bool ac = true;

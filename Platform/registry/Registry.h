@@ -37,41 +37,45 @@ namespace Platform {
 
 // `subKey` is a backslash-separated path below `key` (empty: `key` itself).
 // Missing key: ERROR_FILE_NOT_FOUND.
-LSTATUS RegOpenKeyEx(HKEY key, std::string_view subKey, HKEY* result);
+[[nodiscard]] LSTATUS RegOpenKeyEx(HKEY key, std::string_view subKey, HKEY* result);
 // Creates every missing level; `disposition` tells whether the last one was new.
-LSTATUS RegCreateKeyEx(HKEY key, std::string_view subKey, HKEY* result, DWORD* disposition = nullptr);
-inline LSTATUS RegOpenKey(HKEY key, std::string_view subKey, HKEY* result) { return RegOpenKeyEx(key, subKey, result); }
-inline LSTATUS RegCreateKey(HKEY key, std::string_view subKey, HKEY* result)
+[[nodiscard]] LSTATUS RegCreateKeyEx(HKEY key, std::string_view subKey, HKEY* result, DWORD* disposition = nullptr);
+[[nodiscard]] inline LSTATUS RegOpenKey(HKEY key, std::string_view subKey, HKEY* result)
+{
+    return RegOpenKeyEx(key, subKey, result);
+}
+[[nodiscard]] inline LSTATUS RegCreateKey(HKEY key, std::string_view subKey, HKEY* result)
 {
     return RegCreateKeyEx(key, subKey, result);
 }
-// Closing a predefined root is a no-op success.
+// Closing a predefined root is a no-op success. The answer may be dropped: a
+// close fails only for a handle that is not open, and leaves nothing undone.
 LSTATUS RegCloseKey(HKEY key);
 
 // The empty name is the key's default value. With `data` null, `*size`
 // receives the size needed. A buffer smaller than the data gives ERROR_MORE_DATA,
 // `*size` the size needed and the buffer untouched. Data come back as stored:
 // REG_SZ as UTF-16LE with its terminating NUL when it was stored with one.
-LSTATUS RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* size);
+[[nodiscard]] LSTATUS RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* size);
 // The same with REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ converted to 8-bit (UTF-8) text.
-LSTATUS RegQueryValueExA(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* size);
+[[nodiscard]] LSTATUS RegQueryValueExA(HKEY key, std::string_view name, DWORD* type, BYTE* data, DWORD* size);
 
 // Stores `size` bytes of `data` under `type`, exactly as given.
-LSTATUS RegSetValueEx(HKEY key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
-LSTATUS RegDeleteValue(HKEY key, std::string_view name);
+[[nodiscard]] LSTATUS RegSetValueEx(HKEY key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
+[[nodiscard]] LSTATUS RegDeleteValue(HKEY key, std::string_view name);
 // Deletes a key without sub-keys (ERROR_ACCESS_DENIED when it has some).
-LSTATUS RegDeleteKey(HKEY key, std::string_view subKey);
-LSTATUS RegDeleteKeyValue(HKEY key, std::string_view subKey, std::string_view name);
+[[nodiscard]] LSTATUS RegDeleteKey(HKEY key, std::string_view subKey);
+[[nodiscard]] LSTATUS RegDeleteKeyValue(HKEY key, std::string_view subKey, std::string_view name);
 
 // Sub-keys and values in the order they were created; ERROR_NO_MORE_ITEMS past
 // the end. `nameCapacity` is the caller's room in UTF-16 units including the
 // NUL: a longer name gives ERROR_MORE_DATA.
-LSTATUS RegEnumKeyEx(HKEY key, DWORD index, std::string* name, DWORD nameCapacity = 256);
-LSTATUS RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type, BYTE* data, DWORD* size);
+[[nodiscard]] LSTATUS RegEnumKeyEx(HKEY key, DWORD index, std::string* name, DWORD nameCapacity = 256);
+[[nodiscard]] LSTATUS RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type, BYTE* data, DWORD* size);
 
 // Counts, the longest names (UTF-16 units without the NUL) and the largest data
 // (bytes); any pointer may be null.
-LSTATUS RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLength, DWORD* values,
-                        DWORD* maxValueNameLength, DWORD* maxValueLength);
+[[nodiscard]] LSTATUS RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLength, DWORD* values,
+                                      DWORD* maxValueNameLength, DWORD* maxValueLength);
 
 } // namespace Platform

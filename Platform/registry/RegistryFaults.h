@@ -19,7 +19,8 @@ enum class RegistryFault {
 
 // `keyPath` starts with the hive: "HKLM\SOFTWARE\...", "HKEY_CURRENT_USER\...".
 // Returns false when the hive is not one of HKCR, HKCU, HKLM.
-bool SetRegistryFaultForTest(RegistryFault fault, std::string_view keyPath, DWORD status = ERROR_ACCESS_DENIED);
+[[nodiscard]] bool SetRegistryFaultForTest(RegistryFault fault, std::string_view keyPath,
+                                           DWORD status = ERROR_ACCESS_DENIED);
 void ClearRegistryFaultsForTest();
 
 // The status the store must fail with, if a fault covers the key.

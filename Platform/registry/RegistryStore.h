@@ -43,19 +43,20 @@ public:
 
     std::filesystem::path HiveFile(RegistryHive hive) const;
 
-    LSTATUS OpenKey(RegistryHive hive, RegistryPath key) const;
-    LSTATUS CreateKey(RegistryHive hive, RegistryPath key, bool* created = nullptr) const;
+    [[nodiscard]] LSTATUS OpenKey(RegistryHive hive, RegistryPath key) const;
+    [[nodiscard]] LSTATUS CreateKey(RegistryHive hive, RegistryPath key, bool* created = nullptr) const;
     // Refuses the hive's root and keys that have sub-keys (ERROR_ACCESS_DENIED).
-    LSTATUS DeleteKey(RegistryHive hive, RegistryPath key) const;
+    [[nodiscard]] LSTATUS DeleteKey(RegistryHive hive, RegistryPath key) const;
 
-    LSTATUS QueryValue(RegistryHive hive, RegistryPath key, std::string_view name, RegistryValue& out) const;
-    LSTATUS SetValue(RegistryHive hive, RegistryPath key, std::string_view name, DWORD type,
-                     std::span<const BYTE> data) const;
-    LSTATUS DeleteValue(RegistryHive hive, RegistryPath key, std::string_view name) const;
+    [[nodiscard]] LSTATUS QueryValue(RegistryHive hive, RegistryPath key, std::string_view name,
+                                     RegistryValue& out) const;
+    [[nodiscard]] LSTATUS SetValue(RegistryHive hive, RegistryPath key, std::string_view name, DWORD type,
+                                   std::span<const BYTE> data) const;
+    [[nodiscard]] LSTATUS DeleteValue(RegistryHive hive, RegistryPath key, std::string_view name) const;
 
-    LSTATUS EnumKey(RegistryHive hive, RegistryPath key, DWORD index, std::string& name) const;
-    LSTATUS EnumValue(RegistryHive hive, RegistryPath key, DWORD index, RegistryValue& out) const;
-    LSTATUS QueryInfo(RegistryHive hive, RegistryPath key, RegistryKeyInfo& out) const;
+    [[nodiscard]] LSTATUS EnumKey(RegistryHive hive, RegistryPath key, DWORD index, std::string& name) const;
+    [[nodiscard]] LSTATUS EnumValue(RegistryHive hive, RegistryPath key, DWORD index, RegistryValue& out) const;
+    [[nodiscard]] LSTATUS QueryInfo(RegistryHive hive, RegistryPath key, RegistryKeyInfo& out) const;
 
 private:
     std::filesystem::path root_;

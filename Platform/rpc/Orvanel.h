@@ -40,17 +40,17 @@ inline constexpr std::uint32_t kServerInfoMaxSize = 128;
 // Null slots or buffer give kStatusInvalidParameter; no server gives
 // kStatusServerUnavailable; an untrusted socket server kStatusAccessDenied;
 // a server's refusal (e.g. 5) is returned as it is.
-std::int32_t OpenRpcConnection(const std::u16string& endpoint, const std::u16string& clientId,
-                               std::uint32_t serverInfoSize, char16_t* serverInfo, RpcHandle* bindingHandleSlot,
-                               RpcHandle* contextHandleSlot);
+[[nodiscard]] std::int32_t OpenRpcConnection(const std::u16string& endpoint, const std::u16string& clientId,
+                                             std::uint32_t serverInfoSize, char16_t* serverInfo,
+                                             RpcHandle* bindingHandleSlot, RpcHandle* contextHandleSlot);
 
 // Runs one command and blocks until its final answer. On 0 `*resultSlot` holds
 // a reply block: a NUL-terminated UTF-16 text owned by the library, to be given
 // back with RpcUserFreeMem. On any other status `*resultSlot` is null.
 // `callback` may be empty (no progress wanted).
-std::int32_t RpcExecuteCommand(RpcHandle contextHandle, const std::u16string& module, std::uint32_t command,
-                               const std::u16string& request, const CommandCallback& callback,
-                               RpcHandle* resultSlot);
+[[nodiscard]] std::int32_t RpcExecuteCommand(RpcHandle contextHandle, const std::u16string& module,
+                                             std::uint32_t command, const std::u16string& request,
+                                             const CommandCallback& callback, RpcHandle* resultSlot);
 
 // Releases the connection and nulls both slots. Unknown or mismatched handles
 // give kStatusInvalidHandle and leave the slots as they were.

@@ -18,10 +18,10 @@ inline constexpr std::size_t kMaxFrameBytes = 16u * 1024u * 1024u;
 
 // Writes one frame in full; false when the peer is gone or the frame is too large.
 // Never raises SIGPIPE.
-bool WriteFrame(int fd, const nlohmann::json& message);
+[[nodiscard]] bool WriteFrame(int fd, const nlohmann::json& message);
 
 // Reads one frame; nullopt on end of stream, a read error, an over-long frame or
 // text that is not JSON (nesting deeper than MaxJsonNesting included).
-std::optional<nlohmann::json> ReadFrame(int fd);
+[[nodiscard]] std::optional<nlohmann::json> ReadFrame(int fd);
 
 } // namespace Platform::Rpc

@@ -24,7 +24,7 @@ public:
     // Binds and starts accepting. False when the name is invalid, the socket
     // cannot be made, or another live server already listens there. A socket
     // file left behind by a dead server is replaced.
-    bool Start();
+    [[nodiscard]] bool Start();
     // Stops accepting, ends every connection, waits for their threads and
     // removes the socket file. A command still running is waited for.
     void Stop();

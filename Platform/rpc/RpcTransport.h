@@ -89,6 +89,6 @@ struct ChannelOpenResult {
 };
 
 // Opens a channel to `endpoint` as `clientId` over the transport the setting picks.
-ChannelOpenResult OpenChannel(const std::string& endpoint, const std::string& clientId);
+[[nodiscard]] ChannelOpenResult OpenChannel(const std::string& endpoint, const std::string& clientId);
 
 } // namespace Platform::Rpc

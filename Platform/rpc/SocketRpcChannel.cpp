@@ -77,6 +77,14 @@ int ConnectAndOpen(const std::string& endpoint, const std::string& clientId, std
     return fd;
 }
 
+// The server ends the session when the socket ends all the same, so a close
+// frame that cannot be written changes nothing.
+void SayCloseAndClose(int fd)
+{
+    static_cast<void>(WriteFrame(fd, {{"op", "close"}}));
+    ::close(fd);
+}
+
 } // namespace
 
 ChannelOpenResult SocketRpcChannel::Open(const std::string& endpoint, const std::string& clientId)
@@ -123,8 +131,7 @@ int SocketRpcChannel::TakeSocket(std::int32_t& status)
     }
     std::lock_guard lock(mutex_);
     if (closed_) {
-        WriteFrame(fd, {{"op", "close"}});
-        ::close(fd);
+        SayCloseAndClose(fd);
         status = kStatusInvalidHandle;
         return -1;
     }
@@ -142,8 +149,9 @@ void SocketRpcChannel::GiveBack(int fd, bool healthy)
     }
     lock.unlock();
     if (healthy)
-        WriteFrame(fd, {{"op", "close"}});
-    ::close(fd);
+        SayCloseAndClose(fd);
+    else
+        ::close(fd);
 }
 
 CommandReply SocketRpcChannel::Execute(const std::string& module, std::uint32_t command, const std::string& request,
@@ -211,10 +219,8 @@ void SocketRpcChannel::Close()
         for (int fd : busy_)
             ::shutdown(fd, SHUT_RDWR);
     }
-    for (int fd : idle) {
-        WriteFrame(fd, {{"op", "close"}});
-        ::close(fd);
-    }
+    for (int fd : idle)
+        SayCloseAndClose(fd);
 }
 
 } // namespace Platform::Rpc

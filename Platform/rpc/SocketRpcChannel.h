@@ -15,7 +15,7 @@ namespace Platform::Rpc {
 class SocketRpcChannel final : public RpcChannel {
 public:
     // Connects, checks the server's uid and sends the open frame.
-    static ChannelOpenResult Open(const std::string& endpoint, const std::string& clientId);
+    [[nodiscard]] static ChannelOpenResult Open(const std::string& endpoint, const std::string& clientId);
 
     ~SocketRpcChannel() override;
 

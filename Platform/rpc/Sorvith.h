@@ -37,16 +37,16 @@ struct IRpcClient : WinRT::IInspectable {
     // The server information of the last successful open ("" before one).
     virtual std::u16string ServerVersion() = 0;
     // 0 once the connection is open; 0 at once when it already is.
-    virtual std::int32_t OpenConnection() = 0;
+    [[nodiscard]] virtual std::int32_t OpenConnection() = 0;
     // 0 also when nothing was open.
     virtual std::int32_t CloseConnection() = 0;
     // Blocks until the reply is in. 0: `resultMessage` holds the reply (may be
     // empty); otherwise it is empty. Not open: kStatusInvalidHandle (6).
-    virtual std::int32_t ExecuteCommand(const std::u16string& serviceProvider, std::uint32_t command,
-                                        const std::u16string& message, const ProgressCallback& progress,
-                                        std::u16string& resultMessage) = 0;
-    virtual std::int32_t ExecuteCommand(const std::u16string& serviceProvider, std::uint32_t command,
-                                        const std::u16string& message, std::u16string& resultMessage) = 0;
+    [[nodiscard]] virtual std::int32_t ExecuteCommand(const std::u16string& serviceProvider, std::uint32_t command,
+                                                      const std::u16string& message, const ProgressCallback& progress,
+                                                      std::u16string& resultMessage) = 0;
+    [[nodiscard]] virtual std::int32_t ExecuteCommand(const std::u16string& serviceProvider, std::uint32_t command,
+                                                      const std::u16string& message, std::u16string& resultMessage) = 0;
 
 protected:
     ~IRpcClient() = default;
@@ -60,9 +60,10 @@ struct IRpcClientStatics : WinRT::IInspectable {
     // and closes again. 0: `resultMessage` holds the service's reply text (may be
     // empty). Otherwise the transport's or the service's status, and
     // `resultMessage` is empty. Raises HResultError only when out of memory.
-    virtual std::int32_t ExecuteCommandWithEndpoint(const std::u16string& endpoint,
-                                                    const std::u16string& serviceProvider, std::uint32_t command,
-                                                    const std::u16string& message, std::u16string& resultMessage) = 0;
+    [[nodiscard]] virtual std::int32_t ExecuteCommandWithEndpoint(const std::u16string& endpoint,
+                                                                  const std::u16string& serviceProvider,
+                                                                  std::uint32_t command, const std::u16string& message,
+                                                                  std::u16string& resultMessage) = 0;
 
     // The one client of `endpoint` in this process, made on first request.
     // The platform's factory answers it; other factories may not (E_NOTIMPL).
@@ -74,9 +75,10 @@ protected:
 
 class RpcClient {
 public:
-    static std::int32_t ExecuteCommandWithEndpoint(const std::u16string& endpoint,
-                                                   const std::u16string& serviceProvider, std::uint32_t command,
-                                                   const std::u16string& message, std::u16string& resultMessage);
+    [[nodiscard]] static std::int32_t ExecuteCommandWithEndpoint(const std::u16string& endpoint,
+                                                                 const std::u16string& serviceProvider,
+                                                                 std::uint32_t command, const std::u16string& message,
+                                                                 std::u16string& resultMessage);
     static WinRT::ComPtr<IRpcClient> GetClientForEndpoint(const std::u16string& endpoint);
 };
 

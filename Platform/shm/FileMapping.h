@@ -48,9 +48,9 @@ public:
     // last error set: ERROR_INVALID_PARAMETER for an empty name or a size of 0,
     // ERROR_ACCESS_DENIED or ERROR_NOT_ENOUGH_MEMORY when the system refuses.
     // On success the last error is ERROR_ALREADY_EXISTS or ERROR_SUCCESS.
-    static std::unique_ptr<FileMapping> Create(std::string_view name, std::uint64_t size);
+    [[nodiscard]] static std::unique_ptr<FileMapping> Create(std::string_view name, std::uint64_t size);
     // The existing mapping; nullptr with ERROR_FILE_NOT_FOUND when there is none.
-    static std::unique_ptr<FileMapping> Open(std::string_view name);
+    [[nodiscard]] static std::unique_ptr<FileMapping> Open(std::string_view name);
 
     ~FileMapping();
     FileMapping(const FileMapping&) = delete;
@@ -63,12 +63,12 @@ public:
     // `bytes` 0 maps from `offset` to the end. An empty view with
     // ERROR_INVALID_PARAMETER when the range passes the mapping's end or the
     // offset is not a multiple of the page size.
-    MappedView Map(ViewAccess access, std::uint64_t offset = 0, std::size_t bytes = 0) const;
+    [[nodiscard]] MappedView Map(ViewAccess access, std::uint64_t offset = 0, std::size_t bytes = 0) const;
 
 private:
     FileMapping(std::string name, std::string objectName, std::filesystem::path folder, int memoryFd, int usersFd,
                 std::uint64_t size, bool existed);
-    static std::unique_ptr<FileMapping> Acquire(std::string_view name, std::uint64_t size, bool create);
+    [[nodiscard]] static std::unique_ptr<FileMapping> Acquire(std::string_view name, std::uint64_t size, bool create);
 
     std::string name_;
     std::string objectName_;

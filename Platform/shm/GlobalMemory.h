@@ -20,10 +20,10 @@ inline constexpr DWORD ERROR_NOT_LOCKED = 158;
 
 // nullptr with ERROR_NOT_ENOUGH_MEMORY when memory (or the failure knob) says
 // no, ERROR_INVALID_PARAMETER for unknown flags.
-HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+[[nodiscard]] HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 
 // The block's memory, counting one lock; nullptr with ERROR_INVALID_HANDLE.
-void* GlobalLock(HGLOBAL memory);
+[[nodiscard]] void* GlobalLock(HGLOBAL memory);
 
 // As Windows: nonzero while locks remain; FALSE with ERROR_SUCCESS when the
 // last lock went, FALSE with ERROR_NOT_LOCKED when it was not locked.
@@ -32,12 +32,13 @@ BOOL GlobalUnlock(HGLOBAL memory);
 // Resizes an unlocked block (the handle stays); GMEM_ZEROINIT zeroes what it
 // grows by. nullptr, the block unchanged, with ERROR_NOT_ENOUGH_MEMORY for a
 // locked block or when memory says no.
-HGLOBAL GlobalReAlloc(HGLOBAL memory, std::size_t bytes, UINT flags);
+[[nodiscard]] HGLOBAL GlobalReAlloc(HGLOBAL memory, std::size_t bytes, UINT flags);
 
 // 0 with ERROR_INVALID_HANDLE for a handle that is not a block.
 std::size_t GlobalSize(HGLOBAL memory);
 
 // nullptr when freed; the handle back, with ERROR_INVALID_HANDLE, otherwise.
+// The answer may be dropped: only a handle that is no block fails.
 HGLOBAL GlobalFree(HGLOBAL memory);
 
 // Knob: GlobalAlloc and GlobalReAlloc fail while set.

@@ -18,8 +18,8 @@ inline constexpr DWORD CRYPTPROTECTMEMORY_SAME_LOGON = 0x2;
 // data, a size that is not a multiple of 16 or an unknown flag;
 // ERROR_ACCESS_DENIED when the shared key cannot be read or made;
 // ERROR_NOT_SUPPORTED while the "fails" knob is set.
-BOOL CryptProtectMemory(void* data, DWORD size, DWORD flags);
-BOOL CryptUnprotectMemory(void* data, DWORD size, DWORD flags);
+[[nodiscard]] BOOL CryptProtectMemory(void* data, DWORD size, DWORD flags);
+[[nodiscard]] BOOL CryptUnprotectMemory(void* data, DWORD size, DWORD flags);
 
 // The shapes of the two functions in "Crypt32.dll".
 using PFN_CRYPT_PROTECT_MEMORY = BOOL (*)(void* data, DWORD size, DWORD flags);

@@ -20,7 +20,7 @@ public:
     // Creates or opens the mutex, not owned. nullptr with the last error set
     // (ERROR_INVALID_PARAMETER for an empty name, ERROR_ACCESS_DENIED when the
     // lock file cannot be opened).
-    static std::unique_ptr<NamedMutex> Create(std::string_view name);
+    [[nodiscard]] static std::unique_ptr<NamedMutex> Create(std::string_view name);
 
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
@@ -32,9 +32,10 @@ public:
     // ended without releasing it (the caller owns it then too); WAIT_TIMEOUT
     // after `timeoutMs` on the process clock (INFINITE waits for ever).
     // The mutex is polled every millisecond while another process holds it.
-    DWORD Wait(DWORD timeoutMs);
+    [[nodiscard]] DWORD Wait(DWORD timeoutMs);
 
-    // FALSE with ERROR_NOT_OWNER when the calling thread does not own it.
+    // FALSE with ERROR_NOT_OWNER when the calling thread does not own it; the
+    // answer may be dropped by a caller that took the mutex itself.
     BOOL Release();
 
     struct Shared;

@@ -50,7 +50,7 @@ public:
     void RaiseLogFileGeneratedForTest();
 
 private:
-    std::optional<std::filesystem::path> SaveRecorded();
+    [[nodiscard]] std::optional<std::filesystem::path> SaveRecorded();
     void Close();
 
     std::string name_;

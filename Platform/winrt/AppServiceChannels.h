@@ -13,9 +13,9 @@ namespace Platform::Detail {
 // Frames larger than this end the connection.
 inline constexpr std::size_t kAppServiceFrameCap = 1 << 20;
 
-bool WriteFrame(PipeConnection& pipe, const nlohmann::json& frame);
+[[nodiscard]] bool WriteFrame(PipeConnection& pipe, const nlohmann::json& frame);
 // One whole frame; nullopt when the pipe failed, timed out, or sent no JSON object.
-std::optional<nlohmann::json> ReadFrame(PipeConnection& pipe, Milliseconds timeout);
+[[nodiscard]] std::optional<nlohmann::json> ReadFrame(PipeConnection& pipe, Milliseconds timeout);
 
 // Reads frames into `core` once started.
 std::unique_ptr<AppServiceChannel> MakeSocketChannel(std::unique_ptr<PipeConnection> pipe,

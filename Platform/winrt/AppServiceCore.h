@@ -19,7 +19,7 @@ public:
     virtual ~AppServiceChannel() = default;
     // Begins delivering frames to the core, once it holds the channel.
     virtual void Start() {}
-    virtual bool Send(const nlohmann::json& frame) = 0;
+    [[nodiscard]] virtual bool Send(const nlohmann::json& frame) = 0;
     // Tells the other end; no frame arrives afterwards. Idempotent.
     virtual void Stop() = 0;
 };
@@ -42,7 +42,7 @@ public:
     void Close();
 
     Task<AppServiceResponse> Send(ValueSet message);
-    bool Respond(std::uint64_t id, const ValueSet& message);
+    [[nodiscard]] bool Respond(std::uint64_t id, const ValueSet& message);
 
     AppServiceEventToken AddRequestHandler(AppServiceRequestHandler handler);
     void RemoveRequestHandler(AppServiceEventToken token);
@@ -53,7 +53,7 @@ public:
     bool IsOpen() const;
 
 private:
-    bool SendFrame(const nlohmann::json& frame);
+    [[nodiscard]] bool SendFrame(const nlohmann::json& frame);
 
     mutable std::mutex mutex_;
     std::condition_variable answered_;

@@ -55,7 +55,7 @@ public:
     // Run has returned and every deferral taken was completed.
     bool IsCompleted() const;
     // Waits on the process clock; true once completed.
-    bool WaitForCompletion(Milliseconds timeout) const;
+    [[nodiscard]] bool WaitForCompletion(Milliseconds timeout) const;
     // Raises Canceled once (later calls do nothing); the run still ends only
     // when its deferrals are completed.
     void Cancel(BackgroundTaskCancellationReason reason = BackgroundTaskCancellationReason::Abort);
@@ -122,7 +122,7 @@ public:
     // Serves <root>/appservices/<own family>/<serviceName>: each connection a
     // caller opens starts one run of `entryPoint` (on the accepting thread)
     // with AppServiceTriggerDetails. False when it cannot serve the name.
-    bool ServeAppService(std::string serviceName, std::string entryPoint);
+    [[nodiscard]] bool ServeAppService(std::string serviceName, std::string entryPoint);
     // The same without sockets: a connection from `callerFamily`; the run is
     // started before this returns. The second member is the calling end;
     // nullptr run when the entry point has no factory.
@@ -137,10 +137,10 @@ public:
     BackgroundTaskRuns Runs() const;
     // Waits on the process clock until every run started (and every start an
     // application trigger asked for) has completed.
-    bool WaitForAllRuns(Milliseconds timeout) const;
+    [[nodiscard]] bool WaitForAllRuns(Milliseconds timeout) const;
     // The same, once at least `started` runs have been started in all (by
     // the time-trigger thread or the app services' accepting threads too).
-    bool WaitForRuns(std::size_t started, Milliseconds timeout) const;
+    [[nodiscard]] bool WaitForRuns(std::size_t started, Milliseconds timeout) const;
 
 private:
     std::shared_ptr<Detail::HostCore> core_;

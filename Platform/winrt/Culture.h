@@ -53,6 +53,6 @@ private:
 // The process's current culture; en-US at start.
 const CultureInfo& CurrentCulture();
 // False (and nothing changes) for a name Find does not know.
-bool SetCurrentCulture(std::string_view name);
+[[nodiscard]] bool SetCurrentCulture(std::string_view name);
 
 } // namespace Platform

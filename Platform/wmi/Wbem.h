@@ -48,7 +48,7 @@ public:
     // The property as a VARIANT: VT_NULL, VT_BOOL, VT_I4 or VT_BSTR.
     // WBEM_E_NOT_FOUND when the object has no such property. "__PATH" is
     // made from the class and "InstanceName" when the row does not hold it.
-    HRESULT Get(std::string_view name, VARIANT* value) const;
+    [[nodiscard]] HRESULT Get(std::string_view name, VARIANT* value) const;
     const std::string& ClassName() const { return className_; }
 
 private:
@@ -64,7 +64,7 @@ public:
     // Appends up to `count` instances to `objects`: WBEM_S_NO_ERROR when it
     // got `count`, WBEM_S_FALSE when fewer were left. The instances are all
     // there at once, so `timeoutMs` (WBEM_INFINITE included) never expires.
-    HRESULT Next(LONG timeoutMs, ULONG count, std::vector<WbemClassObject>* objects, ULONG* returned);
+    [[nodiscard]] HRESULT Next(LONG timeoutMs, ULONG count, std::vector<WbemClassObject>* objects, ULONG* returned);
 
 private:
     std::vector<WbemClassObject> objects_;
@@ -76,26 +76,26 @@ class WbemServices {
 public:
     explicit WbemServices(std::string ns) : namespace_(std::move(ns)) {}
 
-    HRESULT SetProxyBlanket(DWORD authnService, DWORD authzService, DWORD authnLevel, DWORD impersonationLevel,
-                            DWORD capabilities);
+    [[nodiscard]] HRESULT SetProxyBlanket(DWORD authnService, DWORD authzService, DWORD authnLevel,
+                                          DWORD impersonationLevel, DWORD capabilities);
 
     // Only "WQL" (WBEM_E_INVALID_QUERY_TYPE otherwise) and only the form of
     // ParseWqlSelect (WBEM_E_INVALID_QUERY otherwise); WBEM_E_INVALID_CLASS
     // for a class the namespace does not have. With properties named, each
     // instance holds only those of them it has.
-    HRESULT ExecQuery(std::string_view language, std::string_view query, LONG flags,
-                      std::unique_ptr<WbemEnumerator>* result);
+    [[nodiscard]] HRESULT ExecQuery(std::string_view language, std::string_view query, LONG flags,
+                                    std::unique_ptr<WbemEnumerator>* result);
 
     // The one method the system calls: "WmiSetBrightness" of
     // "WmiMonitorBrightnessMethods" with "Brightness" (0..255, a decimal text
     // or an integer). The panel of the path's instance takes the value and a
     // "WmiMonitorBrightnessEvent" follows. WBEM_E_NOT_FOUND for other paths
     // and methods.
-    HRESULT ExecMethod(std::string_view objectPath, std::string_view method, const WmiRow& inParams);
+    [[nodiscard]] HRESULT ExecMethod(std::string_view objectPath, std::string_view method, const WmiRow& inParams);
 
     // See WbemEvents.h.
-    HRESULT ExecNotificationQueryAsync(std::string_view language, std::string_view query, LONG flags,
-                                       IWbemObjectSink* sink);
+    [[nodiscard]] HRESULT ExecNotificationQueryAsync(std::string_view language, std::string_view query, LONG flags,
+                                                     IWbemObjectSink* sink);
     HRESULT CancelAsyncCall(IWbemObjectSink* sink);
 
     const std::string& Namespace() const { return namespace_; }
@@ -107,10 +107,10 @@ private:
 class WbemLocator {
 public:
     // CO_E_NOTINITIALIZED on a thread that is in no COM apartment.
-    static HRESULT Create(std::unique_ptr<WbemLocator>* result);
+    [[nodiscard]] static HRESULT Create(std::unique_ptr<WbemLocator>* result);
 
     // WBEM_E_INVALID_NAMESPACE for a namespace the machine does not have.
-    HRESULT ConnectServer(std::string_view ns, std::unique_ptr<WbemServices>* result);
+    [[nodiscard]] HRESULT ConnectServer(std::string_view ns, std::unique_ptr<WbemServices>* result);
 
 private:
     WbemLocator() = default;

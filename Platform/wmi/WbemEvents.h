@@ -23,8 +23,8 @@ protected:
 };
 
 // "SELECT * FROM <class> [WHERE ...]"; the condition is not evaluated.
-HRESULT SubscribeWmiEvents(std::string_view ns, std::string_view language, std::string_view query,
-                           IWbemObjectSink* sink);
+[[nodiscard]] HRESULT SubscribeWmiEvents(std::string_view ns, std::string_view language, std::string_view query,
+                                         IWbemObjectSink* sink);
 // WBEM_E_NOT_FOUND for a sink without subscription. Called from the sink's
 // own Indicate it cannot wait for itself and lets the delivery thread end alone.
 HRESULT CancelWmiEvents(IWbemObjectSink* sink);

@@ -127,7 +127,8 @@ void DravikPipeService::Serve(Platform::NamedPipeServer& server, Handler handler
             }
             request.resize(read);
             if (auto answer = (this->*handler)(request)) {
-                connection->Write(*answer);
+                // A client that went away takes its answer with it.
+                static_cast<void>(connection->Write(*answer));
             }
         } catch (...) {
             Platform::LogCaughtException("Display service: a pipe client");

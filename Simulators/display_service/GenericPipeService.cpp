@@ -99,9 +99,12 @@ void GenericPipeService::Serve()
             if (answerKnob_.load() == AnswerKnob::BadChecksum) {
                 answer[size - 1] ^= 0x5A; // still protected, so only the sum is off once unprotected
             } else if (answerKnob_.load() == AnswerKnob::ProtectionMissing) {
-                Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size), Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+                // The knob wants the answer sent unprotected; a refusal leaves it protected, which the test sees.
+                static_cast<void>(Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size),
+                                                                 Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
             }
-            connection->Write(std::span<const std::uint8_t>(answer.data(), size));
+            // A client that went away takes its answer with it.
+            static_cast<void>(connection->Write(std::span<const std::uint8_t>(answer.data(), size)));
         } catch (...) {
             Platform::LogCaughtException("Display service: a generic pipe client");
         }

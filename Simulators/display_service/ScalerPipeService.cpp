@@ -57,7 +57,8 @@ void ScalerPipeService::Serve()
                 requests_.push_back(std::move(rects));
             }
             record.SetStatus(1);
-            connection->Write(bytes);
+            // A client that went away takes its answer with it.
+            static_cast<void>(connection->Write(bytes));
         } catch (...) {
             Platform::LogCaughtException("Display service: a scaler pipe client");
         }

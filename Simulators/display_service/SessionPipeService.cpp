@@ -91,7 +91,9 @@ void SessionPipeService::Serve()
             Answer(record);
             const auto answer = Lumira::PipeMessage::Encode(record);
             if (!answer.empty()) {
-                connection->Write(std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size())));
+                // A client that went away takes its answer with it.
+                static_cast<void>(connection->Write(
+                    std::span<const std::uint8_t>(answer.data(), Lumira::PipeMessage::FrameSize(record.size()))));
             }
         } catch (...) {
             Platform::LogCaughtException("Display service: a session pipe client");

@@ -30,8 +30,7 @@ std::optional<std::u16string> QueryBaseBoardProductWmi()
     }
     std::vector<Platform::WbemClassObject> objects;
     ULONG returned = 0;
-    enumerator->Next(WBEM_INFINITE, 1, &objects, &returned);
-    if (returned == 0 || objects.empty()) {
+    if (FAILED(enumerator->Next(WBEM_INFINITE, 1, &objects, &returned)) || returned == 0 || objects.empty()) {
         return std::nullopt;
     }
     VARIANT product;

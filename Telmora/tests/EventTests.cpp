@@ -20,11 +20,12 @@ public:
     {
         auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, kCurrentVersion);
         ASSERT_TRUE(key);
-        key->SetDword("CurrentMajorVersionNumber", 10);
-        key->SetDword("CurrentMinorVersionNumber", 0);
-        key->SetString("CurrentBuild", build);
-        if (withRevision)
-            key->SetDword("UBR", 1);
+        ASSERT_TRUE(key->SetDword("CurrentMajorVersionNumber", 10));
+        ASSERT_TRUE(key->SetDword("CurrentMinorVersionNumber", 0));
+        ASSERT_TRUE(key->SetString("CurrentBuild", build));
+        if (withRevision) {
+            ASSERT_TRUE(key->SetDword("UBR", 1));
+        }
     }
 
     void AcceptEverySelvoMessage(const std::string& reply = "::SUCCESS::")

@@ -44,7 +44,8 @@ void CDisplay::EmulatePowerTableCode(DWORD code, DWORD value, const std::string&
         PowerTable table = opened ? ReadTable(key, modelId) : PowerTable{};
         table[0] = high;
         if (opened) {
-            Platform::RegSetValueEx(key, modelId, REG_BINARY, table.data(), kValueSize);
+            // The emulation writes what it can; the monitor reads the table as stored.
+            static_cast<void>(Platform::RegSetValueEx(key, modelId, REG_BINARY, table.data(), kValueSize));
         }
         const char pointer[2] = {static_cast<char>(low), '\0'};
         SetRuntimeString(kTablePointerKey, pointer);
@@ -57,7 +58,8 @@ void CDisplay::EmulatePowerTableCode(DWORD code, DWORD value, const std::string&
             PowerTable table = ReadTable(key, modelId);
             table[2 * p - 1] = high;
             table[2 * p] = low;
-            Platform::RegSetValueEx(key, modelId, REG_BINARY, table.data(), kValueSize);
+            // The emulation writes what it can; the monitor reads the table as stored.
+            static_cast<void>(Platform::RegSetValueEx(key, modelId, REG_BINARY, table.data(), kValueSize));
         }
     }
     if (opened) {

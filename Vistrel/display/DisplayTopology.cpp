@@ -43,7 +43,9 @@ bool DisplayTopology::SetAdapterVendor(DisplayTopology& topology, const std::str
 DisplayTopology& DisplayTopology::Build(DisplayTopology& topology)
 {
     topology.adapterVendor = -1;
-    Platform::EnumDisplayMonitors(nullptr, nullptr, &DisplayTopology::OnMonitor, reinterpret_cast<LPARAM>(&topology));
+    // The walk fills what it finds; no monitor leaves the topology empty.
+    static_cast<void>(Platform::EnumDisplayMonitors(nullptr, nullptr, &DisplayTopology::OnMonitor,
+                                                    reinterpret_cast<LPARAM>(&topology)));
     Platform::DISPLAY_DEVICEA adapter;
     for (DWORD a = 0; Platform::EnumDisplayDevicesA(nullptr, a, &adapter, 0); ++a) {
         SetAdapterVendor(topology, adapter.DeviceString);
@@ -64,7 +66,9 @@ DisplayTopology& DisplayTopology::Build(DisplayTopology& topology)
             ActiveMonitorRecord record;
             record.device = device;
             if (!Platform::EnumDisplaySettingsA(adapter.DeviceName.c_str(), Platform::ENUM_CURRENT_SETTINGS, &record.settings)) {
-                Platform::EnumDisplaySettingsA(adapter.DeviceName.c_str(), Platform::ENUM_REGISTRY_SETTINGS, &record.settings);
+                // Without either the mode stays empty, as for a source without one.
+                static_cast<void>(Platform::EnumDisplaySettingsA(adapter.DeviceName.c_str(),
+                                                                 Platform::ENUM_REGISTRY_SETTINGS, &record.settings));
             }
             for (const auto& [handle, info] : topology.monitorHandles) {
                 if (IsMonitorOf(device.DeviceName, info.szDevice)) {

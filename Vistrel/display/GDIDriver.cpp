@@ -71,13 +71,17 @@ BOOL CGDIDriver::EnumerateDisplays()
     // Each run counts the cards anew, so the GPU count does not grow with the runs.
     cardList_.clear();
 
-    Platform::EnumDisplayMonitors(nullptr, nullptr, [this](HMONITOR monitor, HDC, RECT*, LPARAM) {
-        Platform::MONITORINFOEXA info;
-        if (Platform::GetMonitorInfoA(monitor, &info)) {
-            monitorHandles_.emplace_back(monitor, info);
-        }
-        return TRUE;
-    }, 0);
+    // The walk fills what it finds; no monitor leaves the list empty.
+    static_cast<void>(Platform::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [this](HMONITOR monitor, HDC, RECT*, LPARAM) {
+            Platform::MONITORINFOEXA info;
+            if (Platform::GetMonitorInfoA(monitor, &info)) {
+                monitorHandles_.emplace_back(monitor, info);
+            }
+            return TRUE;
+        },
+        0));
 
     std::vector<Platform::DISPLAY_DEVICEA> activeAdapters;
     DWORD adapterCount = 0;
@@ -111,7 +115,9 @@ BOOL CGDIDriver::EnumerateDisplays()
         AdapterOutput output;
         output.adapter = active;
         if (!Platform::EnumDisplaySettingsA(active.DeviceName.c_str(), Platform::ENUM_CURRENT_SETTINGS, &output.settings)) {
-            Platform::EnumDisplaySettingsA(active.DeviceName.c_str(), Platform::ENUM_REGISTRY_SETTINGS, &output.settings);
+            // Without either the mode stays empty, as for a source without one.
+            static_cast<void>(Platform::EnumDisplaySettingsA(active.DeviceName.c_str(),
+                                                             Platform::ENUM_REGISTRY_SETTINGS, &output.settings));
         }
         if (active.StateFlags & Platform::DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) {
             for (const auto& [handle, info] : monitorHandles_) {
@@ -123,7 +129,8 @@ BOOL CGDIDriver::EnumerateDisplays()
             }
             if (!output.monitor) {
                 output.monitor = Platform::MonitorFromPoint(output.settings.dmPosition, Platform::MONITOR_DEFAULTTONULL);
-                Platform::GetMonitorInfoA(output.monitor, &output.info);
+                // A source without a monitor keeps an empty record.
+                static_cast<void>(Platform::GetMonitorInfoA(output.monitor, &output.info));
             }
         }
         adapters_.push_back(output);

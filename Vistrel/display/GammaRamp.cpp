@@ -127,7 +127,8 @@ void GammaRamp::Apply(double offset)
             ramp[c][v] = static_cast<WORD>(std::clamp(x, 0.0, 65535.0));
         }
     }
-    Platform::SetDeviceGammaRamp(dc, ramp);
+    // A ramp the device refuses leaves the one it has; there is no caller to tell.
+    static_cast<void>(Platform::SetDeviceGammaRamp(dc, ramp));
     Platform::DeleteDC(dc);
 }
 

@@ -73,7 +73,8 @@ void SdkDebugLog(const char* format, ...)
         return;
     }
     if (const auto file = Platform::MapWindowsPath(state.path)) {
-        Platform::AppendToFile(*file, TimeStamp() + message);
+        // A log line that cannot be written is lost; the debug output below still has it.
+        static_cast<void>(Platform::AppendToFile(*file, TimeStamp() + message));
     }
     Platform::OutputDebugText(message);
 }

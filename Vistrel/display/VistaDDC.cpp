@@ -55,13 +55,17 @@ BOOL VistaDDC::Enumerate()
     }
     Clear();
     Platform::WriteConsoleLine("Enumerating");
-    Platform::EnumDisplayMonitors(nullptr, nullptr, [&](HMONITOR monitor, HDC, RECT*, LPARAM) {
-        Platform::MONITORINFOEXA info;
-        if (Platform::GetMonitorInfoA(monitor, &info)) {
-            displayMonitors_[info.szDevice] = monitor;
-        }
-        return TRUE;
-    }, 0);
+    // The walk fills what it finds; no monitor leaves the list empty.
+    static_cast<void>(Platform::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [&](HMONITOR monitor, HDC, RECT*, LPARAM) {
+            Platform::MONITORINFOEXA info;
+            if (Platform::GetMonitorInfoA(monitor, &info)) {
+                displayMonitors_[info.szDevice] = monitor;
+            }
+            return TRUE;
+        },
+        0));
 
     std::map<std::string, Platform::DISPLAY_DEVICEA> kept; // by monitor device name
     Platform::DISPLAY_DEVICEA adapter;

@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     bool stopRequested = false;
     bool looping = false;
     HWND loopWindow = nullptr;
-    auto endSession = [](HWND window) { Platform::PostMessage(window, WM_ENDSESSION, 0, 0); };
+    // A main window that is gone has ended its loop already, which is all a stop asks.
+    auto endSession = [](HWND window) { static_cast<void>(Platform::PostMessage(window, WM_ENDSESSION, 0, 0)); };
     // The pages' host: its start page is the notification area.
     Platform::HtmlHost pageHost;
     theApp.SetBeforeMessageLoop([&](HWND window) {

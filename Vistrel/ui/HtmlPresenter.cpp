@@ -23,7 +23,8 @@ void HtmlDlgZoomHelper::Resize(std::int32_t width, std::int32_t height)
     if (gui_ == nullptr) {
         return;
     }
-    Platform::SetWindowPos(gui_->GetHwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    // Only our own window is resized; one that is gone needs no size.
+    static_cast<void>(Platform::SetWindowPos(gui_->GetHwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
 }
 
 HtmlPresenter::~HtmlPresenter() { ClearViewModels(); }

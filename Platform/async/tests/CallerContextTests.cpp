@@ -79,7 +79,7 @@ TEST_F(CallerContextTest, OnAThreadedDispatcherTheRestRunsOnItsThread)
     auto ui = Dispatcher::Create();
     auto trip = std::make_shared<Trip>();
     std::promise<Task<void>> started;
-    ui->Post([&] { started.set_value(GoAndComeBack(trip)); });
+    ASSERT_TRUE(ui->Post([&] { started.set_value(GoAndComeBack(trip)); }));
     started.get_future().get().get();
     EXPECT_EQ(trip->back, trip->started);
     EXPECT_NE(trip->worker, trip->started);

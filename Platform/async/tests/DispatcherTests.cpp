@@ -71,7 +71,7 @@ TEST_F(DispatcherTest, AFailingPostIsLoggedAndTheQueueGoesOn)
 {
     Platform::DebugCapture capture;
     auto dispatcher = Dispatcher::Create();
-    dispatcher->Post([] { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(dispatcher->Post([] { throw std::runtime_error("boom"); }));
     dispatcher->RunAsync([] {}).get();
     EXPECT_THAT(capture.Lines(), ::testing::Contains("Dispatcher: work item failed: boom"));
 }
@@ -98,7 +98,7 @@ TEST_F(DispatcherTest, StopRunsWhatIsQueuedThenRefusesWork)
     auto dispatcher = Dispatcher::Create();
     std::vector<int> order;
     for (int i = 0; i < 20; ++i) {
-        dispatcher->Post([&order, i] { order.push_back(i); });
+        ASSERT_TRUE(dispatcher->Post([&order, i] { order.push_back(i); }));
     }
     dispatcher->Stop();
     EXPECT_EQ(order.size(), 20u);
@@ -117,11 +117,11 @@ TEST_F(DispatcherTest, ReleasingTheLastReferenceOnTheUiThreadIsSafe)
     Platform::Event go(true);
     Platform::Event released(true);
     auto holder = std::make_shared<std::shared_ptr<Dispatcher>>(dispatcher);
-    dispatcher->Post([holder, &go, &released] {
+    ASSERT_TRUE(dispatcher->Post([holder, &go, &released] {
         go.Wait();
         holder->reset();
         released.Set();
-    });
+    }));
     dispatcher.reset();
     go.Set();
     ASSERT_EQ(released.Wait(), WAIT_OBJECT_0);
@@ -135,12 +135,12 @@ TEST_F(DispatcherTest, AManualDispatcherRunsWorkOnlyWhenPumped)
 
     std::vector<int> order;
     Task<void> first = dispatcher->RunAsync([&] { order.push_back(1); });
-    dispatcher->Post([&] {
+    ASSERT_TRUE(dispatcher->Post([&] {
         order.push_back(2);
         // Work posted while pumping runs in the same pump, after what was queued.
-        dispatcher->Post([&] { order.push_back(4); });
-    });
-    dispatcher->Post([&] { order.push_back(3); });
+        ASSERT_TRUE(dispatcher->Post([&] { order.push_back(4); }));
+    }));
+    ASSERT_TRUE(dispatcher->Post([&] { order.push_back(3); }));
     EXPECT_FALSE(first.is_ready());
     EXPECT_TRUE(order.empty());
 

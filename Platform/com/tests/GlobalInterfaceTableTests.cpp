@@ -32,7 +32,7 @@ public:
 
 class GlobalInterfaceTableTest : public Testing::PlatformTest {
 protected:
-    GlobalInterfaceTableTest() { CoInitialize(); }
+    GlobalInterfaceTableTest() { EXPECT_TRUE(SUCCEEDED(CoInitialize())); }
     ~GlobalInterfaceTableTest() override
     {
         if (table_) {
@@ -63,10 +63,10 @@ TEST_F(GlobalInterfaceTableTest, AnotherThreadFetchesTheRegisteredPointerAndRevo
     void* fetched = nullptr;
     HRESULT result = E_FAIL;
     std::thread other([&] {
-        CoInitialize();
+        ASSERT_TRUE(SUCCEEDED(CoInitialize()));
         IGlobalInterfaceTable* table = nullptr;
-        CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IGlobalInterfaceTable::IID,
-                         reinterpret_cast<void**>(&table));
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                               IGlobalInterfaceTable::IID, reinterpret_cast<void**>(&table))));
         result = table->GetInterfaceFromGlobal(cookie, WinRT::IUnknown::IID, &fetched);
         table->Release();
         CoUninitialize();

@@ -12,7 +12,7 @@ namespace {
 
 class ShellLinkClassTest : public Testing::PlatformTest {
 protected:
-    ShellLinkClassTest() { CoInitialize(); }
+    ShellLinkClassTest() { EXPECT_TRUE(SUCCEEDED(CoInitialize())); }
     ~ShellLinkClassTest() override
     {
         CoUninitialize();
@@ -27,8 +27,8 @@ TEST_F(ShellLinkClassTest, ALinkIsSavedAsAFileAndLoadsBack)
     ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IShellLinkW::IID,
                                reinterpret_cast<void**>(&link)),
               S_OK);
-    link->SetPath("C:\\Program Files\\Norvik Vistrel\\Vistrel.exe");
-    link->SetDescription("Vistrel");
+    ASSERT_EQ(link->SetPath("C:\\Program Files\\Norvik Vistrel\\Vistrel.exe"), S_OK);
+    ASSERT_EQ(link->SetDescription("Vistrel"), S_OK);
     IPersistFile* file = nullptr;
     ASSERT_EQ(link->QueryInterface(IPersistFile::IID, reinterpret_cast<void**>(&file)), S_OK);
     EXPECT_EQ(file->Save("C:\\Users\\user\\Desktop\\Norvik Vistrel.lnk", TRUE), S_OK);
@@ -55,7 +55,7 @@ TEST_F(ShellLinkClassTest, UnknownClassesAndThreadsWithoutComFail)
     CoUninitialize();
     EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IShellLinkW::IID, &object),
               CO_E_NOTINITIALIZED);
-    CoInitialize();
+    ASSERT_TRUE(SUCCEEDED(CoInitialize()));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 class DebugOutputTest : public Platform::Testing::PlatformTest {
 protected:
-    void TearDown() override { Platform::SetDebugOutputFile({}); }
+    void TearDown() override { EXPECT_TRUE(Platform::SetDebugOutputFile({})); }
 
     std::string ReadFile(const std::filesystem::path& path)
     {

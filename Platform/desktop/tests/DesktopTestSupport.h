@@ -146,7 +146,7 @@ public:
     void Join()
     {
         if (thread_.joinable()) {
-            Platform::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+            ASSERT_TRUE(Platform::PostThreadMessage(threadId_, WM_QUIT, 0, 0));
             thread_.join();
         }
     }

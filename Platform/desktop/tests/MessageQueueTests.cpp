@@ -91,15 +91,15 @@ TEST_F(MessageQueueTest, MessageLoopEndsOnQuitAfterThePostedMessages)
     };
     const Case cases[] = {
         {"PostQuitMessage", [](HWND) { PostQuitMessage(3); }, 3},
-        {"WM_QUIT posted to the window", [](HWND hwnd) { PostMessage(hwnd, WM_QUIT, 4, 0); }, 4},
+        {"WM_QUIT posted to the window", [](HWND hwnd) { ASSERT_TRUE(PostMessage(hwnd, WM_QUIT, 4, 0)); }, 4},
     };
     for (const Case& c : cases) {
         HWND hwnd = CreateTestWindow("QueueClass");
-        PostMessage(hwnd, WM_USER + 1, 0, 0);
-        PostMessage(hwnd, WM_USER + 2, 0, 0);
+        ASSERT_TRUE(PostMessage(hwnd, WM_USER + 1, 0, 0));
+        ASSERT_TRUE(PostMessage(hwnd, WM_USER + 2, 0, 0));
         c.quit(hwnd);
         if (std::string(c.what) == "PostQuitMessage") {
-            PostMessage(hwnd, WM_USER + 3, 0, 0); // still comes before the quit
+            ASSERT_TRUE(PostMessage(hwnd, WM_USER + 3, 0, 0)); // still comes before the quit
         }
         MSG quit = RunMessageLoop();
         EXPECT_EQ(quit.message, WM_QUIT) << c.what;
@@ -146,8 +146,8 @@ TEST_F(MessageQueueTest, MessagesPostedToAWindowGoWithIt)
 {
     HWND hwnd = CreateTestWindow("QueueClass");
     HWND other = CreateTestWindow("QueueClass");
-    PostMessage(hwnd, WM_USER + 1, 0, 0);
-    PostMessage(other, WM_USER + 2, 0, 0);
+    ASSERT_TRUE(PostMessage(hwnd, WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessage(other, WM_USER + 2, 0, 0));
     DestroyWindow(hwnd);
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -247,9 +247,9 @@ TEST_F(MessageQueueTest, PeekMessageHonoursRemovalAndFilters)
 {
     HWND hwnd = CreateTestWindow("QueueClass");
     HWND other = CreateTestWindow("QueueClass");
-    PostMessage(hwnd, WM_USER + 1, 0, 0);
-    PostThreadMessage(GetCurrentThreadId(), WM_APP + 1, 0, 0);
-    PostMessage(other, WM_USER + 2, 0, 0);
+    ASSERT_TRUE(PostMessage(hwnd, WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_APP + 1, 0, 0));
+    ASSERT_TRUE(PostMessage(other, WM_USER + 2, 0, 0));
     const HWND threadOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
     struct Case {
         const char* what;
@@ -294,9 +294,10 @@ TEST_F(MessageQueueTest, ThreadMessagesNeedTheThreadsQueue)
         started.set_value(GetCurrentThreadId());
         makeQueueFuture.wait();
         MSG msg;
-        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE); // the usual way to get a queue
+        // The usual way to get a queue; nothing is there yet.
+        static_cast<void>(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
         queueMade.set_value();
-        GetMessage(&received, nullptr, 0, 0);
+        EXPECT_GT(GetMessage(&received, nullptr, 0, 0), 0);
     });
     DWORD workerId = startedFuture.get();
     SetLastError(0);

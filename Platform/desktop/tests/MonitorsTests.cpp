@@ -14,12 +14,15 @@ class MonitorsTest : public Testing::PlatformTest {};
 TEST_F(MonitorsTest, TheDefaultMachineHasTwoDesktopMonitors)
 {
     std::vector<std::string> devices;
-    EnumDisplayMonitors(nullptr, nullptr, [&](HMONITOR m, HDC, RECT*, LPARAM) {
-        MONITORINFOEXA info;
-        EXPECT_TRUE(GetMonitorInfoA(m, &info));
-        devices.push_back(info.szDevice + ((info.dwFlags & MONITORINFOF_PRIMARY) ? "*" : ""));
-        return TRUE;
-    }, 0);
+    ASSERT_TRUE(EnumDisplayMonitors(
+        nullptr, nullptr,
+        [&](HMONITOR m, HDC, RECT*, LPARAM) {
+            MONITORINFOEXA info;
+            EXPECT_TRUE(GetMonitorInfoA(m, &info));
+            devices.push_back(info.szDevice + ((info.dwFlags & MONITORINFOF_PRIMARY) ? "*" : ""));
+            return TRUE;
+        },
+        0));
     EXPECT_EQ(devices, (std::vector<std::string>{"\\\\.\\DISPLAY1*", "\\\\.\\DISPLAY3"}));
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
 }

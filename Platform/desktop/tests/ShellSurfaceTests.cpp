@@ -23,7 +23,7 @@ protected:
         WNDCLASSEX windowClass;
         windowClass.lpfnWndProc = &Plain;
         windowClass.lpszClassName = "Surface";
-        RegisterClassEx(windowClass);
+        EXPECT_TRUE(RegisterClassEx(windowClass));
         window_ = CreateWindowEx(0, "Surface", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     }
     ~ShellSurfaceTest() override
@@ -62,10 +62,10 @@ TEST_F(ShellSurfaceTest, AShownMenuIsRecordedAndTheScriptedChoicePosted)
 {
     HMENU menu = CreatePopupMenu();
     HMENU sub = CreatePopupMenu();
-    AppendMenu(sub, MF_STRING | MF_CHECKED, 1027, "Default");
-    AppendMenu(menu, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(sub), "Display Mode");
-    AppendMenu(menu, MF_SEPARATOR, 0, "ignored");
-    AppendMenu(menu, MF_STRING, 3247, "Exit");
+    ASSERT_TRUE(AppendMenu(sub, MF_STRING | MF_CHECKED, 1027, "Default"));
+    ASSERT_TRUE(AppendMenu(menu, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(sub), "Display Mode"));
+    ASSERT_TRUE(AppendMenu(menu, MF_SEPARATOR, 0, "ignored"));
+    ASSERT_TRUE(AppendMenu(menu, MF_STRING, 3247, "Exit"));
     ScriptMenuChoice(3247u);
     ASSERT_TRUE(TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, 0, 0, window_));
     const auto shown = LastShownMenu();
@@ -78,6 +78,20 @@ TEST_F(ShellSurfaceTest, AShownMenuIsRecordedAndTheScriptedChoicePosted)
     EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, window_), 3247);
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_FALSE(IsMenu(sub));
+}
+
+TEST_F(ShellSurfaceTest, AChoiceThatCannotReachItsOwnerFailsTheMenu)
+{
+    HMENU menu = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenu(menu, MF_STRING, 3247, "Exit"));
+    HWND gone = CreateWindowEx(0, "Surface", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(gone);
+    DestroyWindow(gone);
+    ScriptMenuChoice(3247u);
+    EXPECT_FALSE(TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, 0, 0, gone));
+    ScriptMenuChoice(std::nullopt);
+    EXPECT_TRUE(TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, 0, 0, gone)) << "nothing chosen, nothing to post";
+    DestroyMenu(menu);
 }
 
 

@@ -65,7 +65,7 @@ TEST_F(TimerTest, FiresOnlyOnceTheClockPassesTheDueTime)
 
 TEST_F(TimerTest, MissedPeriodsGiveOneMessageAndThePeriodRestartsWhenTaken)
 {
-    SetTimer(hwnd_, 1, 1000);
+    ASSERT_TRUE(SetTimer(hwnd_, 1, 1000));
     Advance(3500);
     EXPECT_TRUE(TakeTimer());
     EXPECT_FALSE(TakeTimer());
@@ -94,9 +94,9 @@ TEST_F(TimerTest, IntervalsBelowTheMinimumAreRaisedToIt)
 
 TEST_F(TimerTest, PostedMessagesComeBeforeADueTimer)
 {
-    SetTimer(hwnd_, 2, 100);
+    ASSERT_TRUE(SetTimer(hwnd_, 2, 100));
     Advance(100);
-    PostMessage(hwnd_, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(PostMessage(hwnd_, WM_USER + 1, 0, 0));
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_USER + 1);
@@ -106,9 +106,9 @@ TEST_F(TimerTest, PostedMessagesComeBeforeADueTimer)
 
 TEST_F(TimerTest, SettingAgainRestartsAndKillingStops)
 {
-    SetTimer(hwnd_, 4, 1000);
+    ASSERT_TRUE(SetTimer(hwnd_, 4, 1000));
     Advance(600);
-    SetTimer(hwnd_, 4, 1000);
+    ASSERT_TRUE(SetTimer(hwnd_, 4, 1000));
     Advance(600);
     EXPECT_FALSE(TakeTimer()) << "the second SetTimer started a new period";
     Advance(400);
@@ -124,7 +124,7 @@ TEST_F(TimerTest, SettingAgainRestartsAndKillingStops)
 
 TEST_F(TimerTest, TimersGoWithTheirWindow)
 {
-    SetTimer(hwnd_, 5, 100);
+    ASSERT_TRUE(SetTimer(hwnd_, 5, 100));
     DestroyWindow(hwnd_);
     Advance(1000);
     EXPECT_FALSE(TakeTimer());

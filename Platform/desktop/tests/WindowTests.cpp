@@ -262,7 +262,7 @@ TEST_F(WindowTest, MinimisingRestoringAndPlacement)
     EXPECT_TRUE(SetWindowPlacement(hwnd, &placement));
     EXPECT_TRUE(IsIconic(hwnd));
     RECT rect;
-    GetWindowRect(hwnd, &rect);
+    ASSERT_TRUE(GetWindowRect(hwnd, &rect));
     EXPECT_EQ(rect, placement.rcNormalPosition);
     ShowWindow(hwnd, SW_RESTORE);
     EXPECT_FALSE(IsIconic(hwnd));
@@ -297,9 +297,9 @@ TEST_F(WindowTest, OperationLogRecordsWindowsAndPosts)
 {
     ClearDesktopOperations();
     HWND hwnd = CreateTestWindow("TestClass");
-    PostMessage(hwnd, WM_APP + 3000, 0, 0);
+    ASSERT_TRUE(PostMessage(hwnd, WM_APP + 3000, 0, 0));
     DestroyWindow(hwnd);
-    PostMessage(hwnd, WM_APP + 3000, 0, 0);
+    EXPECT_FALSE(PostMessage(hwnd, WM_APP + 3000, 0, 0));
 
     std::vector<std::string> names;
     for (const DesktopOperation& op : DesktopOperations()) {

@@ -38,7 +38,7 @@ protected:
 
     static void ChangeExternal(const std::function<void(MachineDdc&)>& change)
     {
-        UpdateCurrentMachine([&](SimulatedMachine& m) { change(m.FindMonitor("external")->ddc); });
+        ASSERT_TRUE(UpdateCurrentMachine([&](SimulatedMachine& m) { change(m.FindMonitor("external")->ddc); }));
     }
 };
 

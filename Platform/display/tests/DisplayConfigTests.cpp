@@ -65,7 +65,7 @@ protected:
         adapter.outputs.push_back(
             Simulators::MakeOutput(2, RECT{1920, 0, 4480, 1440}, Simulators::MakeMonitor("b", "GSM", 0x5B7F, "Beta", 2560, 1440)));
         adapter.outputs.push_back(Simulators::MakeOutput(3, RECT{}, std::nullopt));
-        SetCurrentMachine(machine);
+        ASSERT_TRUE(SetCurrentMachine(machine));
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(DisplayConfigTest, BadQueriesAreRefused)
 
 TEST_F(DisplayConfigTest, AMonitorWithoutEdidHasNoEdidIds)
 {
-    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindMonitor("a")->edid.clear(); });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindMonitor("a")->edid.clear(); }));
     const auto target = TargetName(Query(QDC_ONLY_ACTIVE_PATHS).paths[0]);
     EXPECT_EQ(target.flags, 0u);
     EXPECT_EQ(target.edidManufactureId, 0u);

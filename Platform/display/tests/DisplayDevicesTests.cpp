@@ -112,7 +112,8 @@ TEST_F(DisplayDevicesTest, AMachineWithoutAdaptersHasNoDisplayDevices)
 
 TEST_F(DisplayDevicesTest, ARemoteSessionSourceSaysSo)
 {
-    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.adapters.front().outputs.front().remote = true; });
+    ASSERT_TRUE(UpdateCurrentMachine(
+        [](SimulatedMachine& machine) { machine.adapters.front().outputs.front().remote = true; }));
     const auto sources = Adapters();
     ASSERT_FALSE(sources.empty());
     EXPECT_EQ(sources[0].flags & (DISPLAY_DEVICE_REMOTE | DISPLAY_DEVICE_ATTACHED_TO_DESKTOP),

@@ -23,7 +23,7 @@ protected:
         output.primary = true;
         output.modes = {{1280, 720, 60}, {1920, 1080, 60}, {1920, 1080, 120}, {2560, 1440, 60}};
         adapter.outputs.push_back(output);
-        SetCurrentMachine(machine);
+        ASSERT_TRUE(SetCurrentMachine(machine));
     }
 
     static DEVMODEW Current()
@@ -35,10 +35,10 @@ protected:
 
     static void Rotate(int rotation, RECT desktop)
     {
-        UpdateCurrentMachine([&](SimulatedMachine& machine) {
+        ASSERT_TRUE(UpdateCurrentMachine([&](SimulatedMachine& machine) {
             machine.FindOutput("\\\\.\\DISPLAY1")->rotation = rotation;
             machine.FindOutput("\\\\.\\DISPLAY1")->desktop = desktop;
-        });
+        }));
     }
 };
 

@@ -74,7 +74,8 @@ TEST_F(MonitorConfigurationTest, CallsWaitOutTheMonitorsReadAndWriteTimes)
     HANDLE external = PhysicalAt({2000, 100});
     for (const Case c : {Case{"default monitor", 0, Milliseconds(40)}, Case{"slower monitor", 20, Milliseconds(60)}}) {
         SCOPED_TRACE(c.name);
-        UpdateCurrentMachine([&](SimulatedMachine& m) { m.FindMonitor("external")->ddc.delayMs = c.delayMs; });
+        ASSERT_TRUE(
+            UpdateCurrentMachine([&](SimulatedMachine& m) { m.FindMonitor("external")->ddc.delayMs = c.delayMs; }));
         DWORD current = 0, maximum = 0;
         ASSERT_TRUE(GetVCPFeatureAndVCPFeatureReply(external, 0xDF, nullptr, &current, &maximum));
         EXPECT_EQ(TestClock().Sleeps().back(), c.read);
@@ -91,12 +92,12 @@ TEST_F(MonitorConfigurationTest, AResultCodeOrAForeignEchoIsAFailedRead)
 {
     HANDLE external = PhysicalAt({2000, 100});
     DWORD current = 0, maximum = 0;
-    UpdateCurrentMachine([](SimulatedMachine& m) { m.FindMonitor("external")->ddc.resultCode = 1; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) { m.FindMonitor("external")->ddc.resultCode = 1; }));
     EXPECT_FALSE(GetVCPFeatureAndVCPFeatureReply(external, 0x10, nullptr, &current, &maximum));
-    UpdateCurrentMachine([](SimulatedMachine& m) {
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) {
         m.FindMonitor("external")->ddc.resultCode = 0;
         m.FindMonitor("external")->ddc.foreignEcho = true;
-    });
+    }));
     EXPECT_FALSE(GetVCPFeatureAndVCPFeatureReply(external, 0x10, nullptr, &current, &maximum));
 }
 

@@ -71,7 +71,7 @@ TEST_F(GdiplusImagesTest, AnImageDrawnOffScreenReachesALayeredWindow)
     WNDCLASSEX windowClass;
     windowClass.lpfnWndProc = DefWindowProc;
     windowClass.lpszClassName = "Layered";
-    RegisterClassEx(windowClass);
+    ASSERT_TRUE(RegisterClassEx(windowClass));
     const HWND layered = CreateWindowEx(WS_EX_LAYERED, "Layered", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     const HWND plain = CreateWindowEx(0, "Layered", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     const POINT at{100, 50};

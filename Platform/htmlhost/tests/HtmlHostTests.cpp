@@ -180,6 +180,17 @@ TEST_F(HtmlHostTest, FilesComeOnlyFromThePageFolder)
     }
 }
 
+TEST_F(HtmlHostTest, APageFileThatCannotBeReadIsAFailureNotAnEmptyPage)
+{
+    // A file whose every read fails, even for root: the first page of this
+    // process's memory is never mapped.
+    std::filesystem::create_symlink("/proc/self/mem", Root() / "pages" / "unreadable.html");
+    auto response = Client().Get(("/unreadable.html?token=" + host_.Token()).c_str());
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 500);
+    EXPECT_EQ(response->body, "");
+}
+
 TEST_F(HtmlHostTest, PageCallsReachTheHandlerAndAnnouncedFunctionsBoundScripts)
 {
     auto client = Client();

@@ -141,8 +141,8 @@ TEST_F(ModuleLoaderTest, TheExecutablePathSetsTheProgramFolderThatLoadsAreChecke
 
 TEST_F(ModuleLoaderTest, EveryLoadIsRecordedWithItsScopeAndWhatWasLookedFor)
 {
-    LoadLibrary("WRTExtension.dll", LoadScope::ProgramFolder);
-    LoadLibrary("dxgi", LoadScope::SystemFolder);
+    EXPECT_FALSE(LoadLibrary("WRTExtension.dll", LoadScope::ProgramFolder));
+    EXPECT_TRUE(LoadLibrary("dxgi", LoadScope::SystemFolder));
     const auto log = ModuleLoadLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].requested, "WRTExtension.dll");

@@ -261,7 +261,7 @@ TEST_P(CallNamedPipeTest, WritesOneMessageAndReadsOne)
         }
         bool whole = false;
         const std::string request = ReadText(*served, 64, whole);
-        served->Write("status 1 for " + request);
+        ASSERT_TRUE(served->Write("status 1 for " + request));
     });
     std::vector<std::uint8_t> reply(GetParam().replyBuffer);
     std::size_t read = 0;

@@ -76,13 +76,13 @@ TEST_F(SorvithEndpointClientTest, RefusedOpenIsAResultAndAFailedCallRaises)
 
     SetCallFailureForTest(u"NorvikAnalyticsRpcEndpoint", MakeHResult(0x800706BAu));
     try {
-        client->OpenConnection();
+        static_cast<void>(client->OpenConnection());
         FAIL();
     } catch (const HResultError& e) {
         EXPECT_EQ(e.Code(), MakeHResult(0x800706BAu));
     }
     std::u16string reply;
-    EXPECT_THROW(client->ExecuteCommand(u"Selvo", 0, u"x", reply), HResultError);
+    EXPECT_THROW(static_cast<void>(client->ExecuteCommand(u"Selvo", 0, u"x", reply)), HResultError);
     SetCallFailureForTest(u"NorvikAnalyticsRpcEndpoint", S_OK);
     EXPECT_EQ(client->OpenConnection(), 5);
 }

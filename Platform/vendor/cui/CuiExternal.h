@@ -22,9 +22,10 @@ struct ICUIExternal8 : WinRT::IUnknown {
     static constexpr GUID IID{0xF932C038, 0x6484, 0x45CA, {0x8F, 0xA1, 0x7C, 0x8C, 0x27, 0x9F, 0x7A, 0xEE}};
 
     // 3
-    virtual HRESULT EnumActiveDevices(const Bstr& adapter, DWORD index, DWORD* monitorId, DWORD* status) = 0;
+    [[nodiscard]] virtual HRESULT EnumActiveDevices(const Bstr& adapter, DWORD index, DWORD* monitorId,
+                                                    DWORD* status) = 0;
     // 4
-    virtual HRESULT QueryView(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT QueryView(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
     virtual HRESULT Unused5() { return E_NOTIMPL; }
     virtual HRESULT Unused6() { return E_NOTIMPL; }
     virtual HRESULT Unused7() { return E_NOTIMPL; }
@@ -32,16 +33,21 @@ struct ICUIExternal8 : WinRT::IUnknown {
     virtual HRESULT Unused9() { return E_NOTIMPL; }
     virtual HRESULT Unused10() { return E_NOTIMPL; }
     // 11
-    virtual HRESULT ApplyDisplayConfig(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT ApplyDisplayConfig(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
     // 12
-    virtual HRESULT EnumDeviceStatus(const Bstr& adapter, DWORD index, DWORD* id, DWORD* value, DWORD* extra) = 0;
+    [[nodiscard]] virtual HRESULT EnumDeviceStatus(const Bstr& adapter, DWORD index, DWORD* id, DWORD* value,
+                                                   DWORD* extra) = 0;
     // 13 to 18
-    virtual HRESULT OpenMccsHandle(DWORD monitorId, DWORD* handle, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT OpenMccsHandle(DWORD monitorId, DWORD* handle, DWORD* error) = 0;
     virtual HRESULT CloseMccsHandle(DWORD handle) = 0;
-    virtual HRESULT GetVcpMaximum(DWORD handle, DWORD code, DWORD operationType, DWORD* value, DWORD* error) = 0;
-    virtual HRESULT GetVcpType(DWORD handle, DWORD code, DWORD operationType, DWORD* value, DWORD* error) = 0;
-    virtual HRESULT GetVcpCurrent(DWORD handle, DWORD code, DWORD operationType, DWORD* value, DWORD* error) = 0;
-    virtual HRESULT SetVcpValue(DWORD handle, DWORD code, DWORD operationType, DWORD value, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT GetVcpMaximum(DWORD handle, DWORD code, DWORD operationType, DWORD* value,
+                                                DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT GetVcpType(DWORD handle, DWORD code, DWORD operationType, DWORD* value,
+                                             DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT GetVcpCurrent(DWORD handle, DWORD code, DWORD operationType, DWORD* value,
+                                                DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT SetVcpValue(DWORD handle, DWORD code, DWORD operationType, DWORD value,
+                                              DWORD* error) = 0;
     virtual HRESULT Unused19() { return E_NOTIMPL; }
     virtual HRESULT Unused20() { return E_NOTIMPL; }
     virtual HRESULT Unused21() { return E_NOTIMPL; }
@@ -49,8 +55,8 @@ struct ICUIExternal8 : WinRT::IUnknown {
     virtual HRESULT Unused23() { return E_NOTIMPL; }
     virtual HRESULT Unused24() { return E_NOTIMPL; }
     // 25, 26: 1536-byte ramps
-    virtual HRESULT GetGammaRamp(DWORD monitorId, DWORD size, BYTE* ramp, DWORD* error) = 0;
-    virtual HRESULT SetGammaRamp(DWORD monitorId, DWORD size, BYTE* ramp, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT GetGammaRamp(DWORD monitorId, DWORD size, BYTE* ramp, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT SetGammaRamp(DWORD monitorId, DWORD size, BYTE* ramp, DWORD* error) = 0;
     virtual HRESULT Unused27() { return E_NOTIMPL; }
     virtual HRESULT Unused28() { return E_NOTIMPL; }
     virtual HRESULT Unused29() { return E_NOTIMPL; }
@@ -68,12 +74,12 @@ struct ICUIExternal8 : WinRT::IUnknown {
     virtual HRESULT Unused41() { return E_NOTIMPL; }
     virtual HRESULT Unused42() { return E_NOTIMPL; }
     // 43 to 46; the data buffer of a read with header may be null.
-    virtual HRESULT GetDeviceData(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
-    virtual HRESULT SetDeviceData(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
-    virtual HRESULT ReadBlockWithHeader(const GUID* kind, DWORD headerSize, BYTE* header, DWORD dataSize, BYTE* data,
-                                        DWORD* error) = 0;
-    virtual HRESULT WriteBlockWithHeader(const GUID* kind, DWORD headerSize, BYTE* header, DWORD dataSize, BYTE* data,
-                                         DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT GetDeviceData(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT SetDeviceData(const GUID* kind, DWORD size, BYTE* block, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT ReadBlockWithHeader(const GUID* kind, DWORD headerSize, BYTE* header, DWORD dataSize,
+                                                      BYTE* data, DWORD* error) = 0;
+    [[nodiscard]] virtual HRESULT WriteBlockWithHeader(const GUID* kind, DWORD headerSize, BYTE* header, DWORD dataSize,
+                                                       BYTE* data, DWORD* error) = 0;
 
 protected:
     ~ICUIExternal8() = default;

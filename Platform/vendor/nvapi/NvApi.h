@@ -128,15 +128,16 @@ inline constexpr NvU32 ColorPipelineGet = 0x8159E87A;
 // Loads the library on first use; NVAPI_LIBRARY_NOT_FOUND without it. Every
 // other entry answers NVAPI_API_NOT_INITIALIZED until this succeeded, and
 // NVAPI_NO_IMPLEMENTATION when the library lacks it.
-NvAPI_Status NvAPI_Initialize();
+[[nodiscard]] NvAPI_Status NvAPI_Initialize();
 NvAPI_Status NvAPI_Unload();
 // The status's name, e.g. "NVAPI_ERROR", in at most 63 characters.
-NvAPI_Status NvAPI_GetErrorMessage(NvAPI_Status status, NvAPI_ShortString text);
-NvAPI_Status NvAPI_EnumPhysicalGPUs(NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPUS], NvU32* count);
-NvAPI_Status NvAPI_GPU_GetEDID(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_EDID* edid);
-NvAPI_Status NvAPI_I2CWrite(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
-NvAPI_Status NvAPI_I2CRead(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
-NvAPI_Status NvAPI_DISP_GetDisplayConfig(NvU32* pathCount, NV_DISPLAYCONFIG_PATH_INFO* paths);
-NvAPI_Status NvAPI_SYS_GetDisplayIdFromGpuAndOutputId(NvPhysicalGpuHandle gpu, NvU32 outputId, NvU32* displayId);
-NvAPI_Status NvAPI_ColorPipelineSet(NvU32 displayId, NV_COLOR_PIPELINE* record);
-NvAPI_Status NvAPI_ColorPipelineGet(NvU32 displayId, NV_COLOR_PIPELINE* record);
+[[nodiscard]] NvAPI_Status NvAPI_GetErrorMessage(NvAPI_Status status, NvAPI_ShortString text);
+[[nodiscard]] NvAPI_Status NvAPI_EnumPhysicalGPUs(NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPUS], NvU32* count);
+[[nodiscard]] NvAPI_Status NvAPI_GPU_GetEDID(NvPhysicalGpuHandle gpu, NvU32 outputId, NV_EDID* edid);
+[[nodiscard]] NvAPI_Status NvAPI_I2CWrite(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
+[[nodiscard]] NvAPI_Status NvAPI_I2CRead(NvPhysicalGpuHandle gpu, NV_I2C_INFO* info);
+[[nodiscard]] NvAPI_Status NvAPI_DISP_GetDisplayConfig(NvU32* pathCount, NV_DISPLAYCONFIG_PATH_INFO* paths);
+[[nodiscard]] NvAPI_Status NvAPI_SYS_GetDisplayIdFromGpuAndOutputId(NvPhysicalGpuHandle gpu, NvU32 outputId,
+                                                                    NvU32* displayId);
+[[nodiscard]] NvAPI_Status NvAPI_ColorPipelineSet(NvU32 displayId, NV_COLOR_PIPELINE* record);
+[[nodiscard]] NvAPI_Status NvAPI_ColorPipelineGet(NvU32 displayId, NV_COLOR_PIPELINE* record);

@@ -37,7 +37,7 @@ protected:
     {
         SC_HANDLE manager = Platform::OpenSCManager(SC_MANAGER_CONNECT);
         SC_HANDLE service = Platform::OpenService(manager, Dravik::ServiceName, SERVICE_USER_DEFINED_CONTROL);
-        Platform::ControlService(service, control, nullptr);
+        EXPECT_TRUE(Platform::ControlService(service, control, nullptr));
         Platform::CloseServiceHandle(service);
         Platform::CloseServiceHandle(manager);
         Bytes reply(room);

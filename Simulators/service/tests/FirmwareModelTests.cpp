@@ -149,7 +149,7 @@ TEST_F(FirmwareModelTest, FailedWriteLeavesTheLastFile)
     Platform::SetAtomicWriteFaultForTest(false);
     EXPECT_EQ(Platform::ReadWholeFile(path), before);
 
-    Platform::WriteFileAtomic(path, "{ not json");
+    ASSERT_TRUE(Platform::WriteFileAtomic(path, "{ not json"));
     FirmwareState fresh = FirmwareState::Default();
     FirmwareStore again(path);
     EXPECT_FALSE(again.Attach(fresh));

@@ -22,10 +22,15 @@ public:
     // exactly a WorkResultImpl<T> (a derived type does not count either).
     static const T& Parse(const std::shared_ptr<Object>& object)
     {
-        if (!object || typeid(*object) != typeid(WorkResultImpl<T>)) {
+        if (!object) {
             throw WorkResultParseException();
         }
-        return static_cast<const WorkResultImpl<T>&>(*object).value;
+        // Named first: typeid of a call's result would evaluate the call.
+        const Object& held = *object;
+        if (typeid(held) != typeid(WorkResultImpl<T>)) {
+            throw WorkResultParseException();
+        }
+        return static_cast<const WorkResultImpl<T>&>(held).value;
     }
 
     static const T& Parse(const JobResult& result) { return Parse(result.value); }

@@ -107,7 +107,8 @@ bool App::GetHandle(std::int32_t kind, HWND& handle)
 
 void App::PostCommand(WPARAM command, LPARAM flag)
 {
-    Platform::PostMessage(mainWindow_.load(), WM_COMMAND, command, flag);
+    // Commands to a main window that is gone have no one left to act on them.
+    static_cast<void>(Platform::PostMessage(mainWindow_.load(), WM_COMMAND, command, flag));
 }
 
 bool App::PostTrayMenuCommand(std::int32_t flag)
@@ -184,7 +185,8 @@ void App::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
         events = {SystemEventId::DpiChanged};
         break;
     case WM_HOTKEY:
-        Platform::SetForegroundWindow(mainWindow_.load());
+        // The system may refuse the foreground; the hot key's event goes out all the same.
+        static_cast<void>(Platform::SetForegroundWindow(mainWindow_.load()));
         events = {SystemEventId::HotKey};
         break;
     case App3005Message:

@@ -31,7 +31,8 @@ std::optional<Platform::RegistryKey> OpenForReading(std::int32_t hive, std::stri
 void EnsureFolder(const std::string& windowsPath)
 {
     if (auto mapped = Platform::MapWindowsPath(windowsPath)) {
-        Platform::CreateDirectoryChain(*mapped);
+        // A folder that cannot be made fails the writes into it, which report it.
+        static_cast<void>(Platform::CreateDirectoryChain(*mapped));
     }
 }
 

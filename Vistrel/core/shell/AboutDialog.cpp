@@ -68,7 +68,8 @@ void RegisterAboutClass()
     WNDCLASSEX windowClass;
     windowClass.lpfnWndProc = &AboutWndProc;
     windowClass.lpszClassName = std::string(AboutClass);
-    Platform::RegisterClassEx(windowClass);
+    // A second dialog finds the class already there.
+    static_cast<void>(Platform::RegisterClassEx(windowClass));
 }
 
 std::string Text(const std::string& value) { return nlohmann::json(value).dump(); }
@@ -159,15 +160,18 @@ void About::InitDialog()
         auto* preferences = PluginAs<IPreference>(product, PluginIds::Preferences);
         if (preferences != nullptr && preferences->GetAlwaysOnTop() && window_ != nullptr) {
             RECT rect;
-            Platform::GetWindowRect(window_, &rect);
-            Platform::SetWindowPos(window_, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left,
-                                   rect.bottom - rect.top, 0);
+            // A dialog whose window has gone needs no place on top.
+            if (Platform::GetWindowRect(window_, &rect)) {
+                static_cast<void>(Platform::SetWindowPos(window_, HWND_TOPMOST, rect.left, rect.top,
+                                                         rect.right - rect.left, rect.bottom - rect.top, 0));
+            }
         }
     }
     Resize(DialogWidth, DialogHeight);
     presenter_ = CreatePresenter(this);
     Resize(DialogWidth, DialogHeight);
-    Platform::SetTimer(window_, CloseTimer, CloseAfterMs);
+    // Without the timer the dialog stays until the user closes it.
+    static_cast<void>(Platform::SetTimer(window_, CloseTimer, CloseAfterMs));
 }
 
 LONG_PTR About::DoModal(HWND)
@@ -213,7 +217,8 @@ void About::Resize(std::int32_t width, std::int32_t height)
     if (presenter_ && presenter_->GetZoomHelper() != nullptr) {
         presenter_->GetZoomHelper()->Resize(width, height);
     } else {
-        Platform::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        // Only our own window is resized; one that is gone needs no size.
+        static_cast<void>(Platform::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
     }
 }
 
@@ -272,7 +277,8 @@ LRESULT About::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_TIMER:
         if (wParam == CloseTimer) {
-            Platform::PostMessage(window_, WM_COMMAND, CloseTimer, 0);
+            // A dialog already gone needs no close.
+            static_cast<void>(Platform::PostMessage(window_, WM_COMMAND, CloseTimer, 0));
             return 0;
         }
         break;
@@ -369,7 +375,8 @@ std::int32_t About::Zoom(std::int32_t percent)
     if (percent != 0) {
         zoom_ = percent;
         if (host_ != nullptr) {
-            host_->RunScript("jsZoom", {std::to_string(percent)});
+            // A page that did not announce jsZoom keeps its zoom.
+            static_cast<void>(host_->RunScript("jsZoom", {std::to_string(percent)}));
         }
     }
     return zoom_;

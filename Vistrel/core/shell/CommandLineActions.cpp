@@ -32,7 +32,8 @@ void EndRunningInstance()
     if (running == nullptr) {
         return;
     }
-    Platform::PostMessage(running, WM_QUIT, 0, 0);
+    // The wait below looks for the window itself.
+    static_cast<void>(Platform::PostMessage(running, WM_QUIT, 0, 0));
     Platform::GetClock().SleepFor(QuitWaitStep);
     for (int step = 0; step < QuitWaitSteps && Platform::FindWindow(className, std::nullopt) != nullptr; ++step) {
         Platform::GetClock().SleepFor(QuitWaitStep);
@@ -48,7 +49,8 @@ void ResetGammaRamps()
             continue;
         }
         if (HDC dc = Platform::CreateDC("", adapter.DeviceName)) {
-            Platform::SetDeviceGammaRamp(dc, identity);
+            // Uninstalling goes on for every adapter whatever one refuses.
+            static_cast<void>(Platform::SetDeviceGammaRamp(dc, identity));
             Platform::DeleteDC(dc);
         }
     }
@@ -61,7 +63,8 @@ void RemoveOldProtocol()
         return;
     }
     for (const char* subKey : {"shell\\open\\command", "shell\\open", "shell", "DefaultIcon"}) {
-        Platform::RegDeleteKey(key, subKey);
+        // The parent's own delete below reports what is left.
+        static_cast<void>(Platform::RegDeleteKey(key, subKey));
     }
     Platform::RegCloseKey(key);
     if (Platform::RegDeleteKey(HKEY_CLASSES_ROOT, "lumiracommand") != ERROR_SUCCESS) {
@@ -81,7 +84,8 @@ void RunInstall()
 {
     Vistrel_Protocol().Register();
     if (auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, ClientIdKeyPath())) {
-        key->SetDword("Supported", 1);
+        // The install goes on without the marker when the machine hive refuses it (not elevated).
+        static_cast<void>(key->SetDword("Supported", 1));
     }
     EnsureClientId();
 }
@@ -90,7 +94,8 @@ void RunUninstall()
 {
     EndRunningInstance();
     ResetGammaRamps();
-    Platform::RegDeleteKey(HKEY_LOCAL_MACHINE, ClientIdKeyPath());
+    // Uninstalling goes on; a key left behind is harmless.
+    static_cast<void>(Platform::RegDeleteKey(HKEY_LOCAL_MACHINE, ClientIdKeyPath()));
     RemoveOldProtocol();
 }
 

@@ -41,7 +41,11 @@ namespace {
 
 enum class LineOutcome { Continue, End };
 
-void PostCommand(HWND window, WPARAM command) { Platform::PostMessage(window, WM_COMMAND, command, 0); }
+// A main window that is gone has no one left to act on the command.
+void PostCommand(HWND window, WPARAM command)
+{
+    static_cast<void>(Platform::PostMessage(window, WM_COMMAND, command, 0));
+}
 
 LineOutcome HandleCommandLine(CTintaraApp& app, const CommandLine& line)
 {
@@ -96,7 +100,8 @@ void RegisterMainClass()
     WNDCLASSEX windowClass;
     windowClass.lpfnWndProc = &MainWndProc;
     windowClass.lpszClassName = std::string(MainWindowClass);
-    Platform::RegisterClassEx(windowClass);
+    // A class already there serves the window the same.
+    static_cast<void>(Platform::RegisterClassEx(windowClass));
 }
 
 // The desktop window's rectangle: the primary monitor's.
@@ -126,7 +131,8 @@ bool IsSupportedComputer()
 void StoreMainWindow(HWND window)
 {
     if (auto key = Platform::RegistryKey::Create(HKEY_CURRENT_USER, AppKeyPath)) {
-        key->SetQword("HWND", static_cast<QWORD>(reinterpret_cast<std::uintptr_t>(window)));
+        // A second start finds the window by its class first; the stored handle is the fallback.
+        static_cast<void>(key->SetQword("HWND", static_cast<QWORD>(reinterpret_cast<std::uintptr_t>(window))));
     }
 }
 
@@ -147,7 +153,8 @@ void HandleFirstRun(IProduct* product)
         }
     }
     if (key) {
-        key->SetDword("FirstRun", 0);
+        // A mark that cannot be stored makes the next start a first run again.
+        static_cast<void>(key->SetDword("FirstRun", 0));
     }
 }
 
@@ -166,8 +173,10 @@ BOOL CTintaraApp::InitInstance()
 {
     // The loader never searches the working folder, so there is no search
     // path to take it out of.
-    Platform::CoInitialize();
-    Platform::RegisterApplicationRestart("startup_folder", RESTART_NO_HANG | RESTART_NO_REBOOT);
+    // A failed start of COM shows in the calls that need it.
+    static_cast<void>(Platform::CoInitialize());
+    // Restart registration is a convenience; the program runs without it.
+    static_cast<void>(Platform::RegisterApplicationRestart("startup_folder", RESTART_NO_HANG | RESTART_NO_REBOOT));
 
     const CommandLine line = ParseCommandLine(GetCommandLine());
     if (!line.Empty() && HandleCommandLine(*this, line) == LineOutcome::End) {
@@ -182,7 +191,8 @@ BOOL CTintaraApp::InitInstance()
     }
     if (running != nullptr) {
         if (!IsStartupLaunch()) {
-            Platform::SetForegroundWindow(running);
+            // The system may refuse the foreground; the running instance is told to show itself below.
+            static_cast<void>(Platform::SetForegroundWindow(running));
             // The window found, not the stored "HWND": a crashed run leaves a stale one behind.
             PostCommand(running, WindowCommands::Show);
         }
@@ -247,7 +257,9 @@ BOOL CTintaraApp::InitInstance()
     StoreMainWindow(window);
     ServiceClient::NotifyAppState(1);
     HandleFirstRun(product);
-    Platform::CoInternetSetFeatureEnabled(FEATURE_DISABLE_NAVIGATION_SOUNDS, SET_FEATURE_ON_PROCESS, TRUE);
+    // The navigation sound is cosmetic.
+    static_cast<void>(
+        Platform::CoInternetSetFeatureEnabled(FEATURE_DISABLE_NAVIGATION_SOUNDS, SET_FEATURE_ON_PROCESS, TRUE));
     if (product != nullptr) {
         if (auto* menu = PluginAs<IContextMenu>(product, PluginIds::ContextMenu)) {
             menu->SetOwnerWindow(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window)));

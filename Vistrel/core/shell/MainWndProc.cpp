@@ -90,7 +90,8 @@ void ShowUserInterface(HWND hwnd)
             preferences->GetTaskTrayMenu();
         }
     }
-    Platform::SetForegroundWindow(hwnd);
+    // The system may refuse the foreground; the window is shown all the same.
+    static_cast<void>(Platform::SetForegroundWindow(hwnd));
 }
 
 // The input switch of the product display's monitor; false when nothing switched it.
@@ -161,7 +162,8 @@ bool OnCommand(HWND hwnd, WPARAM command)
     case TrayNothing:
         return true;
     case Advanced:
-        Platform::PostMessage(hwnd, WM_COMMAND, AdvancedShow, 0);
+        // Posting to our own live window is refused only when its queue is full.
+        static_cast<void>(Platform::PostMessage(hwnd, WM_COMMAND, AdvancedShow, 0));
         return true;
     default:
         return false;
@@ -194,7 +196,8 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     if (message != 0 && message == RegisteredWindowMessages::Get().hotkey) {
-        Platform::PostMessage(hwnd, WM_COMMAND, WindowCommands::Show, 0);
+        // Posting to our own live window is refused only when its queue is full.
+        static_cast<void>(Platform::PostMessage(hwnd, WM_COMMAND, WindowCommands::Show, 0));
         return 0;
     }
     return Platform::DefWindowProc(hwnd, message, wParam, lParam);

@@ -21,10 +21,12 @@ void StopPageHostWhilePumping(Platform::HtmlHost& host)
     // A thread gets its queue on first use; the stopper's post to a thread
     // without one would be lost and this wait would never end.
     MSG peeked;
-    Platform::PeekMessage(&peeked, nullptr, 0, 0, PM_NOREMOVE);
+    // Only makes this thread's queue; nothing is there yet.
+    static_cast<void>(Platform::PeekMessage(&peeked, nullptr, 0, 0, PM_NOREMOVE));
     std::thread stopper([&host, self] {
         host.Stop();
-        Platform::PostThreadMessage(self, HostStoppedMessage, 0, 0);
+        // The queue was made above, so the post is taken.
+        static_cast<void>(Platform::PostThreadMessage(self, HostStoppedMessage, 0, 0));
     });
     bool quit = false;
     int quitCode = 0;

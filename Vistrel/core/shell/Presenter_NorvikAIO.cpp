@@ -44,7 +44,8 @@ bool Presenter_NorvikAIO::Execute(std::string_view command, std::string_view arg
 {
     if (command == "close") {
         if (IGui* gui = GetGui()) {
-            Platform::PostMessage(gui->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            // A page window already gone needs no close.
+            static_cast<void>(Platform::PostMessage(gui->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0));
         }
         return true;
     }

@@ -85,7 +85,8 @@ void ApplyLogVariable()
     SetDebugLogLevel(3);
     if (Platform::GetFileAttributes(folder) == FILE_ATTRIBUTE_DIRECTORY && value->size() < TraceFileLimit) {
         if (auto mapped = Platform::MapWindowsPath(*value)) {
-            Platform::SetDebugOutputFile(*mapped);
+            // A file that cannot be opened leaves the trace where it was, on standard error.
+            static_cast<void>(Platform::SetDebugOutputFile(*mapped));
         }
     }
 }
@@ -184,8 +185,11 @@ bool Product::Initialize()
     }
     InitVoiceCommands();
     if (HWND window = MainWindowOf(GetApp())) {
-        Platform::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
-        Platform::RegisterPowerSettingNotification(window, GUID_MONITOR_POWER_ON, DEVICE_NOTIFY_WINDOW_HANDLE);
+        // Session notices only refresh the displays; without them the next change does.
+        static_cast<void>(Platform::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION));
+        // Power notices only refresh the displays; without them the next change does.
+        static_cast<void>(
+            Platform::RegisterPowerSettingNotification(window, GUID_MONITOR_POWER_ON, DEVICE_NOTIFY_WINDOW_HANDLE));
     }
     return true;
 }
@@ -237,7 +241,8 @@ std::string Product::GetSharedDataFolder()
 {
     const std::string path = Platform::KnownFolderPath(Platform::KnownFolder::CommonAppData) + "\\Lumira\\Glintel\\2.0\\NKVL";
     if (auto mapped = Platform::MapWindowsPath(path)) {
-        Platform::CreateDirectoryChain(*mapped);
+        // A folder that cannot be made fails the writes into it, which report it.
+        static_cast<void>(Platform::CreateDirectoryChain(*mapped));
     }
     return path;
 }

@@ -39,17 +39,20 @@ void ShellProtocol::Register() const
         if (!key) {
             return;
         }
-        key->SetString("", description_);
-        key->SetString("URL Protocol", "");
+        // Registration is best effort: without elevation the protocol stays unregistered and the program runs as before.
+        static_cast<void>(key->SetString("", description_));
+        static_cast<void>(key->SetString("URL Protocol", ""));
     }
     if (auto command = Platform::RegistryKey::Create(HKEY_CLASSES_ROOT, name_ + "\\shell\\open\\command")) {
         std::string text = "\"" + *path + "\" \"%1\"";
         if (text.size() < CommandLimit) {
-            command->SetString("", text);
+            // Best effort, as above.
+            static_cast<void>(command->SetString("", text));
         }
     }
     if (auto icon = Platform::RegistryKey::Create(HKEY_CLASSES_ROOT, name_ + "\\DefaultIcon")) {
-        icon->SetString("", "\"" + ExecutableFileName(*path) + ",1\"");
+        // Best effort, as above.
+        static_cast<void>(icon->SetString("", "\"" + ExecutableFileName(*path) + ",1\""));
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 namespace Lumira {
 
@@ -32,12 +33,18 @@ constexpr LPARAM RightButtonUp = 0x0204;
 std::mutex g_menuMutex;
 HMENU g_menu = nullptr;
 
-void Item(HMENU menu, UINT command, UINT text, std::uint16_t mode, std::uint16_t current)
+// Only a menu that is not one refuses an item, and every menu here was just made.
+void Append(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view text)
 {
-    Platform::AppendMenu(menu, MF_STRING | (mode == current ? MF_CHECKED : 0), command, LoadResString(text));
+    static_cast<void>(Platform::AppendMenu(menu, flags, idOrSubMenu, text));
 }
 
-void Separator(HMENU menu) { Platform::AppendMenu(menu, MF_SEPARATOR, 0, ""); }
+void Item(HMENU menu, UINT command, UINT text, std::uint16_t mode, std::uint16_t current)
+{
+    Append(menu, MF_STRING | (mode == current ? MF_CHECKED : 0), command, LoadResString(text));
+}
+
+void Separator(HMENU menu) { Append(menu, MF_SEPARATOR, 0, ""); }
 
 void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index)
 {
@@ -57,8 +64,7 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
     HMENU modes = Platform::CreatePopupMenu();
     auto* appSync = PluginAs<IAppSync>(GetProduct(), PluginIds::AppSync);
     const bool gray = appSync != nullptr && appSync->IsApplying();
-    Platform::AppendMenu(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes),
-                         LoadResString(154));
+    Append(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
     Item(modes, 1027, 140, 0, current);
     const std::int32_t monitorType = TestSystemInfo::GetMonitorType(probe, index);
     if (monitorType != 7 && monitorType != 10) {
@@ -77,9 +83,9 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
 
 void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t index)
 {
-    Platform::AppendMenu(menu, MF_STRING, WindowCommands::SwitchToHdmi, LoadResString(152));
+    Append(menu, MF_STRING, WindowCommands::SwitchToHdmi, LoadResString(152));
     Separator(menu);
-    Platform::AppendMenu(menu, MF_STRING, WindowCommands::Advanced, LoadResString(153));
+    Append(menu, MF_STRING, WindowCommands::Advanced, LoadResString(153));
     Separator(menu);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     auto* ddc = PluginAs<IDdc>(GetProduct(), PluginIds::Ddc);
@@ -92,7 +98,7 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     }
     Item(menu, 1028, 148, 7, current);
     HMENU modes = Platform::CreatePopupMenu();
-    Platform::AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
+    Append(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
     if (ddc != nullptr && ddc->IsValueSupported(index, IOsd::DisplayModeCode, 10)) {
         Item(modes, 1025, 118, 10, current);
     } else {
@@ -122,7 +128,8 @@ HMENU BuildTrayMenu(HWND hwnd)
 {
     static const bool registered = (Platform::RegisterProcessReset(&DestroyTrayMenu), true);
     (void)registered;
-    Platform::SetForegroundWindow(hwnd);
+    // The system may refuse the foreground; the menu opens all the same.
+    static_cast<void>(Platform::SetForegroundWindow(hwnd));
     std::lock_guard lock(g_menuMutex);
     if (g_menu != nullptr) {
         Platform::DestroyMenu(g_menu);
@@ -137,8 +144,8 @@ HMENU BuildTrayMenu(HWND hwnd)
     } else {
         AddOtherComputerItems(g_menu, probe, index);
     }
-    Platform::AppendMenu(g_menu, MF_STRING, WindowCommands::About, LoadResString(104));
-    Platform::AppendMenu(g_menu, MF_STRING, WindowCommands::Exit, LoadResString(103));
+    Append(g_menu, MF_STRING, WindowCommands::About, LoadResString(104));
+    Append(g_menu, MF_STRING, WindowCommands::Exit, LoadResString(103));
     return g_menu;
 }
 
@@ -149,12 +156,15 @@ LRESULT GlintIconNotify(HWND hwnd, WPARAM, LPARAM lParam)
             DebugPrintW("[GlintIconNotify] failed to SetForegroundWindow. Window handle = %x.\n",
                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(hwnd)));
         }
-        Platform::PostMessage(hwnd, WM_COMMAND, WindowCommands::Show, 0);
+        // Posting to our own live window is refused only when its queue is full.
+        static_cast<void>(Platform::PostMessage(hwnd, WM_COMMAND, WindowCommands::Show, 0));
     } else if (lParam == RightButtonUp) {
         HMENU menu = BuildTrayMenu(hwnd);
         POINT cursor;
-        Platform::GetCursorPos(&cursor);
-        Platform::TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, hwnd);
+        // Only a null output is refused.
+        static_cast<void>(Platform::GetCursorPos(&cursor));
+        // A menu that cannot be shown leaves the user to click again.
+        static_cast<void>(Platform::TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, hwnd));
     }
     return 1;
 }
@@ -190,7 +200,8 @@ void RemoveTrayIcon(HWND hwnd)
     NOTIFYICONDATAW data;
     data.hWnd = hwnd;
     data.uID = TaskTray::TrayIconId;
-    Platform::Shell_NotifyIconW(NIM_DELETE, data);
+    // An icon already gone needs no delete.
+    static_cast<void>(Platform::Shell_NotifyIconW(NIM_DELETE, data));
 }
 
 } // namespace Lumira

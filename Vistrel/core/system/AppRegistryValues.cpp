@@ -94,7 +94,8 @@ AppInfo* AppInfo::Get()
     (void)registered;
     std::lock_guard lock(g_infoMutex);
     if (g_info.load() == nullptr) {
-        Platform::RegistryKey::Create(HKEY_CURRENT_USER, AppKeyPath);
+        // The key is made ahead of the first write; a write that fails then reports it.
+        static_cast<void>(Platform::RegistryKey::Create(HKEY_CURRENT_USER, AppKeyPath));
         g_info.store(new AppInfo());
     }
     return g_info.load();

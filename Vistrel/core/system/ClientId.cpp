@@ -58,7 +58,8 @@ void EnsureClientId()
         return;
     }
     if (auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, ClientIdKeyPath())) {
-        key->SetString(ClientIdValue, FormatClientId(Platform::NewGuid()));
+        // An id that cannot be stored is made again at the next start.
+        static_cast<void>(key->SetString(ClientIdValue, FormatClientId(Platform::NewGuid())));
     }
 }
 

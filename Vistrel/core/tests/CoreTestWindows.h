@@ -87,7 +87,7 @@ public:
     }
     ~WindowOnThread()
     {
-        Platform::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+        EXPECT_TRUE(Platform::PostThreadMessage(threadId_, WM_QUIT, 0, 0));
         thread_.join();
     }
     WindowOnThread(const WindowOnThread&) = delete;

@@ -114,7 +114,7 @@ TEST_F(ProductStorageTest, MachineReadsOpenTheMachineKeyAndNeverCreateIt)
 
     auto machine = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, root_);
     ASSERT_TRUE(machine);
-    machine->SetString("AppPath", "C:\\Lumira");
+    ASSERT_TRUE(machine->SetString("AppPath", "C:\\Lumira"));
     EXPECT_TRUE(product_.GetString(IStorage::MachineHive, "AppPath", text, ""));
     EXPECT_EQ(text, "C:\\Lumira");
 

@@ -162,7 +162,7 @@ TEST_F(SharedMemoryWriterTest, ALockHeldPastTenSecondsMeansNothingIsPublished)
     std::promise<void> release;
     std::thread holder([&] {
         auto mutex = Platform::NamedMutex::Create("Busy_locker");
-        mutex->Wait(INFINITE);
+        EXPECT_EQ(mutex->Wait(INFINITE), WAIT_OBJECT_0);
         held.set_value();
         release.get_future().wait();
         mutex->Release();

@@ -90,10 +90,10 @@ TEST_F(SystemUtilityTest, EnsureClientIdWritesOnlyWhenNoIdIsStored)
 
     auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, ClientIdKeyPath());
     ASSERT_TRUE(key);
-    key->SetString("ClientID", "kept");
+    ASSERT_TRUE(key->SetString("ClientID", "kept"));
     EnsureClientId();
     EXPECT_EQ(ReadClientId(), "kept");
-    key->SetString("ClientID", "");
+    ASSERT_TRUE(key->SetString("ClientID", ""));
     EnsureClientId();
     EXPECT_NE(ReadClientId(), "");
 }

@@ -114,7 +114,7 @@ TEST_F(WindowThreadTest, DetachRestoresTheProcedureAfterTheMessagesAlreadyWaitin
     EXPECT_NE(ProcedureOf(window), &Testing::RecordingWindowProc);
 
     windowThread->Post(ILumiraThread::PostPriority, Delegate(Record("queued before")), nullptr);
-    Platform::PostMessage(window, WM_USER + 5, 0, 0);
+    ASSERT_TRUE(Platform::PostMessage(window, WM_USER + 5, 0, 0));
     windowThread->Detach();
     EXPECT_EQ(windowThread->GetThreadId(), 0u);
     EXPECT_NE(ProcedureOf(window), &Testing::RecordingWindowProc);
@@ -139,6 +139,37 @@ TEST_F(WindowThreadTest, ADetachedThreadRefusesWorkInsteadOfQueueingWhatWouldNev
     EXPECT_EQ(token, nullptr);
     EXPECT_THROW(windowThread->Execute(Delegate(Record("refused"))), std::bad_exception);
     EXPECT_TRUE(Ran().empty());
+}
+
+TEST_F(WindowThreadTest, WorkWhoseRunMessageIsRefusedIsRefusedToo)
+{
+    struct Case {
+        const char* name;
+        void (*refuseMessages)(HWND window);
+    };
+    const Case cases[] = {
+        {"the window is gone", [](HWND window) { Platform::DestroyWindow(window); }},
+        {"the window's queue is full",
+         [](HWND window) {
+             while (Platform::PostMessage(window, WM_NULL, 0, 0)) {
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = Testing::MakeTestWindow();
+        auto windowThread = WindowThread::Create(window);
+        c.refuseMessages(window);
+
+        std::shared_ptr<IWorkToken> token;
+        std::thread worker([&] { windowThread->Post(ILumiraThread::PostNormal, Delegate(Record(c.name)), &token); });
+        worker.join();
+        EXPECT_EQ(token, nullptr);
+        Testing::PumpMessages();
+        EXPECT_TRUE(Ran().empty());
+        windowThread.reset();
+        Testing::PumpMessages();
+    }
 }
 
 TEST_F(WindowThreadTest, AttachingToAWindowThatIsGoneLeavesItDetached)

@@ -89,7 +89,8 @@ bool LumiraUiThread::Enqueue(const std::shared_ptr<WorkOperation>& operation, Wo
     State()->Append(queue, operation);
     // Before the window exists, its WM_CREATE asks for the run.
     if (HWND window = GetWindow()) {
-        Platform::PostMessage(window, ThreadMessages::RunWork, 0, 0);
+        // Each RunWork drains the whole queue, so a post refused for a full queue is covered by one already waiting.
+        static_cast<void>(Platform::PostMessage(window, ThreadMessages::RunWork, 0, 0));
     }
     return true;
 }
@@ -98,7 +99,8 @@ void LumiraUiThread::CloseAndQuit(const std::shared_ptr<Shared>& shared)
 {
     State()->CloseHandleAndAppend(MakeOperation(Delegate(std::make_shared<EmptyJob>()), true));
     if (HWND window = shared->window.load()) {
-        Platform::PostMessage(window, WM_QUIT, 0, 0);
+        // A window that is gone has ended its loop already.
+        static_cast<void>(Platform::PostMessage(window, WM_QUIT, 0, 0));
     }
 }
 
@@ -154,7 +156,8 @@ void LumiraUiThread::ThreadProc(std::shared_ptr<WorkerState> state, std::shared_
     windowClass.lpfnWndProc = &LumiraUiThread::WindowProc;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = std::string(ThreadMessages::UiThreadWindowClass);
-    Platform::RegisterClassEx(windowClass);
+    // A second thread finds the class already there.
+    static_cast<void>(Platform::RegisterClassEx(windowClass));
 
     // The map entry must be there before the loop runs the WM_CREATE request,
     // so the window is recorded before anything is dispatched.
@@ -168,7 +171,8 @@ void LumiraUiThread::ThreadProc(std::shared_ptr<WorkerState> state, std::shared_
         shared->window.store(window);
         // A stop that came while the window was being made found no window to tell.
         if (!state->HasHandle()) {
-            Platform::PostMessage(window, WM_QUIT, 0, 0);
+            // A window of this thread, just made, takes the post.
+            static_cast<void>(Platform::PostMessage(window, WM_QUIT, 0, 0));
         }
         MSG msg;
         while (Platform::GetMessage(&msg, nullptr, 0, 0) > 0) {
@@ -227,11 +231,13 @@ LRESULT LumiraUiThread::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_CREATE:
         // Work queued before the window existed runs once the loop starts.
-        Platform::PostMessage(hwnd, ThreadMessages::RunWork, 0, 0);
+        // A window of this thread, just made, takes the post.
+        static_cast<void>(Platform::PostMessage(hwnd, ThreadMessages::RunWork, 0, 0));
         return 0;
     case WM_DESTROY:
         DebugPrintW("post WM_CLOSE on line 160 LumiraUiThread");
-        Platform::PostMessage(hwnd, WM_CLOSE, 0, 0);
+        // The window's thread is ending its loop anyway.
+        static_cast<void>(Platform::PostMessage(hwnd, WM_CLOSE, 0, 0));
         return 0;
     case ThreadMessages::RunWork:
         RunQueuedWork(hwnd);

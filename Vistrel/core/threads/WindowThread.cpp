@@ -102,7 +102,9 @@ void WindowThread::Detach()
     if (threadId_.exchange(0) == 0) {
         return;
     }
-    Platform::PostMessage(window_, ThreadMessages::Detach, static_cast<WPARAM>(attachment_.load()), 0);
+    // A window that is gone has no procedure left to restore.
+    static_cast<void>(
+        Platform::PostMessage(window_, ThreadMessages::Detach, static_cast<WPARAM>(attachment_.load()), 0));
 }
 
 bool WindowThread::IsInThread() const
@@ -121,7 +123,12 @@ bool WindowThread::Enqueue(const std::shared_ptr<WorkOperation>& operation)
         return false;
     }
     state_->Append(WorkerState::Queue::Normal, operation);
-    Platform::PostMessage(window_, ThreadMessages::RunWork, 0, 0);
+    // Each message runs one operation: one whose message was refused (the
+    // window gone, its queue full) would wait behind every later post, and a
+    // caller waiting for it would wait for ever. Taken back, it is refused.
+    if (!Platform::PostMessage(window_, ThreadMessages::RunWork, 0, 0)) {
+        return !state_->Withdraw(WorkerState::Queue::Normal, operation);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "Vistrel/core/threads/WorkerState.h"
 
+#include <algorithm>
+
 namespace Lumira {
 
 WorkerState::WorkerState() : done_(std::make_shared<DoneSignal>()) {}
@@ -41,6 +43,18 @@ std::shared_ptr<WorkOperation> WorkerState::Dequeue(Queue queue)
     }
     current_ = taken;
     return taken;
+}
+
+bool WorkerState::Withdraw(Queue queue, const std::shared_ptr<WorkOperation>& operation)
+{
+    std::lock_guard lock(mutex_);
+    auto& items = QueueOf(queue);
+    const auto found = std::find(items.begin(), items.end(), operation);
+    if (found == items.end()) {
+        return false;
+    }
+    items.erase(found);
+    return true;
 }
 
 void WorkerState::Clear()

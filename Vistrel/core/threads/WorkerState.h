@@ -34,6 +34,8 @@ public:
     // Takes the front operation; while the next one supersedes it, cancels it
     // and takes that one instead. The result becomes the current operation.
     std::shared_ptr<WorkOperation> Dequeue(Queue queue);
+    // Takes `operation` back out while it still waits; false once a worker took it.
+    bool Withdraw(Queue queue, const std::shared_ptr<WorkOperation>& operation);
     // Cancels and removes every queued operation, priority queue first.
     void Clear();
 

@@ -17,7 +17,7 @@ std::int32_t TimerJob::Start()
     if (previous != 0) {
         Stop();
     }
-    Platform::SetTimer(window_, timerId_, intervalMs_.load());
+    static_cast<void>(Platform::SetTimer(window_, timerId_, intervalMs_.load()));
     running_.store(1);
     return previous;
 }

@@ -23,7 +23,9 @@ constexpr DWORD kFeatureBit = 0x20;
 
 void PutDword(HKEY key, const char* name, DWORD value)
 {
-    Platform::RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    // A value the driver's key refuses leaves the driver's own default.
+    static_cast<void>(
+        Platform::RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
 }
 
 void PutIdentityMatrices(BYTE* csc)
@@ -71,7 +73,9 @@ void ClearDisplayFeatureBit(const std::string& path)
                 const DWORD cleared = value & ~kFeatureBit;
                 std::printf("DisplayFeatureControl before: 0x%x ", value);
                 std::printf("after: 0x%x \n", cleared);
-                Platform::RegSetValueEx(sourceKey, name, type, reinterpret_cast<const BYTE*>(&cleared), sizeof cleared);
+                // A value the driver's key refuses leaves the driver's own default.
+                static_cast<void>(Platform::RegSetValueEx(sourceKey, name, type,
+                                                          reinterpret_cast<const BYTE*>(&cleared), sizeof cleared));
             }
             Platform::RegCloseKey(sourceKey);
         }

@@ -253,7 +253,8 @@ namespace {
 void TraceNvapiError(const std::string& driver, NvAPI_Status status)
 {
     NvAPI_ShortString text = {};
-    NvAPI_GetErrorMessage(status, text);
+    // An unknown status leaves the text empty.
+    static_cast<void>(NvAPI_GetErrorMessage(status, text));
     text[sizeof text - 1] = '\0';
     SdkDebugLog("[%s][%s] error code: %d\n", driver.c_str(), text, status);
 }

@@ -92,7 +92,8 @@ void CNVEnumDriver::PrintLine(const char* format, ...)
 std::string CNVEnumDriver::StatusText(NvAPI_Status status) const
 {
     NvAPI_ShortString text = {};
-    NvAPI_GetErrorMessage(status, text);
+    // An unknown status leaves the text empty.
+    static_cast<void>(NvAPI_GetErrorMessage(status, text));
     return text;
 }
 

@@ -23,11 +23,11 @@ protected:
 
     static void Capabilities(std::string text, int badSegment = -1)
     {
-        Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) {
             auto& ddc = m.FindMonitor("external")->ddc;
             ddc.capabilities = text;
             ddc.badChecksumSegment = badSegment;
-        });
+        }));
     }
 
     void Parse(const std::string& text)
@@ -100,7 +100,8 @@ TEST_F(CapstringTest, ABadChecksumSegmentIsReadTwiceAndTheStringIsRight)
 
 TEST_F(CapstringTest, ASilentMonitorGivesNoStringAndSpendsAnAttempt)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; });
+    ASSERT_TRUE(Platform::UpdateCurrentMachine(
+        [](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; }));
     EXPECT_FALSE(GetCapstring()->ParseCapString(display_.get()));
     EXPECT_EQ(ReadU32(Record(1), kCapsAttempts), 1u);
     GetCapstring()->ParseCapString(display_.get());

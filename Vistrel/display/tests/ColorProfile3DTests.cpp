@@ -19,7 +19,7 @@ protected:
     static void Write(const std::string& name, const std::string& content)
     {
         const auto path = *Platform::MapWindowsPath(CalibrationFolder() + name);
-        Platform::CreateDirectoryChain(path.parent_path());
+        ASSERT_TRUE(Platform::CreateDirectoryChain(path.parent_path()));
         ASSERT_TRUE(Platform::WriteFileAtomic(path, content));
     }
 

@@ -28,12 +28,14 @@ protected:
 
     static void MonitorSays(const std::string& text)
     {
-        Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.capabilities = text; });
+        ASSERT_TRUE(Platform::UpdateCurrentMachine(
+            [&](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.capabilities = text; }));
     }
 
     static void MonitorIsSilent()
     {
-        Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; });
+        ASSERT_TRUE(Platform::UpdateCurrentMachine(
+            [](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; }));
     }
 
     static std::string ValueAt(const std::string& subKey, const std::string& name)

@@ -209,7 +209,8 @@ TEST_F(DisplayDdcTest, OnTheSimulatedMonitorTheReadTimeDecidesTheAttempt)
     };
     for (const auto& [delay, answeredAfter] : {std::pair{0, 40u}, std::pair{20, 80u}}) {
         SCOPED_TRACE(delay);
-        Platform::UpdateCurrentMachine([d = delay](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.delayMs = d; });
+        ASSERT_TRUE(Platform::UpdateCurrentMachine(
+            [d = delay](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.delayMs = d; }));
         Platform::ResetDdcCiBus();
         TimedBusDriver bus;
         display_->SetDriver(&bus);

@@ -18,7 +18,7 @@ namespace DisplayTesting {
 void LogSdkToFile(const std::string& path)
 {
     Platform::SetEnvironmentVariableForTest("PRINTD", path);
-    Platform::CreateDirectoryChain(Platform::MapWindowsPath(path)->parent_path());
+    ASSERT_TRUE(Platform::CreateDirectoryChain(Platform::MapWindowsPath(path)->parent_path()));
     ResetSdkDebugLog();
 }
 
@@ -55,8 +55,9 @@ void SetIntelDriverVersion(const std::string& version)
     for (const auto& [name, text] : {std::pair{"MatchingDeviceId", std::string("pci\\ven_8086&dev_9a49")},
                                      std::pair{"DriverVersion", version}}) {
         const std::u16string wide = Platform::Utf8ToUtf16(text);
-        Platform::RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                static_cast<DWORD>((wide.size() + 1) * 2));
+        ASSERT_EQ(Platform::RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                          static_cast<DWORD>((wide.size() + 1) * 2)),
+                  ERROR_SUCCESS);
     }
     Platform::RegCloseKey(key);
 }

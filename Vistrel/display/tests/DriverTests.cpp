@@ -104,7 +104,8 @@ TEST_F(DriverTest, ADisplayIndexPastTheRecordsNeverReachesTheCache)
 
 TEST_F(DriverTest, ASilentMonitorIsReadFiveTimesThenFails)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; });
+    ASSERT_TRUE(Platform::UpdateCurrentMachine(
+        [](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; }));
     auto display = ExternalDisplay(&driver_, 0);
     MarkSpeaking(0);
     DWORD type, maximum, current;

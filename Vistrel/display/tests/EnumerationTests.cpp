@@ -107,13 +107,13 @@ TEST_F(EnumerationTest, WindowsMonitorsAreListedWithTheirRegistryEdid)
 
 TEST_F(EnumerationTest, MonitorKeysAreLookedUpByModelAndDriverValue)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto* monitor = m.FindMonitor("external");
         monitor->pnpId = "ABC";
         monitor->productCode = 0x1234;
         monitor->driverIndex = "0005";
         Platform::RebuildEdid(*monitor);
-    });
+    }));
     ASSERT_TRUE(Simulators::SeedMachineRegistry(*Platform::CurrentMachine()));
     EXPECT_EQ(Platform::CurrentMachine()->FindMonitor("external")->DeviceId(),
               "MONITOR\\ABC1234\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0005");
@@ -152,7 +152,8 @@ TEST_F(EnumerationTest, ARevisionFourEdidMatchesTheRegistrysRevisionThree)
 
 TEST_F(EnumerationTest, AZeroEdidNeverAssociates)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) { m.FindMonitor("external")->edid.assign(128, 0); });
+    ASSERT_TRUE(Platform::UpdateCurrentMachine(
+        [](Platform::SimulatedMachine& m) { m.FindMonitor("external")->edid.assign(128, 0); }));
     ASSERT_TRUE(Simulators::SeedMachineRegistry(*Platform::CurrentMachine()));
     driver_.Add(0x10001, std::vector<BYTE>(128, 0));
     CEnumeration enumeration(system_);
@@ -192,8 +193,9 @@ TEST_F(EnumerationTest, MccsVersionDecidesTheOrphansDdcSupport)
 {
     const std::pair<std::uint16_t, bool> cases[] = {{0x0201, true}, {0x0400, false}, {0, false}, {0x0100, true}};
     for (const auto& [version, supported] : cases) {
-        Platform::UpdateCurrentMachine(
-            [v = version](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.FindControl(0xDF)->current = v; });
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([v = version](Platform::SimulatedMachine& m) {
+            m.FindMonitor("external")->ddc.FindControl(0xDF)->current = v;
+        }));
         GetDisplayCache()->Clear();
         auto display = ExternalDisplay(&driver_);
         CEnumeration enumeration(system_);
@@ -244,7 +246,8 @@ TEST_F(EnumerationTest, AValidCacheAnswersTheStoredCount)
 TEST_F(EnumerationTest, ARadeonAdapterRaisesTheMonitorsPerCard)
 {
     EXPECT_EQ(MonitorsPerCard(), 5u);
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) { m.adapters[1].description = "AMD Radeon RX 6600"; });
+    ASSERT_TRUE(Platform::UpdateCurrentMachine(
+        [](Platform::SimulatedMachine& m) { m.adapters[1].description = "AMD Radeon RX 6600"; }));
     CEnumeration enumeration(system_);
     enumeration.GetDisplayMonitorInfo(&driver_);
     EXPECT_EQ(MonitorsPerCard(), 16u);
@@ -257,10 +260,10 @@ protected:
 
 TEST_F(GdiDriverTest, TwoMonitorsOnOneOutputGetTwoIds)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto& output = m.adapters[0].outputs[0];
         output.monitors.push_back(Simulators::MakeMonitor("second", "NVK", 0x5555, "Second"));
-    });
+    }));
     ASSERT_TRUE(Simulators::SeedMachineRegistry(*Platform::CurrentMachine()));
     ASSERT_TRUE(gdi_.LoadLib());
     EXPECT_NE(system_->FindDisplay((DisplayKey{kKindGdi} << 32) | 0x10001), nullptr);

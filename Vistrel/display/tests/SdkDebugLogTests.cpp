@@ -27,7 +27,7 @@ protected:
     static void Enable(const std::string& path = kLogPath)
     {
         Platform::SetEnvironmentVariableForTest("PRINTD", path);
-        Platform::CreateDirectoryChain(Platform::MapWindowsPath(kLogPath)->parent_path());
+        ASSERT_TRUE(Platform::CreateDirectoryChain(Platform::MapWindowsPath(kLogPath)->parent_path()));
         ResetSdkDebugLog();
     }
 

@@ -18,8 +18,9 @@ void SetText(HKEY hive, const std::string& path, const std::string& name, const 
     HKEY key;
     ASSERT_EQ(Platform::RegCreateKeyEx(hive, path, &key), ERROR_SUCCESS);
     const std::u16string wide = Platform::Utf8ToUtf16(text);
-    Platform::RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                            static_cast<DWORD>((wide.size() + 1) * 2));
+    ASSERT_EQ(Platform::RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                      static_cast<DWORD>((wide.size() + 1) * 2)),
+              ERROR_SUCCESS);
     Platform::RegCloseKey(key);
 }
 
@@ -48,7 +49,7 @@ TEST_F(UtilitiesTest, ProcessorGenerationFromTheBrandString)
                                                    {"Intel(R) Core(TM) Ultra 7 155H", 0},
                                                    {"", 0}};
     for (const auto& [brand, expected] : cases) {
-        Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) { m.cpuBrand = brand; });
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) { m.cpuBrand = brand; }));
         DWORD generation = 99;
         EXPECT_TRUE(GetCpuGeneration(&generation));
         EXPECT_EQ(generation, expected) << brand;

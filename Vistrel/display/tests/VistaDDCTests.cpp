@@ -21,7 +21,7 @@ protected:
 
     static void Change(const std::function<void(Platform::SimulatedMachine&)>& change)
     {
-        Platform::UpdateCurrentMachine(change);
+        ASSERT_TRUE(Platform::UpdateCurrentMachine(change));
         ASSERT_TRUE(Simulators::SeedMachineRegistry(*Platform::CurrentMachine()));
     }
 

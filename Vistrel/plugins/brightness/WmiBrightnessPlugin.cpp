@@ -133,7 +133,8 @@ std::int32_t WmiBrightnessPlugin::ApplyBrightness(std::int32_t value)
 
         Platform::Power::SYSTEM_POWER_STATUS status;
         GUID scheme;
-        Platform::Power::GetSystemPowerStatus(&status);
+        // A status that cannot be read stays the record's default, mains power.
+        static_cast<void>(Platform::Power::GetSystemPowerStatus(&status));
         if (Platform::Power::PowerGetActiveScheme(&scheme) == ERROR_SUCCESS) {
             const auto write = status.ACLineStatus != 0 ? Platform::Power::PowerWriteACValueIndex
                                                         : Platform::Power::PowerWriteDCValueIndex;

@@ -22,7 +22,6 @@ namespace {
 constexpr std::int32_t ApplicationKeyCode = 0xC6;
 constexpr std::int32_t ApplicationKeyReadsMode = 91;
 constexpr std::int32_t FirmwareLevelCode = 0xC9;
-constexpr std::int32_t DisplayModeCode = 0xDC;
 constexpr std::int32_t ContrastCode = 0x12;
 constexpr std::int32_t ColourPresetCode = 0x14;
 constexpr std::int32_t UserPresetWithGains = 11;

@@ -147,7 +147,9 @@ bool SDKVistaDrv::Reenumerate()
             continue;
         }
         Platform::DEVMODEW mode;
-        Platform::EnumDisplaySettingsW(device.DeviceName.c_str(), Platform::ENUM_CURRENT_SETTINGS, &mode);
+        // Without a mode the point is the origin, and the monitor lookup below falls back to the nearest.
+        static_cast<void>(
+            Platform::EnumDisplaySettingsW(device.DeviceName.c_str(), Platform::ENUM_CURRENT_SETTINGS, &mode));
         const auto monitor = Platform::MonitorFromPoint({mode.dmPosition.x + 1, mode.dmPosition.y + 1},
                                                         Platform::MONITOR_DEFAULTTONEAREST);
         DWORD count = 0;

@@ -37,7 +37,8 @@ DispIdentifyWnd::DispIdentifyWnd(IStorage* storage, IDisplay* display) : storage
 DispIdentifyWnd::~DispIdentifyWnd()
 {
     if (thread_.joinable()) {
-        PostMessage(messageWindow_, WM_CLOSE, 0, 0);
+        // A window already gone has ended its thread's loop.
+        static_cast<void>(PostMessage(messageWindow_, WM_CLOSE, 0, 0));
         thread_.join();
     }
     windows_.clear();
@@ -98,7 +99,8 @@ void DispIdentifyWnd::RunWindowThread(std::promise<HWND>* ready)
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = &DispIdentifyWnd::WindowProc;
     windowClass.lpszClassName = std::string(WindowClass);
-    RegisterClassEx(windowClass); // already there for a second object
+    // A second object finds the class already there.
+    static_cast<void>(RegisterClassEx(windowClass)); // already there for a second object
     const HWND window = CreateWindowEx(0, WindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     if (window) {
         SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -126,7 +128,8 @@ LRESULT DispIdentifyWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LP
             self->Show(wParam == 1);
         }
         if (wParam == 1) {
-            SetTimer(window, HideTimer, HideAfterMs);
+            // Without the timer the number stays until the next identification.
+            static_cast<void>(SetTimer(window, HideTimer, HideAfterMs));
         }
         return 0;
     case WM_TIMER:
@@ -194,22 +197,28 @@ void DispIdentifyWnd::Draw(HWND window, int number)
     const HBITMAP canvas = CreateCompatibleBitmap(screen, GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES));
     const HGDIOBJ previous = SelectObject(memory, canvas);
     GpGraphics* graphics = nullptr;
-    GdipCreateFromHDC(memory, &graphics);
+    // No graphics, no drawing: checked below.
+    static_cast<void>(GdipCreateFromHDC(memory, &graphics));
 
     const auto found = images_.find(number);
     GpImage* image = found == images_.end() ? nullptr : found->second;
     UINT width = 0, height = 0;
     if (image) {
-        GdipGetImageWidth(image, &width);
-        GdipGetImageHeight(image, &height);
+        // An unreadable image stays 0 by 0.
+        static_cast<void>(GdipGetImageWidth(image, &width));
+        // An unreadable image stays 0 by 0.
+        static_cast<void>(GdipGetImageHeight(image, &height));
     }
     DisplayInfo record;
     DEVMODEW mode;
     if (display_ && display_->GetDisplayInfo(display_->GetScreenByNumber(static_cast<std::uint32_t>(number)), record)) {
-        EnumDisplaySettingsW(Utf8ToUtf16(record.adapterDeviceName).c_str(), ENUM_CURRENT_SETTINGS, &mode);
+        // Without a mode the window stays at the origin.
+        static_cast<void>(
+            EnumDisplaySettingsW(Utf8ToUtf16(record.adapterDeviceName).c_str(), ENUM_CURRENT_SETTINGS, &mode));
     }
     if (graphics && image) {
-        GdipDrawImageRectI(graphics, image, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+        // A picture that cannot be drawn leaves the window empty.
+        static_cast<void>(GdipDrawImageRectI(graphics, image, 0, 0, static_cast<INT>(width), static_cast<INT>(height)));
     }
     const POINT position{mode.dmPosition.x + HalfDown(static_cast<LONG>(mode.dmPelsWidth) - static_cast<LONG>(width)),
                          mode.dmPosition.y + HalfDown(static_cast<LONG>(mode.dmPelsHeight) - static_cast<LONG>(height))};

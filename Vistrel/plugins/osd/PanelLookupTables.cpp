@@ -134,7 +134,8 @@ void PanelLookupTables::Load(bool lowBlue)
     if (dc == nullptr) {
         dc = Platform::CreateDC({}, FallbackDevice);
     }
-    Platform::SetDeviceGammaRamp(dc, ramp);
+    // A ramp the device refuses leaves the one it has; the log line below says which road was taken.
+    static_cast<void>(Platform::SetDeviceGammaRamp(dc, ramp));
     DebugPrintA("[Vistrel Service] set 1d LUT through Windows OS API.\n");
     Platform::DeleteDC(dc);
 }

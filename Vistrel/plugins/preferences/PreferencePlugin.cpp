@@ -10,6 +10,7 @@
 
 #include "Platform/com/ComClasses.h"
 #include "Platform/com/ShellLinkClass.h"
+#include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/ShellLinks.h"
 #include "Platform/files/KnownFolders.h"
@@ -53,12 +54,14 @@ void SaveShortcut(const std::string& linkPath, const std::string& target, const 
                                           Platform::IShellLinkW::IID, reinterpret_cast<void**>(&link)))) {
         return;
     }
-    link->SetPath(target);
-    link->SetDescription(description);
-    Platform::IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(Platform::IPersistFile::IID, reinterpret_cast<void**>(&file)))) {
-        file->Save(linkPath, TRUE);
-        file->Release();
+    // Failures are not reported: a link that misses its path or description is
+    // not saved, and one that cannot be saved is simply not there.
+    if (SUCCEEDED(link->SetPath(target)) && SUCCEEDED(link->SetDescription(description))) {
+        Platform::IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(Platform::IPersistFile::IID, reinterpret_cast<void**>(&file)))) {
+            static_cast<void>(file->Save(linkPath, TRUE));
+            file->Release();
+        }
     }
     link->Release();
 }
@@ -209,8 +212,8 @@ bool PreferencePlugin::WriteRunKey(bool value)
         if (!key) {
             return false;
         }
-        key->DeleteValue(RunValueName);
-        return true;
+        // A value that was never there is as gone as a deleted one.
+        return key->DeleteValue(RunValueName) || Platform::GetLastError() == ERROR_FILE_NOT_FOUND;
     }
     auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, RunKeyPath);
     if (!key) {
@@ -220,8 +223,7 @@ bool PreferencePlugin::WriteRunKey(bool value)
     if (IStorage* storage = Storage()) {
         storage->GetDataFolder(IStorage::ProgramFolder, folder);
     }
-    key->SetString(RunValueName, "\"" + folder + "\\Vistrel.exe\" startup_folder");
-    return true;
+    return key->SetString(RunValueName, "\"" + folder + "\\Vistrel.exe\" startup_folder");
 }
 
 bool PreferencePlugin::SetEnableShortcut(bool value)
@@ -231,7 +233,8 @@ bool PreferencePlugin::SetEnableShortcut(bool value)
         if (value) {
             SaveShortcut(shortcutPath_, executablePath_, shortcutDescription_);
         } else {
-            Platform::DeleteFile(shortcutPath_);
+            // Failures are not reported: a shortcut that cannot be deleted is still there next time.
+            static_cast<void>(Platform::DeleteFile(shortcutPath_));
         }
     }
     return SetBoolPreference("enable_shortcut", value);

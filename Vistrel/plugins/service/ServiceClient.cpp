@@ -96,7 +96,8 @@ bool NotifyAppState(std::int32_t state)
 std::string SessionPipeName(std::string_view base)
 {
     DWORD session = 0;
-    Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session);
+    // Only a null output is refused.
+    static_cast<void>(Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session));
     return std::string(base) + "_" + std::to_string(session);
 }
 

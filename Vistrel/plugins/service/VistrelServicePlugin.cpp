@@ -236,7 +236,8 @@ bool VistrelServicePlugin::GetName(std::string& name) const
 std::string VistrelServicePlugin::PipeName()
 {
     DWORD session = 0;
-    Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session);
+    // Only a null output is refused.
+    static_cast<void>(Platform::ProcessIdToSessionId(Platform::GetCurrentProcessId(), &session));
     return std::string(PipeBaseName) + "_" + std::to_string(static_cast<std::int32_t>(session));
 }
 
@@ -323,7 +324,9 @@ void VistrelServicePlugin::NotificationTarget::Post(long long code, long long va
     HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.load()));
     // A window closed since it was registered gets nothing.
     if (target != nullptr && Platform::IsWindow(target)) {
-        Platform::PostMessage(target, NotificationMessage, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
+        // A window that closes between the check and the post gets nothing either.
+        static_cast<void>(
+            Platform::PostMessage(target, NotificationMessage, static_cast<WPARAM>(code), static_cast<LPARAM>(value)));
     }
 }
 
@@ -931,7 +934,8 @@ void VistrelServicePlugin::PostExit()
     IApp* app = GetOwner() ? GetOwner()->GetApp() : nullptr;
     HWND window = nullptr;
     if (app != nullptr && app->GetHandle(IApp::MainWindowHandle, window) && window != nullptr) {
-        Platform::PostMessage(window, WM_COMMAND, TrayExitCommand, 0);
+        // A main window that is gone has no tray left to exit.
+        static_cast<void>(Platform::PostMessage(window, WM_COMMAND, TrayExitCommand, 0));
     }
 }
 

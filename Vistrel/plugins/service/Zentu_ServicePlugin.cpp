@@ -170,7 +170,8 @@ bool Zentu_ServicePlugin::HitTestCursor(HWND window, std::uint32_t& result)
 {
     if (!IsHelperWindowPresent()) {
         POINT cursor;
-        Platform::GetCursorPos(&cursor);
+        // Only a null output is refused.
+        static_cast<void>(Platform::GetCursorPos(&cursor));
         result = static_cast<std::uint32_t>(Platform::SendMessage(window, WM_NCHITTEST, 0, PointParam(cursor.x, cursor.y)));
         return true;
     }

@@ -4,6 +4,8 @@
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"
 
+#include <gtest/gtest.h>
+
 namespace Lumira::Testing {
 
 inline Platform::MachineMonitor TopologyMonitor(std::string id, std::uint16_t product, int width, int height,
@@ -29,7 +31,7 @@ inline void UseTopologyMachine(bool clone = false, std::uint16_t cloneProduct = 
     adapter.outputs.push_back(
         Simulators::MakeOutput(2, RECT{1920, 0, 4480, 1440}, TopologyMonitor("b", 0x0B0B, 2560, 1440, "0002")));
     adapter.outputs.push_back(Simulators::MakeOutput(3, RECT{}, std::nullopt));
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
 }
 
 } // namespace Lumira::Testing

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace Lumira {
 
@@ -120,7 +121,8 @@ void VolumePlugin::EnumerateEndpoints()
                     }
                 }
             }
-            control->RegisterControlChangeNotify(this);
+            // Only a null callback is refused.
+            static_cast<void>(control->RegisterControlChangeNotify(this));
         }
     }
     FindDefaultDevice();
@@ -244,7 +246,8 @@ std::int32_t VolumePlugin::ApplyMasterVolume(std::int32_t percent)
     if (!Usable()) {
         return value;
     }
-    master->SetMasterVolumeLevelScalar(static_cast<float>(value) / 100.0f);
+    // The level read back below is the answer.
+    static_cast<void>(master->SetMasterVolumeLevelScalar(static_cast<float>(value) / 100.0f));
     float level = 0;
     return SUCCEEDED(master->GetMasterVolumeLevelScalar(&level)) ? Percent(level) : value;
 }
@@ -265,7 +268,8 @@ bool VolumePlugin::SetMute(bool mute)
     if (!Usable()) {
         return mute;
     }
-    master->SetMute(mute);
+    // The state read back below is the answer.
+    static_cast<void>(master->SetMute(mute));
     return ReadMute(master);
 }
 
@@ -292,6 +296,8 @@ bool VolumePlugin::GetMasterEndpoint(std::string& id)
 bool VolumePlugin::SelectMasterEndpoint(const std::string& id)
 {
     std::lock_guard master(masterLock_);
+    Control previous;
+    std::string previousId;
     {
         std::lock_guard lock(tableMutex_);
         if (id == masterId_) {
@@ -301,10 +307,17 @@ bool VolumePlugin::SelectMasterEndpoint(const std::string& id)
         if (found == endpoints_.end()) {
             return false;
         }
-        master_ = found->second;
-        masterId_ = id;
+        previous = std::exchange(master_, found->second);
+        previousId = std::exchange(masterId_, id);
     }
-    Audio::SetDefaultEndpoint(id);
+    // The master is set first so the system's notice finds it already; a
+    // system that keeps its default keeps the master too.
+    if (FAILED(Audio::SetDefaultEndpoint(id))) {
+        std::lock_guard lock(tableMutex_);
+        master_ = std::move(previous);
+        masterId_ = std::move(previousId);
+        return false;
+    }
     return true;
 }
 
@@ -327,7 +340,8 @@ std::int32_t VolumePlugin::ApplyDeviceVolume(std::string id, std::int32_t percen
     }
     std::int32_t value = std::min(percent, 100);
     if (Usable()) {
-        control->SetMasterVolumeLevelScalar(static_cast<float>(value) / 100.0f);
+        // The level read back below is the answer.
+        static_cast<void>(control->SetMasterVolumeLevelScalar(static_cast<float>(value) / 100.0f));
         float level = 0;
         if (SUCCEEDED(control->GetMasterVolumeLevelScalar(&level))) {
             value = Percent(level);
@@ -345,7 +359,8 @@ bool VolumePlugin::SetEndpointMute(const std::string& id, bool mute)
     if (!Usable()) {
         return mute;
     }
-    control->SetMute(mute);
+    // The state read back below is the answer.
+    static_cast<void>(control->SetMute(mute));
     return ReadMute(control);
 }
 
@@ -461,7 +476,8 @@ HRESULT VolumePlugin::OnDeviceStateChanged(std::string_view deviceId, DWORD stat
                         endpoints_[id] = control;
                         names_[id] = endpoint.friendlyName;
                     }
-                    control->RegisterControlChangeNotify(this);
+                    // Only a null callback is refused.
+                    static_cast<void>(control->RegisterControlChangeNotify(this));
                 }
             }
         }

@@ -32,7 +32,7 @@ protected:
         gpu.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, speaking(0)));
         gpu.outputs.push_back(Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080}, speaking(1)));
         gpu.outputs[1].monitors.push_back(speaking(2));
-        SetCurrentMachine(machine);
+        ASSERT_TRUE(SetCurrentMachine(machine));
         ResetDdcCiBus();
         InstallAdlModule();
         TestClock().SetAutoAdvance(true);
@@ -100,7 +100,8 @@ TEST_F(AdlLibraryTest, EachSourceIsAnAdapterAndListsTheWholeGpusDisplays)
 
 TEST_F(AdlLibraryTest, EdidBlocksAndDdcReachTheMonitor)
 {
-    UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[0].monitors[0].edid.resize(256, 0x5A); });
+    ASSERT_TRUE(
+        UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[0].monitors[0].edid.resize(256, 0x5A); }));
     auto* edid = Entry<Adl::EdidDataGet>("ADL_Display_EdidData_Get");
     ADLDisplayEDIDData data;
     data.size = sizeof data;

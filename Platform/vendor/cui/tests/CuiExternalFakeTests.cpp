@@ -34,8 +34,8 @@ class CuiExternalFakeTest : public Testing::PlatformTest {
 protected:
     void SetUp() override
     {
-        SetCurrentMachine(IntelMachine());
-        CoInitialize();
+        ASSERT_TRUE(SetCurrentMachine(IntelMachine()));
+        ASSERT_TRUE(SUCCEEDED(CoInitialize()));
         InstallCuiExternal();
         GUID clsid;
         ASSERT_EQ(CLSIDFromProgID(kProgId, &clsid), S_OK);
@@ -158,7 +158,7 @@ TEST_F(CuiExternalFakeTest, AnObjectWithoutTheInterfaceAnswersOnlyIUnknown)
 {
     InstallCuiExternal({.offersInterface = false});
     GUID clsid;
-    CLSIDFromProgID(kProgId, &clsid);
+    ASSERT_TRUE(SUCCEEDED(CLSIDFromProgID(kProgId, &clsid)));
     void* object = nullptr;
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ICUIExternal8::IID, &object), E_NOINTERFACE);
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, WinRT::IUnknown::IID, &object), S_OK);

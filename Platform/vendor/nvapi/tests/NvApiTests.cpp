@@ -26,7 +26,7 @@ protected:
             monitor.ddc = MakeSpeakingDdc("M");
             gpu.outputs.push_back(Simulators::MakeOutput(1 + n, RECT{0, 0, 1920, 1080}, monitor));
         }
-        SetCurrentMachine(machine);
+        ASSERT_TRUE(SetCurrentMachine(machine));
         ResetDdcCiBus();
         InstallNvApiModule();
         TestClock().SetAutoAdvance(true);
@@ -143,11 +143,11 @@ TEST_F(NvApiTest, EntriesCanBeAbsentOrFail)
 
 TEST_F(NvApiTest, DisplayConfigGivesOnePathPerSourceWithItsMonitorsAsTargets)
 {
-    UpdateCurrentMachine([](SimulatedMachine& m) {
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) {
         auto& outputs = m.adapters[0].outputs;
         outputs[0].monitors.push_back(outputs[1].monitors[0]);
         outputs.pop_back();
-    });
+    }));
     ASSERT_EQ(NvAPI_Initialize(), NVAPI_OK);
     NvU32 count = 0;
     ASSERT_EQ(NvAPI_DISP_GetDisplayConfig(&count, nullptr), NVAPI_OK);

@@ -174,18 +174,19 @@ class AboutKeysTest : public Testing::ShellTest {};
 
 TEST_F(AboutKeysTest, TheDialogIsSizedResizedByThePageAndKeptOnTopWhenThePreferenceSaysSo)
 {
-    Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetString("always_on_top", "1");
+    ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")
+                    ->SetString("always_on_top", "1"));
     App app([](App& a) { return std::make_unique<Product>(&a); });
     app.Init();
     RECT opened{}, resized{};
     LONG_PTR exStyle = 0;
     About::SetOnOpenedForTest([&](About& about) {
-        Platform::GetWindowRect(about.GetHwnd(), &opened);
+        ASSERT_TRUE(Platform::GetWindowRect(about.GetHwnd(), &opened));
         about.OnPageCall("jsResizeUI", {"640", "480"});
         about.OnPageCall("jsResizeUI", {"-1", "x"});
-        Platform::GetWindowRect(about.GetHwnd(), &resized);
+        ASSERT_TRUE(Platform::GetWindowRect(about.GetHwnd(), &resized));
         exStyle = Platform::GetWindowLongPtr(about.GetHwnd(), GWL_EXSTYLE);
-        Platform::PostMessage(about.GetHwnd(), WM_SYSCOMMAND, 0xF060, 0);
+        ASSERT_TRUE(Platform::PostMessage(about.GetHwnd(), WM_SYSCOMMAND, 0xF060, 0));
     });
     {
         About dialog;
@@ -208,7 +209,7 @@ TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSyst
     About::SetOnOpenedForTest([&](About& about) {
         // Keys the page must not act on, then the presenter's "close".
         for (WPARAM key : {WPARAM{27}, WPARAM{116}, WPARAM{107}, WPARAM{187}}) {
-            Platform::PostMessage(about.GetHwnd(), WM_KEYDOWN, key, 0);
+            ASSERT_TRUE(Platform::PostMessage(about.GetHwnd(), WM_KEYDOWN, key, 0));
         }
         handled.push_back(about.OnPageCall("call", {"close", ""}) == "\"true\"" ? 1 : 0);
         handled.push_back(about.CallScript("jsUpdate", {}) ? 1 : 0);

@@ -19,7 +19,8 @@ protected:
     static void WriteFeatureByte(std::string_view value)
     {
         std::filesystem::create_directories(Platform::StateRoot() / "drive_c" / "Norvik" / "BIN");
-        Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", value, "C:\\Norvik\\BIN\\qtarn_bbv2.ini");
+        ASSERT_TRUE(Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", value,
+                                                        "C:\\Norvik\\BIN\\qtarn_bbv2.ini"));
     }
 
     static std::size_t CountLines(const std::vector<std::string>& lines, std::string_view line)
@@ -119,7 +120,7 @@ TEST_F(DetectionTest, OnATypeEightSystemTheAllInOnePanelIsFoundByNameAndRecorded
     Platform::RebuildEdid(panel);
     adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, external));
     adapter.outputs.push_back(Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080}, panel));
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
 
     App app([](App& a) { return std::make_unique<Product>(&a); });
@@ -165,7 +166,7 @@ TEST_F(DetectionTest, TheBrandCodeGivesTypeFiveFromTheCacheWhileTheDdcWorkerIsBu
         monitor.ddc.controls.push_back({0xC6, 0, 0xFF, c.brand});
         adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, monitor));
         adapter.outputs.back().primary = true;
-        Platform::SetCurrentMachine(machine);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
         ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
 
         App app([](App& a) { return std::make_unique<Product>(&a); });

@@ -33,7 +33,7 @@ class LanguageChoiceTest : public Testing::ShellTest {
 protected:
     static void SetUserText(std::string_view name, std::string_view value)
     {
-        Platform::RegistryKey::Create(HKEY_CURRENT_USER, AppKeyPath)->SetString(name, value);
+        ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_CURRENT_USER, AppKeyPath)->SetString(name, value));
     }
 };
 
@@ -72,9 +72,10 @@ TEST_F(LanguageChoiceTest, RegistryValuesHaveTheirDefaults)
     EXPECT_EQ(GetRunAtStartup(), 1u);
     EXPECT_EQ(GetDisableColorSpaceByHDR(), 0u);
     EXPECT_EQ(GetProductLanguageCode(), "ENU");
-    Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath)->SetString("ProductLanguageID", "1036");
+    ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath)->SetString("ProductLanguageID", "1036"));
     EXPECT_EQ(GetProductLanguageCode(), "FRA");
-    Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath)->SetString("ProductLanguageID", "French");
+    ASSERT_TRUE(
+        Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath)->SetString("ProductLanguageID", "French"));
     EXPECT_EQ(GetProductLanguageCode(), "ENU");
 }
 
@@ -82,8 +83,10 @@ TEST_F(LanguageChoiceTest, ATextStoredWithoutItsTerminatorIsReadWithItsLength)
 {
     auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath);
     std::u16string units = u"1031";
-    Platform::RegSetValueEx(key->Handle(), "ProductLanguageID", REG_SZ, reinterpret_cast<const BYTE*>(units.data()),
-                            static_cast<DWORD>(units.size() * 2));
+    ASSERT_EQ(Platform::RegSetValueEx(key->Handle(), "ProductLanguageID", REG_SZ,
+                                      reinterpret_cast<const BYTE*>(units.data()),
+                                      static_cast<DWORD>(units.size() * 2)),
+              ERROR_SUCCESS);
     EXPECT_EQ(GetProductLanguageCode(), "DEU");
 }
 

@@ -27,7 +27,7 @@ TEST_F(PageHostStopTest, APageCallWaitingForTheStoppingThreadIsAnswered)
     WNDCLASSEX windowClass;
     windowClass.lpfnWndProc = &AnsweringProc;
     windowClass.lpszClassName = "PageCallTarget";
-    Platform::RegisterClassEx(windowClass);
+    ASSERT_TRUE(Platform::RegisterClassEx(windowClass));
     HWND window = Platform::CreateWindowEx(0, "PageCallTarget", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                            nullptr);
     std::promise<void> entered;

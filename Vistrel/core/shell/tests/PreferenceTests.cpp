@@ -76,14 +76,14 @@ TEST_F(PreferenceTest, ATransparencyOutsideTheRangeBecomesTheMaximum)
 
 TEST_F(PreferenceTest, TheShortcutFollowsTheStoredPreferenceNotTheFile)
 {
-    Platform::CoInitialize();
+    ASSERT_TRUE(SUCCEEDED(Platform::CoInitialize()));
     Platform::InstallShellLinkClass();
     const std::string link = "C:\\Users\\" + Platform::CurrentUserName() + "\\Desktop\\Norvik Vistrel.lnk";
     EXPECT_TRUE(preferences_->SetEnableShortcut(true));
     const auto made = Platform::ResolveShellLink(link);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, "C:\\Program Files\\Norvik Vistrel\\Vistrel.exe");
-    Platform::DeleteFile(link);
+    ASSERT_TRUE(Platform::DeleteFile(link));
     EXPECT_TRUE(preferences_->SetEnableShortcut(true));
     EXPECT_FALSE(Platform::ResolveShellLink(link));
     Platform::CoUninitialize();

@@ -180,7 +180,7 @@ TEST_F(ProductTest, WinEventsOfOtherApplicationsBecomeSystemEvents)
     WNDCLASSEX windowClass;
     windowClass.lpfnWndProc = &VisibleProc;
     windowClass.lpszClassName = "OtherApplication";
-    Platform::RegisterClassEx(windowClass);
+    ASSERT_TRUE(Platform::RegisterClassEx(windowClass));
     HWND visible = Platform::CreateWindowEx(0, "OtherApplication", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
                                             nullptr, nullptr, nullptr);
     HWND hidden = Platform::CreateWindowEx(0, "OtherApplication", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -212,6 +212,7 @@ TEST_F(ProductTest, WinEventsOfOtherApplicationsBecomeSystemEvents)
 
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Vistrel/plugins/preferences/PreferencePlugin.h"
+#include "Platform/files/FileSystem.h"
 
 namespace Lumira {
 namespace {
@@ -268,7 +269,7 @@ TEST_F(ProductTest, TheBasePreferencesKeepTheRunValueInStepWithThePreference)
         preferences.SetReady();
         EXPECT_EQ(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"),
                   "\"C:\\Program Files\\Norvik Vistrel\\Vistrel.exe\" startup_folder");
-        Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->DeleteValue("Norvik Vistrel");
+        ASSERT_TRUE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->DeleteValue("Norvik Vistrel"));
     }
     {
         PreferencePlugin preferences(&product);
@@ -277,6 +278,31 @@ TEST_F(ProductTest, TheBasePreferencesKeepTheRunValueInStepWithThePreference)
         preferences.SetRunAtStartup(false);
         EXPECT_FALSE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"));
     }
+    product.Shutdown();
+}
+
+TEST_F(ProductTest, TheRunValueIsWrittenOnlyWhenTheRegistryTakesIt)
+{
+    Product product(nullptr);
+    product.Initialize();
+    const char* run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    PreferencePlugin preferences(&product);
+    preferences.SetReady();
+    ASSERT_TRUE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"));
+
+    // The hive cannot be written: neither the removal nor the value is done.
+    Platform::SetAtomicWriteFaultForTest(true);
+    EXPECT_FALSE(preferences.WriteRunKey(false));
+    EXPECT_TRUE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"));
+    Platform::SetAtomicWriteFaultForTest(false);
+    ASSERT_TRUE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->DeleteValue("Norvik Vistrel"));
+    Platform::SetAtomicWriteFaultForTest(true);
+    EXPECT_FALSE(preferences.WriteRunKey(true));
+    EXPECT_FALSE(Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, run)->GetString("Norvik Vistrel"));
+
+    // A value that is not there is removed already.
+    Platform::SetAtomicWriteFaultForTest(false);
+    EXPECT_TRUE(preferences.WriteRunKey(false));
     product.Shutdown();
 }
 
@@ -301,7 +327,7 @@ TEST_F(ProductTest, TheLogSwitchRaisesTheTraceLevelAndNamesTheFileWhenItsFolderE
     EXPECT_EQ(GetDebugLogLevel(), 3);
     DebugPrintW("traced %d\n", 7);
     product.Shutdown();
-    Platform::SetDebugOutputFile({});
+    ASSERT_TRUE(Platform::SetDebugOutputFile({}));
     Platform::SetEnvironmentVariableForTest("LumiraLOG", std::nullopt);
     const auto log = Platform::ReadWholeFile(Root() / "drive_c" / "logs" / "vistrel.log");
     ASSERT_TRUE(log);

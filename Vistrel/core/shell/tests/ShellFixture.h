@@ -82,7 +82,7 @@ protected:
             WNDCLASSEX windowClass;
             windowClass.lpfnWndProc = &IdleProc;
             windowClass.lpszClassName = std::string(className);
-            Platform::RegisterClassEx(windowClass);
+            ASSERT_TRUE(Platform::RegisterClassEx(windowClass));
             made->set_value(Platform::CreateWindowEx(0, className, MainWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
                                                     nullptr, nullptr, nullptr));
             release_.get_future().wait();
@@ -123,7 +123,8 @@ protected:
 
     static void SetUserDword(std::string_view name, DWORD value)
     {
-        Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetDword(name, value);
+        ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")
+                        ->SetDword(name, value));
     }
 
     static std::optional<Platform::RegistryKey> UserAppKey()
@@ -140,7 +141,7 @@ protected:
         adapter.outputs.push_back(
             Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, Simulators::MakeMonitor("panel", "NVK", 0x4E21, "Panel")));
         adapter.outputs.back().primary = true;
-        Platform::SetCurrentMachine(machine);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     }
 
     void MakeTestMarker()

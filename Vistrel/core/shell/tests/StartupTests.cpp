@@ -30,7 +30,7 @@ protected:
             if (beforeLoop) {
                 beforeLoop(window);
             }
-            Platform::PostMessage(window, WM_ENDSESSION, 0, 0);
+            ASSERT_TRUE(Platform::PostMessage(window, WM_ENDSESSION, 0, 0));
         });
         looped_ = false;
         const BOOL result = theApp.InitInstance();
@@ -65,7 +65,8 @@ TEST_F(StartupTest, ASecondStartupLaunchEndsSilently)
 TEST_F(StartupTest, ASecondPlainStartShowsTheRunningInstanceNotTheStoredWindow)
 {
     HWND running = StartRunningInstance();
-    Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetQword("HWND", 0x1234);
+    ASSERT_TRUE(
+        Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetQword("HWND", 0x1234));
     EXPECT_FALSE(Run({}));
     EXPECT_EQ(CommandsPostedTo(running), (std::vector<WPARAM>{3251}));
 }
@@ -91,12 +92,12 @@ TEST_F(StartupTest, UninstallEndsTheInstanceResetsEveryAttachedRampAndRemovesIts
 {
     HWND running = StartRunningInstance();
     RunInstall();
-    Platform::RegistryKey::Create(HKEY_CLASSES_ROOT, "lumiracommand\\shell\\open\\command");
-    Platform::RegistryKey::Create(HKEY_CLASSES_ROOT, "lumiracommand\\DefaultIcon");
+    ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_CLASSES_ROOT, "lumiracommand\\shell\\open\\command"));
+    ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_CLASSES_ROOT, "lumiracommand\\DefaultIcon"));
     Platform::GammaRamp dim = Platform::IdentityGammaRamp();
     dim[0][255] = 100;
     HDC dc = Platform::CreateDC("", "\\\\.\\DISPLAY1");
-    Platform::SetDeviceGammaRamp(dc, dim);
+    ASSERT_TRUE(Platform::SetDeviceGammaRamp(dc, dim));
     Platform::DeleteDC(dc);
 
     EXPECT_FALSE(Run({"uninstall"}));
@@ -157,7 +158,7 @@ TEST_F(StartupTest, AFullRunOnTheDefaultMachineAnnouncesItselfAndEndsWithTheSess
     bool iconDuringRun = false;
     RECT rect{};
     EXPECT_FALSE(Run({}, [&](HWND window) {
-        Platform::GetWindowRect(window, &rect);
+        ASSERT_TRUE(Platform::GetWindowRect(window, &rect));
         storedDuringRun = UserAppKey()->GetQword("HWND");
         for (const auto& icon : Platform::NotifyIcons()) {
             iconDuringRun = iconDuringRun || (icon.hwnd == window && icon.id == 128 && icon.callbackMessage == 3246);

@@ -25,7 +25,7 @@ protected:
         WNDCLASSEX windowClass;
         windowClass.lpfnWndProc = &MainWndProc;
         windowClass.lpszClassName = std::string(MainWindowClass);
-        Platform::RegisterClassEx(windowClass);
+        ASSERT_TRUE(Platform::RegisterClassEx(windowClass));
         window_ = Platform::CreateWindowEx(0, MainWindowClass, MainWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
                                            nullptr, nullptr, nullptr);
         app_->SetMainWindow(window_);
@@ -205,7 +205,7 @@ TEST_F(TrayTest, OnOtherComputersTheAllInOnePanelBringsLowBlueLightTwice)
     panel.model = "All-in-One";
     Platform::RebuildEdid(panel);
     adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel));
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
     Start();
     RightClick();
@@ -251,7 +251,7 @@ void UseAllInOneDdcMachine(std::uint32_t subSys, std::uint16_t mode, const std::
     panel.ddc.controls.push_back({0xDC, 0, 0xFF, mode});
     adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel));
     adapter.outputs.back().primary = true;
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
 }
 

@@ -92,11 +92,11 @@ TEST_F(AMDDriverTest, ExtensionBlocksFillTheBufferWhileThereIsRoomAndStopAtAFail
         EXPECT_EQ(size, c.expected) << c.room;
     }
     // Three announced, one present: the bytes never read are not counted.
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto& bytes = m.adapters[0].outputs[0].monitors[0].edid;
         bytes[126] = 3;
         bytes.resize(256);
-    });
+    }));
     std::vector<BYTE> buffer(512, 0);
     DWORD size = 512;
     ASSERT_TRUE(driver_.GetEdidData(display, buffer.data(), &size));

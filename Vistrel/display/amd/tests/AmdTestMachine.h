@@ -68,7 +68,7 @@ protected:
 
     static void Use(const Platform::SimulatedMachine& machine)
     {
-        Platform::SetCurrentMachine(machine);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
         Simulators::SeedMachineRegistry(machine);
     }
 

@@ -51,7 +51,7 @@ protected:
     {
         DisplaySdkTest::SetUp();
         ASSERT_TRUE(Platform::SetCurrentMachine(CuiMachine()));
-        Platform::CoInitialize();
+        ASSERT_TRUE(SUCCEEDED(Platform::CoInitialize()));
         Platform::Cui::InstallCuiExternal();
     }
     void TearDown() override
@@ -62,7 +62,7 @@ protected:
 
     static void ChangeMonitor(const std::string& id, const std::function<void(Platform::MachineMonitor&)>& change)
     {
-        Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) { change(*m.FindMonitor(id)); });
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) { change(*m.FindMonitor(id)); }));
     }
 
     // The display of the display system with this display id, of the CUI kind.

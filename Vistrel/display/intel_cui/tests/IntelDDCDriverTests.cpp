@@ -165,12 +165,12 @@ TEST_F(IntelDDCDriverTest, ARawRetryReadsFromTheHostReadAddressAgain)
 
 TEST_F(IntelDDCDriverTest, DisplayNumbersPastTheSharedTableAreNeverKeptOpen)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto& output = m.adapters[0].outputs[1];
         for (int i = 0; i < 7; ++i) {
             output.monitors.push_back(SpeakingMonitor("extra" + std::to_string(i), static_cast<std::uint16_t>(0x2000 + i)));
         }
-    });
+    }));
     auto mapping = Platform::FileMapping::Create(CIntelEnumDriver::kMccsCacheName, 40);
     ASSERT_TRUE(mapping);
     ASSERT_EQ(Driver().MonitorIds().size(), 10u);
@@ -266,15 +266,17 @@ TEST_F(IntelDDCDriverTest, ARepeatedCodeIsAskedAgainAndJudgedByTheNextList)
             return DWORD{99};
         }
         DWORD value = 0, size = sizeof value;
-        Platform::RegQueryValueEx(key, "ReEnumCapString", nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        EXPECT_EQ(Platform::RegQueryValueEx(key, "ReEnumCapString", nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  ERROR_SUCCESS);
         Platform::RegCloseKey(key);
         return value;
     };
     HKEY key;
     ASSERT_EQ(Platform::RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Lumira\\Glintel", &key), ERROR_SUCCESS);
     const std::u16string path = u"Software\\Lumira\\Display1";
-    Platform::RegSetValueEx(key, "CurrDispRegPath", REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                            static_cast<DWORD>((path.size() + 1) * 2));
+    ASSERT_EQ(Platform::RegSetValueEx(key, "CurrDispRegPath", REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                      static_cast<DWORD>((path.size() + 1) * 2)),
+              ERROR_SUCCESS);
     Platform::RegCloseKey(key);
 
     std::string text;

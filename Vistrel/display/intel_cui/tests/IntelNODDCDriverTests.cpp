@@ -34,7 +34,7 @@ protected:
             return 0xDEAD;
         }
         DWORD value = 0xDEAD, size = sizeof value;
-        Platform::RegQueryValueEx(key, name, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        EXPECT_EQ(Platform::RegQueryValueEx(key, name, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
         Platform::RegCloseKey(key);
         return value;
     }
@@ -42,7 +42,8 @@ protected:
     {
         HKEY key;
         ASSERT_EQ(Platform::RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, &key), ERROR_SUCCESS);
-        Platform::RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        ASSERT_EQ(Platform::RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_SUCCESS);
         Platform::RegCloseKey(key);
     }
 

@@ -70,10 +70,10 @@ TEST_F(NVDriverTest, WithoutTheLibraryLoadingFails)
 TEST_F(NVDriverTest, AnEdidWithADamagedSecondByteIsMendedAndAnyOtherStartRefused)
 {
     Machine({{0}});
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto& edid = m.adapters[0].outputs[0].monitors[0].edid;
         edid[1] = 0x00;
-    });
+    }));
     ASSERT_TRUE(driver_.LoadLib());
     std::array<BYTE, 256> edid{};
     DWORD size = 300;
@@ -83,10 +83,10 @@ TEST_F(NVDriverTest, AnEdidWithADamagedSecondByteIsMendedAndAnyOtherStartRefused
     EXPECT_EQ(edid[1], 0xFF);
     EXPECT_EQ(edid[7], 0x00);
 
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto& edid = m.adapters[0].outputs[0].monitors[0].edid;
         edid[0] = 0xFF;
-    });
+    }));
     ASSERT_TRUE(driver_.EnumerateDisplays());
     CNVDisplay* refused = Display(0x10001);
     ASSERT_NE(refused, nullptr) << "a connected output still gets a display";
@@ -129,9 +129,9 @@ TEST_F(NVDriverTest, AReplyIsCutAtItsLengthByteAndNeverPastWhatWasAsked)
     EXPECT_TRUE(std::all_of(reply.begin() + 11, reply.end(), [](BYTE b) { return b == 0; }));
 
     // A monitor that claims 127 bytes in a 28-byte read.
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         m.adapters[0].outputs[0].monitors[0].ddc.capabilities = std::string(200, 'x');
-    });
+    }));
     const BYTE capabilities[] = {0x51, 0x83, 0xF3, 0x00, 0x00};
     ASSERT_TRUE(driver_.SendCommand(display, capabilities, sizeof capabilities));
     TestClock().Advance(Platform::Milliseconds(60));
@@ -195,11 +195,11 @@ TEST_F(NVDriverTest, SendWithoutChecksumUsesTheDisplayMaskOnlyWhenEnabled)
 TEST_F(NVDriverTest, ViewCloneTellsASharedPathFromASingleOne)
 {
     Machine({{0, 1}});
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
         auto& outputs = m.adapters[0].outputs;
         outputs[0].monitors.push_back(outputs[1].monitors[0]);
         outputs.pop_back();
-    });
+    }));
     ASSERT_TRUE(driver_.LoadLib());
     testing::internal::CaptureStdout();
     EXPECT_TRUE(driver_.GetViewClone(Display(0x10001), nullptr));

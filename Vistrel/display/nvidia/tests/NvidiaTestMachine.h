@@ -49,14 +49,14 @@ protected:
                 ++display;
             }
         }
-        Platform::SetCurrentMachine(machine);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
         Simulators::SeedMachineRegistry(machine);
     }
 
     static void EnableSdkLog()
     {
         Platform::SetEnvironmentVariableForTest("PRINTD", "C:\\Logs\\sdk.log");
-        Platform::CreateDirectoryChain(Platform::MapWindowsPath("C:\\Logs\\sdk.log")->parent_path());
+        ASSERT_TRUE(Platform::CreateDirectoryChain(Platform::MapWindowsPath("C:\\Logs\\sdk.log")->parent_path()));
         ResetSdkDebugLog();
     }
 

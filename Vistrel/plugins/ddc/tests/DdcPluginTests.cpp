@@ -125,7 +125,7 @@ protected:
 
     void SetUpMachine()
     {
-        Platform::SetCurrentMachine(machine_);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine_));
         product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
         product_.Register(PluginIds::Ddc, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             return new TestDdcPlugin(owner, writes_);
@@ -221,7 +221,7 @@ TEST_F(DdcPluginTest, ScaledAdjustmentFollowsEachDisplaysRange)
     auto* control = machine.adapters[0].outputs[1].monitors[0].ddc.FindControl(0x10);
     control->maximum = 50;
     control->current = 20;
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     std::int32_t minimum = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc_->GetVCP(A, 0x10, minimum, maximum, current));
     ASSERT_TRUE(ddc_->GetVCP(B, 0x10, minimum, maximum, current));
@@ -334,7 +334,7 @@ TEST_F(DdcPluginTest, AfterAnInputSwitchTheNextReadWaitsForTheMonitorToRecover)
 {
     auto machine = machine_;
     machine.adapters[0].outputs[0].monitors[0].ddc.recoveryMs = 1000;
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
     ASSERT_TRUE(ddc_->SetVCPAndWait(A, 0x60, 0x11));
     const std::uint64_t written = TestClock().TickCount64();
     std::int32_t minimum = 0, maximum = 0, current = 0;

@@ -71,7 +71,7 @@ protected:
     // published as the process's product when the platform tests need it.
     void Start(bool published = false)
     {
-        Platform::SetCurrentMachine(machine_);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine_));
         if (published) {
             app_ = std::make_unique<App>([this](App&) {
                 auto product = std::make_unique<Testing::PluginTestProduct>();

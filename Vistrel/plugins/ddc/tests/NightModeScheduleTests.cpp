@@ -201,11 +201,11 @@ protected:
                 Simulators::MakeOutput(n, RECT{1920 * (n - 1), 0, 1920 * n, 1080}, std::move(monitor)));
         }
         adapter.outputs.front().primary = true;
-        Platform::SetCurrentMachine(machine);
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
         if (subsystem == FeatureByteSubsystem) {
             std::filesystem::create_directories(Platform::StateRoot() / "drive_c" / "Norvik" / "BIN");
-            Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", "abnSxy",
-                                                "C:\\Norvik\\BIN\\qtarn_bbv2.ini");
+            ASSERT_TRUE(Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", "abnSxy",
+                                                            "C:\\Norvik\\BIN\\qtarn_bbv2.ini"));
         }
     }
 

@@ -38,7 +38,7 @@ class SDKVistaDrvTest : public Platform::Testing::PlatformTest {
 protected:
     void SetUp() override
     {
-        Platform::SetCurrentMachine(TwoMonitorDevice());
+        ASSERT_TRUE(Platform::SetCurrentMachine(TwoMonitorDevice()));
         ASSERT_TRUE(driver_.Reenumerate());
     }
 
@@ -86,7 +86,7 @@ TEST_F(SDKVistaDrvTest, CapabilitiesComeAsTheMonitorSendsThem)
 TEST_F(SDKVistaDrvTest, HasMonitorsOutlivesAnEmptyEnumeration)
 {
     EXPECT_TRUE(driver_.HasMonitors());
-    Platform::SetCurrentMachine(Platform::SimulatedMachine{});
+    ASSERT_TRUE(Platform::SetCurrentMachine(Platform::SimulatedMachine{}));
     driver_.Reenumerate();
     EXPECT_TRUE(driver_.HasMonitors());
     EXPECT_EQ(Brightness(0x10001), -1);

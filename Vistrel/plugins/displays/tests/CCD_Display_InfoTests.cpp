@@ -43,7 +43,7 @@ TEST_F(CCD_Display_InfoTest, IdenticalClonesTakeThePathAtTheirMonitorNumber)
 TEST_F(CCD_Display_InfoTest, ADisplayWithoutEdidMatchesNoPath)
 {
     Lumira::Testing::UseTopologyMachine();
-    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindMonitor("b")->edid.clear(); });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindMonitor("b")->edid.clear(); }));
     Lumira::Testing::MachineDisplays displays;
     DisplayInfo record;
     ASSERT_TRUE(displays.GetDisplayInfo(0x10002, record));

@@ -33,7 +33,7 @@ protected:
             output.primary = i == 0;
             adapter.outputs.push_back(output);
         }
-        SetCurrentMachine(machine);
+        ASSERT_TRUE(SetCurrentMachine(machine));
         const auto folder = Root() / "drive_c" / "Program Files" / "Vistrel" / "ui" / "common" / "img";
         std::filesystem::create_directories(folder);
         std::filesystem::copy(IDENTIFY_IMAGES_DIR, folder);

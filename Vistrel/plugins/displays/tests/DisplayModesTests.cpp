@@ -20,11 +20,11 @@ protected:
     void SetUp() override
     {
         Lumira::Testing::UseTopologyMachine();
-        UpdateCurrentMachine([](SimulatedMachine& machine) {
+        ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) {
             auto* output = machine.FindOutput("\\\\.\\DISPLAY2");
             output->desktop = RECT{1920, 0, 3840, 1080};
             output->modes = {{1920, 1080, 60}, {2560, 1440, 60}};
-        });
+        }));
         displays_.Enumerate();
     }
 
@@ -33,11 +33,11 @@ protected:
 
 TEST_F(DisplayModesTest, ATurnedDisplayAsksForHeightByWidth)
 {
-    UpdateCurrentMachine([](SimulatedMachine& machine) {
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) {
         auto* output = machine.FindOutput("\\\\.\\DISPLAY2");
         output->rotation = 2;
         output->desktop = RECT{1920, 0, 3000, 1920};
-    });
+    }));
     EXPECT_TRUE(DisplayModes::SetNativeResolution(displays_, B));
     const auto changes = DisplaySettingsChangesForTest();
     ASSERT_EQ(changes.size(), 1u);
@@ -56,7 +56,7 @@ TEST_F(DisplayModesTest, AtThePreferredSizeNothingIsAsked)
 
 TEST_F(DisplayModesTest, ABadModeIsTriedOnceMoreWithTheSizeAlone)
 {
-    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindMonitor("b")->refreshHz = 144; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindMonitor("b")->refreshHz = 144; }));
     displays_.Enumerate();
     // The source shows the monitor's rate; the mode list offers 60 Hz only.
     EXPECT_TRUE(DisplayModes::SetNativeResolution(displays_, B)) << "144 Hz is not offered, the size is";
@@ -78,7 +78,9 @@ TEST_F(DisplayModesTest, TheCurrentModeIsTheListEntryOfTheCurrentSize)
     ASSERT_TRUE(DisplayModes::GetCurrentMode(displays_, B, entry));
     EXPECT_EQ(std::make_pair(entry.width, entry.height), std::make_pair(1920u, 1080u));
     EXPECT_EQ(entry.refreshRates, std::set<std::uint32_t>{60});
-    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindOutput("\\\\.\\DISPLAY2")->desktop = RECT{1920, 0, 2720, 600}; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) {
+        machine.FindOutput("\\\\.\\DISPLAY2")->desktop = RECT{1920, 0, 2720, 600};
+    }));
     EXPECT_FALSE(DisplayModes::GetCurrentMode(displays_, B, entry)) << "a size the list lacks";
 }
 

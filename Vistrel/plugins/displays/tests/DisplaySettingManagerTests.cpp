@@ -29,7 +29,7 @@ protected:
         output.primary = true;
         output.modes = {{1280, 720, 60}, {1920, 1080, 48}, {1920, 1080, 60}, {1920, 1080, 120}, {2560, 1440, 60}};
         adapter.outputs.push_back(output);
-        SetCurrentMachine(machine);
+        ASSERT_TRUE(SetCurrentMachine(machine));
         displays_ = std::make_unique<Lumira::Testing::MachineDisplays>();
         manager_ = std::make_unique<DisplaySettingManager>(&product_, displays_.get(), displays_.get());
     }

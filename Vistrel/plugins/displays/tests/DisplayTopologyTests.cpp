@@ -178,10 +178,10 @@ TEST_F(DisplayTopologyTest, RacingRefreshesAndAppliesStayClean)
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
         for (int i = 0; i < 30; ++i) {
-            UpdateCurrentMachine([&](SimulatedMachine& machine) {
+            ASSERT_TRUE(UpdateCurrentMachine([&](SimulatedMachine& machine) {
                 machine.FindMonitor("b")->active = i % 2 == 0;
                 machine.FindOutput("\\\\.\\DISPLAY2")->attachedToDesktop = i % 2 == 0;
-            });
+            }));
         }
         stop = true;
     });

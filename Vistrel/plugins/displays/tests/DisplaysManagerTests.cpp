@@ -260,7 +260,7 @@ TEST_F(DisplaysManagerTest, AStoredDisplayIsCurrentOnlyWhileActiveAndTheChoiceIs
     EXPECT_EQ(Stored("control_display_uid"), "NVK0A0A (11)");
     EXPECT_EQ(manager.GetCurrentScreen(), B);
 
-    UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[0].monitors[0].active = true; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[0].monitors[0].active = true; }));
     Stored("control_display_uid") = "NVK0B0B (22)";
     manager.Enumerate();
     EXPECT_EQ(manager.GetCurrentDisplay(), B);
@@ -289,7 +289,7 @@ TEST_F(DisplaysManagerTest, CurrentDisplayAndScreenFollowEachOtherAndAnnounceOnl
               (std::vector<std::string>{"control_disp_changed", "control_disp_changed", "control_screen_changed"}));
 
     // An inactive or unknown display changes nothing.
-    UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[1].monitors[0].active = false; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[1].monitors[0].active = false; }));
     manager.Enumerate();
     const auto before = events_.Names().size();
     EXPECT_EQ(manager.SetCurrentScreen(B), A);
@@ -319,18 +319,18 @@ TEST_F(DisplaysManagerTest, ARefreshReportsAChangedConfigurationOrOnlyChangedSet
     EXPECT_TRUE(manager.RefreshAndReport());
     EXPECT_EQ(events_.Names(), std::vector<std::string>{"SettingChanged"});
 
-    UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[1].monitors[0].active = false; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[1].monitors[0].active = false; }));
     manager.RefreshAndReport();
     EXPECT_EQ(events_.Names().back(), "ConfigChanged");
     EXPECT_EQ(events_.changes, (DisplaysManager::ChangeList{{A, A}}));
 
     // The monitors swap sources and Beta comes back: Alpha keeps its model and
     // serial under a new id, Beta was not active before.
-    UpdateCurrentMachine([](SimulatedMachine& m) {
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) {
         auto& outputs = m.adapters[0].outputs;
         outputs[1].monitors[0].active = true;
         std::swap(outputs[0].monitors, outputs[1].monitors);
-    });
+    }));
     manager.RefreshAndReport();
     EXPECT_EQ(events_.Names().back(), "ConfigChanged");
     EXPECT_EQ(events_.changes, (DisplaysManager::ChangeList{{0, A}, {A, B}}));

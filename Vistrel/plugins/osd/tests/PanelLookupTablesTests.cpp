@@ -40,7 +40,7 @@ void UseMachine(const std::string& maker, std::uint16_t product)
                                          Simulators::MakeMonitor("p", maker, product, "Panel", 1920, 1080));
     output.primary = true;
     adapter.outputs.push_back(output);
-    SetCurrentMachine(machine);
+    ASSERT_TRUE(SetCurrentMachine(machine));
 }
 
 class PanelLookupTablesTest : public Platform::Testing::PlatformTest {

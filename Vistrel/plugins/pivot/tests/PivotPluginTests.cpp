@@ -175,7 +175,9 @@ TEST_F(PivotPluginTest, DegreesBecomeTopologyCodes)
 TEST_F(PivotPluginTest, APortraitModeReportedUnturnedReadsAs90)
 {
     PivotPlugin& pivot = Start();
-    UpdateCurrentMachine([](SimulatedMachine& machine) { machine.FindOutput("\\\\.\\DISPLAY2")->desktop = RECT{1920, 0, 3360, 2560}; });
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& machine) {
+        machine.FindOutput("\\\\.\\DISPLAY2")->desktop = RECT{1920, 0, 3360, 2560};
+    }));
     EXPECT_EQ(pivot.GetRotation(B), 90);
     EXPECT_FALSE(pivot.HasOrientationSensor(B)) << "255: not applicable";
 }

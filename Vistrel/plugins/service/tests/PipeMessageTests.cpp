@@ -112,7 +112,8 @@ public:
             std::vector<std::uint8_t> buffer(1024);
             std::size_t read = 0;
             received_ = connection->Read(buffer, read) && read > 0;
-            connection->Write(answer);
+            // A client that refused this server has gone before any answer.
+            static_cast<void>(connection->Write(answer));
         });
     }
     ~OneAnswerServer() { Finish(); }

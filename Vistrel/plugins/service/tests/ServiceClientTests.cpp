@@ -120,16 +120,21 @@ public:
             while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
                 std::vector<std::uint8_t> frame(544);
                 std::size_t read = 0;
-                connection->Read(frame, read);
+                if (!connection->Read(frame, read)) {
+                    continue; // a client that sent nothing gets nothing
+                }
                 std::vector<std::uint8_t> record(520, 0);
                 PutU32(record, 8, status);
                 auto answer = PipeMessage::Encode(record);
                 if (badChecksum) {
-                    Platform::CryptUnprotectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+                    EXPECT_TRUE(
+                        Platform::CryptUnprotectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
                     answer[527] ^= 0x5A;
-                    Platform::CryptProtectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS);
+                    EXPECT_TRUE(
+                        Platform::CryptProtectMemory(answer.data(), 528, Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
                 }
-                connection->Write(std::span<const std::uint8_t>(answer.data(), 528));
+                // A client that gave up takes its answer with it; the client's side is what is tested.
+                static_cast<void>(connection->Write(std::span<const std::uint8_t>(answer.data(), 528)));
                 ++answered;
             }
         });

@@ -783,7 +783,7 @@ void UseComputer(std::initializer_list<std::uint32_t> subsystems)
         // Adapters are seen through their display sources.
         adapter.outputs.push_back(Simulators::MakeOutput(number, RECT{0, 0, 1920, 1080}, std::nullopt));
     }
-    Platform::SetCurrentMachine(machine);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
 }
 
 bool Traced(const std::vector<std::string>& lines, std::string_view text)
@@ -816,7 +816,8 @@ TEST_F(VistrelPipeTest, FeaturesFollowThePlatformItsAdaptersAndTheDisplayMode)
         UseComputer(c.subsystems);
         TestSystemInfo::ResetForTest();
         SetDebugLogLevel(5);
-        Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", c.featureByte, "C:\\Norvik\\BIN\\qtarn_bbv2.ini");
+        ASSERT_TRUE(Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", c.featureByte,
+                                                        "C:\\Norvik\\BIN\\qtarn_bbv2.ini"));
         Osd().current = c.displayMode;
         Platform::DebugCapture capture;
         VistrelRequest request(Code::GetFeatures);

@@ -56,7 +56,7 @@ protected:
         WNDCLASSEX windowClass;
         windowClass.lpszClassName = "ServicePluginTestWindow";
         windowClass.lpfnWndProc = Platform::DefWindowProc;
-        Platform::RegisterClassEx(windowClass);
+        EXPECT_TRUE(Platform::RegisterClassEx(windowClass));
         window_ = Platform::CreateWindowEx(WS_EX_TOPMOST, "ServicePluginTestWindow", "", 0, 0, 0, 100, 50, nullptr,
                                            nullptr, nullptr, nullptr);
         return window_;
@@ -341,10 +341,10 @@ TEST_F(ServicePluginTest, WithoutTheHelperKeysAndHitTestsAreAnsweredHere)
     EXPECT_EQ(hit, static_cast<std::uint32_t>(HTCLIENT));
     EXPECT_TRUE(plugin_.HitTestPoint(window, 200, 10, hit));
     EXPECT_EQ(hit, static_cast<std::uint32_t>(HTNOWHERE));
-    Platform::SetCursorPos(50, 40);
+    ASSERT_TRUE(Platform::SetCursorPos(50, 40));
     EXPECT_TRUE(plugin_.HitTestCursor(window, hit));
     EXPECT_EQ(hit, static_cast<std::uint32_t>(HTCLIENT));
-    Platform::SetCursorPos(50, 60);
+    ASSERT_TRUE(Platform::SetCursorPos(50, 60));
     EXPECT_TRUE(plugin_.HitTestCursor(window, hit));
     EXPECT_EQ(hit, static_cast<std::uint32_t>(HTNOWHERE));
 }
@@ -361,14 +361,14 @@ TEST_F(ServicePluginTest, WithoutTheHelperWindowsAreMovedShownAndRestoredHere)
 
     EXPECT_TRUE(plugin_.SetWindowPos(window, nullptr, 10, 20, 30, 40, SWP_NOZORDER));
     RECT rect;
-    Platform::GetWindowRect(window, &rect);
+    ASSERT_TRUE(Platform::GetWindowRect(window, &rect));
     EXPECT_EQ(rect, (RECT{10, 20, 40, 60}));
 
     WINDOWPLACEMENT placement;
     placement.showCmd = SW_SHOWMINIMIZED;
     placement.rcNormalPosition = RECT{5, 6, 105, 56};
     EXPECT_TRUE(plugin_.SetWindowPlacement(window, placement));
-    Platform::GetWindowRect(window, &rect);
+    ASSERT_TRUE(Platform::GetWindowRect(window, &rect));
     EXPECT_EQ(rect, placement.rcNormalPosition);
     EXPECT_TRUE(Platform::IsIconic(window));
 

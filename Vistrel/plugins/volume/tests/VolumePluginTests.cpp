@@ -47,12 +47,12 @@ protected:
     {
         Lumira::Testing::UseTopologyMachine();
         // Monitor B has speakers of its own; monitor A reports no container.
-        Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
             machine.FindMonitor("b")->containerId = ContainerB;
             machine.audioEndpoints = {{Speakers, "Speakers", "{00000000-0000-0000-0000-000000000001}", true},
                                       {MonitorB, "Monitor B", ContainerB, true},
                                       {"{0.0.0.00000000}.{unplugged}", "Unplugged", ContainerB, false}};
-        });
+        }));
         product_.AddListener(EventType::Data, VolumePlugin::Id, &events_);
     }
     void TearDown() override
@@ -86,7 +86,8 @@ TEST_F(VolumePluginTest, MasterSetsAreClampedAndARefusedOneKeepsTheLevel)
 
 TEST_F(VolumePluginTest, WithoutADefaultDeviceNothingIsSet)
 {
-    Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) { machine.audioEndpoints.clear(); });
+    ASSERT_TRUE(
+        Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) { machine.audioEndpoints.clear(); }));
     Audio::ResetAudioForTest();
     auto& volume = Start();
     EXPECT_TRUE(volume.SetMasterVolume(40));
@@ -154,6 +155,17 @@ TEST_F(VolumePluginTest, ChoosingTheDefaultRaisesNoMasterDeviceEvent)
     EXPECT_FALSE(volume.SelectMasterEndpoint("{unknown}"));
 }
 
+TEST_F(VolumePluginTest, ADefaultTheSystemRefusesIsRefusedAndKeepsTheMaster)
+{
+    auto& volume = Start();
+    Audio::SetDefaultEndpointRefusedForTest(true);
+    EXPECT_FALSE(volume.SelectMasterEndpoint(MonitorB));
+    std::string id;
+    volume.GetMasterEndpoint(id);
+    EXPECT_EQ(id, Speakers);
+    EXPECT_TRUE(events_.Take().empty());
+}
+
 TEST_F(VolumePluginTest, RemovingTheDefaultMakesTheNewDefaultTheMaster)
 {
     auto& volume = Start();
@@ -178,12 +190,12 @@ TEST_F(VolumePluginTest, ALongDefaultIdIsKeptWhole)
     const std::string longId = "{0.0.0.00000000}.{" + std::string(300, 'a') + "}";
     Audio::AddAudioEndpointForTest({longId, "Long", ""});
     auto& volume = Start();
-    Audio::SetDefaultEndpoint(longId);
+    ASSERT_TRUE(SUCCEEDED(Audio::SetDefaultEndpoint(longId)));
     EXPECT_EQ(events_.Take(), std::vector<std::string>{"volume.masterDevice"});
     std::string id;
     volume.GetMasterEndpoint(id);
     EXPECT_EQ(id, longId);
-    Audio::SetDefaultEndpoint(longId);
+    ASSERT_TRUE(SUCCEEDED(Audio::SetDefaultEndpoint(longId)));
     EXPECT_TRUE(events_.Take().empty());
 }
 
