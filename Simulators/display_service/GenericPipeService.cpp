@@ -1,4 +1,5 @@
 #include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/ProtectedRecordReader.h"
 
 #include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
@@ -76,17 +77,11 @@ void GenericPipeService::Serve()
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
         // A client that breaks its exchange costs its own connection, never the service.
         try {
-            std::vector<std::uint8_t> frame(1024, 0);
-            std::size_t read = 0;
-            if (!connection->Read(frame, read) || read == 0) {
+            auto read = ReadProtectedRecord(*connection, Generic::RecordSize);
+            if (!read) {
                 continue;
             }
-            frame.resize(read);
-            // A frame that is no valid message is dropped unanswered.
-            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < Generic::RecordSize) {
-                continue;
-            }
-            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + Generic::RecordSize);
+            std::vector<std::uint8_t>& record = *read;
             if (answerKnob_.load() == AnswerKnob::Busy) {
                 continue; // read, dropped unanswered
             }

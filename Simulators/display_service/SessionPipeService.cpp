@@ -1,4 +1,5 @@
 #include "Simulators/display_service/SessionPipeService.h"
+#include "Simulators/display_service/ProtectedRecordReader.h"
 
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
@@ -70,17 +71,12 @@ void SessionPipeService::Serve()
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
         // A client that breaks its exchange costs its own connection, never the service.
         try {
-            std::vector<std::uint8_t> frame(1024, 0);
-            std::size_t read = 0;
-            if (!connection->Read(frame, read) || read == 0) {
+            constexpr std::size_t size = Lumira::SessionPipe::RecordSize;
+            auto read = ReadProtectedRecord(*connection, size);
+            if (!read) {
                 continue;
             }
-            frame.resize(read);
-            constexpr std::size_t size = Lumira::SessionPipe::RecordSize;
-            if (!Lumira::PipeMessage::Unprotect(frame) || frame.size() < size) {
-                continue; // no valid message: dropped unanswered
-            }
-            std::vector<std::uint8_t> record(frame.begin(), frame.begin() + size);
+            std::vector<std::uint8_t>& record = *read;
             if (Lumira::PipeRecordView(record).Get(Lumira::PipeRecordHead::Size) != size) {
                 continue; // not a session record: dropped unanswered
             }
