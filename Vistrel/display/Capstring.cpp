@@ -1,8 +1,8 @@
 #include "Vistrel/display/Capstring.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplaySystem.h"
@@ -37,7 +37,7 @@ std::shared_ptr<CCapstring>& Current()
     return current;
 }
 
-void Wait(int milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
+using DdcTiming::Wait;
 
 bool InHexRange(char c) { return c >= '0' && c <= 'F'; }
 
@@ -124,7 +124,7 @@ BOOL CCapstring::ProbeDdc(CDisplay* display)
     if (!display->SendVcpCommand(request, &length)) {
         return FALSE;
     }
-    Wait(40);
+    Wait(DdcTiming::kProbeReplyWaitMs);
     BYTE reply[16] = {};
     DWORD replyLength = sizeof reply;
     return display->GetVCPReply(reply, &replyLength) && reply[0] == 0x6E ? TRUE : FALSE;
@@ -222,15 +222,15 @@ BOOL CCapstring::getCaps(CDisplay* display, char* buffer, DWORD* length)
                 TraceMain(0, "End Cap String Query\n");
                 return FALSE;
             }
-            Wait(16 * t);
+            Wait(DdcTiming::kSegmentStepMs * t);
             TraceMain(0, "Send Segment Port 0x%x Offset 0x%x\n", port, offset);
             TraceMain(0, "Segment Retries %d\n", t);
             std::string accepted;
             bool valid = false;
-            for (int round = 0; round < 10; ++round) {
+            for (int round = 0; round < DdcTiming::kSegmentRounds; ++round) {
                 SendCapabilitiesRequest(display, port, offset);
                 TraceDetail(5, "SendSegmentCommand=>Offset:%d \n", static_cast<int>(offset));
-                Wait(90);
+                Wait(DdcTiming::kSegmentReplyWaitMs);
                 std::string first(1, '\x6F');
                 valid = ReadCapabilitiesSegment(display, offset, first, 60);
                 if (!valid || !checksumError_) {
@@ -238,7 +238,7 @@ BOOL CCapstring::getCaps(CDisplay* display, char* buffer, DWORD* length)
                     break;
                 }
                 SendCapabilitiesRequest(display, port, offset);
-                Wait(300);
+                Wait(DdcTiming::kSegmentVerifyWaitMs);
                 std::string second(1, '\x6F');
                 const bool again = ReadCapabilitiesSegment(display, offset, second, 96);
                 accepted = first;
@@ -329,7 +329,7 @@ DWORD CCapstring::GetCapStringLength(CDisplay* display)
     if (record[kCapsCached]) {
         return ReadU32(record, kCapsLength);
     }
-    if ((ReadU32(record, kCapsAttempts) & 0xFF) < 3 && ProbeDdc(display)) {
+    if ((ReadU32(record, kCapsAttempts) & 0xFF) < DdcTiming::kCapsReadAttempts && ProbeDdc(display)) {
         char buffer[1024];
         DWORD length = sizeof buffer;
         getCaps(display, buffer, &length);
@@ -367,14 +367,14 @@ BOOL CCapstring::ParseCapString(CDisplay* display)
     }
     if (!record[kCapsCached]) {
         const std::uint32_t attempts = ReadU32(record, kCapsAttempts);
-        if ((attempts & 0xFF) >= 3) {
+        if ((attempts & 0xFF) >= DdcTiming::kCapsReadAttempts) {
             return FALSE;
         }
         WriteU32(record, kCapsAttempts, attempts + 1);
     }
     std::vector<char> buffer(1025, 0);
     bool read = false;
-    for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kCapsReadsPerParse && !read; ++attempt) {
         DWORD length = 1024;
         read = getCaps(display, buffer.data(), &length);
     }

@@ -4,6 +4,7 @@
 // mutex is held across whole reads.
 #pragma once
 
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/WaitableObject.h"
 
 #include <array>
@@ -43,7 +44,7 @@ public:
 private:
     VcpEntry Entry(CDisplay* display, DWORD index, std::size_t listOffset);
 
-    int segmentTries_ = 5;
+    int segmentTries_ = DdcTiming::kSegmentTries;
     int discreteCount_ = 0;
     int continuousCount_ = 0;
     int reserved_ = 0;

@@ -5,6 +5,7 @@
 
 #include "Platform/vendor/igcl/IgclApi.h"
 #include "Vistrel/display/CardInfo.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include <array>
 #include <cstdint>
@@ -262,8 +263,8 @@ protected:
     DWORD displayNumber_ = 0;
     std::string deviceName_;
     BOOL ddcSupported_ = FALSE;
-    DWORD ddcWaitMs_ = 20;
-    DWORD ddcRetryStepMs_ = 20;
+    DWORD ddcWaitMs_ = DdcTiming::kSettleMs;
+    DWORD ddcRetryStepMs_ = DdcTiming::kRetryStepMs;
     DWORD capabilityLimit_ = 64;
     std::array<BYTE, 208> monitorInfo_{};
     std::array<std::uint16_t, 768> gammaRamp_{};

@@ -7,6 +7,7 @@
 #include "Platform/registry/Registry.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/Capstring.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Driver.h"
 #include "Vistrel/display/SdkDebugLog.h"
@@ -304,7 +305,7 @@ BOOL CDisplay::LoadCapabilityStringFromRegistry(HKEY key, const char* valueName)
     // The stored length never claims more than the record keeps, nor more than was read.
     const DWORD kept = std::min<DWORD>({size, static_cast<DWORD>(data.size()), static_cast<DWORD>(kCapsString.width)});
     CCapstring reader;
-    reader.SetSegmentTries(5);
+    reader.SetSegmentTries(DdcTiming::kSegmentTries);
     reader.setCapsToCache(this, reinterpret_cast<const char*>(data.data()), kept);
     return TRUE;
 }

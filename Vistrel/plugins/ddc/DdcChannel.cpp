@@ -6,7 +6,9 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
+#include "Vistrel/display/DdcTiming.h"
 #include "Platform/core/Clock.h"
+
 
 #include <algorithm>
 #include <limits>
@@ -16,7 +18,7 @@ namespace Lumira {
 namespace {
 
 std::uint32_t Now() { return Platform::GetClock().TickCount32(); }
-void Sleep(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
+using DdcTiming::Wait;
 
 } // namespace
 
@@ -92,7 +94,7 @@ bool DdcChannel::GetVCPFeatures(std::intptr_t first, std::intptr_t second)
         }
         Release();
     }
-    Finish(CommandSettleMs);
+    Finish(DdcTiming::kChannelSettleMs);
     return done;
 }
 
@@ -106,7 +108,7 @@ bool DdcChannel::SetVCPFeatures(std::intptr_t first, std::intptr_t second)
         }
         Release();
     }
-    Finish(CommandSettleMs);
+    Finish(DdcTiming::kChannelSettleMs);
     return done;
 }
 
@@ -149,7 +151,7 @@ void DdcChannel::WaitSettle()
                                      ? 0
                                      : (difference < 0 ? -static_cast<std::int64_t>(difference) : difference);
     if (elapsed < settle_) {
-        Sleep(static_cast<std::uint32_t>(settle_ - elapsed));
+        Wait(settle_ - elapsed);
     }
     lastCommand_ = Now();
     settle_ = 0;
@@ -164,9 +166,9 @@ std::string DdcChannel::GetModel() const
 std::int32_t DdcChannel::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t)
 {
     if (isWrite && (code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60)) {
-        return PollFirst;
+        return DdcTiming::kPollFirstSettle;
     }
-    return CommandSettleMs;
+    return DdcTiming::kChannelSettleMs;
 }
 
 void DdcChannel::WaitUntilResponsive(std::int32_t)
@@ -177,7 +179,7 @@ void DdcChannel::WaitUntilResponsive(std::int32_t)
     }
     ISdkAPI* driver = GetSharedDriver();
     std::int32_t current = 0;
-    for (int poll = 0; poll < ResponsivePolls && driver != nullptr; ++poll) {
+    for (int poll = 0; poll < DdcTiming::kResponsivePolls && driver != nullptr; ++poll) {
         if (poll > 0 && IsDdcVersion(current)) {
             break;
         }
@@ -185,7 +187,7 @@ void DdcChannel::WaitUntilResponsive(std::int32_t)
         std::int32_t maximum = 0;
         current = 0;
         driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current);
-        Sleep(RetryMs);
+        Wait(DdcTiming::kResponsivePollMs);
     }
     Release();
 }
@@ -198,18 +200,18 @@ bool DdcChannel::RecheckDdcSupport()
         std::int32_t current = 0;
         return GetVCPFeature(VcpVersionCode, minimum, maximum, current) && IsDdcVersion(current);
     };
-    for (int tries = 0; tries < 3; ++tries) {
+    for (int tries = 0; tries < DdcTiming::kRecheckTries; ++tries) {
         if (attempt()) {
             return true;
         }
-        Sleep(RetryMs);
+        Wait(DdcTiming::kRecheckGapMs);
         DebugPrintW("re-check DDC support.\n");
     }
     DebugPrintW("re-start driver, then re-check DDC support.\n");
     if (ISdkAPI* driver = GetSharedDriver()) {
         driver->Reenumerate();
     }
-    Sleep(RetryMs);
+    Wait(DdcTiming::kRecheckGapMs);
     return attempt();
 }
 
@@ -252,13 +254,13 @@ void DdcChannel::ParseCapabilities()
             !text.empty()) {
             StoreCapabilities(text);
         } else {
-            Sleep(RetryMs);
+            Wait(DdcTiming::kCapabilityGapMs);
             ISdkAPI* driver = GetSharedDriver();
             if (driver != nullptr) {
                 driver->Initialize();
-                for (int attempt = 0; attempt < CapabilityAttempts; ++attempt) {
+                for (int attempt = 0; attempt < DdcTiming::kCapabilityRequests; ++attempt) {
                     if (attempt > 0) {
-                        Sleep(RetryMs);
+                        Wait(DdcTiming::kCapabilityGapMs);
                     }
                     text.clear();
                     if (driver->GetCapabilities(display_, text)) {

@@ -19,12 +19,6 @@ class IProduct;
 
 class DdcChannel : public IDdcChannel {
 public:
-    static constexpr std::int32_t CommandSettleMs = 100;
-    static constexpr std::int32_t PollFirst = -1;
-    static constexpr int ResponsivePolls = 100;
-    static constexpr int CapabilityAttempts = 10;
-    static constexpr std::uint32_t RetryMs = 100;
-
     // The product gives the displays plug-in and the storage for the capability string.
     DdcChannel(IProduct* product, std::uint32_t display);
     ~DdcChannel() override = default;
@@ -52,7 +46,7 @@ public:
 
 protected:
     virtual bool RecheckDdcSupport();
-    // -1 (poll first) after a write of a reset, colour reset, auto setup or input select; 100 otherwise.
+    // Poll first after a write of a reset, colour reset, auto setup or input select; the channel settle otherwise.
     virtual std::int32_t GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value);
     // Polls the VCP version until the monitor answers; `settle` is the negative settle time that asked for it.
     virtual void WaitUntilResponsive(std::int32_t settle);

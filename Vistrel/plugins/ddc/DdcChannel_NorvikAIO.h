@@ -13,9 +13,6 @@ class DdcChannel_NorvikAIO : public DdcChannel {
 public:
     static constexpr std::int32_t DisplayModeCode = 0xDC;
     static constexpr std::int32_t DisplayModeHighByteCode = 0xEE;
-    // The settle value after a display-mode write: poll once a second.
-    static constexpr std::int32_t PollSlowly = -2;
-    static constexpr std::uint32_t SlowPollMs = 1000;
     static constexpr std::uint32_t ReenumerableDriverKind = 3;
 
     using DdcChannel::DdcChannel;

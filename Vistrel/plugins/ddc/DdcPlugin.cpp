@@ -9,6 +9,8 @@
 #include "Vistrel/plugins/ddc/DdcChannel.h"
 #include "Vistrel/plugins/ddc/SDKVistaDrv.h"
 
+#include "Vistrel/display/DdcTiming.h"
+
 #include <algorithm>
 
 namespace Lumira {
@@ -94,7 +96,7 @@ void DdcPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
     }
     if (sourceId == 3 && args != nullptr && args->name == "ConfigChanged") {
         cache_.Clear();
-        Enumerate(nullptr, ConfigChangeDelayMs);
+        Enumerate(nullptr, DdcTiming::kConfigChangeDelayMs);
     }
 }
 

@@ -30,7 +30,6 @@ class IDisplay;
 class DdcPlugin : public PlugInBase, public IDdc, private IDdcEnum {
 public:
     static constexpr PluginID Id = 2;
-    static constexpr std::uint32_t ConfigChangeDelayMs = 5000;
 
     explicit DdcPlugin(IProduct* owner);
     ~DdcPlugin() override;

@@ -12,7 +12,7 @@
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
-#include "Platform/core/Clock.h"
+#include "Vistrel/display/DdcTiming.h"
 
 namespace Lumira {
 
@@ -30,8 +30,6 @@ constexpr std::int32_t ColourPresetCode = 0x14;
 constexpr std::int32_t UserPresetWithGains = 11;
 constexpr std::int32_t GainCodes[] = {0x16, 0x18, 0x1A};
 constexpr std::int32_t InputSourceCode = 0x60;
-
-void Sleep(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
 
 } // namespace
 
@@ -132,7 +130,7 @@ void DdcPlugin_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArg
     }
     if (sourceId == DisplaysId && args != nullptr && args->name == GlobalNames::ConfigChangedEvent) {
         Cache().Clear();
-        Enumerate(nullptr, ConfigChangeDelayMs);
+        Enumerate(nullptr, DdcTiming::kConfigChangeDelayMs);
         return;
     }
     if (IProduct* owner = GetOwner()) {
@@ -164,18 +162,18 @@ void DdcPlugin_NorvikAIO::SettleProductDisplay(std::int32_t hdr)
         return;
     }
     if (const auto channel = GetChannel(display, false)) {
-        channel->SetSettleTime(hdr != 0 ? HdrOnSettleMs : HdrOffSettleMs);
+        channel->SetSettleTime(hdr != 0 ? DdcTiming::kHdrOnSettleMs : DdcTiming::kHdrOffSettleMs);
     }
 }
 
 void DdcPlugin_NorvikAIO::WaitForMonitors(const std::vector<DisplayInfo>& records)
 {
-    for (int pass = 0; pass < MonitorWaitPasses; ++pass) {
-        Sleep(MonitorWaitMs);
+    for (int pass = 0; pass < DdcTiming::kMonitorWaitPasses; ++pass) {
+        DdcTiming::Wait(DdcTiming::kMonitorWaitMs);
         if (ISdkAPI* driver = GetSharedDriver()) {
             driver->Reenumerate();
         }
-        Sleep(AfterReenumerationMs);
+        DdcTiming::Wait(DdcTiming::kAfterReenumerationMs);
         bool allAnswer = true;
         for (const auto& record : records) {
             auto* channel = dynamic_cast<DdcChannel*>(GetChannel(record.displayId, true).get());

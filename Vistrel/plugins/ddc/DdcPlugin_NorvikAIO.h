@@ -18,11 +18,6 @@ namespace Lumira {
 class DdcPlugin_NorvikAIO : public DdcPlugin, public NightModeSchedule {
 public:
     static constexpr std::uint64_t HdrSettleJobId = 4097;
-    static constexpr std::int32_t HdrOnSettleMs = 3000;
-    static constexpr std::int32_t HdrOffSettleMs = 5000;
-    static constexpr int MonitorWaitPasses = 5;
-    static constexpr std::uint32_t MonitorWaitMs = 1000;
-    static constexpr std::uint32_t AfterReenumerationMs = 100;
 
     explicit DdcPlugin_NorvikAIO(IProduct* owner);
     ~DdcPlugin_NorvikAIO() override;

@@ -6,7 +6,8 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/plugins/ddc/CapabilityList.h"
 
-#include "Platform/core/Clock.h"
+#include "Vistrel/display/DdcTiming.h"
+
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Monitors.h"
@@ -36,7 +37,7 @@ SharedDriverState& Shared()
     return state;
 }
 
-void Pause() { Platform::GetClock().SleepFor(Platform::Milliseconds(SDKVistaDrv::PauseMs)); }
+void Pause() { DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs); }
 
 } // namespace
 

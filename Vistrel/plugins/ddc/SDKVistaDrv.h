@@ -17,8 +17,6 @@ class IProduct;
 
 class SDKVistaDrv : public ISdkAPI {
 public:
-    static constexpr std::uint32_t PauseMs = 80;
-
     // The product gives the displays plug-in and the storage for the support record.
     explicit SDKVistaDrv(IProduct* product);
     ~SDKVistaDrv() override;

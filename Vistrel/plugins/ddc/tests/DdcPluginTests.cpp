@@ -8,6 +8,7 @@
 #include "Platform/machine/CurrentMachine.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -353,7 +354,7 @@ TEST_F(DdcPluginTest, AConfigurationChangeForgetsTheCacheAndEnumeratesFiveSecond
         std::this_thread::yield();
     }
     const auto sleeps = TestClock().Sleeps();
-    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), Platform::Milliseconds(DdcPlugin::ConfigChangeDelayMs)), sleeps.end());
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), Platform::Milliseconds(DdcTiming::kConfigChangeDelayMs)), sleeps.end());
     EXPECT_FALSE(ddc_->Cache().Get(A, 0x10, minimum, maximum, current));
     EXPECT_TRUE(ddc_->Cache().Get(A, 0xC9, minimum, maximum, current));
     EXPECT_TRUE(ddc_->IsDisplaySupported(A));
