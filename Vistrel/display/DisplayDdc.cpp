@@ -41,7 +41,8 @@ BOOL CDisplay::WriteData(const BYTE* bytes, DWORD* length)
     if (!driver_ || !bytes || !length) {
         return FALSE;
     }
-    driver_->SendCommand(this, bytes, *length);
+    // Success whatever the driver answered: getRange's reply checks find a failed exchange.
+    static_cast<void>(driver_->SendCommand(this, bytes, *length));
     return TRUE;
 }
 
@@ -50,7 +51,7 @@ BOOL CDisplay::ReadData(BYTE* buffer, DWORD* length)
     if (!driver_ || !buffer || !length || *length == 0) {
         return FALSE;
     }
-    GetData(buffer, *length);
+    static_cast<void>(GetData(buffer, *length)); // as in WriteData
     return TRUE;
 }
 

@@ -369,7 +369,8 @@ bool CEnumeration::CheckSupportedMethod(CDisplay* display, DWORD port, DWORD& or
     bool ok = false;
     for (int pass = 0; pass < DdcTiming::kVersionCheckPasses; ++pass) {
         DWORD type = 0, maximum = 0, current = 0;
-        display->GetVCPFeature(0xDF, &type, &maximum, &current);
+        // A failed read leaves current 0, which is no MCCS version.
+        static_cast<void>(display->GetVCPFeature(0xDF, &type, &maximum, &current));
         TraceDetail(5, "Querying monitor version [pass #%d]. \n", pass);
         TraceDetail(5, "Got monitor version range [current = %d, min = %d, max = %d].\n", static_cast<int>(current),
                     static_cast<int>(type), static_cast<int>(maximum));

@@ -12,7 +12,8 @@ ContextMenuBuilder2::ContextMenuBuilder2(IProduct* product) : writer_(std::make_
         return;
     }
     if (auto* ddc = dynamic_cast<IDdc*>(product->GetPlugin(DdcPluginId))) {
-        ddc->GetSupportedValues(0, 0xDC, nullptr);
+        // Asked once at construction; nothing here is built from the answer.
+        static_cast<void>(ddc->GetSupportedValues(0, 0xDC, nullptr));
     }
 }
 

@@ -354,9 +354,10 @@ BOOL CSMSCDriver::CheckDdcSupport(CDisplay* display)
         std::array<BYTE, 28> reply{0x00, 0x00, 0x00, 0xDF};
         Lock();
         Wait(DdcTiming::kServiceProbeGapMs);
-        SendCommand(display, kVersionRequest, sizeof kVersionRequest);
+        // The reply's version byte decides; a request or read that failed leaves the template's 0.
+        static_cast<void>(SendCommand(display, kVersionRequest, sizeof kVersionRequest));
         Wait(DdcTiming::kServiceProbeGapMs);
-        GetData(display, reply.data(), static_cast<DWORD>(reply.size()));
+        static_cast<void>(GetData(display, reply.data(), static_cast<DWORD>(reply.size())));
         Unlock();
         const BYTE major = reply[8];
         supported = major >= 1 && major <= 3;

@@ -443,7 +443,8 @@ BOOL CIntelDDCDriver::CheckDdcSupport(CDisplay* display)
     bool passed = false;
     for (int attempt = 0; attempt < DdcTiming::kIntelProbeTries && !passed; ++attempt) {
         freshReply(reply);
-        SendCommandRaw(display, request, sizeof request);
+        // A request that did not go out leaves the fresh reply, which does not pass.
+        static_cast<void>(SendCommandRaw(display, request, sizeof request));
         Wait(DdcTiming::kIntelProbeReplyWaitMs);
         passed = GetData(display, reply, sizeof reply) && passes(reply);
     }

@@ -104,10 +104,11 @@ BOOL IntelControlDdcDriver<V>::CheckDdcSupport(CDisplay* display)
     }
     static constexpr BYTE kProbe[] = {0x51, 0x82, 0x01, 0xDF};
     for (int attempt = 0; attempt < DdcTiming::kIgclProbeTries; ++attempt) {
-        SendCommand(display, kProbe, sizeof kProbe);
+        // The reply decides; a request or read that failed leaves it zero, which proves nothing.
+        static_cast<void>(SendCommand(display, kProbe, sizeof kProbe));
         DdcTiming::Wait(DdcTiming::kIgclProbeReplyWaitMs);
         BYTE reply[11] = {};
-        GetData(display, reply, sizeof reply);
+        static_cast<void>(GetData(display, reply, sizeof reply));
         const bool version = reply[8] >= 1 && reply[8] <= 3;
         const bool vcpReply = reply[1] == 0x88 && reply[2] == 0x02;
         const bool shortReply = reply[1] == 0x83 && reply[3] == 0x01;

@@ -30,18 +30,23 @@ DdcChannel::DdcChannel(IProduct* product, std::uint32_t display) : product_(prod
 
 bool DdcChannel::Acquire()
 {
-    if (DriverUserCount().fetch_add(1) + 1 == 1) {
-        ISdkAPI* driver = GetSharedDriver();
-        return driver != nullptr && driver->Initialize();
+    if (DriverUserCount().fetch_add(1) + 1 != 1) {
+        return true;
     }
-    return true;
+    ISdkAPI* driver = GetSharedDriver();
+    if (driver != nullptr && driver->Initialize()) {
+        return true;
+    }
+    // A use that could not start is given back, so the next first user initialises the driver.
+    DriverUserCount().fetch_sub(1);
+    return false;
 }
 
 bool DdcChannel::Release()
 {
     if (DriverUserCount().fetch_sub(1) == 1) {
         if (ISdkAPI* driver = GetSharedDriver()) {
-            driver->Uninitialize();
+            static_cast<void>(driver->Uninitialize()); // nothing is left to do when it fails
         }
     }
     return true;
@@ -174,7 +179,6 @@ std::int32_t DdcChannel::GetSettleTime(std::int32_t code, bool isWrite, std::int
 void DdcChannel::WaitUntilResponsive(std::int32_t)
 {
     if (!Acquire()) {
-        Release();
         return;
     }
     ISdkAPI* driver = GetSharedDriver();
@@ -186,7 +190,8 @@ void DdcChannel::WaitUntilResponsive(std::int32_t)
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         current = 0;
-        driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current);
+        // A read that fails leaves 0, which is no VCP version.
+        static_cast<void>(driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current));
         Wait(DdcTiming::kResponsivePollMs);
     }
     Release();
@@ -209,7 +214,7 @@ bool DdcChannel::RecheckDdcSupport()
     }
     DebugPrintW("re-start driver, then re-check DDC support.\n");
     if (ISdkAPI* driver = GetSharedDriver()) {
-        driver->Reenumerate();
+        static_cast<void>(driver->Reenumerate()); // the last try tells whether the monitor came back
     }
     Wait(DdcTiming::kRecheckGapMs);
     return attempt();
@@ -257,7 +262,8 @@ void DdcChannel::ParseCapabilities()
             Wait(DdcTiming::kCapabilityGapMs);
             ISdkAPI* driver = GetSharedDriver();
             if (driver != nullptr) {
-                driver->Initialize();
+                // The requests answer for themselves; this initialisation is outside the users' count.
+                static_cast<void>(driver->Initialize());
                 for (int attempt = 0; attempt < DdcTiming::kCapabilityRequests; ++attempt) {
                     if (attempt > 0) {
                         Wait(DdcTiming::kCapabilityGapMs);
@@ -271,7 +277,7 @@ void DdcChannel::ParseCapabilities()
                         break;
                     }
                 }
-                driver->Uninitialize();
+                static_cast<void>(driver->Uninitialize()); // nothing is left to do when it fails
             }
         }
     }

@@ -23,14 +23,15 @@ public:
     DdcChannel(IProduct* product, std::uint32_t display);
     ~DdcChannel() override = default;
 
-    bool Acquire() override;
+    [[nodiscard]] bool Acquire() override;
     bool Release() override;
-    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
-    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
-    bool GetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
-    bool SetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
-    bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
-    bool IsValueSupported(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current) override;
+    [[nodiscard]] bool GetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
+    [[nodiscard]] bool SetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
+    [[nodiscard]] bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
+    [[nodiscard]] bool IsValueSupported(std::int32_t code, std::int32_t value) override;
     void SetSettleTime(std::int32_t milliseconds) override;
     void WaitSettle() override;
     std::uint32_t GetDisplayId() const override { return display_; }
@@ -45,7 +46,7 @@ public:
     virtual void ParseCapabilities();
 
 protected:
-    virtual bool RecheckDdcSupport();
+    [[nodiscard]] virtual bool RecheckDdcSupport();
     // Poll first after a write of a reset, colour reset, auto setup or input select; the channel settle otherwise.
     virtual std::int32_t GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value);
     // Polls the VCP version until the monitor answers; `settle` is the negative settle time that asked for it.

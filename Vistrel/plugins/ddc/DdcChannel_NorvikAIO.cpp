@@ -40,7 +40,7 @@ bool DdcChannel_NorvikAIO::PrepareRetry(std::int32_t code)
     if (!driver->GetDriverInfo(GetDisplayId(), info) || info.kind != ReenumerableDriverKind) {
         return false;
     }
-    driver->Reenumerate();
+    static_cast<void>(driver->Reenumerate()); // the command sent again tells whether it helped
     return true;
 }
 
@@ -86,7 +86,6 @@ std::int32_t DdcChannel_NorvikAIO::GetSettleTime(std::int32_t code, bool isWrite
 void DdcChannel_NorvikAIO::WaitUntilResponsive(std::int32_t settle)
 {
     if (!Acquire()) {
-        Release();
         return;
     }
     const std::int64_t pauseMs =
@@ -97,7 +96,8 @@ void DdcChannel_NorvikAIO::WaitUntilResponsive(std::int32_t settle)
         std::int32_t maximum = 0;
         version = 0;
         if (ISdkAPI* driver = GetSharedDriver()) {
-            driver->GetVCP(GetDisplayId(), VcpVersionCode, minimum, maximum, version);
+            // A read that fails leaves 0, which is no VCP version.
+            static_cast<void>(driver->GetVCP(GetDisplayId(), VcpVersionCode, minimum, maximum, version));
         }
         DdcTiming::Wait(pauseMs);
     }

@@ -130,7 +130,8 @@ void DdcPlugin_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArg
     }
     if (sourceId == DisplaysId && args != nullptr && args->name == GlobalNames::ConfigChangedEvent) {
         Cache().Clear();
-        Enumerate(nullptr, DdcTiming::kConfigChangeDelayMs);
+        // A worker that takes no job (only while it stops) leaves the plug-in not ready, as it should.
+        static_cast<void>(Enumerate(nullptr, DdcTiming::kConfigChangeDelayMs));
         return;
     }
     if (IProduct* owner = GetOwner()) {
@@ -171,7 +172,7 @@ void DdcPlugin_NorvikAIO::WaitForMonitors(const std::vector<DisplayInfo>& record
     for (int pass = 0; pass < DdcTiming::kMonitorWaitPasses; ++pass) {
         DdcTiming::Wait(DdcTiming::kMonitorWaitMs);
         if (ISdkAPI* driver = GetSharedDriver()) {
-            driver->Reenumerate();
+            static_cast<void>(driver->Reenumerate()); // the support check below tells
         }
         DdcTiming::Wait(DdcTiming::kAfterReenumerationMs);
         bool allAnswer = true;

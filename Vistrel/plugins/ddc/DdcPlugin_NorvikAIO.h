@@ -26,11 +26,11 @@ public:
     void OnStop() override;
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
     // Also "INightModeSchedule".
-    bool QueryInterface(std::string_view name, void** out) override;
+    [[nodiscard]] bool QueryInterface(std::string_view name, void** out) override;
     // Never on the supported platforms.
-    bool IsDisplaySupported(std::uint32_t display) override;
+    [[nodiscard]] bool IsDisplaySupported(std::uint32_t display) override;
     // On the supported platforms: ready at once, no monitor touched.
-    bool Enumerate(Token* token, std::uint32_t delayMs) override;
+    [[nodiscard]] bool Enumerate(Token* token, std::uint32_t delayMs) override;
 
     bool OnSupportedPlatform() const { return platform_.load() != 0; }
 

@@ -425,7 +425,8 @@ void NightModeSchedule::WriteMode(std::uint32_t display, std::int32_t mode, bool
         }
         return;
     }
-    ddc_.SetVCP(display, DisplayModeCode, mode);
+    // A write the plug-in refuses (not ready, no DDC/CI) leaves the monitor's mode; the next schedule point writes again.
+    static_cast<void>(ddc_.SetVCP(display, DisplayModeCode, mode));
 }
 
 void NightModeSchedule::RunNightOff()

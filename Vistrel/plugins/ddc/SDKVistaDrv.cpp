@@ -182,7 +182,8 @@ void SDKVistaDrv::RecordDdcSupport()
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
-        GetVCP(record.displayId, VcpVersionCode, minimum, maximum, current);
+        // A monitor that does not answer leaves 0: no DDC/CI.
+        static_cast<void>(GetVCP(record.displayId, VcpVersionCode, minimum, maximum, current));
         Pause();
         if (storage == nullptr) {
             continue;

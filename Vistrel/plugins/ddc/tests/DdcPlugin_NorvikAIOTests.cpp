@@ -117,7 +117,7 @@ protected:
     void EnumerateAndWait()
     {
         IDdc::Token token;
-        ddc_->Enumerate(&token, 0);
+        ASSERT_TRUE(ddc_->Enumerate(&token, 0));
         if (token) {
             token->Wait(-1);
         }
@@ -249,7 +249,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, AnHdrEventPostsTheSettleOnlyWhileReady)
 
     auto open = HoldWorker();
     IDdc::Token token;
-    ddc_->Enumerate(&token, 0);
+    ASSERT_TRUE(ddc_->Enumerate(&token, 0));
     ASSERT_NE(ddc_->GetState(), IPlugin::Ready);
     product_->RaiseData(3, &hdr);
     EXPECT_EQ(product_->jobsPosted, 2);
@@ -301,7 +301,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, AConfigurationChangeOnlyFromTheDisplaysPlugInEnu
 {
     Start();
     const auto events = product_->PluginEvents().size();
-    const DataEventArgs changed(std::string(GlobalNames::ConfigChangedEvent));
+    const DataEventArgs changed{std::string(GlobalNames::ConfigChangedEvent)};
     product_->RaiseData(11, &changed);
     EXPECT_EQ(product_->PluginEvents().size(), events);
     product_->RaiseData(3, &changed);
@@ -321,7 +321,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, OnASupportedPlatformItIsReadyWithoutTouchingAMon
     EXPECT_FALSE(ddc_->GetVCP(A, 0x10, minimum, maximum, current));
     EXPECT_FALSE(ddc_->SetVCP(A, 0x10, 20));
 
-    const DataEventArgs changed(std::string(GlobalNames::ConfigChangedEvent));
+    const DataEventArgs changed{std::string(GlobalNames::ConfigChangedEvent)};
     product_->RaiseData(3, &changed);
     EXPECT_EQ(ddc_->GetState(), IPlugin::Ready);
     EXPECT_TRUE(driver_.Calls().empty());

@@ -88,7 +88,7 @@ TEST_F(SDKVistaDrvTest, HasMonitorsOutlivesAnEmptyEnumeration)
 {
     EXPECT_TRUE(driver_.HasMonitors());
     Platform::SetCurrentMachine(Platform::SimulatedMachine{});
-    driver_.Reenumerate();
+    EXPECT_TRUE(driver_.Reenumerate());
     EXPECT_TRUE(driver_.HasMonitors());
     EXPECT_EQ(Brightness(0x10001), -1);
 }
