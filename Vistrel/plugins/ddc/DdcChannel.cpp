@@ -58,63 +58,45 @@ void DdcChannel::Finish(std::int32_t settle)
     lastCommand_ = Now();
 }
 
-bool DdcChannel::SetVCPFeature(std::int32_t code, std::int32_t value)
+bool DdcChannel::Command(std::int32_t settleAfter, const std::function<bool(ISdkAPI&)>& exchange)
 {
     WaitSettle();
     bool done = false;
     if (Acquire()) {
         if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->SetVCP(display_, code, value & 0xFFFF);
+            done = exchange(*driver);
         }
         Release();
     }
-    Finish(GetSettleTime(code, true, value));
+    Finish(settleAfter);
     return done;
+}
+
+bool DdcChannel::SetVCPFeature(std::int32_t code, std::int32_t value)
+{
+    return Command(GetSettleTime(code, true, value),
+                   [&](ISdkAPI& driver) { return driver.SetVCP(display_, code, value & 0xFFFF); });
 }
 
 bool DdcChannel::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current)
 {
-    WaitSettle();
     minimum = 0;
     maximum = 0;
     current = 0;
-    bool done = false;
-    if (Acquire()) {
-        if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->GetVCP(display_, code, minimum, maximum, current);
-        }
-        Release();
-    }
-    Finish(GetSettleTime(code, false, 0));
-    return done;
+    return Command(GetSettleTime(code, false, 0),
+                   [&](ISdkAPI& driver) { return driver.GetVCP(display_, code, minimum, maximum, current); });
 }
 
 bool DdcChannel::GetVCPFeatures(std::intptr_t first, std::intptr_t second)
 {
-    WaitSettle();
-    bool done = false;
-    if (Acquire()) {
-        if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->GetVCPs(display_, first, second);
-        }
-        Release();
-    }
-    Finish(DdcTiming::kChannelSettleMs);
-    return done;
+    return Command(DdcTiming::kChannelSettleMs,
+                   [&](ISdkAPI& driver) { return driver.GetVCPs(display_, first, second); });
 }
 
 bool DdcChannel::SetVCPFeatures(std::intptr_t first, std::intptr_t second)
 {
-    WaitSettle();
-    bool done = false;
-    if (Acquire()) {
-        if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->SetVCPs(display_, first, second);
-        }
-        Release();
-    }
-    Finish(DdcTiming::kChannelSettleMs);
-    return done;
+    return Command(DdcTiming::kChannelSettleMs,
+                   [&](ISdkAPI& driver) { return driver.SetVCPs(display_, first, second); });
 }
 
 bool DdcChannel::GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values)

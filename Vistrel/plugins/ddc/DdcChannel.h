@@ -10,12 +10,14 @@
 #include "Vistrel/plugins/ddc/IDdcChannel.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 
 namespace Lumira {
 
 class IProduct;
+class ISdkAPI;
 
 class DdcChannel : public IDdcChannel {
 public:
@@ -54,6 +56,9 @@ protected:
 
 private:
     void StoreCapabilities(const std::string& text);
+    // One command: the settle time waited out, `exchange` with a use of the
+    // driver, then `settleAfter` kept for the next command; the exchange's answer.
+    bool Command(std::int32_t settleAfter, const std::function<bool(ISdkAPI&)>& exchange);
     void Finish(std::int32_t settle);
 
     IProduct* product_;

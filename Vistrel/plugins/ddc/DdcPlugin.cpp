@@ -25,6 +25,26 @@ void ReportParseFailure(const std::exception& failure)
 
 } // namespace
 
+template <class T, class Use>
+DdcCompletion DdcPlugin::OnResult(Use use) const
+{
+    return [link = std::weak_ptr<Link>(link_), use = std::move(use)](const JobResult& result) {
+        const auto held = link.lock();
+        if (!held || result.status != JobResult::Done) {
+            return;
+        }
+        std::lock_guard lock(held->mutex);
+        if (held->plugin == nullptr) {
+            return;
+        }
+        try {
+            use(*held, WorkResultImpl<T>::Parse(result));
+        } catch (const WorkResultParseException& failure) {
+            ReportParseFailure(failure);
+        }
+    };
+}
+
 DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id)
 {
     link_->plugin = this;
@@ -249,12 +269,13 @@ void DdcPlugin::Refresh()
     Announce(GetState());
 }
 
-std::uint32_t DdcPlugin::Resolve(std::uint32_t display)
+std::uint32_t DdcPlugin::Resolve(std::uint32_t display) { return ResolveDisplayThrough(displays_, display); }
+
+void DdcPlugin::ReplaceZero(std::uint32_t& display)
 {
-    if (displays_ == nullptr) {
-        return display;
+    if (display == 0) {
+        display = Resolve(0);
     }
-    return displays_->ResolveDisplay(display);
 }
 
 bool DdcPlugin::Guard(std::uint32_t& display)
@@ -302,22 +323,10 @@ std::shared_ptr<DdcReadJob> DdcPlugin::PostRead(std::uint32_t display, std::int3
                                                 std::int32_t postKind)
 {
     const std::int64_t sequence = VCPCache::NextSequence();
-    std::weak_ptr<Link> link = link_;
-    auto job = std::make_shared<DdcReadJob>(&mccs_, display, code, [link, sequence](const JobResult& result) {
-        const auto held = link.lock();
-        if (!held || result.status != JobResult::Done) {
-            return;
-        }
-        std::lock_guard lock(held->mutex);
-        if (held->plugin == nullptr) {
-            return;
-        }
-        try {
-            held->plugin->ApplyRead(WorkResultImpl<DdcReadResult>::Parse(result), sequence);
-        } catch (const WorkResultParseException& failure) {
-            ReportParseFailure(failure);
-        }
-    });
+    auto job = std::make_shared<DdcReadJob>(
+        &mccs_, display, code, OnResult<DdcReadResult>([sequence](Link& held, const DdcReadResult& read) {
+            held.plugin->ApplyRead(read, sequence);
+        }));
     return Post(job, token, postKind) ? job : nullptr;
 }
 
@@ -363,24 +372,14 @@ bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t
     if (reads.empty()) {
         return true;
     }
-    std::weak_ptr<Link> link = link_;
-    auto wait = std::make_shared<DdcSyncWaitJob>(std::move(reads), [link](const JobResult& result) {
-        const auto held = link.lock();
-        if (!held || result.status != JobResult::Done) {
-            return;
-        }
-        std::lock_guard lock(held->mutex);
-        if (held->product == nullptr) {
-            return;
-        }
-        try {
-            const auto& read = WorkResultImpl<DdcReadResult>::Parse(result);
-            const VcpEventArgs args("ddc_sync", read.display, read.code, read.current, read.maximum, read.minimum);
-            held->product->RaiseData(Id, &args);
-        } catch (const WorkResultParseException& failure) {
-            ReportParseFailure(failure);
-        }
-    });
+    auto wait = std::make_shared<DdcSyncWaitJob>(
+        std::move(reads), OnResult<DdcReadResult>([](Link& held, const DdcReadResult& read) {
+            if (held.product != nullptr) {
+                const VcpEventArgs args("ddc_sync", read.display, read.code, read.current, read.maximum,
+                                        read.minimum);
+                held.product->RaiseData(Id, &args);
+            }
+        }));
     if (IExecute* executor = GetExecutor()) {
         executor->RunOnNewThread(Delegate(wait));
     }
@@ -509,9 +508,7 @@ bool DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displa
 {
     DdcBatchWriteJob::Pairs batch;
     for (auto& display : displays) {
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
@@ -583,9 +580,7 @@ bool DdcPlugin::SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vec
     }
     DdcBatchWriteJob::Pairs batch;
     for (auto& display : displays) {
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         if (!IsDisplaySupported(display)) {
             continue;
         }
@@ -610,38 +605,21 @@ bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>&
     }
     std::vector<std::uint32_t> collected;
     for (auto& display : displays) {
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         if (IsDisplaySupported(display)) {
             collected.push_back(display);
         }
     }
     const std::int64_t sequence = VCPCache::NextSequence();
-    std::weak_ptr<Link> link = link_;
-    return Post(std::make_shared<DdcBatchReadJob>(code, std::move(collected), &mccs_,
-                                           [link, sequence](const JobResult& result) {
-                                               const auto held = link.lock();
-                                               if (!held || result.status != JobResult::Done) {
-                                                   return;
-                                               }
-                                               std::lock_guard lock(held->mutex);
-                                               if (held->plugin == nullptr) {
-                                                   return;
-                                               }
-                                               try {
-                                                   const auto& reads =
-                                                       WorkResultImpl<std::vector<DdcReadResult>>::Parse(result);
-                                                   for (const auto& read : reads) {
-                                                       held->plugin->ApplyRead(read, sequence);
-                                                       held->plugin->OnBatchReadResult(read.display, read.code,
-                                                                                       read.current);
-                                                   }
-                                               } catch (const WorkResultParseException& failure) {
-                                                   ReportParseFailure(failure);
-                                               }
-                                           }),
-         nullptr, ILumiraThread::PostInlineOrPriority);
+    auto batch = std::make_shared<DdcBatchReadJob>(
+        code, std::move(collected), &mccs_,
+        OnResult<std::vector<DdcReadResult>>([sequence](Link& held, const std::vector<DdcReadResult>& reads) {
+            for (const auto& read : reads) {
+                held.plugin->ApplyRead(read, sequence);
+                held.plugin->OnBatchReadResult(read.display, read.code, read.current);
+            }
+        }));
+    return Post(batch, nullptr, ILumiraThread::PostInlineOrPriority);
 }
 
 bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
@@ -654,9 +632,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
         if (!GetSupportedValues(display, VcpVersionCode, nullptr)) {
             continue;
         }
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         if (!IsDisplaySupported(display)) {
             continue;
         }
@@ -705,9 +681,7 @@ std::map<std::uint32_t, std::int32_t> DdcPlugin::Snapshot() const
 
 bool DdcPlugin::GetDriverName(std::uint32_t display, std::string& name)
 {
-    if (display == 0) {
-        display = Resolve(0);
-    }
+    ReplaceZero(display);
     return driverNames_.Get(display, name);
 }
 

@@ -119,8 +119,16 @@ private:
         IProduct* product = nullptr;
     };
 
+    // A completion handler for a job that yields a T: `use` (Link&, const T&)
+    // runs only for a job that ran while the plug-in lives, with the link held;
+    // a result of another type goes to the debug output.
+    template <class T, class Use>
+    DdcCompletion OnResult(Use use) const;
+
     int RunEnumeration() override;
     std::uint32_t Resolve(std::uint32_t display);
+    // Display 0 becomes the current display in place, so lists come back with it replaced.
+    void ReplaceZero(std::uint32_t& display);
     // State ready, display 0 resolved, display supported.
     [[nodiscard]] bool Guard(std::uint32_t& display);
     // Whether the worker took the job; `token` (may be null) gets it only then.

@@ -480,8 +480,7 @@ std::uint32_t NightModeSchedule::Resolve(std::uint32_t display)
     if (display >= 0x10000) {
         return display;
     }
-    IDisplay* displays = DisplaysPlugin();
-    return displays != nullptr ? displays->ResolveDisplay(display) : display;
+    return ResolveDisplayThrough(DisplaysPlugin(), display);
 }
 
 bool NightModeSchedule::SubKeyOf(std::uint32_t display, std::string& subKey)
