@@ -12,6 +12,7 @@ constexpr std::size_t kMaxBinLength = 100000;
 constexpr std::size_t kBinSideLimit = 512;
 // Characters the VCP scan may pass over without using them.
 constexpr int kMaxSkips = 255;
+constexpr std::size_t kUsualEntries = 32;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -196,6 +197,9 @@ void ReadVcpLists(std::string_view text, ParsedCapabilities& parsed)
     if (start < text.size() && text[start] == '(') {
         ++start;
     }
+    // Room for a monitor's usual lists, so they are not grown entry by entry.
+    parsed.continuous.reserve(kUsualEntries);
+    parsed.discrete.reserve(kUsualEntries);
     VcpScanner(text, start, parsed).Run();
 }
 

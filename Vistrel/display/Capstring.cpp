@@ -55,7 +55,9 @@ void StoreList(std::uint8_t* record, std::size_t listOffset, const std::vector<V
 {
     std::memset(record + listOffset, 0, kVcpEntries * kVcpEntrySize);
     const std::size_t count = std::min<std::size_t>(entries.size(), kVcpEntries);
-    std::memcpy(record + listOffset, entries.data(), count * kVcpEntrySize);
+    if (count > 0) { // an empty list has no data to copy from
+        std::memcpy(record + listOffset, entries.data(), count * kVcpEntrySize);
+    }
 }
 
 // The cached string, when the caller's buffer holds it.
