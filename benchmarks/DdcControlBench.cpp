@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -92,7 +93,9 @@ struct Fixture {
         }));
         ddc = dynamic_cast<DdcPlugin*>(product.GetPlugin(PluginIds::Ddc));
         IDdc::Token token;
-        ddc->Enumerate(&token, 0);
+        if (ddc == nullptr || !ddc->Enumerate(&token, 0) || !token) {
+            throw std::runtime_error("the DDC plug-in did not enumerate");
+        }
         token->Wait(-1);
         writeTime = Platform::DdcWriteTime(*Platform::DdcOf(*Platform::FindDdcTarget("\\\\.\\DISPLAY1")));
     }
@@ -118,7 +121,10 @@ void BM_BrightnessChange(benchmark::State& state)
         Fixture::LetMonitorIdle();
         value = value == 20 ? 70 : 20;
         const auto start = Clock::now();
-        f.ddc->SetVCP(A, 0x10, value);
+        if (!f.ddc->SetVCP(A, 0x10, value)) {
+            state.SkipWithError("the DDC plug-in did not take the write");
+            break;
+        }
         // Looked at gently: the machine's snapshot lock is the worker's too.
         while (Fixture::Brightness() != value) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -167,7 +173,10 @@ void BM_SliderDrag(benchmark::State& state)
         const int base = Fixture::Brightness() > 50 ? 0 : 50;
         auto next = Clock::now();
         for (int step = 1; step <= 50; ++step) {
-            f.ddc->SetVCP(A, 0x10, base + step);
+            if (!f.ddc->SetVCP(A, 0x10, base + step)) {
+                state.SkipWithError("the DDC plug-in did not take the write");
+                return;
+            }
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
         }

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -32,7 +33,9 @@ struct Fixture {
         std::memcpy(GetDisplayCache()->Record(0) + kEdid, monitor->edid.data(), kEdidSize);
         GetDisplayCache()->SetValid(true);
         display.SetDisplayIndex(0);
-        GetCapstring()->setCapsToCache(&display, capabilities.c_str(), static_cast<DWORD>(capabilities.size() + 1));
+        if (!GetCapstring()->setCapsToCache(&display, capabilities.c_str(), static_cast<DWORD>(capabilities.size() + 1))) {
+            throw std::runtime_error("the capability string was not cached");
+        }
     }
     ~Fixture() { system->Release(); }
 };

@@ -1,35 +1,40 @@
-// A monitor's MCCS capability string, which the monitor itself reports: put
-// in its display's cache record as a string read over DDC/CI would be, parsed,
-// and every control code entry the parse counted read back.
-#include "Vistrel/display/Caching.h"
-#include "Vistrel/display/Capstring.h"
-#include "Vistrel/display/Display.h"
-#include "Vistrel/display/DisplayCacheLayout.h"
-#include "fuzz/support/FuzzDisplayCache.h"
+// A monitor's MCCS capability string, which the monitor itself reports, as the
+// display layer's parser reads it: any bytes, embedded NULs included. Every
+// kept code and value must be what two hex digits can give, the lists must
+// stay within what a display's cache record holds, and each list must hold
+// only its own kind of entry.
+#include "Vistrel/display/CapabilityParser.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
+#include <string_view>
+
+namespace {
+
+void CheckList(const std::vector<VcpEntry>& list, std::uint32_t continuous)
+{
+    if (list.size() > ParsedCapabilities::kMaxEntries)
+        std::abort();
+    for (const VcpEntry& entry : list) {
+        if (entry.continuous != continuous || entry.code > 0xFF || (continuous == 1 && entry.code == 0))
+            std::abort();
+        for (const std::int32_t value : entry.values) {
+            if (value < 0 || value > 0xFF)
+                std::abort();
+        }
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::shared_ptr<CCaching> cache = Fuzz::MakeFuzzDisplayCache("FuzzCapstring");
-    static Fuzz::FuzzDisplay display;
-    CCapstring parser;
-    std::memset(cache->Record(0), 0, DisplayCache::kRecordSize);
-    // The string as read: its characters and a terminator.
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!parser.setCapsToCache(&display, text.c_str(), static_cast<DWORD>(text.size() + 1)))
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ParsedCapabilities parsed = ParseCapabilities(text);
+    CheckList(parsed.discrete, 0);
+    CheckList(parsed.continuous, 1);
+    // Code 00 starts with the digit 0.
+    if (parsed.codeZero && text.find('0') == std::string_view::npos)
         std::abort();
-    if (!parser.ParseCapString(&display))
-        return 0;
-    if (parser.DiscreteCount() < 0 || parser.DiscreteCount() > int(DisplayCache::kVcpEntries) ||
-        parser.ContinuousCount() < 0 || parser.ContinuousCount() > int(DisplayCache::kVcpEntries))
-        std::abort();
-    for (int i = 0; i < parser.DiscreteCount(); ++i)
-        (void)parser.GetDiscreteVcpEntry(&display, static_cast<DWORD>(i));
-    for (int i = 0; i < parser.ContinuousCount(); ++i)
-        (void)parser.GetContinuousVcpEntry(&display, static_cast<DWORD>(i));
     return 0;
 }

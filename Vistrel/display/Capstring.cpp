@@ -1,8 +1,8 @@
 #include "Vistrel/display/Capstring.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplaySystem.h"
@@ -19,6 +19,11 @@ using namespace DisplayCache;
 namespace {
 
 constexpr std::size_t kMaxCaps = 1023;
+// A reply buffer starts with this byte, so a transport that read nothing is seen.
+constexpr char kUnreadMarker = '\x6F';
+// Reply bytes read for a segment, and for its second read when the checksum was wrong.
+constexpr DWORD kFirstReadSize = 60;
+constexpr DWORD kVerifyReadSize = 96;
 
 std::mutex& ObjectMutex()
 {
@@ -37,20 +42,7 @@ std::shared_ptr<CCapstring>& Current()
     return current;
 }
 
-void Wait(int milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
-
-bool InHexRange(char c) { return c >= '0' && c <= 'F'; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 0;
-}
+using DdcTiming::Wait;
 
 std::uint8_t* RecordOf(CDisplay* display)
 {
@@ -58,25 +50,39 @@ std::uint8_t* RecordOf(CDisplay* display)
     return cache && display ? cache->Record(display->GetDisplayIndex()) : nullptr;
 }
 
-// The value of `key(...)`: from the first occurrence up to the next ")".
-bool FieldValue(const std::string& text, const char* key, std::string* value)
+// The list area cleared, then the entries in order (the parser kept at most what it holds).
+void StoreList(std::uint8_t* record, std::size_t listOffset, const std::vector<VcpEntry>& entries)
 {
-    const auto at = text.find(key);
-    if (at == std::string::npos) {
-        return false;
+    std::memset(record + listOffset, 0, kVcpEntries * kVcpEntrySize);
+    const std::size_t count = std::min<std::size_t>(entries.size(), kVcpEntries);
+    if (count > 0) { // an empty list has no data to copy from
+        std::memcpy(record + listOffset, entries.data(), count * kVcpEntrySize);
     }
-    auto start = at + std::strlen(key);
-    if (start < text.size() && text[start] == '(') {
-        ++start;
-    }
-    const auto end = text.find(')', start);
-    *value = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    return true;
 }
 
-void StoreEntry(std::uint8_t* record, std::size_t listOffset, int index, const VcpEntry& entry)
+// The cached string, when the caller's buffer holds it.
+void CopyCached(const std::uint8_t* record, char* buffer, DWORD length)
 {
-    std::memcpy(record + listOffset + static_cast<std::size_t>(index) * kVcpEntrySize, &entry, sizeof entry);
+    const DWORD cached = std::min<DWORD>(ReadU32(record, kCapsLength), kCapsString.width);
+    if (length >= cached) {
+        std::memcpy(buffer, record + kCapsString.offset, cached);
+    }
+}
+
+// A string read from the monitor: control characters become blanks; kept with
+// its terminator counted when it fits the record.
+void CacheReadString(std::uint8_t* record, std::string text)
+{
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7F) {
+            c = ' ';
+        }
+    }
+    if (text.size() <= kMaxCaps) {
+        WriteText(record, kCapsString, text);
+        WriteU32(record, kCapsLength, static_cast<std::uint32_t>(text.size() + 1));
+        record[kCapsCached] = 1;
+    }
 }
 
 } // namespace
@@ -100,13 +106,17 @@ void ReleaseCapabilityStringObject()
     Current().reset();
 }
 
+bool CCapstring::CodeZeroSeen(const CDisplay* display)
+{
+    CObjectLock lock(*this);
+    return display && display->GetDisplayIndex() < codeZero_.size() && codeZero_[display->GetDisplayIndex()];
+}
+
 bool ParseCapabilitiesForCache(CDisplay* display)
 {
     const auto object = GetCapstring();
     return object && object->ParseCapString(display);
 }
-
-int CCapstring::ParseHexPair(char low, char high) { return HexValue(high) * 16 + HexValue(low); }
 
 BOOL CCapstring::ProbeDdc(CDisplay* display)
 {
@@ -124,7 +134,7 @@ BOOL CCapstring::ProbeDdc(CDisplay* display)
     if (!display->SendVcpCommand(request, &length)) {
         return FALSE;
     }
-    Wait(40);
+    Wait(DdcTiming::kProbeReplyWaitMs);
     BYTE reply[16] = {};
     DWORD replyLength = sizeof reply;
     return display->GetVCPReply(reply, &replyLength) && reply[0] == 0x6E ? TRUE : FALSE;
@@ -173,6 +183,87 @@ BOOL CCapstring::ReadCapabilitiesSegment(CDisplay* display, DWORD offset, std::s
     return TRUE;
 }
 
+std::optional<std::string> CCapstring::ReadFromDriver(CDisplay* display, char* buffer, DWORD length)
+{
+    CDriver* driver = display->GetDriver();
+    DWORD size = 0;
+    if (!driver->GetCapStringSize(display, &size) || size < 1 || size > kCapsString.width) {
+        return std::nullopt;
+    }
+    std::vector<char> text(kCapsString.width + 1, 0);
+    if (!driver->GetCapString(display, text.data(), size)) {
+        return std::nullopt;
+    }
+    std::string obtained(text.data(), strnlen(text.data(), size));
+    std::memcpy(buffer, obtained.data(), std::min<std::size_t>(obtained.size(), length));
+    return obtained;
+}
+
+bool CCapstring::ReadCheckedSegment(CDisplay* display, DWORD port, DWORD offset, std::string* segment)
+{
+    bool valid = false;
+    for (int round = 0; round < DdcTiming::kSegmentRounds; ++round) {
+        // A request that did not go out shows as a reply that is not valid.
+        static_cast<void>(SendCapabilitiesRequest(display, port, offset));
+        TraceDetail(5, "SendSegmentCommand=>Offset:%d \n", static_cast<int>(offset));
+        Wait(DdcTiming::kSegmentReplyWaitMs);
+        std::string first(1, kUnreadMarker);
+        valid = ReadCapabilitiesSegment(display, offset, first, kFirstReadSize);
+        *segment = first;
+        if (!valid || !checksumError_) {
+            break;
+        }
+        static_cast<void>(SendCapabilitiesRequest(display, port, offset));
+        Wait(DdcTiming::kSegmentVerifyWaitMs);
+        std::string second(1, kUnreadMarker);
+        if (ReadCapabilitiesSegment(display, offset, second, kVerifyReadSize) && second == first) {
+            break;
+        }
+    }
+    return valid;
+}
+
+std::optional<std::string> CCapstring::ReadSegments(CDisplay* display, DWORD port, char* buffer, DWORD* length)
+{
+    std::string assembly;
+    DWORD offset = 0;
+    int t = 1;
+    while (true) {
+        if (t >= segmentTries_) {
+            TraceMain(0, "End Cap String Query\n");
+            return std::nullopt;
+        }
+        Wait(DdcTiming::kSegmentStepMs * t);
+        TraceMain(0, "Send Segment Port 0x%x Offset 0x%x\n", port, offset);
+        TraceMain(0, "Segment Retries %d\n", t);
+        std::string segment;
+        if (!ReadCheckedSegment(display, port, offset, &segment)) {
+            TraceDetail(0, "Read Segment Failed\n");
+            ++t;
+            continue;
+        }
+        if (segment.empty()) {
+            break;
+        }
+        // A string past the 1024-byte buffer is not read on, and not cached.
+        if (assembly.size() + segment.size() > kMaxCaps) {
+            TraceMain(0, "End Cap String Query\n");
+            return std::nullopt;
+        }
+        assembly += segment;
+        offset += static_cast<DWORD>(segment.size());
+        t = 1;
+    }
+    if (*length >= offset) {
+        std::memcpy(buffer, assembly.data(), assembly.size());
+        if (*length > offset) {
+            buffer[offset] = '\0';
+        }
+        *length = offset;
+    }
+    return assembly;
+}
+
 BOOL CCapstring::getCaps(CDisplay* display, char* buffer, DWORD* length)
 {
     CObjectLock lock(*this);
@@ -185,10 +276,7 @@ BOOL CCapstring::getCaps(CDisplay* display, char* buffer, DWORD* length)
     const DWORD port = ReadU32(record, kPort);
     TraceDetail(5, "Current Display: %d Using Port 0x%x \n", static_cast<int>(display->GetDisplayIndex()), port);
     if (record[kCapsCached]) {
-        const DWORD cached = std::min<DWORD>(ReadU32(record, kCapsLength), kCapsString.width);
-        if (*length >= cached) {
-            std::memcpy(buffer, record + kCapsString.offset, cached);
-        }
+        CopyCached(record, buffer, *length);
         TraceDetail(5, "GetCapS Current Display capQueryDone TRUE\n");
         return TRUE;
     }
@@ -197,94 +285,16 @@ BOOL CCapstring::getCaps(CDisplay* display, char* buffer, DWORD* length)
     }
     TraceMain(0, "Begin Cap String Query\n");
     TraceMain(0, "Get Capabilities String \n");
-    std::string obtained;
     CDriver* driver = display->GetDriver();
-    if (driver && driver->IsDdcVerified()) {
-        DWORD size = 0;
-        if (!driver->GetCapStringSize(display, &size) || size < 1 || size > 1024) {
-            return FALSE;
-        }
-        std::vector<char> text(1025, 0);
-        if (!driver->GetCapString(display, text.data(), size)) {
-            return FALSE;
-        }
-        obtained.assign(text.data(), strnlen(text.data(), size));
-        std::memcpy(buffer, obtained.data(), std::min<std::size_t>(obtained.size(), *length));
-        TraceDetail(5, "CCapstring::getCaps(), successfully get cap string from monitor %d\n",
-                    static_cast<int>(display->GetDisplayIndex()));
-    } else {
-        std::string assembly;
-        DWORD offset = 0;
-        int t = 1;
-        bool ended = false;
-        while (!ended) {
-            if (t >= segmentTries_) {
-                TraceMain(0, "End Cap String Query\n");
-                return FALSE;
-            }
-            Wait(16 * t);
-            TraceMain(0, "Send Segment Port 0x%x Offset 0x%x\n", port, offset);
-            TraceMain(0, "Segment Retries %d\n", t);
-            std::string accepted;
-            bool valid = false;
-            for (int round = 0; round < 10; ++round) {
-                SendCapabilitiesRequest(display, port, offset);
-                TraceDetail(5, "SendSegmentCommand=>Offset:%d \n", static_cast<int>(offset));
-                Wait(90);
-                std::string first(1, '\x6F');
-                valid = ReadCapabilitiesSegment(display, offset, first, 60);
-                if (!valid || !checksumError_) {
-                    accepted = first;
-                    break;
-                }
-                SendCapabilitiesRequest(display, port, offset);
-                Wait(300);
-                std::string second(1, '\x6F');
-                const bool again = ReadCapabilitiesSegment(display, offset, second, 96);
-                accepted = first;
-                if (again && second == first) {
-                    break;
-                }
-            }
-            if (!valid) {
-                TraceDetail(0, "Read Segment Failed\n");
-                ++t;
-                continue;
-            }
-            if (accepted.empty()) {
-                ended = true;
-                break;
-            }
-            // A string past the 1024-byte buffer is not read on, and not cached.
-            if (assembly.size() + accepted.size() > kMaxCaps) {
-                TraceMain(0, "End Cap String Query\n");
-                return FALSE;
-            }
-            assembly += accepted;
-            offset += static_cast<DWORD>(accepted.size());
-            t = 1;
-        }
-        if (*length >= offset) {
-            std::memcpy(buffer, assembly.data(), assembly.size());
-            if (*length > offset) {
-                buffer[offset] = '\0';
-            }
-            *length = offset;
-        }
-        TraceDetail(5, "CCapstring::getCaps(), successfully get cap string from monitor %d\n",
-                    static_cast<int>(display->GetDisplayIndex()));
-        obtained = assembly;
+    const std::optional<std::string> obtained = driver && driver->IsDdcVerified()
+                                                    ? ReadFromDriver(display, buffer, *length)
+                                                    : ReadSegments(display, port, buffer, length);
+    if (!obtained) {
+        return FALSE;
     }
-    for (char& c : obtained) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7F) {
-            c = ' ';
-        }
-    }
-    if (obtained.size() <= kMaxCaps) {
-        WriteText(record, kCapsString, obtained);
-        WriteU32(record, kCapsLength, static_cast<std::uint32_t>(obtained.size() + 1));
-        record[kCapsCached] = 1;
-    }
+    TraceDetail(5, "CCapstring::getCaps(), successfully get cap string from monitor %d\n",
+                static_cast<int>(display->GetDisplayIndex()));
+    CacheReadString(record, *obtained);
     TraceMain(0, "Total Elapsed Time to GetCapabilities String: %d ms\n",
               static_cast<int>(Platform::GetClock().TickCount64() - started));
     TraceMain(0, "End Cap String Query\n");
@@ -329,10 +339,11 @@ DWORD CCapstring::GetCapStringLength(CDisplay* display)
     if (record[kCapsCached]) {
         return ReadU32(record, kCapsLength);
     }
-    if ((ReadU32(record, kCapsAttempts) & 0xFF) < 3 && ProbeDdc(display)) {
+    if ((ReadU32(record, kCapsAttempts) & 0xFF) < DdcTiming::kCapsReadAttempts && ProbeDdc(display)) {
         char buffer[1024];
         DWORD length = sizeof buffer;
-        getCaps(display, buffer, &length);
+        // The record's read flag tells whether the string came.
+        static_cast<void>(getCaps(display, buffer, &length));
         return record[kCapsCached] ? ReadU32(record, kCapsLength) : 0;
     }
     return 0;
@@ -356,6 +367,45 @@ VcpEntry CCapstring::GetContinuousVcpEntry(CDisplay* display, DWORD index)
     return Entry(display, index, kContinuousList);
 }
 
+std::optional<std::string> CCapstring::TextToParse(CDisplay* display, std::uint8_t* record)
+{
+    if (!record[kCapsCached]) {
+        const std::uint32_t attempts = ReadU32(record, kCapsAttempts);
+        if (static_cast<int>(attempts & 0xFF) >= DdcTiming::kCapsReadAttempts) {
+            return std::nullopt;
+        }
+        WriteU32(record, kCapsAttempts, attempts + 1);
+    }
+    std::vector<char> buffer(kCapsString.width + 1, 0);
+    for (int read = 0; read < DdcTiming::kCapsReadsPerParse; ++read) {
+        DWORD length = kCapsString.width;
+        if (getCaps(display, buffer.data(), &length)) {
+            return std::string(buffer.data(), strnlen(buffer.data(), kCapsString.width));
+        }
+    }
+    return std::nullopt;
+}
+
+void CCapstring::StoreParsed(std::uint8_t* record, const ParsedCapabilities& parsed)
+{
+    const auto keep = [record](Field field, const std::optional<std::string>& value) {
+        if (value) {
+            WriteText(record, field, *value); // cut to the field's width
+        }
+    };
+    keep(kProtocol, parsed.protocol);
+    keep(kModel, parsed.model);
+    keep(kType, parsed.type);
+    WriteText(record, kMccsVersion, parsed.mccsVersion);
+    WriteText(record, kMpuVersion, parsed.mpuVersion);
+    WriteText(record, kAssetEeprom, parsed.assetEeprom);
+    keep(kWhql, parsed.whql);
+    StoreList(record, kDiscreteList, parsed.discrete);
+    StoreList(record, kContinuousList, parsed.continuous);
+    discreteCount_ = static_cast<int>(parsed.discrete.size());
+    continuousCount_ = static_cast<int>(parsed.continuous.size());
+}
+
 BOOL CCapstring::ParseCapString(CDisplay* display)
 {
     CObjectLock lock(*this);
@@ -365,142 +415,18 @@ BOOL CCapstring::ParseCapString(CDisplay* display)
     if (!record) {
         return FALSE;
     }
-    if (!record[kCapsCached]) {
-        const std::uint32_t attempts = ReadU32(record, kCapsAttempts);
-        if ((attempts & 0xFF) >= 3) {
-            return FALSE;
-        }
-        WriteU32(record, kCapsAttempts, attempts + 1);
-    }
-    std::vector<char> buffer(1025, 0);
-    bool read = false;
-    for (int attempt = 0; attempt < 3 && !read; ++attempt) {
-        DWORD length = 1024;
-        read = getCaps(display, buffer.data(), &length);
-    }
-    if (!read) {
+    // Until a parse succeeds the display lists nothing.
+    codeZero_[display->GetDisplayIndex()] = false;
+    const std::optional<std::string> text = TextToParse(display, record);
+    if (!text) {
         return FALSE;
     }
-    std::string text(buffer.data(), strnlen(buffer.data(), 1024));
-
-    if (const auto bin = text.find("bin"); bin != std::string::npos) {
-        std::size_t n = 0;
-        for (std::size_t i = bin + 4; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000; ++i) {
-            n = n * 10 + static_cast<std::size_t>(text[i] - '0');
-        }
-        const std::string before = text.substr(0, std::min<std::size_t>(bin, 512));
-        // The skip may not pass the end of the text.
-        const std::size_t resume = std::min(text.size(), bin + n + 10);
-        text = before + text.substr(resume, 512);
-    }
-
-    int balance = 0;
-    for (char c : text) {
-        balance += c == '(' ? 1 : (c == ')' ? -1 : 0);
-    }
-    if (balance < 0) {
+    const ParsedCapabilities parsed = ParseCapabilities(*text);
+    codeZero_[display->GetDisplayIndex()] = parsed.codeZero;
+    if (parsed.missingOpenBraces) {
         TraceDetail(0, "In the capability string there are one or more missing open braces\n");
-    } else if (balance > 0) {
-        text.append(static_cast<std::size_t>(balance), ')');
     }
-
-    struct TextField {
-        const char* key;
-        Field field;
-        bool defaultsToNa;
-    };
-    const TextField fields[] = {{"model", kModel, false},       {"type", kType, false},
-                                {"mccs_ver", kMccsVersion, true}, {"mpu_ver", kMpuVersion, true},
-                                {"asset_eep", kAssetEeprom, true}, {"mswhql", kWhql, false}};
-    std::string value;
-    if (FieldValue(text, "prot", &value) || FieldValue(text, "port", &value)) {
-        WriteText(record, kProtocol, value);
-    }
-    for (const auto& f : fields) {
-        if (FieldValue(text, f.key, &value)) {
-            WriteText(record, f.field, value); // cut to the field's width
-        } else if (f.defaultsToNa) {
-            WriteText(record, f.field, "n/a");
-        }
-    }
-
-    std::memset(record + kDiscreteList, 0, kVcpEntries * kVcpEntrySize);
-    std::memset(record + kContinuousList, 0, kVcpEntries * kVcpEntrySize);
-    auto key = text.find("vcp");
-    if (key == std::string::npos) {
-        key = text.find("VCP");
-    }
-    if (key != std::string::npos) {
-        std::size_t pos = key + 3;
-        if (pos < text.size() && text[pos] == '(') {
-            ++pos;
-        }
-        int depth = 1;
-        int skips = 0;
-        const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
-        while (depth != 0 && skips < 255 && pos < text.size()) {
-            bool consumed = false;
-            if (at(pos) == '(') {
-                ++depth;
-                ++pos;
-                consumed = true;
-            }
-            if (at(pos) == ')') {
-                --depth;
-                ++pos;
-                consumed = true;
-                if (depth == 0) {
-                    break;
-                }
-            }
-            if (at(pos) == ' ') {
-                ++pos;
-                consumed = true;
-            }
-            if (InHexRange(at(pos))) {
-                VcpEntry entry;
-                entry.code = static_cast<std::uint32_t>(ParseHexPair(at(pos + 1), at(pos)));
-                pos += 2;
-                consumed = true;
-                if (at(pos) == '(') {
-                    ++pos;
-                    int values = 0;
-                    while (pos < text.size() && at(pos) != ')') {
-                        if (!InHexRange(at(pos))) {
-                            ++pos;
-                            continue;
-                        }
-                        int v = HexValue(at(pos));
-                        if (InHexRange(at(pos + 1))) {
-                            v = ParseHexPair(at(pos + 1), at(pos));
-                            ++pos;
-                        }
-                        ++pos;
-                        if (values < 32) {
-                            entry.values[values++] = v;
-                        }
-                    }
-                    if (at(pos) == ')') {
-                        ++pos;
-                    }
-                    if (discreteCount_ < static_cast<int>(kVcpEntries)) {
-                        StoreEntry(record, kDiscreteList, discreteCount_++, entry);
-                    }
-                } else if (entry.code != 0) {
-                    entry.continuous = 1;
-                    if (continuousCount_ < static_cast<int>(kVcpEntries)) {
-                        StoreEntry(record, kContinuousList, continuousCount_++, entry);
-                    }
-                } else {
-                    codeZero_ = 1;
-                }
-            }
-            if (!consumed) {
-                ++skips;
-                ++pos;
-            }
-        }
-    }
+    StoreParsed(record, parsed);
     record[kCapsParsed] = 1;
     return TRUE;
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/vendor/igcl/IgclApi.h"
 #include "Vistrel/display/CardInfo.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include <array>
 #include <cstdint>
@@ -90,65 +91,68 @@ public:
     DWORD ForwardToDriver(DWORD a, DWORD b);
     virtual BOOL SetDdcSupported(BOOL supported);
     // The stored DDC status when not 0, else the driver's probe, whose answer is stored.
-    virtual BOOL IsDdcSupported();
+    [[nodiscard]] virtual BOOL IsDdcSupported();
     // 1 when the monitor answers DDC/CI through the monitor-configuration API.
-    BOOL IsDdcSupportedByMonitorApi();
+    [[nodiscard]] BOOL IsDdcSupportedByMonitorApi();
     // 1 when the display cache answered (result 0 or more), else 0.
     int GetDisplayInfo(int code, char* buffer, DWORD* length);
     virtual DWORD GetDisplayId() const = 0;
 
     // DDC/CI command layer. Packets start at the source address 0x51; the
-    // driver adds the destination address and the checksum. Every wait goes
-    // through the clock. No driver: 0 before any trace or bus traffic.
+    // driver adds the destination address and the checksum. Tries and waits
+    // are DdcTiming's, on the clock. No driver: 0 before any trace or bus
+    // traffic. Every answer says whether the exchange happened and is to be
+    // looked at; only the vendor byte transport (WriteData, ReadData) answers
+    // success whatever the driver did, because getRange's reply checks decide.
     //
     // Set VCP request into `packet` (6 bytes, `*length` = 6). 0xEF and 0xF0 of
     // an "NRV" model that lists neither go to the registry instead; other
     // codes are not sent (result 1) while the cache record says DDC is not usable.
-    BOOL SetVCPFeature(DWORD code, DWORD value, BYTE* packet, DWORD* length);
+    [[nodiscard]] BOOL SetVCPFeature(DWORD code, DWORD value, BYTE* packet, DWORD* length);
     // The capability reader's write: waits twice the retry step, needs the
     // record's command-channel and DDC-usable flags; 1 when WriteData succeeded.
-    BOOL SendVcpCommand(const BYTE* bytes, DWORD* length);
+    [[nodiscard]] BOOL SendVcpCommand(const BYTE* bytes, DWORD* length);
     // Up to six reads back to back; 1 without reading while DDC is not usable.
-    BOOL GetVCPReply(BYTE* buffer, DWORD* length);
+    [[nodiscard]] BOOL GetVCPReply(BYTE* buffer, DWORD* length);
     // Up to six reads of `*length` bytes through the driver's GetData; the
     // driver's answer is copied back, never more than was asked.
-    BOOL ReceiveData(BYTE* buffer, DWORD* length);
-    BOOL SendData(const BYTE* bytes, DWORD* length);
+    [[nodiscard]] BOOL ReceiveData(BYTE* buffer, DWORD* length);
+    [[nodiscard]] BOOL SendData(const BYTE* bytes, DWORD* length);
     // Get VCP with reply checks and up to five reads. While the DDC status is
     // 0 every code but 0xEF and 0xF0 answers type 0xFF with no traffic.
-    BOOL getRange(DWORD code, DWORD* type, DWORD* maximum, DWORD* current, BYTE* request, DWORD* requestLength,
-                  BYTE* reply, DWORD* replyLength);
-    virtual BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
+    [[nodiscard]] BOOL getRange(DWORD code, DWORD* type, DWORD* maximum, DWORD* current, BYTE* request,
+                                DWORD* requestLength, BYTE* reply, DWORD* replyLength);
+    [[nodiscard]] virtual BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
     // Maximum in bits 16-31, current in bits 0-15; 0 when nothing answered.
-    DWORD GetVCPPacked(BYTE code);
+    [[nodiscard]] DWORD GetVCPPacked(BYTE code);
     // The vendor byte transport. The base passes the bytes to the driver's
     // SendCommand and reads through its GetData (first byte 0x6F), and
     // reports success whatever the driver answered: the reply checks of
     // getRange find a failed exchange.
-    virtual BOOL WriteData(const BYTE* bytes, DWORD* length);
-    virtual BOOL ReadData(BYTE* buffer, DWORD* length);
+    [[nodiscard]] virtual BOOL WriteData(const BYTE* bytes, DWORD* length);
+    [[nodiscard]] virtual BOOL ReadData(BYTE* buffer, DWORD* length);
     virtual int InitColorMathAlt(int kind);
 
     // Capability string through the process's capability reader (0 without
     // one), kept in the display's cache record. Code-list indexes past the
     // record's lists answer 0.
-    BOOL GetCapabilityString(char* buffer, DWORD* size);
-    BOOL SetCapabilityString(const char* text, DWORD length);
+    [[nodiscard]] BOOL GetCapabilityString(char* buffer, DWORD* size);
+    [[nodiscard]] BOOL SetCapabilityString(const char* text, DWORD length);
     // Writes HKEY_CURRENT_USER\subKey\valueName only after a successful read.
-    BOOL SaveCapabilityStringToRegistry(const char* subKey, DWORD* subKeySize, const char* valueName);
+    [[nodiscard]] BOOL SaveCapabilityStringToRegistry(const char* subKey, DWORD* subKeySize, const char* valueName);
     DWORD GetCapabilityStringSize();
     BOOL CapsIsCapSupported(DWORD code);
-    BOOL ParseCapabilityString();
+    [[nodiscard]] BOOL ParseCapabilityString();
     // `*size` in bytes: 128 bytes of values (32 entries) for a code listed with values.
-    BOOL GetDiscreteValues(DWORD code, std::int32_t* values, DWORD* size);
-    BOOL GetDiscreteEntry(DWORD index, DWORD* code, std::int32_t* values, DWORD* size);
-    BOOL GetContinuousCode(DWORD index, DWORD* code);
+    [[nodiscard]] BOOL GetDiscreteValues(DWORD code, std::int32_t* values, DWORD* size);
+    [[nodiscard]] BOOL GetDiscreteEntry(DWORD index, DWORD* code, std::int32_t* values, DWORD* size);
+    [[nodiscard]] BOOL GetContinuousCode(DWORD index, DWORD* code);
     DWORD GetDiscreteCount();
     DWORD GetContinuousCount();
     // The value (cut to the 1024 bytes kept) becomes the display's capability string.
-    BOOL LoadCapabilityStringFromRegistry(HKEY key, const char* valueName);
+    [[nodiscard]] BOOL LoadCapabilityStringFromRegistry(HKEY key, const char* valueName);
     // At most min(*size, 1024) bytes copied, `*size` = the text's length.
-    BOOL GetCapabilityStringFromMonitorApi(char* buffer, DWORD* size);
+    [[nodiscard]] BOOL GetCapabilityStringFromMonitorApi(char* buffer, DWORD* size);
 
     // Identity and EDID texts, read from the EDID the display keeps (StoredEdid).
     // "%s%02X%02X": the three letters of bytes 8-9, then bytes 11 and 10.
@@ -164,11 +168,11 @@ public:
     virtual BOOL GetEdid(BYTE* buffer, DWORD* length);
 
     // DDC/CI through the driver; each answers what the driver answered.
-    virtual BOOL SendCommand(const BYTE* bytes, DWORD length);
-    virtual BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length);
-    virtual BOOL SendCommandRaw(const BYTE* bytes, DWORD length);
+    [[nodiscard]] virtual BOOL SendCommand(const BYTE* bytes, DWORD length);
+    [[nodiscard]] virtual BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length);
+    [[nodiscard]] virtual BOOL SendCommandRaw(const BYTE* bytes, DWORD length);
     // buffer[0] is set to 0x6F, then `length` bytes are read into it.
-    virtual BOOL GetData(BYTE* buffer, DWORD length);
+    [[nodiscard]] virtual BOOL GetData(BYTE* buffer, DWORD length);
     virtual BOOL SetViewClone(const std::string& view);
     virtual BOOL GetViewClone(std::string*) { return FALSE; }
 
@@ -251,7 +255,7 @@ protected:
     // The 128-byte EDID block the display keeps; nullptr when it keeps none.
     virtual const BYTE* StoredEdid() const { return nullptr; }
     // One getRange with a 10-byte request and a 12-byte reply; its result.
-    BOOL GetVCPFeatureOnce(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
+    [[nodiscard]] BOOL GetVCPFeatureOnce(DWORD code, DWORD* type, DWORD* maximum, DWORD* current);
     // The registry's copy of 0xEF and 0xF0 for the models that do not take them.
     void EmulatePowerTableCode(DWORD code, DWORD value, const std::string& modelId);
     // The colour maths of the display's vendor kind; none in the base.
@@ -262,8 +266,8 @@ protected:
     DWORD displayNumber_ = 0;
     std::string deviceName_;
     BOOL ddcSupported_ = FALSE;
-    DWORD ddcWaitMs_ = 20;
-    DWORD ddcRetryStepMs_ = 20;
+    DWORD ddcWaitMs_ = DdcTiming::kSettleMs;
+    DWORD ddcRetryStepMs_ = DdcTiming::kRetryStepMs;
     DWORD capabilityLimit_ = 64;
     std::array<BYTE, 208> monitorInfo_{};
     std::array<std::uint16_t, 768> gammaRamp_{};
@@ -296,9 +300,9 @@ public:
     BOOL GetVendorRecord(void* buffer, DWORD size) const override;
     BOOL SetVendorRecord(const void* record, DWORD size) override;
     // No byte transport and no DDC/CI through GDI.
-    BOOL WriteData(const BYTE*, DWORD*) override { return FALSE; }
-    BOOL ReadData(BYTE*, DWORD*) override { return FALSE; }
-    BOOL IsDdcSupported() override { return FALSE; }
+    [[nodiscard]] BOOL WriteData(const BYTE*, DWORD*) override { return FALSE; }
+    [[nodiscard]] BOOL ReadData(BYTE*, DWORD*) override { return FALSE; }
+    [[nodiscard]] BOOL IsDdcSupported() override { return FALSE; }
     BOOL SetDdcSupported(BOOL) override { return FALSE; }
 
 protected:

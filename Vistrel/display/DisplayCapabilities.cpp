@@ -7,6 +7,7 @@
 #include "Platform/registry/Registry.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/Capstring.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Driver.h"
 #include "Vistrel/display/SdkDebugLog.h"
@@ -76,17 +77,16 @@ BOOL CDisplay::GetCapabilityString(char* buffer, DWORD* size)
             r[kCapsCached] = 1;
         }
     }
-    reader->ResetParsed(this);
+    // With the cache switch off the parsed flag is not honoured: nothing is left to clear.
+    static_cast<void>(reader->ResetParsed(this));
     return reader->getCaps(this, buffer, size) ? TRUE : FALSE;
 }
 
 BOOL CDisplay::SetCapabilityString(const char* text, DWORD length)
 {
+    // Only a string that was stored is reported as set.
     const auto reader = GetCapstring();
-    if (reader) {
-        reader->setCapsToCache(this, text, length);
-    }
-    return TRUE;
+    return reader && reader->setCapsToCache(this, text, length) ? TRUE : FALSE;
 }
 
 BOOL CDisplay::SaveCapabilityStringToRegistry(const char* subKey, DWORD* subKeySize, const char* valueName)
@@ -113,7 +113,7 @@ BOOL CDisplay::SaveCapabilityStringToRegistry(const char* subKey, DWORD* subKeyS
                 r[kCapsCached] = 1;
             }
         }
-        reader->ResetParsed(this);
+        static_cast<void>(reader->ResetParsed(this)); // as in GetCapabilityString
     }
     if (!read) {
         return FALSE; // never a value made of whatever the buffer held
@@ -156,11 +156,14 @@ BOOL CDisplay::CapsIsCapSupported(DWORD code)
                 WriteU32(record, kCapsParseAttempted, 1);
             }
         }
-        reader->ParseCapString(this);
+        const BOOL parsed = reader->ParseCapString(this);
         TraceMain(0, "[Performance Check] re-parse cap string done.\n");
+        if (!parsed) {
+            return FALSE; // a string that could not be had lists nothing
+        }
     }
     if (code == 0) {
-        return reader->CodeZeroSeen() ? TRUE : FALSE;
+        return reader->CodeZeroSeen(this) ? TRUE : FALSE;
     }
     const DWORD continuous = CountContinuous(*reader, this);
     SdkDebugLog("[CapsIsCapSupported] getContinuosArraySize: %d\n", static_cast<int>(continuous));
@@ -192,7 +195,9 @@ void ParseIfNeeded(CCapstring& reader, CDisplay* display, DWORD number)
 {
     const std::uint8_t* record = RecordOf(number);
     if (!CacheSwitchOn() || !record || !record[kCapsParsed]) {
-        reader.ParseCapString(display);
+        // A failed parse leaves the lists as the record holds them, and the
+        // readers answer from those (empty for a display never read).
+        static_cast<void>(reader.ParseCapString(display));
     }
 }
 
@@ -304,9 +309,8 @@ BOOL CDisplay::LoadCapabilityStringFromRegistry(HKEY key, const char* valueName)
     // The stored length never claims more than the record keeps, nor more than was read.
     const DWORD kept = std::min<DWORD>({size, static_cast<DWORD>(data.size()), static_cast<DWORD>(kCapsString.width)});
     CCapstring reader;
-    reader.SetSegmentTries(5);
-    reader.setCapsToCache(this, reinterpret_cast<const char*>(data.data()), kept);
-    return TRUE;
+    reader.SetSegmentTries(DdcTiming::kSegmentTries);
+    return reader.setCapsToCache(this, reinterpret_cast<const char*>(data.data()), kept);
 }
 
 BOOL CDisplay::GetCapabilityStringFromMonitorApi(char* buffer, DWORD* size)

@@ -3,8 +3,8 @@
 // receives. The waits are the protocol's time with the monitor.
 #include "Vistrel/display/Display.h"
 
-#include "Platform/core/Clock.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Driver.h"
 #include "Vistrel/display/TraceLog.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-void Wait(DWORD milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
+using DdcTiming::Wait;
 
 constexpr BYTE kGetVcp[3] = {0x51, 0x82, 0x01};
 constexpr std::size_t kGetVcpReplyLength = 10; // up to the current value's low byte
@@ -41,7 +41,8 @@ BOOL CDisplay::WriteData(const BYTE* bytes, DWORD* length)
     if (!driver_ || !bytes || !length) {
         return FALSE;
     }
-    driver_->SendCommand(this, bytes, *length);
+    // Success whatever the driver answered: getRange's reply checks find a failed exchange.
+    static_cast<void>(driver_->SendCommand(this, bytes, *length));
     return TRUE;
 }
 
@@ -50,7 +51,7 @@ BOOL CDisplay::ReadData(BYTE* buffer, DWORD* length)
     if (!driver_ || !buffer || !length || *length == 0) {
         return FALSE;
     }
-    GetData(buffer, *length);
+    static_cast<void>(GetData(buffer, *length)); // as in WriteData
     return TRUE;
 }
 
@@ -88,7 +89,7 @@ BOOL CDisplay::SendVcpCommand(const BYTE* bytes, DWORD* length)
     if (!driver_ || !record || !record[DisplayCache::kEnumerated] || !bytes || !length) {
         return FALSE;
     }
-    Wait(2 * ddcRetryStepMs_);
+    Wait(DdcTiming::kStepsBeforeCommand * ddcRetryStepMs_);
     if (!DdcUsable(record)) {
         return FALSE;
     }
@@ -114,8 +115,8 @@ BOOL CDisplay::GetVCPReply(BYTE* buffer, DWORD* length)
     }
     TraceDetail(0, "Get Data Port:0x%x\n", PortOf(record));
     TraceDetail(0, "Received Data\n");
-    Wait(0);
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    Wait(DdcTiming::kYieldMs);
+    for (int attempt = 0; attempt < DdcTiming::kReplyReads; ++attempt) {
         *length = requested;
         if (ReadData(buffer, length)) {
             TraceDetailHexDump(requested, buffer);
@@ -138,8 +139,8 @@ BOOL CDisplay::ReceiveData(BYTE* buffer, DWORD* length)
     }
     TraceDetail(0, "Get Data Port:0x%x\n", PortOf(CacheRecord(displayIndex_)));
     TraceDetail(0, "Received Data\n");
-    Wait(0);
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    Wait(DdcTiming::kYieldMs);
+    for (int attempt = 0; attempt < DdcTiming::kReplyReads; ++attempt) {
         *length = requested;
         std::vector<BYTE> bytes(buffer, buffer + requested);
         if (driver_->GetData(this, bytes.data(), requested)) {
@@ -200,7 +201,7 @@ BOOL CDisplay::getRange(DWORD code, DWORD* type, DWORD* maximum, DWORD* current,
     }
     Wait(ddcWaitMs_);
     bool ok = false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kGetVcpReads; ++attempt) {
         Wait(ddcWaitMs_);
         std::memset(reply, 0, room);
         if (room > 3) {
@@ -251,9 +252,9 @@ BOOL CDisplay::GetVCPFeatureOnce(DWORD code, DWORD* type, DWORD* maximum, DWORD*
 DWORD CDisplay::GetVCPPacked(BYTE code)
 {
     bool requested = false;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kPackedTries; ++attempt) {
         if (attempt > 0) {
-            Wait(2 * ddcRetryStepMs_);
+            Wait(DdcTiming::kStepsBeforeCommand * ddcRetryStepMs_);
         }
         BYTE buffer[256] = {};
         std::memcpy(buffer, kGetVcp, sizeof kGetVcp);
@@ -264,7 +265,7 @@ DWORD CDisplay::GetVCPPacked(BYTE code)
             TraceDetailHexDump(4, buffer);
             DWORD length = 4;
             if (WriteData(buffer, &length)) {
-                Wait(100);
+                Wait(DdcTiming::kPackedReplyWaitMs);
                 requested = true;
             }
         }

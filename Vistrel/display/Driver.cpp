@@ -1,7 +1,7 @@
 #include "Vistrel/display/Driver.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/display/MonitorConfiguration.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/VistaDDC.h"
@@ -10,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr Platform::Milliseconds kVistaSpacing{80};
 
 // The display's GDI device name, as the road reads it (room for 200 characters).
 bool DeviceNameOf(CDisplay* display, std::string* name)
@@ -112,7 +110,7 @@ BOOL CDriver::VistaSetVCPFeature(CDisplay* display, BYTE code, DWORD value)
         return FALSE;
     }
     const BOOL ok = Platform::SetVCPFeature(handle, code, value);
-    Platform::GetClock().SleepFor(kVistaSpacing);
+    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
     return ok;
 }
 
@@ -134,7 +132,7 @@ BOOL CDriver::VistaGetVCPFeature(CDisplay* display, BYTE code, DWORD* type, DWOR
         *maximum = readMaximum;
         *current = readCurrent;
     }
-    Platform::GetClock().SleepFor(kVistaSpacing);
+    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
     return ok;
 }
 

@@ -31,16 +31,16 @@ public:
     virtual BOOL GetDriverName(std::string* name);
     virtual BOOL GetDriverInfo(DriverInfoRecord* record) = 0;
     // `packet` without its checksum, which the driver appends.
-    virtual BOOL SendCommand(CDisplay*, const BYTE*, DWORD) { return FALSE; }
-    virtual BOOL SendCommandNoCrc(CDisplay*, const BYTE*, DWORD) { return FALSE; }
-    virtual BOOL SendCommandRaw(CDisplay*, const BYTE*, DWORD) { return FALSE; }
-    virtual BOOL GetData(CDisplay*, BYTE*, DWORD) { return FALSE; }
-    virtual BOOL GetDataRaw(CDisplay*, BYTE*, DWORD) { return FALSE; }
-    virtual BOOL GetCapStringSize(CDisplay*, DWORD*) { return FALSE; }
-    virtual BOOL GetCapString(CDisplay*, char*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL SendCommand(CDisplay*, const BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL SendCommandNoCrc(CDisplay*, const BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL SendCommandRaw(CDisplay*, const BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL GetData(CDisplay*, BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL GetDataRaw(CDisplay*, BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL GetCapStringSize(CDisplay*, DWORD*) { return FALSE; }
+    [[nodiscard]] virtual BOOL GetCapString(CDisplay*, char*, DWORD) { return FALSE; }
     virtual BOOL Reserved20() { return FALSE; }
-    virtual BOOL GetRange(CDisplay*, BYTE, DWORD*, DWORD*) { return FALSE; }
-    virtual BOOL CheckDdcSupport(CDisplay*) { return FALSE; }
+    [[nodiscard]] virtual BOOL GetRange(CDisplay*, BYTE, DWORD*, DWORD*) { return FALSE; }
+    [[nodiscard]] virtual BOOL CheckDdcSupport(CDisplay*) { return FALSE; }
     virtual BOOL SetDisplayMask(CDisplay*, DWORD) { return FALSE; }
     virtual BOOL GetDisplayMask(CDisplay*, void*, DWORD) { return FALSE; }
     virtual BOOL EnableDisplayMask(BOOL) { return FALSE; }
@@ -48,8 +48,8 @@ public:
     virtual BOOL SetWriteI2cSpeed(CDisplay*, DWORD) { return FALSE; }
     virtual BOOL Reserved28() { return FALSE; }
     virtual BOOL Reserved29() { return FALSE; }
-    virtual BOOL ReadHWI2C(CDisplay*, BYTE*, DWORD) { return FALSE; }
-    virtual BOOL WriteHWI2C(CDisplay*, const BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL ReadHWI2C(CDisplay*, BYTE*, DWORD) { return FALSE; }
+    [[nodiscard]] virtual BOOL WriteHWI2C(CDisplay*, const BYTE*, DWORD) { return FALSE; }
     virtual BOOL Reserved32() { return FALSE; }
     virtual BOOL Reserved33() { return FALSE; }
     virtual BOOL GetViewClone(CDisplay*, std::string*) { return FALSE; }
@@ -94,11 +94,12 @@ public:
     virtual BOOL EnableHardware3DLut(BOOL) { return FALSE; }
     virtual BOOL IsHardware3DLutEnabled() { return FALSE; }
     virtual BOOL is_saturation_supported(CDisplay*) { return FALSE; }
-    virtual BOOL VistaIsDDCSupported(CDisplay* display);
+    [[nodiscard]] virtual BOOL VistaIsDDCSupported(CDisplay* display);
     virtual BOOL VistaRefresh();
-    virtual BOOL VistaSetVCPFeature(CDisplay* display, BYTE code, DWORD value);
-    virtual BOOL VistaGetVCPFeature(CDisplay* display, BYTE code, DWORD* type, DWORD* maximum, DWORD* current);
-    virtual BOOL VistaGetCapString(CDisplay* display, char* buffer /* 1024 bytes */);
+    [[nodiscard]] virtual BOOL VistaSetVCPFeature(CDisplay* display, BYTE code, DWORD value);
+    [[nodiscard]] virtual BOOL VistaGetVCPFeature(CDisplay* display, BYTE code, DWORD* type, DWORD* maximum,
+                                                  DWORD* current);
+    [[nodiscard]] virtual BOOL VistaGetCapString(CDisplay* display, char* buffer /* 1024 bytes */);
     virtual BOOL VistaGetDriverInfo(CDisplay* display, DriverInfoRecord* record);
     virtual DWORD GetDriverKind() = 0;
     // Queries passed through by a display; no driver of this system answers them.

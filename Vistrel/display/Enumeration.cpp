@@ -1,12 +1,12 @@
 #include "Vistrel/display/Enumeration.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DisplayDevices.h"
 #include "Platform/registry/Registry.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplaySystem.h"
@@ -367,9 +367,10 @@ bool CEnumeration::CheckSupportedMethod(CDisplay* display, DWORD port, DWORD& or
     TraceDetail(5, "Entering CheckSupportedMethod\n");
     record[kDdcFlag] = 1;
     bool ok = false;
-    for (int pass = 0; pass < 5; ++pass) {
+    for (int pass = 0; pass < DdcTiming::kVersionCheckPasses; ++pass) {
         DWORD type = 0, maximum = 0, current = 0;
-        display->GetVCPFeature(0xDF, &type, &maximum, &current);
+        // A failed read leaves current 0, which is no MCCS version.
+        static_cast<void>(display->GetVCPFeature(0xDF, &type, &maximum, &current));
         TraceDetail(5, "Querying monitor version [pass #%d]. \n", pass);
         TraceDetail(5, "Got monitor version range [current = %d, min = %d, max = %d].\n", static_cast<int>(current),
                     static_cast<int>(type), static_cast<int>(maximum));
@@ -377,7 +378,7 @@ bool CEnumeration::CheckSupportedMethod(CDisplay* display, DWORD port, DWORD& or
             ok = true;
             break;
         }
-        Platform::GetClock().SleepFor(Platform::Milliseconds(100));
+        DdcTiming::Wait(DdcTiming::kVersionCheckGapMs);
     }
     record[kDdcFlag] = ok ? 1 : 0;
     return ok;

@@ -1,11 +1,11 @@
 #include "Vistrel/display/VistaDDC.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DisplayDevices.h"
 #include "Vistrel/core/system/MonitorEdid.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/SdkDebugLog.h"
 
 #include <cstring>
@@ -34,8 +34,6 @@ void SplitDeviceId(const std::string& deviceId, std::string* modelId, std::strin
         *driverKey = rest.substr(cut + 1);
     }
 }
-
-void Wait(int milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
 
 } // namespace
 
@@ -161,7 +159,7 @@ BOOL VistaDDC::IsDDCSupported(const std::string& adapterDeviceName)
         return FALSE;
     }
     const std::string& name = monitors_.at(adapterDeviceName).monitorDeviceName;
-    Wait(30);
+    DdcTiming::Wait(DdcTiming::kMonitorApiProbeWaitMs);
     DWORD current = 0, maximum = 0;
     const BOOL ok = Platform::GetVCPFeatureAndVCPFeatureReply(physical->front().hPhysicalMonitor, 0xDF, nullptr, &current,
                                                               &maximum);
@@ -183,12 +181,12 @@ BOOL VistaDDC::GetCapabilitiesString(const std::string& adapterDeviceName, std::
         return FALSE;
     }
     std::vector<char> text(length, 0);
-    Wait(80);
+    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
     const BOOL ok = Platform::CapabilitiesRequestAndCapabilitiesReply(handle, text.data(), length);
     if (ok) {
         out.assign(text.data(), strnlen(text.data(), text.size())); // a text without NUL ends at its length
     }
-    Wait(80);
+    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
     return ok ? TRUE : FALSE;
 }
 

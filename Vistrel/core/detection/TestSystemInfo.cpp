@@ -99,7 +99,7 @@ std::string DdcModel(const DisplayProbe& probe, std::uint32_t index)
 {
     std::string model;
     if (probe.DdcReady()) {
-        probe.ddc->GetModel(index, model);
+        static_cast<void>(probe.ddc->GetModel(index, model)); // no model reads as the empty text
     }
     return ToLower(model);
 }

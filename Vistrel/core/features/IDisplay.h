@@ -78,4 +78,11 @@ public:
     virtual bool GetOutputTechnology(std::uint32_t display, std::int32_t& technology) = 0;
 };
 
+// A display argument through the displays plug-in (ResolveDisplay); without
+// one the value stays as it is.
+inline std::uint32_t ResolveDisplayThrough(IDisplay* displays, std::uint32_t display)
+{
+    return displays != nullptr ? displays->ResolveDisplay(display) : display;
+}
+
 } // namespace Lumira

@@ -9,7 +9,8 @@ namespace Lumira {
 ContextMenuBuilder2::ContextMenuBuilder2(IProduct* product) : writer_(std::make_unique<SharedMemoryWriter>())
 {
     if (auto* ddc = PluginAs<IDdc>(product, PluginIds::Ddc)) {
-        ddc->GetSupportedValues(0, 0xDC, nullptr);
+        // Asked once at construction; nothing here is built from the answer.
+        static_cast<void>(ddc->GetSupportedValues(0, 0xDC, nullptr));
     }
 }
 

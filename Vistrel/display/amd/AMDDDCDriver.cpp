@@ -1,7 +1,7 @@
 #include "Vistrel/display/amd/AMDDDCDriver.h"
 
-#include "Platform/core/Clock.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/SdkDebugLog.h"
 
@@ -15,7 +15,7 @@ constexpr BYTE kSource = 0x51;
 constexpr BYTE kReadAddress = 0x6F;
 constexpr DWORD kReceiveBufferSize = 4096;
 
-void Wait(DWORD milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
+using DdcTiming::Wait;
 
 } // namespace
 
@@ -121,7 +121,7 @@ BOOL CAMDDDCDriver::ReadReply(CDisplay* display, BYTE* buffer, DWORD* length)
     }
     const DWORD n = *length;
     const AmdDisplayRecord& record = amd->Record();
-    Wait(100);
+    Wait(DdcTiming::kAmdReadWaitMs);
     try {
         std::vector<char> received(kReceiveBufferSize, 0);
         char request[] = {static_cast<char>(kReadAddress)};
@@ -160,11 +160,11 @@ BOOL CAMDDDCDriver::CheckDdcSupport(CDisplay* display)
         return FALSE;
     }
     static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, 0xDF};
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kAmdProbeTries; ++attempt) {
         if (!SendCommand(amd, kVersionRequest, sizeof kVersionRequest)) {
             continue;
         }
-        Wait(20);
+        Wait(DdcTiming::kAmdProbeReplyWaitMs);
         BYTE reply[10] = {};
         DWORD length = sizeof reply;
         if (ReadReply(amd, reply, &length) && length > 8 && reply[8] >= 1 && reply[8] <= 3) {

@@ -11,21 +11,22 @@ public:
     CAMDDDCDriver();
 
     // Adds the destination and source addresses where missing and the checksum.
-    BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
     // The same message without a checksum.
-    BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
     // Reads `length` bytes; the bytes past the reply's own length are zero.
-    BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
     // Reads up to *length bytes; *length becomes the reply's length, never
     // more than was asked for.
     BOOL ReadReply(CDisplay* display, BYTE* buffer, DWORD* length);
-    BOOL CheckDdcSupport(CDisplay* display) override;
+    [[nodiscard]] BOOL CheckDdcSupport(CDisplay* display) override;
     // Hardware I2C on the display's own line, the write with addresses and checksum added.
-    BOOL ReadHWI2C(CDisplay* display, BYTE* buffer, DWORD length) override;
-    BOOL WriteHWI2C(CDisplay* display, const BYTE* bytes, DWORD length) override;
+    [[nodiscard]] BOOL ReadHWI2C(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL WriteHWI2C(CDisplay* display, const BYTE* bytes, DWORD length) override;
     // *size bytes are asked for; the bytes that came are copied back.
-    BOOL ReadHWI2C(CDisplay* display, BYTE* buffer, DWORD* size, int line);
-    BOOL WriteHWI2C(CDisplay* display, const BYTE* bytes, DWORD size, int line, bool addAddressesAndChecksum);
+    [[nodiscard]] BOOL ReadHWI2C(CDisplay* display, BYTE* buffer, DWORD* size, int line);
+    [[nodiscard]] BOOL WriteHWI2C(CDisplay* display, const BYTE* bytes, DWORD size, int line,
+                                  bool addAddressesAndChecksum);
 
 protected:
     DWORD CapabilityMask(DWORD given) const override;

@@ -56,10 +56,10 @@ public:
 
     // Byte transport: the driver's own send without checksum, and reads that
     // never pass the caller's length.
-    BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length) override;
-    BOOL GetData(BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length) override;
+    [[nodiscard]] BOOL GetData(BYTE* buffer, DWORD length) override;
     // The driver's reply as it comes, no first byte set beforehand; 1 whatever it answered.
-    BOOL ReadData(BYTE* buffer, DWORD* length) override;
+    [[nodiscard]] BOOL ReadData(BYTE* buffer, DWORD* length) override;
     // The driver's hardware I2C on the display's own line, the write with
     // addresses and checksum added; *length takes the driver's count.
     BOOL WriteHwI2c(const BYTE* buffer, DWORD* length);

@@ -6,6 +6,7 @@
 #include "Platform/display/DdcCiBus.h"
 #include "Platform/registry/RegistryViews.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/DisplayUtilities.h"
@@ -251,11 +252,11 @@ DWORD CSMSCDriver::FindServiceDisplay(DWORD count, const char* serial)
         BYTE reply[kPacketReply] = {};
         DWORD replyLength = kPacketReply;
         const bool asked = WriteToService(n, kSerialRead, sizeof kSerialRead, reply, &replyLength);
-        Wait(200);
+        Wait(DdcTiming::kServiceTableReplyWaitMs);
         BYTE answer[16] = {0x6F};
         DWORD answerLength = sizeof answer;
         const bool answered = ReadFromService(n, answer, &answerLength);
-        Wait(150);
+        Wait(DdcTiming::kServiceTableAfterReadMs);
         // A display that did not answer has told no serial, so it matches nothing.
         if (!asked || !answered) {
             continue;
@@ -349,13 +350,14 @@ BOOL CSMSCDriver::CheckDdcSupport(CDisplay* display)
     CObjectLock lock(*this);
     static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, 0xDF};
     bool supported = false;
-    for (int attempt = 0; attempt < 3 && !supported; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kServiceProbeTries && !supported; ++attempt) {
         std::array<BYTE, 28> reply{0x00, 0x00, 0x00, 0xDF};
         Lock();
-        Wait(20);
-        SendCommand(display, kVersionRequest, sizeof kVersionRequest);
-        Wait(20);
-        GetData(display, reply.data(), static_cast<DWORD>(reply.size()));
+        Wait(DdcTiming::kServiceProbeGapMs);
+        // The reply's version byte decides; a request or read that failed leaves the template's 0.
+        static_cast<void>(SendCommand(display, kVersionRequest, sizeof kVersionRequest));
+        Wait(DdcTiming::kServiceProbeGapMs);
+        static_cast<void>(GetData(display, reply.data(), static_cast<DWORD>(reply.size())));
         Unlock();
         const BYTE major = reply[8];
         supported = major >= 1 && major <= 3;

@@ -34,14 +34,14 @@ public:
     BOOL GetCardInfo(DWORD index, CardInfo* card) override;
     BOOL GetEdidData(CDisplay*, BYTE*, DWORD*) override { return FALSE; }
     BOOL GetDriverInfo(DriverInfoRecord* record) override;
-    BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL SendCommandRaw(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandRaw(CDisplay* display, const BYTE* packet, DWORD length) override;
     // The buffer receives the reply (zero past its end); false, the buffer
     // unchanged, when nothing was read.
-    BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
-    BOOL GetDataRaw(CDisplay* display, BYTE* buffer, DWORD length) override;
-    BOOL CheckDdcSupport(CDisplay* display) override;
+    [[nodiscard]] BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL GetDataRaw(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL CheckDdcSupport(CDisplay* display) override;
     BOOL SetDisplayString(CDisplay*, const std::string&) override { return FALSE; }
     BOOL MatchServiceDisplay(CDisplay* display) override;
     DWORD GetDriverKind() override { return kKindService; }

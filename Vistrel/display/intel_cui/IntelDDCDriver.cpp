@@ -1,9 +1,9 @@
 #include "Vistrel/display/intel_cui/IntelDDCDriver.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"
 #include "Platform/vendor/cui/CuiBlocks.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/RuntimeStrings.h"
@@ -29,7 +29,7 @@ constexpr BYTE kCapabilitiesReply = 0xE3;
 constexpr BYTE kMccsVersionCode = 0xDF;
 constexpr DWORD kSyntheticReply = 10;
 
-void Wait(int milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
+using DdcTiming::Wait;
 
 // Codes 0xAC and 0xC8 are read and written as operation type 3.
 DWORD OperationTypeOf(DWORD code) { return code == 0xAC || code == 0xC8 ? 3 : 2; }
@@ -441,16 +441,17 @@ BOOL CIntelDDCDriver::CheckDdcSupport(CDisplay* display)
     };
     BYTE reply[12];
     bool passed = false;
-    for (int attempt = 0; attempt < 3 && !passed; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kIntelProbeTries && !passed; ++attempt) {
         freshReply(reply);
-        SendCommandRaw(display, request, sizeof request);
-        Wait(20);
+        // A request that did not go out leaves the fresh reply, which does not pass.
+        static_cast<void>(SendCommandRaw(display, request, sizeof request));
+        Wait(DdcTiming::kIntelProbeReplyWaitMs);
         passed = GetData(display, reply, sizeof reply) && passes(reply);
     }
-    for (int attempt = 0; attempt < 3 && !passed; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kIntelProbeTries && !passed; ++attempt) {
         freshReply(reply);
         SendCommandMccs(display, request, sizeof request);
-        Wait(20);
+        Wait(DdcTiming::kIntelProbeReplyWaitMs);
         passed = GetDataMccs(display, reply, sizeof reply) && passes(reply);
         if (passed) {
             ddcVerified_ = 1;
@@ -553,21 +554,22 @@ BOOL CIntelDDCDriver::GenerateCapString(DWORD displayNumber, std::string* text)
     bool havePrevious = false;
     bool inconsistent = false;
     try {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        constexpr int lastTry = DdcTiming::kIntelCodeListTries - 1;
+        for (int attempt = 0; attempt <= lastTry; ++attempt) {
             DWORD error = 0;
             query(Cui::MccsQuery::kListCodes, 0, &error);
             std::vector<DWORD> list = listOf(Cui::MccsQuery::kCodes, Cui::MccsQuery::kMaxCodes);
-            if (error != 0 && attempt < 2) {
+            if (error != 0 && attempt < lastTry) {
                 SdkDebugLog("[IntelDDCDriver::GenerateCapString] MCCS_GET_SUPPORTED return invalid value. nRetry=%d",
                             attempt);
-                Wait(500);
+                Wait(DdcTiming::kIntelCodeListRetryMs);
                 continue;
             }
             codes = list;
             if (!HasRepeats(list)) {
                 break;
             }
-            if (attempt == 2) {
+            if (attempt == lastTry) {
                 inconsistent = true;
                 break;
             }
@@ -577,7 +579,7 @@ BOOL CIntelDDCDriver::GenerateCapString(DWORD displayNumber, std::string* text)
             }
             previous = list;
             havePrevious = true;
-            Wait(500);
+            Wait(DdcTiming::kIntelCodeListRetryMs);
         }
     } catch (...) {
         return fail();
@@ -605,7 +607,7 @@ BOOL CIntelDDCDriver::GenerateCapString(DWORD displayNumber, std::string* text)
             }
             major = block[Cui::MccsQuery::kHigh];
             minor = block[Cui::MccsQuery::kLow];
-            Wait(50);
+            Wait(DdcTiming::kIntelMccsQueryGapMs);
         }
         std::snprintf(hex, sizeof hex, "%02X", code);
         generated += hex;
@@ -615,7 +617,7 @@ BOOL CIntelDDCDriver::GenerateCapString(DWORD displayNumber, std::string* text)
         } catch (...) {
             valuesRead = false;
         }
-        Wait(50);
+        Wait(DdcTiming::kIntelMccsQueryGapMs);
         if (valuesRead) {
             generated += "(";
             for (DWORD value : listOf(Cui::MccsQuery::kValues, Cui::MccsQuery::kMaxValues)) {

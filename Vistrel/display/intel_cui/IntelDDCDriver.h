@@ -18,18 +18,18 @@ public:
     CIntelDDCDriver();
     ~CIntelDDCDriver() override;
 
-    BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL SendCommandRaw(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandRaw(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
     // The base's form: current and maximum.
-    BOOL GetRange(CDisplay* display, BYTE code, DWORD* current, DWORD* maximum) override;
-    BOOL GetRange(CDisplay* display, DWORD code, DWORD* type, DWORD* current, DWORD* maximum);
+    [[nodiscard]] BOOL GetRange(CDisplay* display, BYTE code, DWORD* current, DWORD* maximum) override;
+    [[nodiscard]] BOOL GetRange(CDisplay* display, DWORD code, DWORD* type, DWORD* current, DWORD* maximum);
     BOOL SendVCPCommand(CDisplay* display, DWORD code, DWORD value);
-    BOOL CheckDdcSupport(CDisplay* display) override;
-    BOOL GetCapStringSize(CDisplay* display, DWORD* size) override;
+    [[nodiscard]] BOOL CheckDdcSupport(CDisplay* display) override;
+    [[nodiscard]] BOOL GetCapStringSize(CDisplay* display, DWORD* size) override;
     // False when `size` cannot hold the text and its terminator.
-    BOOL GetCapString(CDisplay* display, char* text, DWORD size) override;
+    [[nodiscard]] BOOL GetCapString(CDisplay* display, char* text, DWORD size) override;
     BOOL GenerateCapString(DWORD displayNumber, std::string* text);
 
     BOOL OpenMccs(DWORD displayNumber, DWORD* handle);

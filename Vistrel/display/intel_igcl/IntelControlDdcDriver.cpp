@@ -1,7 +1,7 @@
 #include "Vistrel/display/intel_igcl/IntelControlDriver.h"
 
-#include "Platform/core/Clock.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/intel_igcl/IgclBinding.h"
@@ -16,7 +16,6 @@ namespace {
 constexpr BYTE kWriteAddress = 0x6E;
 constexpr BYTE kHostAddress = 0x51;
 constexpr BYTE kChecksumSeed = 0x6E ^ 0x51;
-constexpr Platform::Milliseconds kProbeWait{40};
 
 } // namespace
 
@@ -104,11 +103,12 @@ BOOL IntelControlDdcDriver<V>::CheckDdcSupport(CDisplay* display)
         return FALSE;
     }
     static constexpr BYTE kProbe[] = {0x51, 0x82, 0x01, 0xDF};
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SendCommand(display, kProbe, sizeof kProbe);
-        Platform::GetClock().SleepFor(kProbeWait);
+    for (int attempt = 0; attempt < DdcTiming::kIgclProbeTries; ++attempt) {
+        // The reply decides; a request or read that failed leaves it zero, which proves nothing.
+        static_cast<void>(SendCommand(display, kProbe, sizeof kProbe));
+        DdcTiming::Wait(DdcTiming::kIgclProbeReplyWaitMs);
         BYTE reply[11] = {};
-        GetData(display, reply, sizeof reply);
+        static_cast<void>(GetData(display, reply, sizeof reply));
         const bool version = reply[8] >= 1 && reply[8] <= 3;
         const bool vcpReply = reply[1] == 0x88 && reply[2] == 0x02;
         const bool shortReply = reply[1] == 0x83 && reply[3] == 0x01;

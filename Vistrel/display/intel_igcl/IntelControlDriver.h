@@ -107,10 +107,10 @@ public:
 
     IntelControlDdcDriver();
 
-    BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
-    BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
-    BOOL CheckDdcSupport(CDisplay* display) override;
+    [[nodiscard]] BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL CheckDdcSupport(CDisplay* display) override;
 
 private:
     using Record = typename IntelControlEnumDriver<V>::Record;

@@ -22,7 +22,7 @@ public:
     BOOL GetVendorRecord(void* buffer, DWORD size) const override;
     BOOL SetVendorRecord(const void* record, DWORD size) override;
 
-    BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current) override
+    [[nodiscard]] BOOL GetVCPFeature(DWORD code, DWORD* type, DWORD* maximum, DWORD* current) override
     {
         return GetVCPFeatureOnce(code, type, maximum, current);
     }

@@ -1,7 +1,7 @@
 #include "Vistrel/display/nvidia/NVDDCDriver.h"
 
-#include "Platform/core/Clock.h"
 #include "Vistrel/display/Caching.h"
+#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/SdkDebugLog.h"
 
@@ -16,7 +16,7 @@ constexpr BYTE kReadAddress = 0x6F;
 constexpr BYTE kHostAddress = 0x51;
 constexpr BYTE kAddressChecksum = 0x3F; // 0x6E ^ 0x51
 
-void Wait(DWORD milliseconds) { Platform::GetClock().SleepFor(Platform::Milliseconds(milliseconds)); }
+using DdcTiming::Wait;
 
 // The block a send or read goes with: a version-1 block of the record's
 // speed, or the display's own version-3 block.
@@ -61,7 +61,7 @@ BOOL CNVDDCDriver::SendCommand(CDisplay* display, const BYTE* packet, DWORD leng
         checksum ^= b;
     }
     payload.push_back(checksum);
-    Wait(100);
+    Wait(DdcTiming::kNvWriteWaitMs);
 
     BYTE registerAddress = kHostAddress;
     NV_I2C_INFO info = RoadBlock(*nv, nv->Record().writeSpeed);
@@ -179,19 +179,19 @@ BOOL CNVDDCDriver::CheckDdcSupport(CDisplay* display)
         return FALSE;
     }
     bool passed = false;
-    for (int attempt = 0; attempt < 3 && !passed; ++attempt) {
-        passed = TryVersionRequest(nv, 100);
+    for (int attempt = 0; attempt < DdcTiming::kNvProbeTries && !passed; ++attempt) {
+        passed = TryVersionRequest(nv, DdcTiming::kNvProbeReplyWaitMs);
         if (!passed) {
-            Wait(100);
+            Wait(DdcTiming::kNvProbeGapMs);
         }
     }
-    for (int attempt = 0; attempt < 6 && !passed; ++attempt) {
+    for (int attempt = 0; attempt < DdcTiming::kNvSlowProbeTries && !passed; ++attempt) {
         NvDisplayRecord record = nv->Record();
         record.versionOneRoad = 1;
         nv->SetVendorRecord(&record, sizeof record);
-        passed = TryVersionRequest(nv, 5000);
+        passed = TryVersionRequest(nv, DdcTiming::kNvSlowProbeReplyWaitMs);
         if (!passed) {
-            Wait(100);
+            Wait(DdcTiming::kNvProbeGapMs);
         }
     }
     if (!passed) {

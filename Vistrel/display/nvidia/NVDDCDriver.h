@@ -9,16 +9,16 @@ public:
     CNVDDCDriver();
 
     // Appends the checksum; false for a packet that does not fit the buffer with it.
-    BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommand(CDisplay* display, const BYTE* packet, DWORD length) override;
     // The packet's first byte is the device address; the rest goes as it is.
-    BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(CDisplay* display, const BYTE* packet, DWORD length) override;
     // Reads `length` bytes; the bytes past the reply's own length are zero.
-    BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL GetData(CDisplay* display, BYTE* buffer, DWORD length) override;
     // Reads up to *length bytes (at most the buffer size); *length becomes the
     // reply's length: its length byte, the address and length bytes and the
     // checksum, never more than was asked for.
     BOOL ReadReply(CDisplay* display, BYTE* buffer, DWORD* length);
-    BOOL CheckDdcSupport(CDisplay* display) override;
+    [[nodiscard]] BOOL CheckDdcSupport(CDisplay* display) override;
     BOOL SetDisplayMask(CDisplay* display, DWORD mask) override;
     BOOL GetDisplayMask(CDisplay* display, void* out, DWORD size) override;
     BOOL EnableDisplayMask(BOOL enable) override;

@@ -63,11 +63,11 @@ public:
     BOOL GetGamut(std::array<float, 12>* matrix);
 
     // The identity is read from the EDID the driver reads on every call.
-    BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length) override;
+    [[nodiscard]] BOOL SendCommandNoCrc(const BYTE* bytes, DWORD length) override;
     // Never more than `length` bytes.
-    BOOL GetData(BYTE* buffer, DWORD length) override;
+    [[nodiscard]] BOOL GetData(BYTE* buffer, DWORD length) override;
     // The driver's reply as it comes, no first byte set beforehand; 1 whatever it answered.
-    BOOL ReadData(BYTE* buffer, DWORD* length) override;
+    [[nodiscard]] BOOL ReadData(BYTE* buffer, DWORD* length) override;
 
     // Colour mode: 0 conversion and maths, 1 maths only, 2 conversion only.
     int InitColorMath(int mode) override;

@@ -32,7 +32,7 @@ protected:
 
     void Parse(const std::string& text)
     {
-        GetCapstring()->setCapsToCache(display_.get(), text.c_str(), static_cast<DWORD>(text.size() + 1));
+        ASSERT_TRUE(GetCapstring()->setCapsToCache(display_.get(), text.c_str(), static_cast<DWORD>(text.size() + 1)));
         ASSERT_TRUE(GetCapstring()->ParseCapString(display_.get()));
     }
 
@@ -104,8 +104,8 @@ TEST_F(CapstringTest, ASilentMonitorGivesNoStringAndSpendsAnAttempt)
         [](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; }));
     EXPECT_FALSE(GetCapstring()->ParseCapString(display_.get()));
     EXPECT_EQ(ReadU32(Record(1), kCapsAttempts), 1u);
-    GetCapstring()->ParseCapString(display_.get());
-    GetCapstring()->ParseCapString(display_.get());
+    EXPECT_FALSE(GetCapstring()->ParseCapString(display_.get()));
+    EXPECT_FALSE(GetCapstring()->ParseCapString(display_.get()));
     const int sent = driver_.sent;
     EXPECT_FALSE(GetCapstring()->ParseCapString(display_.get()));
     EXPECT_EQ(driver_.sent, sent); // three attempts spent: the monitor is not asked again
@@ -137,7 +137,7 @@ TEST_F(CapstringTest, LowerCaseHexIsNotRead)
     Parse("(vcp(1a))");
     EXPECT_EQ(Entries(false), (Codes{{0x10, {}}}));
     Parse("(vcp(00 10))");
-    EXPECT_TRUE(GetCapstring()->CodeZeroSeen());
+    EXPECT_TRUE(GetCapstring()->CodeZeroSeen(display_.get()));
 }
 
 TEST_F(CapstringTest, TextFieldsWithDefaultsAndWidths)

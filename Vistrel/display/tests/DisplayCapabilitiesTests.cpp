@@ -24,7 +24,10 @@ protected:
         GetDisplayCache()->SetValid(true);
     }
 
-    void Use(const std::string& text) { display_->SetCapabilityString(text.c_str(), static_cast<DWORD>(text.size() + 1)); }
+    void Use(const std::string& text)
+    {
+        ASSERT_TRUE(display_->SetCapabilityString(text.c_str(), static_cast<DWORD>(text.size() + 1)));
+    }
 
     static void MonitorSays(const std::string& text)
     {
@@ -94,6 +97,37 @@ TEST_F(DisplayCapabilitiesTest, ListedCodesAndTheirValues)
     ASSERT_TRUE(display_->GetDiscreteEntry(0, &code, values.data(), &size));
     EXPECT_EQ(code, 0x14u);
     EXPECT_EQ(values, expected);
+}
+
+TEST_F(DisplayCapabilitiesTest, CodeZeroIsAnsweredForEachDisplaysOwnText)
+{
+    auto other = ExternalDisplay(&driver_, 2);
+    MarkSpeaking(2);
+    Use("(vcp(00 10))");
+    const std::string plain = "(vcp(10))";
+    ASSERT_TRUE(other->SetCapabilityString(plain.c_str(), static_cast<DWORD>(plain.size() + 1)));
+    // Either order: one monitor listing 00 says nothing of the other.
+    EXPECT_TRUE(display_->CapsIsCapSupported(0));
+    EXPECT_FALSE(other->CapsIsCapSupported(0));
+    EXPECT_TRUE(display_->CapsIsCapSupported(0));
+}
+
+TEST_F(DisplayCapabilitiesTest, AStringThatWasNotStoredIsNotReportedAsSet)
+{
+    EXPECT_FALSE(display_->SetCapabilityString(nullptr, 4));
+    auto unrecorded = ExternalDisplay(&driver_, 1);
+    unrecorded->SetDisplayIndex(kRecordCount); // past the cache's records
+    const std::string text = "(vcp(10))";
+    EXPECT_FALSE(unrecorded->SetCapabilityString(text.c_str(), static_cast<DWORD>(text.size() + 1)));
+
+    HKEY key = nullptr;
+    ASSERT_EQ(Platform::RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Caps", &key), ERROR_SUCCESS);
+    ASSERT_EQ(Platform::RegSetValueEx(key, "caps", REG_BINARY, reinterpret_cast<const BYTE*>(text.c_str()),
+                                      static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(unrecorded->LoadCapabilityStringFromRegistry(key, "caps"));
+    EXPECT_TRUE(display_->LoadCapabilityStringFromRegistry(key, "caps"));
+    Platform::RegCloseKey(key);
 }
 
 TEST_F(DisplayCapabilitiesTest, AnIndexPastTheListsAnswersZero)

@@ -251,7 +251,7 @@ protected:
         edid[10] = 0x34;
         edid[11] = 0x12;
         const std::string caps = "(vcp(10 12 14(05 06)))";
-        display_->SetCapabilityString(caps.c_str(), static_cast<DWORD>(caps.size() + 1));
+        ASSERT_TRUE(display_->SetCapabilityString(caps.c_str(), static_cast<DWORD>(caps.size() + 1)));
         ASSERT_EQ(SetRuntimeString(4025, kPath), ERROR_SUCCESS);
         HKEY key = nullptr;
         ASSERT_EQ(Platform::RegCreateKeyEx(HKEY_CURRENT_USER, kPath, &key), ERROR_SUCCESS);
@@ -319,7 +319,7 @@ TEST_F(PowerTableTest, AMonitorListingBothCodesOrAnotherModelGetsThePacket)
     GetDisplayCache()->SetValid(true);
     MarkSpeaking(1);
     const std::string caps = "(vcp(10 EF F0))";
-    display_->SetCapabilityString(caps.c_str(), static_cast<DWORD>(caps.size() + 1));
+    ASSERT_TRUE(display_->SetCapabilityString(caps.c_str(), static_cast<DWORD>(caps.size() + 1)));
     BYTE* edid = Record(1) + kEdid;
     edid[8] = 0x3A;
     edid[9] = 0x56;

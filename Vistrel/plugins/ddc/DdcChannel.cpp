@@ -7,7 +7,9 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
+#include "Vistrel/display/DdcTiming.h"
 #include "Platform/core/Clock.h"
+
 
 #include <algorithm>
 #include <limits>
@@ -17,7 +19,7 @@ namespace Lumira {
 namespace {
 
 std::uint32_t Now() { return Platform::GetClock().TickCount32(); }
-void Sleep(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
+using DdcTiming::Wait;
 
 } // namespace
 
@@ -29,18 +31,23 @@ DdcChannel::DdcChannel(IProduct* product, std::uint32_t display) : product_(prod
 
 bool DdcChannel::Acquire()
 {
-    if (DriverUserCount().fetch_add(1) + 1 == 1) {
-        ISdkAPI* driver = GetSharedDriver();
-        return driver != nullptr && driver->Initialize();
+    if (DriverUserCount().fetch_add(1) + 1 != 1) {
+        return true;
     }
-    return true;
+    ISdkAPI* driver = GetSharedDriver();
+    if (driver != nullptr && driver->Initialize()) {
+        return true;
+    }
+    // A use that could not start is given back, so the next first user initialises the driver.
+    DriverUserCount().fetch_sub(1);
+    return false;
 }
 
 bool DdcChannel::Release()
 {
     if (DriverUserCount().fetch_sub(1) == 1) {
         if (ISdkAPI* driver = GetSharedDriver()) {
-            driver->Uninitialize();
+            static_cast<void>(driver->Uninitialize()); // nothing is left to do when it fails
         }
     }
     return true;
@@ -52,63 +59,45 @@ void DdcChannel::Finish(std::int32_t settle)
     lastCommand_ = Now();
 }
 
-bool DdcChannel::SetVCPFeature(std::int32_t code, std::int32_t value)
+bool DdcChannel::Command(std::int32_t settleAfter, const std::function<bool(ISdkAPI&)>& exchange)
 {
     WaitSettle();
     bool done = false;
     if (Acquire()) {
         if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->SetVCP(display_, code, value & 0xFFFF);
+            done = exchange(*driver);
         }
         Release();
     }
-    Finish(GetSettleTime(code, true, value));
+    Finish(settleAfter);
     return done;
+}
+
+bool DdcChannel::SetVCPFeature(std::int32_t code, std::int32_t value)
+{
+    return Command(GetSettleTime(code, true, value),
+                   [&](ISdkAPI& driver) { return driver.SetVCP(display_, code, value & 0xFFFF); });
 }
 
 bool DdcChannel::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current)
 {
-    WaitSettle();
     minimum = 0;
     maximum = 0;
     current = 0;
-    bool done = false;
-    if (Acquire()) {
-        if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->GetVCP(display_, code, minimum, maximum, current);
-        }
-        Release();
-    }
-    Finish(GetSettleTime(code, false, 0));
-    return done;
+    return Command(GetSettleTime(code, false, 0),
+                   [&](ISdkAPI& driver) { return driver.GetVCP(display_, code, minimum, maximum, current); });
 }
 
 bool DdcChannel::GetVCPFeatures(std::intptr_t first, std::intptr_t second)
 {
-    WaitSettle();
-    bool done = false;
-    if (Acquire()) {
-        if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->GetVCPs(display_, first, second);
-        }
-        Release();
-    }
-    Finish(CommandSettleMs);
-    return done;
+    return Command(DdcTiming::kChannelSettleMs,
+                   [&](ISdkAPI& driver) { return driver.GetVCPs(display_, first, second); });
 }
 
 bool DdcChannel::SetVCPFeatures(std::intptr_t first, std::intptr_t second)
 {
-    WaitSettle();
-    bool done = false;
-    if (Acquire()) {
-        if (ISdkAPI* driver = GetSharedDriver()) {
-            done = driver->SetVCPs(display_, first, second);
-        }
-        Release();
-    }
-    Finish(CommandSettleMs);
-    return done;
+    return Command(DdcTiming::kChannelSettleMs,
+                   [&](ISdkAPI& driver) { return driver.SetVCPs(display_, first, second); });
 }
 
 bool DdcChannel::GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values)
@@ -150,7 +139,7 @@ void DdcChannel::WaitSettle()
                                      ? 0
                                      : (difference < 0 ? -static_cast<std::int64_t>(difference) : difference);
     if (elapsed < settle_) {
-        Sleep(static_cast<std::uint32_t>(settle_ - elapsed));
+        Wait(settle_ - elapsed);
     }
     lastCommand_ = Now();
     settle_ = 0;
@@ -165,28 +154,28 @@ std::string DdcChannel::GetModel() const
 std::int32_t DdcChannel::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t)
 {
     if (isWrite && (code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60)) {
-        return PollFirst;
+        return DdcTiming::kPollFirstSettle;
     }
-    return CommandSettleMs;
+    return DdcTiming::kChannelSettleMs;
 }
 
 void DdcChannel::WaitUntilResponsive(std::int32_t)
 {
     if (!Acquire()) {
-        Release();
         return;
     }
     ISdkAPI* driver = GetSharedDriver();
     std::int32_t current = 0;
-    for (int poll = 0; poll < ResponsivePolls && driver != nullptr; ++poll) {
+    for (int poll = 0; poll < DdcTiming::kResponsivePolls && driver != nullptr; ++poll) {
         if (poll > 0 && IsDdcVersion(current)) {
             break;
         }
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         current = 0;
-        driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current);
-        Sleep(RetryMs);
+        // A read that fails leaves 0, which is no VCP version.
+        static_cast<void>(driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current));
+        Wait(DdcTiming::kResponsivePollMs);
     }
     Release();
 }
@@ -199,18 +188,18 @@ bool DdcChannel::RecheckDdcSupport()
         std::int32_t current = 0;
         return GetVCPFeature(VcpVersionCode, minimum, maximum, current) && IsDdcVersion(current);
     };
-    for (int tries = 0; tries < 3; ++tries) {
+    for (int tries = 0; tries < DdcTiming::kRecheckTries; ++tries) {
         if (attempt()) {
             return true;
         }
-        Sleep(RetryMs);
+        Wait(DdcTiming::kRecheckGapMs);
         DebugPrintW("re-check DDC support.\n");
     }
     DebugPrintW("re-start driver, then re-check DDC support.\n");
     if (ISdkAPI* driver = GetSharedDriver()) {
-        driver->Reenumerate();
+        static_cast<void>(driver->Reenumerate()); // the last try tells whether the monitor came back
     }
-    Sleep(RetryMs);
+    Wait(DdcTiming::kRecheckGapMs);
     return attempt();
 }
 
@@ -253,13 +242,14 @@ void DdcChannel::ParseCapabilities()
             !text.empty()) {
             StoreCapabilities(text);
         } else {
-            Sleep(RetryMs);
+            Wait(DdcTiming::kCapabilityGapMs);
             ISdkAPI* driver = GetSharedDriver();
             if (driver != nullptr) {
-                driver->Initialize();
-                for (int attempt = 0; attempt < CapabilityAttempts; ++attempt) {
+                // The requests answer for themselves; this initialisation is outside the users' count.
+                static_cast<void>(driver->Initialize());
+                for (int attempt = 0; attempt < DdcTiming::kCapabilityRequests; ++attempt) {
                     if (attempt > 0) {
-                        Sleep(RetryMs);
+                        Wait(DdcTiming::kCapabilityGapMs);
                     }
                     text.clear();
                     if (driver->GetCapabilities(display_, text)) {
@@ -270,7 +260,7 @@ void DdcChannel::ParseCapabilities()
                         break;
                     }
                 }
-                driver->Uninitialize();
+                static_cast<void>(driver->Uninitialize()); // nothing is left to do when it fails
             }
         }
     }

@@ -10,33 +10,30 @@
 #include "Vistrel/plugins/ddc/IDdcChannel.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 
 namespace Lumira {
 
 class IProduct;
+class ISdkAPI;
 
 class DdcChannel : public IDdcChannel {
 public:
-    static constexpr std::int32_t CommandSettleMs = 100;
-    static constexpr std::int32_t PollFirst = -1;
-    static constexpr int ResponsivePolls = 100;
-    static constexpr int CapabilityAttempts = 10;
-    static constexpr std::uint32_t RetryMs = 100;
-
     // The product gives the displays plug-in and the storage for the capability string.
     DdcChannel(IProduct* product, std::uint32_t display);
     ~DdcChannel() override = default;
 
-    bool Acquire() override;
+    [[nodiscard]] bool Acquire() override;
     bool Release() override;
-    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
-    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
-    bool GetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
-    bool SetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
-    bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
-    bool IsValueSupported(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current) override;
+    [[nodiscard]] bool GetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
+    [[nodiscard]] bool SetVCPFeatures(std::intptr_t first, std::intptr_t second) override;
+    [[nodiscard]] bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
+    [[nodiscard]] bool IsValueSupported(std::int32_t code, std::int32_t value) override;
     void SetSettleTime(std::int32_t milliseconds) override;
     void WaitSettle() override;
     std::uint32_t GetDisplayId() const override { return display_; }
@@ -51,14 +48,17 @@ public:
     virtual void ParseCapabilities();
 
 protected:
-    virtual bool RecheckDdcSupport();
-    // -1 (poll first) after a write of a reset, colour reset, auto setup or input select; 100 otherwise.
+    [[nodiscard]] virtual bool RecheckDdcSupport();
+    // Poll first after a write of a reset, colour reset, auto setup or input select; the channel settle otherwise.
     virtual std::int32_t GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value);
     // Polls the VCP version until the monitor answers; `settle` is the negative settle time that asked for it.
     virtual void WaitUntilResponsive(std::int32_t settle);
 
 private:
     void StoreCapabilities(const std::string& text);
+    // One command: the settle time waited out, `exchange` with a use of the
+    // driver, then `settleAfter` kept for the next command; the exchange's answer.
+    bool Command(std::int32_t settleAfter, const std::function<bool(ISdkAPI&)>& exchange);
     void Finish(std::int32_t settle);
 
     IProduct* product_;

@@ -2,7 +2,7 @@
 
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
-#include "Platform/core/Clock.h"
+#include "Vistrel/display/DdcTiming.h"
 
 namespace Lumira {
 
@@ -40,7 +40,7 @@ bool DdcChannel_NorvikAIO::PrepareRetry(std::int32_t code)
     if (!driver->GetDriverInfo(GetDisplayId(), info) || info.kind != ReenumerableDriverKind) {
         return false;
     }
-    driver->Reenumerate();
+    static_cast<void>(driver->Reenumerate()); // the command sent again tells whether it helped
     return true;
 }
 
@@ -78,7 +78,7 @@ bool DdcChannel_NorvikAIO::GetSupportedValues(std::int32_t code, std::vector<std
 std::int32_t DdcChannel_NorvikAIO::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value)
 {
     if (isWrite && code == DisplayModeCode) {
-        return PollSlowly;
+        return DdcTiming::kPollSlowlySettle;
     }
     return DdcChannel::GetSettleTime(code, isWrite, value);
 }
@@ -86,19 +86,20 @@ std::int32_t DdcChannel_NorvikAIO::GetSettleTime(std::int32_t code, bool isWrite
 void DdcChannel_NorvikAIO::WaitUntilResponsive(std::int32_t settle)
 {
     if (!Acquire()) {
-        Release();
         return;
     }
-    const std::uint32_t pauseMs = settle == PollSlowly ? SlowPollMs : RetryMs;
+    const std::int64_t pauseMs =
+        settle == DdcTiming::kPollSlowlySettle ? DdcTiming::kSlowResponsivePollMs : DdcTiming::kResponsivePollMs;
     std::int32_t version = 0;
-    for (int poll = 0; poll < ResponsivePolls && !IsDdcVersion(version); ++poll) {
+    for (int poll = 0; poll < DdcTiming::kResponsivePolls && !IsDdcVersion(version); ++poll) {
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         version = 0;
         if (ISdkAPI* driver = GetSharedDriver()) {
-            driver->GetVCP(GetDisplayId(), VcpVersionCode, minimum, maximum, version);
+            // A read that fails leaves 0, which is no VCP version.
+            static_cast<void>(driver->GetVCP(GetDisplayId(), VcpVersionCode, minimum, maximum, version));
         }
-        Platform::GetClock().SleepFor(Platform::Milliseconds(pauseMs));
+        DdcTiming::Wait(pauseMs);
     }
     Release();
 }

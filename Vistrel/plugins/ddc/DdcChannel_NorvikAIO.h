@@ -13,18 +13,16 @@ class DdcChannel_NorvikAIO : public DdcChannel {
 public:
     static constexpr std::int32_t DisplayModeCode = 0xDC;
     static constexpr std::int32_t DisplayModeHighByteCode = 0xEE;
-    // The settle value after a display-mode write: poll once a second.
-    static constexpr std::int32_t PollSlowly = -2;
-    static constexpr std::uint32_t SlowPollMs = 1000;
     static constexpr std::uint32_t ReenumerableDriverKind = 3;
 
     using DdcChannel::DdcChannel;
 
     // Answers true even when both attempts failed.
-    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
-    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
+    [[nodiscard]] bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current) override;
     // Pellin models that do not list the colour preset get the one preset 11.
-    bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
+    [[nodiscard]] bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
 
 protected:
     std::int32_t GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value) override;

@@ -13,10 +13,11 @@ public:
 
     using DdcChannel_NorvikAIO::DdcChannel_NorvikAIO;
 
-    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
-    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
+    [[nodiscard]] bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current) override;
     // Brightness and the backlight code stand in for each other.
-    bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
+    [[nodiscard]] bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
 };
 
 } // namespace Lumira

@@ -11,8 +11,9 @@ class DdcChannel_Quaro : public DdcChannel_NorvikAIO {
 public:
     using DdcChannel_NorvikAIO::DdcChannel_NorvikAIO;
 
-    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
-    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
+    [[nodiscard]] bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current) override;
 
     // The whole value last written to or read from the display mode; -1 before any.
     std::int32_t LastDisplayMode() const { return lastDisplayMode_; }

@@ -10,10 +10,11 @@ class DdcChannel_Tazmir : public DdcChannel_NorvikAIO {
 public:
     using DdcChannel_NorvikAIO::DdcChannel_NorvikAIO;
 
-    bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool SetVCPFeature(std::int32_t code, std::int32_t value) override;
     // A brightness maximum of 0 is reported as 100.
-    bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum, std::int32_t& current) override;
-    bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
+    [[nodiscard]] bool GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                     std::int32_t& current) override;
+    [[nodiscard]] bool GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values) override;
 
 private:
     // 0xE5 for brightness when the monitor lists it, else the code itself.

@@ -79,13 +79,15 @@ bool DdcEnumerateJob::IsSameJob(const ILumiraJob* other) const
 
 JobResult DdcBatchWriteJob::Execute(IWorkToken*)
 {
+    // Every pair is written; the result says whether each write was done.
+    bool all = true;
     for (const auto& [display, value] : pairs_) {
-        if (target_ != nullptr) {
-            target_->SetVCP(display, code_, value);
+        if (target_ == nullptr || !target_->SetVCP(display, code_, value)) {
+            all = false;
         }
     }
     JobResult result;
-    MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(true));
+    MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(all));
     return result;
 }
 

@@ -123,7 +123,7 @@ public:
     {
     }
 
-    // True even when every write failed.
+    // Writes every pair; the result is true only when every write was done.
     JobResult Execute(IWorkToken* token) override;
     void Cancel() override {}
     bool IsSameJob(const ILumiraJob* other) const override;

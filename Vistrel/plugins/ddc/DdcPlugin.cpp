@@ -10,6 +10,8 @@
 #include "Vistrel/plugins/ddc/DdcChannel.h"
 #include "Vistrel/plugins/ddc/SDKVistaDrv.h"
 
+#include "Vistrel/display/DdcTiming.h"
+
 #include <algorithm>
 
 namespace Lumira {
@@ -23,6 +25,26 @@ void ReportParseFailure(const std::exception& failure)
 }
 
 } // namespace
+
+template <class T, class Use>
+DdcCompletion DdcPlugin::OnResult(Use use) const
+{
+    return [link = std::weak_ptr<Link>(link_), use = std::move(use)](const JobResult& result) {
+        const auto held = link.lock();
+        if (!held || result.status != JobResult::Done) {
+            return;
+        }
+        std::lock_guard lock(held->mutex);
+        if (held->plugin == nullptr) {
+            return;
+        }
+        try {
+            use(*held, WorkResultImpl<T>::Parse(result));
+        } catch (const WorkResultParseException& failure) {
+            ReportParseFailure(failure);
+        }
+    };
+}
 
 DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id)
 {
@@ -74,7 +96,8 @@ std::int32_t DdcPlugin::SetReady()
     }
     CreateDriver();
     if (CheckDependenciesReady()) {
-        Enumerate(nullptr, 0);
+        // A worker that takes no job (only while it stops) leaves the plug-in not ready, as it should.
+        static_cast<void>(Enumerate(nullptr, 0));
     }
     return before;
 }
@@ -82,7 +105,7 @@ std::int32_t DdcPlugin::SetReady()
 void DdcPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
     if (SetDependencyState(pluginId, state) && CheckDependenciesReady()) {
-        Enumerate(nullptr, 0);
+        static_cast<void>(Enumerate(nullptr, 0)); // as in SetReady
     }
 }
 
@@ -93,7 +116,7 @@ void DdcPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
     }
     if (sourceId == PluginIds::Displays && args != nullptr && args->name == "ConfigChanged") {
         cache_.Clear();
-        Enumerate(nullptr, ConfigChangeDelayMs);
+        static_cast<void>(Enumerate(nullptr, DdcTiming::kConfigChangeDelayMs)); // as in SetReady
     }
 }
 
@@ -139,7 +162,8 @@ void DdcPlugin::CreateDriver()
         return;
     }
     auto* driver = new SDKVistaDrv(GetOwner());
-    driver->Reenumerate();
+    // A machine without monitors leaves the table empty; the channels find that out.
+    static_cast<void>(driver->Reenumerate());
     SetSharedDriver(driver);
     ownsDriver_ = true;
 }
@@ -205,7 +229,7 @@ int DdcPlugin::RunEnumeration()
     ChangeState(Starting);
     ResetForEnumeration();
     if (ISdkAPI* driver = GetSharedDriver()) {
-        driver->Reenumerate();
+        static_cast<void>(driver->Reenumerate()); // as in CreateDriver
     }
     Refresh();
     return 1;
@@ -223,9 +247,8 @@ void DdcPlugin::Refresh()
     for (const auto& record : records) {
         if (ISdkAPI* driver = GetSharedDriver()) {
             SdkDriverInfo info;
-            driver->Initialize();
-            const bool known = driver->GetDriverInfo(record.displayId, info);
-            driver->Uninitialize();
+            const bool known = driver->Initialize() && driver->GetDriverInfo(record.displayId, info);
+            static_cast<void>(driver->Uninitialize()); // nothing is left to do when it fails
             if (known) {
                 driverNames_.Set(record.displayId, info.name);
             }
@@ -245,12 +268,13 @@ void DdcPlugin::Refresh()
     Announce(GetState());
 }
 
-std::uint32_t DdcPlugin::Resolve(std::uint32_t display)
+std::uint32_t DdcPlugin::Resolve(std::uint32_t display) { return ResolveDisplayThrough(displays_, display); }
+
+void DdcPlugin::ReplaceZero(std::uint32_t& display)
 {
-    if (displays_ == nullptr) {
-        return display;
+    if (display == 0) {
+        display = Resolve(0);
     }
-    return displays_->ResolveDisplay(display);
 }
 
 bool DdcPlugin::Guard(std::uint32_t& display)
@@ -262,12 +286,20 @@ bool DdcPlugin::Guard(std::uint32_t& display)
     return IsDisplaySupported(display);
 }
 
-void DdcPlugin::Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
+bool DdcPlugin::Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
 {
-    Token released;
+    // The worker hands out a token only for a job it took.
+    Token posted;
     if (thread_) {
-        thread_->Post(postKind, Delegate(job), token != nullptr ? token : &released);
+        thread_->Post(postKind, Delegate(job), &posted);
     }
+    if (!posted) {
+        return false;
+    }
+    if (token != nullptr) {
+        *token = std::move(posted);
+    }
+    return true;
 }
 
 void DdcPlugin::RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t current, std::int32_t maximum,
@@ -290,31 +322,18 @@ std::shared_ptr<DdcReadJob> DdcPlugin::PostRead(std::uint32_t display, std::int3
                                                 std::int32_t postKind)
 {
     const std::int64_t sequence = VCPCache::NextSequence();
-    std::weak_ptr<Link> link = link_;
-    auto job = std::make_shared<DdcReadJob>(&mccs_, display, code, [link, sequence](const JobResult& result) {
-        const auto held = link.lock();
-        if (!held || result.status != JobResult::Done) {
-            return;
-        }
-        std::lock_guard lock(held->mutex);
-        if (held->plugin == nullptr) {
-            return;
-        }
-        try {
-            held->plugin->ApplyRead(WorkResultImpl<DdcReadResult>::Parse(result), sequence);
-        } catch (const WorkResultParseException& failure) {
-            ReportParseFailure(failure);
-        }
-    });
-    Post(job, token, postKind);
-    return job;
+    auto job = std::make_shared<DdcReadJob>(
+        &mccs_, display, code, OnResult<DdcReadResult>([sequence](Link& held, const DdcReadResult& read) {
+            held.plugin->ApplyRead(read, sequence);
+        }));
+    return Post(job, token, postKind) ? job : nullptr;
 }
 
 bool DdcPlugin::Enumerate(Token* token, std::uint32_t delayMs)
 {
     ChangeState(Starting);
-    Post(std::make_shared<DdcEnumerateJob>(static_cast<IDdcEnum*>(this), delayMs), token, ILumiraThread::PostInlineOrPriority);
-    return true;
+    return Post(std::make_shared<DdcEnumerateJob>(static_cast<IDdcEnum*>(this), delayMs), token,
+                ILumiraThread::PostInlineOrPriority);
 }
 
 bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes)
@@ -323,15 +342,13 @@ bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::in
         return false;
     }
     if (codes.empty()) {
-        SetVCP(display, 0x04, 1);
-        return true;
+        return SetVCP(display, 0x04, 1);
     }
+    // Every code is tried; the answer is whether each had a default and was written.
     bool all = true;
     for (const std::int32_t code : codes) {
         std::int32_t value = 0;
-        if (GetDefaultValue(display, code, value)) {
-            SetVCP(display, code, value);
-        } else {
+        if (!GetDefaultValue(display, code, value) || !SetVCP(display, code, value)) {
             all = false;
         }
     }
@@ -344,36 +361,28 @@ bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t
         return false;
     }
     std::vector<DdcSyncWaitJob::Read> reads;
+    bool allPosted = true;
     for (const std::int32_t code : codes) {
         DdcSyncWaitJob::Read read;
         read.job = PostRead(display, code, &read.token, postKind);
+        allPosted = allPosted && read.job != nullptr;
         reads.push_back(std::move(read));
     }
     if (reads.empty()) {
         return true;
     }
-    std::weak_ptr<Link> link = link_;
-    auto wait = std::make_shared<DdcSyncWaitJob>(std::move(reads), [link](const JobResult& result) {
-        const auto held = link.lock();
-        if (!held || result.status != JobResult::Done) {
-            return;
-        }
-        std::lock_guard lock(held->mutex);
-        if (held->product == nullptr) {
-            return;
-        }
-        try {
-            const auto& read = WorkResultImpl<DdcReadResult>::Parse(result);
-            const VcpEventArgs args("ddc_sync", read.display, read.code, read.current, read.maximum, read.minimum);
-            held->product->RaiseData(Id, &args);
-        } catch (const WorkResultParseException& failure) {
-            ReportParseFailure(failure);
-        }
-    });
+    auto wait = std::make_shared<DdcSyncWaitJob>(
+        std::move(reads), OnResult<DdcReadResult>([](Link& held, const DdcReadResult& read) {
+            if (held.product != nullptr) {
+                const VcpEventArgs args("ddc_sync", read.display, read.code, read.current, read.maximum,
+                                        read.minimum);
+                held.product->RaiseData(Id, &args);
+            }
+        }));
     if (IExecute* executor = GetExecutor()) {
         executor->RunOnNewThread(Delegate(wait));
     }
-    return true;
+    return allPosted;
 }
 
 bool DdcPlugin::SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes)
@@ -392,10 +401,11 @@ bool DdcPlugin::SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int
 
 bool DdcPlugin::SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value, Token* token)
 {
-    if (!Guard(display)) {
+    // A write the worker did not take is neither cached nor announced.
+    if (!Guard(display) ||
+        !Post(std::make_shared<DdcWriteJob>(&mccs_, display, code, value), token, ILumiraThread::PostInlineOrPriority)) {
         return false;
     }
-    Post(std::make_shared<DdcWriteJob>(&mccs_, display, code, value), token, ILumiraThread::PostInlineOrPriority);
     const bool changed = cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence());
     if (changed || code == 0x04) {
         std::int32_t minimum = 0;
@@ -435,10 +445,9 @@ bool DdcPlugin::GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& m
 bool DdcPlugin::ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                           std::int32_t& current, Token* token, std::int32_t postKind)
 {
-    if (!Guard(display)) {
+    if (!Guard(display) || !PostRead(display, code, token, postKind)) {
         return false;
     }
-    PostRead(display, code, token, postKind);
     minimum = maximum = current = 0;
     cache_.Get(display, code, minimum, maximum, current);
     return true;
@@ -483,11 +492,7 @@ bool DdcPlugin::GetCachedVCP(std::uint32_t display, std::int32_t code, std::int3
 
 bool DdcPlugin::PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
 {
-    if (GetState() != Ready || !job) {
-        return false;
-    }
-    Post(job, token, postKind);
-    return true;
+    return GetState() == Ready && job && Post(job, token, postKind);
 }
 
 bool DdcPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token)
@@ -497,14 +502,12 @@ bool DdcPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token)
 
 bool DdcPlugin::IsOnDdcThread() { return GetState() == Ready && thread_ && thread_->IsInThread(); }
 
-void DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displays,
+bool DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displays,
                            const std::function<std::int32_t(std::int32_t, std::int32_t, std::int32_t)>& next)
 {
     DdcBatchWriteJob::Pairs batch;
     for (auto& display : displays) {
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
@@ -525,10 +528,9 @@ void DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displa
             batch.emplace_back(display, value);
         }
     }
-    if (!batch.empty()) {
-        Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
-             ILumiraThread::PostInlineOrPriority);
-    }
+    return batch.empty() ||
+           Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+                ILumiraThread::PostInlineOrPriority);
 }
 
 bool DdcPlugin::AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std::uint32_t>& displays)
@@ -536,10 +538,9 @@ bool DdcPlugin::AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std
     if (GetState() != Ready) {
         return false;
     }
-    AdjustEach(code, displays, [delta](std::int32_t, std::int32_t, std::int32_t current) {
+    return AdjustEach(code, displays, [delta](std::int32_t, std::int32_t, std::int32_t current) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{current} + delta, INT32_MIN, INT32_MAX));
     });
-    return true;
 }
 
 bool DdcPlugin::AdjustVCPScaled(std::int32_t code, std::uint32_t reference, std::int32_t delta,
@@ -558,12 +559,11 @@ bool DdcPlugin::AdjustVCPScaled(std::int32_t code, std::uint32_t reference, std:
         return AdjustVCP(code, delta, displays);
     }
     const double ratio = static_cast<double>(delta) / static_cast<double>(range);
-    AdjustEach(code, displays, [ratio](std::int32_t low, std::int32_t high, std::int32_t value) {
+    return AdjustEach(code, displays, [ratio](std::int32_t low, std::int32_t high, std::int32_t value) {
         const double step = static_cast<double>(std::int64_t{high} - low) * ratio;
         return static_cast<std::int32_t>(std::clamp<double>(value + static_cast<double>(static_cast<std::int64_t>(step)),
                                                             INT32_MIN, INT32_MAX));
     });
-    return true;
 }
 
 bool DdcPlugin::AdjustVCPScaledAlias(std::int32_t code, std::uint32_t reference, std::int32_t delta,
@@ -579,9 +579,7 @@ bool DdcPlugin::SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vec
     }
     DdcBatchWriteJob::Pairs batch;
     for (auto& display : displays) {
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         if (!IsDisplaySupported(display)) {
             continue;
         }
@@ -589,14 +587,14 @@ bool DdcPlugin::SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vec
             std::int32_t minimum = 0;
             std::int32_t maximum = 0;
             std::int32_t current = 0;
-            GetCachedVCP(display, code, minimum, maximum, current);
+            // Only the range is wanted: zeros until the code was read (the call posts that read).
+            static_cast<void>(GetCachedVCP(display, code, minimum, maximum, current));
             RaiseVcp(display, code, value, maximum, minimum);
         }
         batch.emplace_back(display, value);
     }
-    Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
-         ILumiraThread::PostInlineOrPriority);
-    return true;
+    return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+                ILumiraThread::PostInlineOrPriority);
 }
 
 bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
@@ -606,39 +604,21 @@ bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>&
     }
     std::vector<std::uint32_t> collected;
     for (auto& display : displays) {
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         if (IsDisplaySupported(display)) {
             collected.push_back(display);
         }
     }
     const std::int64_t sequence = VCPCache::NextSequence();
-    std::weak_ptr<Link> link = link_;
-    Post(std::make_shared<DdcBatchReadJob>(code, std::move(collected), &mccs_,
-                                           [link, sequence](const JobResult& result) {
-                                               const auto held = link.lock();
-                                               if (!held || result.status != JobResult::Done) {
-                                                   return;
-                                               }
-                                               std::lock_guard lock(held->mutex);
-                                               if (held->plugin == nullptr) {
-                                                   return;
-                                               }
-                                               try {
-                                                   const auto& reads =
-                                                       WorkResultImpl<std::vector<DdcReadResult>>::Parse(result);
-                                                   for (const auto& read : reads) {
-                                                       held->plugin->ApplyRead(read, sequence);
-                                                       held->plugin->OnBatchReadResult(read.display, read.code,
-                                                                                       read.current);
-                                                   }
-                                               } catch (const WorkResultParseException& failure) {
-                                                   ReportParseFailure(failure);
-                                               }
-                                           }),
-         nullptr, ILumiraThread::PostInlineOrPriority);
-    return true;
+    auto batch = std::make_shared<DdcBatchReadJob>(
+        code, std::move(collected), &mccs_,
+        OnResult<std::vector<DdcReadResult>>([sequence](Link& held, const std::vector<DdcReadResult>& reads) {
+            for (const auto& read : reads) {
+                held.plugin->ApplyRead(read, sequence);
+                held.plugin->OnBatchReadResult(read.display, read.code, read.current);
+            }
+        }));
+    return Post(batch, nullptr, ILumiraThread::PostInlineOrPriority);
 }
 
 bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
@@ -651,9 +631,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
         if (!GetSupportedValues(display, VcpVersionCode, nullptr)) {
             continue;
         }
-        if (display == 0) {
-            display = Resolve(0);
-        }
+        ReplaceZero(display);
         if (!IsDisplaySupported(display)) {
             continue;
         }
@@ -670,9 +648,8 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
         }
         batch.emplace_back(display, value);
     }
-    Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
-         ILumiraThread::PostInlineOrPriority);
-    return true;
+    return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+                ILumiraThread::PostInlineOrPriority);
 }
 
 void DdcPlugin::SnapshotVCP(std::int32_t code)
@@ -703,9 +680,7 @@ std::map<std::uint32_t, std::int32_t> DdcPlugin::Snapshot() const
 
 bool DdcPlugin::GetDriverName(std::uint32_t display, std::string& name)
 {
-    if (display == 0) {
-        display = Resolve(0);
-    }
+    ReplaceZero(display);
     return driverNames_.Get(display, name);
 }
 

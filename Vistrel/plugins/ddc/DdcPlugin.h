@@ -30,7 +30,6 @@ class IDisplay;
 class DdcPlugin : public PlugInBase, public IDdc, private IDdcEnum {
 public:
     static constexpr PluginID Id = PluginIds::Ddc;
-    static constexpr std::uint32_t ConfigChangeDelayMs = 5000;
 
     explicit DdcPlugin(IProduct* owner);
     ~DdcPlugin() override;
@@ -41,46 +40,50 @@ public:
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
 
     // "IDdc" and "IMccs", compared exactly.
-    virtual bool QueryInterface(std::string_view name, void** out);
+    [[nodiscard]] virtual bool QueryInterface(std::string_view name, void** out);
     // A channel exists and its monitor lists the VCP version code.
-    virtual bool IsDisplaySupported(std::uint32_t display);
+    [[nodiscard]] virtual bool IsDisplaySupported(std::uint32_t display);
     // 1 for the factory-restore codes 0x04, 0x05 and 0x08.
-    virtual bool GetDefaultValue(std::uint32_t display, std::int32_t code, std::int32_t& value);
+    [[nodiscard]] virtual bool GetDefaultValue(std::uint32_t display, std::int32_t code, std::int32_t& value);
     virtual void OnBatchReadResult(std::uint32_t, std::int32_t, std::int32_t) {}
 
     // IDdc
-    bool Enumerate(Token* token, std::uint32_t delayMs) override;
-    bool RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
-    bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, std::int32_t postKind) override;
-    bool SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
-    bool SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value) override;
-    bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value, Token* token = nullptr) override;
-    bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                std::int32_t& current) override;
-    bool ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                   std::int32_t& current, Token* token, std::int32_t postKind) override;
-    bool ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                 std::int32_t& current, Token* token = nullptr) override;
-    bool GetSupportedValues(std::uint32_t display, std::int32_t code, std::vector<std::int32_t>* values) override;
-    bool IsValueSupported(std::uint32_t display, std::int32_t code, std::int32_t value) override;
-    bool GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                      std::int32_t& current) override;
-    bool PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind) override;
-    bool PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token) override;
-    bool IsOnDdcThread() override;
-    bool Reserved() override { return false; }
-    bool AdjustVCPScaled(std::int32_t code, std::uint32_t reference, std::int32_t delta,
-                         std::vector<std::uint32_t>& displays) override;
-    bool AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std::uint32_t>& displays) override;
-    bool SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vector<std::uint32_t>& displays) override;
-    bool ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays) override;
-    bool RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays) override;
+    [[nodiscard]] bool Enumerate(Token* token, std::uint32_t delayMs) override;
+    [[nodiscard]] bool RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
+    [[nodiscard]] bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes,
+                                  std::int32_t postKind) override;
+    [[nodiscard]] bool SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
+    [[nodiscard]] bool SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value,
+                              Token* token = nullptr) override;
+    [[nodiscard]] bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                              std::int32_t& current) override;
+    [[nodiscard]] bool ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                                 std::int32_t& current, Token* token, std::int32_t postKind) override;
+    [[nodiscard]] bool ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                               std::int32_t& current, Token* token = nullptr) override;
+    [[nodiscard]] bool GetSupportedValues(std::uint32_t display, std::int32_t code,
+                                          std::vector<std::int32_t>* values) override;
+    [[nodiscard]] bool IsValueSupported(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
+                                    std::int32_t& maximum, std::int32_t& current) override;
+    [[nodiscard]] bool PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind) override;
+    [[nodiscard]] bool PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token) override;
+    [[nodiscard]] bool IsOnDdcThread() override;
+    [[nodiscard]] bool Reserved() override { return false; }
+    [[nodiscard]] bool AdjustVCPScaled(std::int32_t code, std::uint32_t reference, std::int32_t delta,
+                                       std::vector<std::uint32_t>& displays) override;
+    [[nodiscard]] bool AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std::uint32_t>& displays) override;
+    [[nodiscard]] bool SetVCPOnDisplays(std::int32_t code, std::int32_t value,
+                                        std::vector<std::uint32_t>& displays) override;
+    [[nodiscard]] bool ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays) override;
+    [[nodiscard]] bool RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays) override;
     void SnapshotVCP(std::int32_t code) override;
     void ClearSnapshot() override;
-    bool AdjustVCPScaledAlias(std::int32_t code, std::uint32_t reference, std::int32_t delta,
-                              std::vector<std::uint32_t>& displays) override;
-    bool GetDriverName(std::uint32_t display, std::string& name) override;
-    bool GetModel(std::uint32_t display, std::string& model) override;
+    [[nodiscard]] bool AdjustVCPScaledAlias(std::int32_t code, std::uint32_t reference, std::int32_t delta,
+                                            std::vector<std::uint32_t>& displays) override;
+    [[nodiscard]] bool GetDriverName(std::uint32_t display, std::string& name) override;
+    [[nodiscard]] bool GetModel(std::uint32_t display, std::string& model) override;
 
     // The worker thread's road to a display's channel ("IMccs"); its names
     // clash with IDdc's, so it is a part of its own.
@@ -116,11 +119,21 @@ private:
         IProduct* product = nullptr;
     };
 
+    // A completion handler for a job that yields a T: `use` (Link&, const T&)
+    // runs only for a job that ran while the plug-in lives, with the link held;
+    // a result of another type goes to the debug output.
+    template <class T, class Use>
+    DdcCompletion OnResult(Use use) const;
+
     int RunEnumeration() override;
     std::uint32_t Resolve(std::uint32_t display);
+    // Display 0 becomes the current display in place, so lists come back with it replaced.
+    void ReplaceZero(std::uint32_t& display);
     // State ready, display 0 resolved, display supported.
-    bool Guard(std::uint32_t& display);
-    void Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind);
+    [[nodiscard]] bool Guard(std::uint32_t& display);
+    // Whether the worker took the job; `token` (may be null) gets it only then.
+    [[nodiscard]] bool Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind);
+    // The read job posted, or null when the worker did not take it.
     std::shared_ptr<DdcReadJob> PostRead(std::uint32_t display, std::int32_t code, Token* token, std::int32_t postKind);
     void RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t current, std::int32_t maximum,
                   std::int32_t minimum);
@@ -128,19 +141,19 @@ private:
     void ApplyRead(const DdcReadResult& read, std::int64_t sequence);
     // Each supported display's cached value moved by `next` (minimum, maximum, current), clamped, cached,
     // announced and written in one batch.
-    void AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displays,
-                    const std::function<std::int32_t(std::int32_t, std::int32_t, std::int32_t)>& next);
+    [[nodiscard]] bool AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displays,
+                                  const std::function<std::int32_t(std::int32_t, std::int32_t, std::int32_t)>& next);
     class MccsPart : public IMccs {
     public:
         explicit MccsPart(DdcPlugin& plugin) : plugin_(plugin) {}
-        bool Acquire(std::uint32_t display) override;
-        bool Release(std::uint32_t display) override;
-        bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) override;
-        bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                    std::int32_t& current) override;
-        bool GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) override;
-        bool SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) override;
-        bool SetSettleTime(std::uint32_t display, std::int32_t milliseconds) override;
+        [[nodiscard]] bool Acquire(std::uint32_t display) override;
+        [[nodiscard]] bool Release(std::uint32_t display) override;
+        [[nodiscard]] bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+        [[nodiscard]] bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
+                                  std::int32_t& maximum, std::int32_t& current) override;
+        [[nodiscard]] bool GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) override;
+        [[nodiscard]] bool SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) override;
+        [[nodiscard]] bool SetSettleTime(std::uint32_t display, std::int32_t milliseconds) override;
 
     private:
         // Null off the worker thread, while not ready, or for an unsupported display.

@@ -13,7 +13,7 @@
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
-#include "Platform/core/Clock.h"
+#include "Vistrel/display/DdcTiming.h"
 
 namespace Lumira {
 
@@ -27,8 +27,6 @@ constexpr std::int32_t ColourPresetCode = 0x14;
 constexpr std::int32_t UserPresetWithGains = 11;
 constexpr std::int32_t GainCodes[] = {0x16, 0x18, 0x1A};
 constexpr std::int32_t InputSourceCode = 0x60;
-
-void Sleep(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
 
 } // namespace
 
@@ -129,7 +127,8 @@ void DdcPlugin_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArg
     }
     if (sourceId == PluginIds::Displays && args != nullptr && args->name == GlobalNames::ConfigChangedEvent) {
         Cache().Clear();
-        Enumerate(nullptr, ConfigChangeDelayMs);
+        // A worker that takes no job (only while it stops) leaves the plug-in not ready, as it should.
+        static_cast<void>(Enumerate(nullptr, DdcTiming::kConfigChangeDelayMs));
         return;
     }
     if (auto* menu = ExistingPluginAs<IContextMenu>(GetOwner(), PluginIds::ContextMenu)) {
@@ -159,18 +158,18 @@ void DdcPlugin_NorvikAIO::SettleProductDisplay(std::int32_t hdr)
         return;
     }
     if (const auto channel = GetChannel(display, false)) {
-        channel->SetSettleTime(hdr != 0 ? HdrOnSettleMs : HdrOffSettleMs);
+        channel->SetSettleTime(hdr != 0 ? DdcTiming::kHdrOnSettleMs : DdcTiming::kHdrOffSettleMs);
     }
 }
 
 void DdcPlugin_NorvikAIO::WaitForMonitors(const std::vector<DisplayInfo>& records)
 {
-    for (int pass = 0; pass < MonitorWaitPasses; ++pass) {
-        Sleep(MonitorWaitMs);
+    for (int pass = 0; pass < DdcTiming::kMonitorWaitPasses; ++pass) {
+        DdcTiming::Wait(DdcTiming::kMonitorWaitMs);
         if (ISdkAPI* driver = GetSharedDriver()) {
-            driver->Reenumerate();
+            static_cast<void>(driver->Reenumerate()); // the support check below tells
         }
-        Sleep(AfterReenumerationMs);
+        DdcTiming::Wait(DdcTiming::kAfterReenumerationMs);
         bool allAnswer = true;
         for (const auto& record : records) {
             auto* channel = dynamic_cast<DdcChannel*>(GetChannel(record.displayId, true).get());

@@ -18,11 +18,6 @@ namespace Lumira {
 class DdcPlugin_NorvikAIO : public DdcPlugin, public NightModeSchedule {
 public:
     static constexpr std::uint64_t HdrSettleJobId = 4097;
-    static constexpr std::int32_t HdrOnSettleMs = 3000;
-    static constexpr std::int32_t HdrOffSettleMs = 5000;
-    static constexpr int MonitorWaitPasses = 5;
-    static constexpr std::uint32_t MonitorWaitMs = 1000;
-    static constexpr std::uint32_t AfterReenumerationMs = 100;
 
     explicit DdcPlugin_NorvikAIO(IProduct* owner);
     ~DdcPlugin_NorvikAIO() override;
@@ -31,11 +26,11 @@ public:
     void OnStop() override;
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
     // Also "INightModeSchedule".
-    bool QueryInterface(std::string_view name, void** out) override;
+    [[nodiscard]] bool QueryInterface(std::string_view name, void** out) override;
     // Never on the supported platforms.
-    bool IsDisplaySupported(std::uint32_t display) override;
+    [[nodiscard]] bool IsDisplaySupported(std::uint32_t display) override;
     // On the supported platforms: ready at once, no monitor touched.
-    bool Enumerate(Token* token, std::uint32_t delayMs) override;
+    [[nodiscard]] bool Enumerate(Token* token, std::uint32_t delayMs) override;
 
     bool OnSupportedPlatform() const { return platform_.load() != 0; }
 

@@ -20,18 +20,18 @@ class ISdkAPI {
 public:
     virtual ~ISdkAPI() = default;
 
-    virtual bool Initialize() = 0;
-    virtual bool Uninitialize() = 0;
-    virtual bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) = 0;
-    virtual bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                        std::int32_t& current) = 0;
+    [[nodiscard]] virtual bool Initialize() = 0;
+    [[nodiscard]] virtual bool Uninitialize() = 0;
+    [[nodiscard]] virtual bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) = 0;
+    [[nodiscard]] virtual bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
+                                      std::int32_t& maximum, std::int32_t& current) = 0;
     // Batch transfers; the arguments pass through unchanged.
-    virtual bool GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) = 0;
-    virtual bool SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) = 0;
-    virtual bool GetCapabilities(std::uint32_t display, std::string& text) = 0;
-    virtual bool GetDriverInfo(std::uint32_t display, SdkDriverInfo& info) = 0;
-    virtual bool Reenumerate() = 0;
-    virtual bool HasMonitors() = 0;
+    [[nodiscard]] virtual bool GetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) = 0;
+    [[nodiscard]] virtual bool SetVCPs(std::uint32_t display, std::intptr_t first, std::intptr_t second) = 0;
+    [[nodiscard]] virtual bool GetCapabilities(std::uint32_t display, std::string& text) = 0;
+    [[nodiscard]] virtual bool GetDriverInfo(std::uint32_t display, SdkDriverInfo& info) = 0;
+    [[nodiscard]] virtual bool Reenumerate() = 0;
+    [[nodiscard]] virtual bool HasMonitors() = 0;
 };
 
 // The process's driver, or null.

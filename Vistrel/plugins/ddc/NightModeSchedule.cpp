@@ -423,7 +423,8 @@ void NightModeSchedule::WriteMode(std::uint32_t display, std::int32_t mode, bool
         }
         return;
     }
-    ddc_.SetVCP(display, DisplayModeCode, mode);
+    // A write the plug-in refuses (not ready, no DDC/CI) leaves the monitor's mode; the next schedule point writes again.
+    static_cast<void>(ddc_.SetVCP(display, DisplayModeCode, mode));
 }
 
 void NightModeSchedule::RunNightOff()
@@ -477,8 +478,7 @@ std::uint32_t NightModeSchedule::Resolve(std::uint32_t display)
     if (display >= 0x10000) {
         return display;
     }
-    IDisplay* displays = DisplaysPlugin();
-    return displays != nullptr ? displays->ResolveDisplay(display) : display;
+    return ResolveDisplayThrough(DisplaysPlugin(), display);
 }
 
 bool NightModeSchedule::SubKeyOf(std::uint32_t display, std::string& subKey)

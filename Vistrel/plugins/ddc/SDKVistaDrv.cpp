@@ -7,7 +7,8 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/plugins/ddc/CapabilityList.h"
 
-#include "Platform/core/Clock.h"
+#include "Vistrel/display/DdcTiming.h"
+
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Monitors.h"
@@ -37,7 +38,7 @@ SharedDriverState& Shared()
     return state;
 }
 
-void Pause() { Platform::GetClock().SleepFor(Platform::Milliseconds(SDKVistaDrv::PauseMs)); }
+void Pause() { DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs); }
 
 } // namespace
 
@@ -184,7 +185,8 @@ void SDKVistaDrv::RecordDdcSupport()
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
-        GetVCP(record.displayId, VcpVersionCode, minimum, maximum, current);
+        // A monitor that does not answer leaves 0: no DDC/CI.
+        static_cast<void>(GetVCP(record.displayId, VcpVersionCode, minimum, maximum, current));
         Pause();
         if (storage == nullptr) {
             continue;

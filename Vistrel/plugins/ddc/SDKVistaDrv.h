@@ -17,25 +17,23 @@ class IProduct;
 
 class SDKVistaDrv : public ISdkAPI {
 public:
-    static constexpr std::uint32_t PauseMs = 80;
-
     // The product gives the displays plug-in and the storage for the support record.
     explicit SDKVistaDrv(IProduct* product);
     ~SDKVistaDrv() override;
     SDKVistaDrv(const SDKVistaDrv&) = delete;
     SDKVistaDrv& operator=(const SDKVistaDrv&) = delete;
 
-    bool Initialize() override { return true; }
-    bool Uninitialize() override { return true; }
-    bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) override;
-    bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                std::int32_t& current) override;
-    bool GetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
-    bool SetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
-    bool GetCapabilities(std::uint32_t display, std::string& text) override;
-    bool GetDriverInfo(std::uint32_t display, SdkDriverInfo& info) override;
-    bool Reenumerate() override;
-    bool HasMonitors() override { return hasMonitors_; }
+    [[nodiscard]] bool Initialize() override { return true; }
+    [[nodiscard]] bool Uninitialize() override { return true; }
+    [[nodiscard]] bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                              std::int32_t& current) override;
+    [[nodiscard]] bool GetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
+    [[nodiscard]] bool SetVCPs(std::uint32_t, std::intptr_t, std::intptr_t) override { return false; }
+    [[nodiscard]] bool GetCapabilities(std::uint32_t display, std::string& text) override;
+    [[nodiscard]] bool GetDriverInfo(std::uint32_t display, SdkDriverInfo& info) override;
+    [[nodiscard]] bool Reenumerate() override;
+    [[nodiscard]] bool HasMonitors() override { return hasMonitors_; }
 
 private:
     // Low 16 bits: device number; high 16 bits: the monitor (from 1) when the device has several.

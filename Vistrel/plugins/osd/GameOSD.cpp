@@ -51,8 +51,8 @@ bool GameOSD::SendDirectKey(std::uint32_t key)
     if (value == 0) {
         return false;
     }
-    ddc->SetVCP(display, KeyCode, value);
-    return true;
+    // A write the DDC plug-in refused leaves the key to the on-screen-display plug-in.
+    return ddc->SetVCP(display, KeyCode, value);
 }
 
 void GameOSD::ResetKeys()
@@ -63,7 +63,7 @@ void GameOSD::ResetKeys()
     IDdc* ddc = Ddc();
     const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex();
     if (ddc != nullptr && ddc->GetSupportedValues(display, KeyCode, nullptr)) {
-        ddc->SetVCP(display, KeyCode, 0);
+        static_cast<void>(ddc->SetVCP(display, KeyCode, 0)); // refused: the next reset clears it
     }
 }
 

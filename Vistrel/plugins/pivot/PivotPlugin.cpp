@@ -180,7 +180,7 @@ bool PivotPlugin::HasOrientationSensor(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        ddc_->GetCachedVCP(display, OrientationCode, minimum, maximum, current);
+        static_cast<void>(ddc_->GetCachedVCP(display, OrientationCode, minimum, maximum, current)); // failed: preset 0
     }
     return current != 255;
 }
@@ -262,7 +262,7 @@ std::uint16_t PivotPlugin::ReadSensor(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        ddc_->GetVCP(display, OrientationCode, minimum, maximum, current);
+        static_cast<void>(ddc_->GetVCP(display, OrientationCode, minimum, maximum, current)); // failed: preset 0
     }
     return static_cast<std::uint16_t>(current);
 }

@@ -174,14 +174,14 @@ TEST_F(DetectionTest, TheBrandCodeGivesTypeFiveFromTheCacheWhileTheDdcWorkerIsBu
         auto* ddc = dynamic_cast<IDdc*>(app.GetProduct()->GetPlugin(PluginIds::Ddc));
         ASSERT_NE(ddc, nullptr);
         IDdc::Token enumerated;
-        ddc->Enumerate(&enumerated, 0); // its refresh caches the brand code
+        ASSERT_TRUE(ddc->Enumerate(&enumerated, 0)); // its refresh caches the brand code
         ASSERT_TRUE(enumerated);
         enumerated->Wait(-1);
         const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
         const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex(probe);
         std::int32_t type = -1;
         EXPECT_TRUE(Testing::ReturnsWhileDdcWorkerHeld(*ddc, [&] {
-            ddc->SetVCP(display, 0x10, 20); // queued monitor work
+            static_cast<void>(ddc->SetVCP(display, 0x10, 20)); // queued monitor work, when the display takes it
             type = TestSystemInfo::GetMonitorType(probe, display);
         })) << "the test waited on the DDC worker";
         EXPECT_EQ(type, c.type);

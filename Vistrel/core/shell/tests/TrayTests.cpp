@@ -115,7 +115,7 @@ TEST_F(TrayTest, BalloonsShowOneAfterAnotherOnTheMainWindowsIcon)
     // The DDC plug-in's first enumeration sleeps on the same test clock: it ends before the balloons are timed.
     if (auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->FindPlugin(PluginIds::Ddc))) {
         IDdc::Token enumerated;
-        ddc->Enumerate(&enumerated, 0);
+        static_cast<void>(ddc->Enumerate(&enumerated, 0)); // the token tells whether there is a job to wait for
         if (enumerated) {
             enumerated->Wait(-1);
         }
@@ -264,7 +264,7 @@ protected:
         auto* ddc = dynamic_cast<IDdc*>(app_->GetProduct()->GetPlugin(PluginIds::Ddc));
         EXPECT_NE(ddc, nullptr);
         IDdc::Token enumerated;
-        ddc->Enumerate(&enumerated, 0);
+        static_cast<void>(ddc->Enumerate(&enumerated, 0)); // the token tells whether there is a job to wait for
         if (enumerated) {
             enumerated->Wait(-1);
         }

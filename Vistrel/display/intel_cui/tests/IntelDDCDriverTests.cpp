@@ -85,7 +85,7 @@ TEST_F(IntelDDCDriverTest, PacketsLongerThanTheirAreasAreRefusedUnsent)
     BYTE reply[129] = {0x6F};
     EXPECT_FALSE(Driver().GetData(First(), reply, sizeof reply));
     EXPECT_TRUE(Cui::CuiCallLog().empty());
-    Driver().SendCommand(First(), packet.data(), 128); // the largest transfer goes out
+    static_cast<void>(Driver().SendCommand(First(), packet.data(), 128)); // the call log tells the largest transfer goes out
     EXPECT_EQ(Cui::CuiCallsOf(44, Cui::Kind::I2C).size(), 1u);
 }
 
@@ -99,7 +99,7 @@ TEST_F(IntelDDCDriverTest, CodesAcAndC8TakeOperationTypeThree)
         SCOPED_TRACE(static_cast<int>(c.code));
         Cui::ClearCuiCallLog();
         DWORD type = 9, current = 9, maximum = 9;
-        Driver().GetRange(First(), static_cast<DWORD>(c.code), &type, &current, &maximum);
+        static_cast<void>(Driver().GetRange(First(), static_cast<DWORD>(c.code), &type, &current, &maximum)); // the call log below tells
         const auto reads = Cui::CuiCallsOf(15);
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0].args[1], c.code);

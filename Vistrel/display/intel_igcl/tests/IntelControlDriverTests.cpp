@@ -164,7 +164,7 @@ TEST_F(IgclDriverTest, APayloadWhoseChecksumPassesTheRecordsRoomIsRefused)
     CDisplay* display = Displays().at(0x00010001);
     const std::vector<BYTE> longest(127, 0x01);
     const std::vector<BYTE> tooLong(128, 0x01);
-    driver_.SendCommand(display, longest.data(), static_cast<DWORD>(longest.size()));
+    static_cast<void>(driver_.SendCommand(display, longest.data(), static_cast<DWORD>(longest.size()))); // the call log tells
     ASSERT_EQ(CallsOf("ctlI2CAccess").size(), 1u);
     EXPECT_EQ(CallsOf("ctlI2CAccess")[0].bytes.size(), 2u + 128u);
     EXPECT_FALSE(driver_.SendCommand(display, tooLong.data(), static_cast<DWORD>(tooLong.size())));

@@ -36,6 +36,30 @@ TEST_F(DdcChannelTest, ACommandSoonAfterTheLastWaitsTheRestOfTheSettleTime)
     EXPECT_EQ(driver_.calls.back().at, asked + 70);
 }
 
+// A driver that starts only when told to, counting how often it was asked.
+struct StartingDriver : RecordingDriver {
+    bool starts = false;
+    int starting = 0;
+    bool Initialize() override
+    {
+        ++starting;
+        return starts;
+    }
+};
+
+TEST_F(DdcChannelTest, AUseOfTheDriverThatCouldNotStartIsGivenBack)
+{
+    DdcChannel channel(nullptr, D);
+    StartingDriver driver;
+    SetSharedDriver(&driver);
+    EXPECT_FALSE(channel.SetVCPFeature(0x10, 60));
+    EXPECT_EQ(DriverUserCount().load(), 0);
+    driver.starts = true;
+    EXPECT_TRUE(channel.SetVCPFeature(0x10, 60));
+    EXPECT_EQ(driver.starting, 2); // the next first user started it again
+    EXPECT_EQ(DriverUserCount().load(), 0);
+}
+
 TEST_F(DdcChannelTest, AfterAnInputSwitchTheNextCommandPollsTheVersionFirst)
 {
     DdcChannel channel(nullptr, D);

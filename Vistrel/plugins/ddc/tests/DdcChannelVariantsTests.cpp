@@ -252,23 +252,23 @@ TEST_P(QuaroBrightnessTest, BrightnessIsDroppedInTheFixedDisplayModes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuaroBrightnessTest,
     ::testing::Values(QuaroCase{"NoModeSeen", [](DdcChannel_Quaro&) {}, true},
-                      QuaroCase{"ModeSevenWritten", [](DdcChannel_Quaro& c) { c.SetVCPFeature(0xDC, 7); }, false},
-                      QuaroCase{"ModeSixWithHighByte", [](DdcChannel_Quaro& c) { c.SetVCPFeature(0xDC, 0x0306); },
+                      QuaroCase{"ModeSevenWritten", [](DdcChannel_Quaro& c) { EXPECT_TRUE(c.SetVCPFeature(0xDC, 7)); }, false},
+                      QuaroCase{"ModeSixWithHighByte", [](DdcChannel_Quaro& c) { EXPECT_TRUE(c.SetVCPFeature(0xDC, 0x0306)); },
                                 true},
                       QuaroCase{"ModeNineRead",
                                 [](DdcChannel_Quaro& c) {
                                     std::int32_t minimum = 0, maximum = 0, current = 0;
-                                    c.SetVCPFeature(0xDC, 9);
-                                    c.SetVCPFeature(0xDC, 13);
-                                    c.GetVCPFeature(0xDC, minimum, maximum, current);
+                                    EXPECT_TRUE(c.SetVCPFeature(0xDC, 9));
+                                    EXPECT_TRUE(c.SetVCPFeature(0xDC, 13));
+                                    EXPECT_TRUE(c.GetVCPFeature(0xDC, minimum, maximum, current));
                                 },
                                 true},
                       QuaroCase{"ModeSixReadBack",
                                 [](DdcChannel_Quaro& c) {
                                     std::int32_t minimum = 0, maximum = 0, current = 0;
-                                    c.SetVCPFeature(0xDC, 0x0306);
-                                    c.SetVCPFeature(0xDC, 6);
-                                    c.GetVCPFeature(0xDC, minimum, maximum, current);
+                                    EXPECT_TRUE(c.SetVCPFeature(0xDC, 0x0306));
+                                    EXPECT_TRUE(c.SetVCPFeature(0xDC, 6));
+                                    EXPECT_TRUE(c.GetVCPFeature(0xDC, minimum, maximum, current));
                                 },
                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -277,7 +277,7 @@ TEST_F(DdcChannelVariantsTest, QuaroRemembersTheWholeModeValue)
 {
     auto channel = Make<DdcChannel_Quaro>("vcp(10 DC DF)");
     EXPECT_EQ(channel->LastDisplayMode(), -1);
-    channel->SetVCPFeature(0xDC, 0x0306);
+    EXPECT_TRUE(channel->SetVCPFeature(0xDC, 0x0306));
     EXPECT_EQ(channel->LastDisplayMode(), 774);
 }
 
@@ -302,7 +302,7 @@ TEST_F(DdcChannelVariantsTest, PellinBrightnessIsTheBacklightCode)
     ASSERT_TRUE(Read(*channel, 0x10, maximum, current));
     EXPECT_EQ(maximum, 100);
     EXPECT_EQ(current, 30);
-    channel->SetVCPFeature(0x10, 60);
+    EXPECT_TRUE(channel->SetVCPFeature(0x10, 60));
     EXPECT_EQ(Writes(), (std::vector<Sent>{{0xE5, 60}}));
     std::vector<std::int32_t> values;
     EXPECT_TRUE(channel->GetSupportedValues(0x10, &values));
@@ -327,7 +327,7 @@ TEST_P(TazmirBrightnessTest, BrightnessGoesWhereTheMonitorKeepsIt)
     ASSERT_TRUE(Read(*channel, 0x10, maximum, current));
     EXPECT_EQ(maximum, 100);
     EXPECT_EQ(current, 42);
-    channel->SetVCPFeature(0x10, 60);
+    EXPECT_TRUE(channel->SetVCPFeature(0x10, 60));
     EXPECT_EQ(driver_.Codes('g'), (std::vector<std::int32_t>{GetParam().road}));
     EXPECT_EQ(Writes(), (std::vector<Sent>{{GetParam().road, 60}}));
     EXPECT_TRUE(channel->GetSupportedValues(0x10, nullptr));

@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/ddc/DdcPlugin.h"
 
 #include "Vistrel/core/jobs/LumiraJobBase.h"
+#include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/ddc/DdcChannel.h"
 #include "Vistrel/plugins/testing/DdcWorkerGate.h"
@@ -8,6 +9,7 @@
 #include "Platform/machine/CurrentMachine.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -67,6 +69,9 @@ private:
 class TestDdcPlugin : public DdcPlugin {
 public:
     TestDdcPlugin(IProduct* owner, WriteLog& log) : DdcPlugin(owner), log_(log) {}
+
+    // The worker gone while the plug-in still counts as ready.
+    void StopWorker() { StopEventsAndWorker(); }
 
 protected:
     std::shared_ptr<IDdcChannel> CreateChannel(std::uint32_t display) override
@@ -134,7 +139,7 @@ protected:
         ddc_ = dynamic_cast<DdcPlugin*>(product_.GetPlugin(PluginIds::Ddc));
         ASSERT_NE(ddc_, nullptr);
         IDdc::Token token;
-        ddc_->Enumerate(&token, 0);
+        ASSERT_TRUE(ddc_->Enumerate(&token, 0));
         token->Wait(-1);
         ASSERT_EQ(ddc_->GetState(), IPlugin::Ready);
     }
@@ -174,8 +179,8 @@ TEST_F(DdcPluginTest, WritesToTwoDisplaysAreBothSent)
 {
     auto open = HoldWorker();
     IDdc::Token last;
-    ddc_->SetVCP(A, 0x10, 10, &last);
-    ddc_->SetVCP(B, 0x10, 20, &last);
+    EXPECT_TRUE(ddc_->SetVCP(A, 0x10, 10, &last));
+    EXPECT_TRUE(ddc_->SetVCP(B, 0x10, 20, &last));
     open.set_value();
     last->Wait(-1);
     EXPECT_EQ(writes_.Copy(), (std::vector<Write>{{A, 0x10, 10}, {B, 0x10, 20}}));
@@ -242,7 +247,7 @@ TEST_F(DdcPluginTest, AdjustmentClampsAtTheMinimum)
     ASSERT_TRUE(ddc_->GetVCP(A, 0x10, minimum, maximum, current));
     std::vector<std::uint32_t> displays{A};
     ASSERT_TRUE(ddc_->AdjustVCP(0x10, -80, displays));
-    ddc_->GetCachedVCP(A, 0x10, minimum, maximum, current);
+    EXPECT_TRUE(ddc_->GetCachedVCP(A, 0x10, minimum, maximum, current));
     EXPECT_EQ(current, 0);
 }
 
@@ -251,9 +256,50 @@ TEST_F(DdcPluginTest, RestoreDefaultsWritesOnlyCodesWithADefault)
     EXPECT_FALSE(ddc_->RestoreDefaults(A, {0x10}));
     EXPECT_TRUE(ddc_->RestoreDefaults(A, {0x04, 0x08}));
     IDdc::Token token;
-    ddc_->SetVCP(B, 0x12, 1, &token);
+    ASSERT_TRUE(ddc_->SetVCP(B, 0x12, 1, &token));
     token->Wait(-1);
     EXPECT_EQ(writes_.Copy(), (std::vector<Write>{{A, 0x04, 1}, {A, 0x08, 1}, {B, 0x12, 1}}));
+}
+
+TEST_F(DdcPluginTest, WorkTheWorkerDidNotTakeIsNotReportedAsDone)
+{
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc_->GetVCP(A, 0x10, minimum, maximum, current));
+    const std::int32_t read = current;
+    static_cast<TestDdcPlugin*>(ddc_)->StopWorker();
+    ASSERT_EQ(ddc_->GetState(), IPlugin::Ready);
+    const auto announced = events_.Named("vcp16").size();
+
+    EXPECT_FALSE(ddc_->SetVCP(A, 0x10, read + 5));
+    EXPECT_FALSE(ddc_->SetVCPAndWait(A, 0x10, read + 5));
+    EXPECT_FALSE(ddc_->RestoreDefaults(A, {}));
+    EXPECT_FALSE(ddc_->RestoreDefaults(A, {0x04, 0x08}));
+    EXPECT_FALSE(ddc_->ReadVCP(A, 0x12, minimum, maximum, current));
+    EXPECT_FALSE(ddc_->SyncVCPs(A, {0x10}));
+    EXPECT_FALSE(ddc_->PostJob(std::make_shared<DdcWriteJob>(&ddc_->Mccs(), A, 0x10, 1), nullptr));
+    std::vector<std::uint32_t> displays{A};
+    EXPECT_FALSE(ddc_->SetVCPOnDisplays(0x12, 3, displays));
+    EXPECT_FALSE(ddc_->ReadVCPOnDisplays(0x12, displays));
+    // A write that was never taken is neither cached nor announced.
+    ASSERT_TRUE(ddc_->GetCachedVCP(A, 0x10, minimum, maximum, current));
+    EXPECT_EQ(current, read);
+    EXPECT_EQ(events_.Named("vcp16").size(), announced);
+    EXPECT_TRUE(writes_.Copy().empty());
+}
+
+TEST_F(DdcPluginTest, ABatchWriteIsDoneOnlyWhenEveryWriteWas)
+{
+    IDdc::Token token;
+    ASSERT_TRUE(ddc_->PostJob(std::make_shared<DdcBatchWriteJob>(0x10, DdcBatchWriteJob::Pairs{{A, 11}, {B, 12}},
+                                                                 &ddc_->Mccs()),
+                              &token));
+    EXPECT_TRUE(WorkResultImpl<bool>::Parse(token->Wait(-1)));
+    // A display without DDC/CI takes no write.
+    ASSERT_TRUE(ddc_->PostJob(std::make_shared<DdcBatchWriteJob>(0x10, DdcBatchWriteJob::Pairs{{A, 13}, {0x70007, 14}},
+                                                                 &ddc_->Mccs()),
+                              &token));
+    EXPECT_FALSE(WorkResultImpl<bool>::Parse(token->Wait(-1)));
+    EXPECT_EQ(writes_.Copy(), (std::vector<Write>{{A, 0x10, 11}, {B, 0x10, 12}, {A, 0x10, 13}}));
 }
 
 TEST_F(DdcPluginTest, ASyncWaitAnnouncesEachReadInOrder)
@@ -353,7 +399,7 @@ TEST_F(DdcPluginTest, AConfigurationChangeForgetsTheCacheAndEnumeratesFiveSecond
         std::this_thread::yield();
     }
     const auto sleeps = TestClock().Sleeps();
-    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), Platform::Milliseconds(DdcPlugin::ConfigChangeDelayMs)), sleeps.end());
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), Platform::Milliseconds(DdcTiming::kConfigChangeDelayMs)), sleeps.end());
     EXPECT_FALSE(ddc_->Cache().Get(A, 0x10, minimum, maximum, current));
     EXPECT_TRUE(ddc_->Cache().Get(A, 0xC9, minimum, maximum, current));
     EXPECT_TRUE(ddc_->IsDisplaySupported(A));

@@ -10,6 +10,7 @@
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 #include "Vistrel/plugins/ddc/tests/RecordingDriver.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -116,7 +117,7 @@ protected:
     void EnumerateAndWait()
     {
         IDdc::Token token;
-        ddc_->Enumerate(&token, 0);
+        ASSERT_TRUE(ddc_->Enumerate(&token, 0));
         if (token) {
             token->Wait(-1);
         }
@@ -213,11 +214,11 @@ TEST_F(DdcPlugin_NorvikAIOTest, OnlyLaterRefreshesWaitForASilentMonitor)
 {
     driver_.capabilities = "vcp(10 DF)";
     Start();
-    EXPECT_EQ(SleepsOf(DdcPlugin_NorvikAIO::MonitorWaitMs), 0u);
+    EXPECT_EQ(SleepsOf(DdcTiming::kMonitorWaitMs), 0u);
     const int reenumerations = driver_.reenumerations;
 
     EnumerateAndWait();
-    EXPECT_EQ(SleepsOf(DdcPlugin_NorvikAIO::MonitorWaitMs), 5u);
+    EXPECT_EQ(SleepsOf(DdcTiming::kMonitorWaitMs), 5u);
     // The enumeration's own, then one per pass and the channel's own restarts.
     EXPECT_GE(driver_.reenumerations - reenumerations, 6);
     EXPECT_TRUE(ddc_->IsDisplaySupported(A));
@@ -230,7 +231,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, WhenEveryMonitorAnswersLaterRefreshesDoNotWait)
     driver_.capabilities = "vcp(10 DF)";
     Start();
     EnumerateAndWait();
-    EXPECT_EQ(SleepsOf(DdcPlugin_NorvikAIO::MonitorWaitMs), 0u);
+    EXPECT_EQ(SleepsOf(DdcTiming::kMonitorWaitMs), 0u);
 }
 
 TEST_F(DdcPlugin_NorvikAIOTest, AnHdrEventPostsTheSettleOnlyWhileReady)
@@ -248,7 +249,7 @@ TEST_F(DdcPlugin_NorvikAIOTest, AnHdrEventPostsTheSettleOnlyWhileReady)
 
     auto open = HoldWorker();
     IDdc::Token token;
-    ddc_->Enumerate(&token, 0);
+    ASSERT_TRUE(ddc_->Enumerate(&token, 0));
     ASSERT_NE(ddc_->GetState(), IPlugin::Ready);
     product_->RaiseData(PluginIds::Displays, &hdr);
     EXPECT_EQ(product_->jobsPosted, 2);
@@ -282,8 +283,8 @@ TEST_P(HdrSettleTest, TheProductPanelWaitsLongerBeforeItsNextCommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HdrSettleTest,
-                         ::testing::Values(HdrCase{"On", 1, DdcPlugin_NorvikAIO::HdrOnSettleMs},
-                                           HdrCase{"Off", 0, DdcPlugin_NorvikAIO::HdrOffSettleMs}),
+                         ::testing::Values(HdrCase{"On", 1, DdcTiming::kHdrOnSettleMs},
+                                           HdrCase{"Off", 0, DdcTiming::kHdrOffSettleMs}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DdcPlugin_NorvikAIOTest, ElsewhereAnHdrChangeLeavesTheSettleAlone)
@@ -293,19 +294,19 @@ TEST_F(DdcPlugin_NorvikAIOTest, ElsewhereAnHdrChangeLeavesTheSettleAlone)
     product_->RaiseData(PluginIds::Displays, &hdr);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc_->GetVCP(A, 0x12, minimum, maximum, current));
-    EXPECT_EQ(SleepsOf(DdcPlugin_NorvikAIO::HdrOnSettleMs), 0u);
+    EXPECT_EQ(SleepsOf(DdcTiming::kHdrOnSettleMs), 0u);
 }
 
 TEST_F(DdcPlugin_NorvikAIOTest, AConfigurationChangeOnlyFromTheDisplaysPlugInEnumeratesAgain)
 {
     Start();
     const auto events = product_->PluginEvents().size();
-    const DataEventArgs changed(std::string(GlobalNames::ConfigChangedEvent));
+    const DataEventArgs changed{std::string(GlobalNames::ConfigChangedEvent)};
     product_->RaiseData(PluginIds::Osd, &changed);
     EXPECT_EQ(product_->PluginEvents().size(), events);
     product_->RaiseData(PluginIds::Displays, &changed);
     WaitUntilReadyAndRefreshed();
-    EXPECT_EQ(SleepsOf(DdcPlugin::ConfigChangeDelayMs), 1u);
+    EXPECT_EQ(SleepsOf(DdcTiming::kConfigChangeDelayMs), 1u);
 }
 
 TEST_F(DdcPlugin_NorvikAIOTest, OnASupportedPlatformItIsReadyWithoutTouchingAMonitor)
@@ -320,11 +321,11 @@ TEST_F(DdcPlugin_NorvikAIOTest, OnASupportedPlatformItIsReadyWithoutTouchingAMon
     EXPECT_FALSE(ddc_->GetVCP(A, 0x10, minimum, maximum, current));
     EXPECT_FALSE(ddc_->SetVCP(A, 0x10, 20));
 
-    const DataEventArgs changed(std::string(GlobalNames::ConfigChangedEvent));
+    const DataEventArgs changed{std::string(GlobalNames::ConfigChangedEvent)};
     product_->RaiseData(PluginIds::Displays, &changed);
     EXPECT_EQ(ddc_->GetState(), IPlugin::Ready);
     EXPECT_TRUE(driver_.Calls().empty());
-    EXPECT_EQ(SleepsOf(DdcPlugin::ConfigChangeDelayMs), 0u);
+    EXPECT_EQ(SleepsOf(DdcTiming::kConfigChangeDelayMs), 0u);
 }
 
 TEST_F(DdcPlugin_NorvikAIOTest, TheScheduleIsReachedByCastAndByName)

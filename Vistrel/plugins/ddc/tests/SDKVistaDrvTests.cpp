@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/ddc/SDKVistaDrv.h"
 
 #include "Vistrel/plugins/testing/DdcMachines.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"
@@ -70,7 +71,7 @@ TEST_F(SDKVistaDrvTest, EveryTransactionPausesButARefusedIdDoesNot)
     EXPECT_FALSE(driver_.SetVCP(0x00003, 0x10, 40));
     EXPECT_EQ(TestClock().Sleeps().size(), before);
     EXPECT_TRUE(driver_.SetVCP(0x20003, 0x10, 40));
-    EXPECT_EQ(TestClock().Sleeps().back(), Platform::Milliseconds(SDKVistaDrv::PauseMs));
+    EXPECT_EQ(TestClock().Sleeps().back(), Platform::Milliseconds(DdcTiming::kMonitorApiPauseMs));
     EXPECT_EQ(Brightness(0x20003), 40);
     EXPECT_EQ(Brightness(0x10003), 31);
 }
@@ -87,7 +88,7 @@ TEST_F(SDKVistaDrvTest, HasMonitorsOutlivesAnEmptyEnumeration)
 {
     EXPECT_TRUE(driver_.HasMonitors());
     ASSERT_TRUE(Platform::SetCurrentMachine(Platform::SimulatedMachine{}));
-    driver_.Reenumerate();
+    EXPECT_TRUE(driver_.Reenumerate());
     EXPECT_TRUE(driver_.HasMonitors());
     EXPECT_EQ(Brightness(0x10001), -1);
 }

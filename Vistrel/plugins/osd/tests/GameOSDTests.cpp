@@ -22,10 +22,11 @@ public:
     bool SetVCP(std::uint32_t, std::int32_t code, std::int32_t value, Token*) override
     {
         writes.emplace_back(static_cast<std::uint8_t>(code), static_cast<std::uint16_t>(value));
-        return true;
+        return takesWrites;
     }
 
     bool listsKeys = true;
+    bool takesWrites = true;
     std::vector<std::pair<std::uint8_t, std::uint16_t>> writes;
 };
 
@@ -54,6 +55,14 @@ TEST_F(GameOSDTest, InGameModeTheFourMenuKeysGoToTheMonitor)
     ddc_->writes.clear();
     EXPECT_FALSE(game.HandleKey(0xE00062, 1));
     EXPECT_TRUE(ddc_->writes.empty());
+}
+
+TEST_F(GameOSDTest, AKeyWhoseWriteWasRefusedIsLeftToTheMenu)
+{
+    GameOSD game(&product_);
+    game.SetMode(GameOSD::GameMode);
+    ddc_->takesWrites = false;
+    EXPECT_FALSE(game.HandleKey(0xE0007B, 1));
 }
 
 TEST_F(GameOSDTest, OffOrWithoutTheKeyCodeNothingIsForwarded)
