@@ -12,6 +12,7 @@
 // that sends the lines back to standard output.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,15 @@ namespace Platform {
 
 // Writes `text` and one line end, as it stands.
 void WriteConsoleLine(std::string_view text);
+
+// Writes `text` as it stands: a line end only where it holds one, so a
+// line may be written in parts, as printf to the console writes it.
+void WriteConsoleText(std::string_view text);
+
+// printf's form of WriteConsoleText, for the lines the drivers print with
+// their own format; the format is always the caller's literal.
+void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConsoleVPrintf(const char* format, std::va_list arguments) __attribute__((format(printf, 1, 0)));
 
 enum class ConsoleStream { StandardOutput, StandardError };
 
@@ -31,7 +41,8 @@ namespace Testing {
 // From now on every line written is also kept, until the process is reset.
 void CaptureConsoleLines();
 
-// The lines kept since the capture began, oldest first, without line ends.
+// The lines kept since the capture began, oldest first, without line ends;
+// a line still being written in parts is not among them yet.
 std::vector<std::string> CapturedConsoleLines();
 
 } // namespace Testing

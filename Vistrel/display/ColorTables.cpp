@@ -1,5 +1,7 @@
 #include "Vistrel/display/ColorTables.h"
 
+#include "Platform/core/ConsoleOutput.h"
+
 #include "Vistrel/display/SplineInterpolation.h"
 
 #include <algorithm>
@@ -116,5 +118,5 @@ void Test3DLut(std::uint32_t* table)
             }
         }
     }
-    std::puts("HW 3D LUT Test");
+    Platform::WriteConsoleLine("HW 3D LUT Test");
 }

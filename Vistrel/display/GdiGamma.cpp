@@ -1,5 +1,7 @@
 #include "Vistrel/display/GdiGamma.h"
 
+#include "Platform/core/ConsoleOutput.h"
+
 #include <cstdio>
 
 namespace {
@@ -8,7 +10,7 @@ HDC DeviceContextOf(const std::string& device)
 {
     HDC dc = Platform::CreateDC({}, device);
     if (!dc) {
-        std::fputs("Could Not Retrieve Device Context Of The Desktop Window", stdout);
+        Platform::WriteConsoleText("Could Not Retrieve Device Context Of The Desktop Window");
     }
     return dc;
 }

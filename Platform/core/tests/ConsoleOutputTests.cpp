@@ -26,6 +26,17 @@ TEST_F(ConsoleOutputTest, CaptureKeepsEachLineAsWrittenFromItsStartOn)
     EXPECT_EQ(CapturedConsoleLines(), (std::vector<std::string>{"Message sent -sanity", "", "keeps {0} and a\nbreak"}));
 }
 
+TEST_F(ConsoleOutputTest, TextWrittenInPartsIsCapturedAsTheLinesItMakes)
+{
+    CaptureConsoleLines();
+    Platform::ConsolePrintf("DisplayFeatureControl before: 0x%x ", 0x1Fu);
+    EXPECT_TRUE(CapturedConsoleLines().empty()) << "a line still being written";
+    Platform::ConsolePrintf("after: 0x%x \n", 0x1Eu);
+    Platform::WriteConsoleText("\n\nTwo blank lines before\nand a part");
+    EXPECT_EQ(CapturedConsoleLines(),
+              (std::vector<std::string>{"DisplayFeatureControl before: 0x1f after: 0x1e ", "", "", "Two blank lines before"}));
+}
+
 TEST_F(ConsoleOutputTest, AResetEmptiesTheCaptureAndEndsIt)
 {
     CaptureConsoleLines();

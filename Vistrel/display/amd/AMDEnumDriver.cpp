@@ -1,5 +1,7 @@
 #include "Vistrel/display/amd/AMDEnumDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
+
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/VistaDDC.h"
 
@@ -40,9 +42,8 @@ void CAMDEnumDriver::PrintLine(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    Platform::ConsoleVPrintf(format, arguments);
     va_end(arguments);
-    std::fflush(stdout);
 }
 
 BOOL CAMDEnumDriver::LoadLib()

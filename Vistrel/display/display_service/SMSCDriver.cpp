@@ -1,5 +1,6 @@
 #include "Vistrel/display/display_service/SMSCDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/Clock.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
@@ -214,7 +215,7 @@ BOOL CSMSCDriver::ReadMonitorEdid(HDEVINFO set, SP_DEVINFO_DATA* device, BYTE* b
     }
     HDEVKEY key = Platform::SetupDiOpenDevRegKey(set, device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, Platform::KEY_READ);
     if (key == INVALID_DEVKEY_VALUE) {
-        std::printf("ERROR:%lu\n", static_cast<unsigned long>(Platform::GetLastError()));
+        Platform::ConsolePrintf("ERROR:%lu\n", static_cast<unsigned long>(Platform::GetLastError()));
         return FALSE;
     }
     for (DWORD index = 0;; ++index) {

@@ -1,5 +1,6 @@
 #include "Vistrel/display/intel_cui/IntelDDCDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/LastError.h"
 #include "Platform/vendor/cui/CuiBlocks.h"
 #include "Vistrel/display/Caching.h"
@@ -262,7 +263,7 @@ BOOL CIntelDDCDriver::GetData(CDisplay* display, BYTE* buffer, DWORD length)
         return GetDataMccs(display, buffer, length);
     }
     if (!cui_) {
-        std::printf("[IntelDDCDriver::GetData] GetData is not supported.\n");
+        Platform::ConsolePrintf("[IntelDDCDriver::GetData] GetData is not supported.\n");
         return FALSE;
     }
     CuiDisplayRecord record;

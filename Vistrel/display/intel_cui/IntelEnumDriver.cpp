@@ -1,5 +1,6 @@
 #include "Vistrel/display/intel_cui/IntelEnumDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/com/Bstr.h"
 #include "Platform/com/ComClasses.h"
 #include "Platform/com/ComRuntime.h"
@@ -141,7 +142,7 @@ BOOL CIntelEnumDriver::EnumerateDisplays()
         edidByModel_ = topology.edidByModel;
     }
     if (!cui_) {
-        std::printf("[CIntelDriver::EnumerateDisplays] Failed to find %s.\r\n", "INTEL API");
+        Platform::ConsolePrintf("[CIntelDriver::EnumerateDisplays] Failed to find %s.\r\n", "INTEL API");
         return FALSE;
     }
 

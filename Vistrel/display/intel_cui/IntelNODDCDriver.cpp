@@ -1,5 +1,6 @@
 #include "Vistrel/display/intel_cui/IntelNODDCDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/Clock.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/DisplayDevices.h"
@@ -71,8 +72,8 @@ void ClearDisplayFeatureBit(const std::string& path)
                     continue;
                 }
                 const DWORD cleared = value & ~kFeatureBit;
-                std::printf("DisplayFeatureControl before: 0x%x ", value);
-                std::printf("after: 0x%x \n", cleared);
+                Platform::ConsolePrintf("DisplayFeatureControl before: 0x%x ", value);
+                Platform::ConsolePrintf("after: 0x%x \n", cleared);
                 // A value the driver's key refuses leaves the driver's own default.
                 static_cast<void>(Platform::RegSetValueEx(sourceKey, name, type,
                                                           reinterpret_cast<const BYTE*>(&cleared), sizeof cleared));
@@ -339,9 +340,9 @@ BOOL CIntelNODDCDriver::is_saturation_supported(CDisplay* display)
             return static_cast<BOOL>(Cui::GetU32(color.data(), Cui::ColorBlock::kSupported));
         }
     } catch (const CuiComError& failure) {
-        std::printf("[CIntelNODDCDriver::is_saturation_supported] GetDeviceData Failed.\n");
-        std::printf("hr = 0x%x\n", static_cast<unsigned>(failure.result));
-        std::printf("dwError = 0x%x\n", error);
+        Platform::ConsolePrintf("[CIntelNODDCDriver::is_saturation_supported] GetDeviceData Failed.\n");
+        Platform::ConsolePrintf("hr = 0x%x\n", static_cast<unsigned>(failure.result));
+        Platform::ConsolePrintf("dwError = 0x%x\n", error);
     }
     return FALSE;
 }
@@ -402,7 +403,7 @@ BOOL CIntelNODDCDriver::SetHardware3DLut(DWORD monitorId, const BYTE* table)
                                            Cui::kLutBytes, current.data(), &error),
                  cui_, 45);
     } catch (...) {
-        std::printf("Set3DLut failed\n");
+        Platform::ConsolePrintf("Set3DLut failed\n");
     }
     std::vector<BYTE> copy(table, table + Cui::kLutBytes);
     header.fill(0);
@@ -418,7 +419,7 @@ BOOL CIntelNODDCDriver::SetHardware3DLut(DWORD monitorId, const BYTE* table)
                                                    Cui::kLutBytes, copy.data(), &error),
                         cui_, 46) == S_OK;
     } catch (...) {
-        std::printf("SetHw3DLut failed\n");
+        Platform::ConsolePrintf("SetHw3DLut failed\n");
         return FALSE;
     }
 }
@@ -434,9 +435,9 @@ BOOL CIntelNODDCDriver::SetSoftware3DLut(DWORD monitorId, const BYTE* table)
         result = CuiCheck(cui_->ReadBlockWithHeader(&Cui::Kind::SoftwareLut, Cui::LutHeader::kSize, header.data(),
                                                     Cui::kLutBytes, current.data(), &error),
                           cui_, 45);
-        std::printf("hr = 0x%x\n", static_cast<unsigned>(result));
-        std::printf("dwError = 0x%x\n", error);
-        std::printf("cfg.dwLUTSize=%d, m_DefaultLUT=%d\n", static_cast<int>(Cui::GetU32(header.data(),
+        Platform::ConsolePrintf("hr = 0x%x\n", static_cast<unsigned>(result));
+        Platform::ConsolePrintf("dwError = 0x%x\n", error);
+        Platform::ConsolePrintf("cfg.dwLUTSize=%d, m_DefaultLUT=%d\n", static_cast<int>(Cui::GetU32(header.data(),
                                                                                         Cui::LutHeader::kLutSize)),
                     static_cast<int>(Cui::kLutBytes));
         std::memcpy(lutBuffer_.data(), table, Cui::kLutBytes);
@@ -450,15 +451,15 @@ BOOL CIntelNODDCDriver::SetSoftware3DLut(DWORD monitorId, const BYTE* table)
                           cui_, 46);
         const bool written = result == S_OK && error == 0;
         if (written) {
-            std::printf("OK\n");
+            Platform::ConsolePrintf("OK\n");
         }
-        std::printf("hr = 0x%x\n", static_cast<unsigned>(result));
-        std::printf("dwError = 0x%x\n", error);
+        Platform::ConsolePrintf("hr = 0x%x\n", static_cast<unsigned>(result));
+        Platform::ConsolePrintf("dwError = 0x%x\n", error);
         return written;
     } catch (const CuiComError& failure) {
-        std::printf("hr = 0x%x\n", static_cast<unsigned>(failure.result));
-        std::printf("dwError = 0x%x\n", error);
-        std::printf("Set3DLut failed\n");
+        Platform::ConsolePrintf("hr = 0x%x\n", static_cast<unsigned>(failure.result));
+        Platform::ConsolePrintf("dwError = 0x%x\n", error);
+        Platform::ConsolePrintf("Set3DLut failed\n");
         return FALSE;
     }
 }
@@ -480,7 +481,7 @@ BOOL CIntelNODDCDriver::EnableSoftware3DLut(BOOL value)
         PutDword(key, "SupportedCustomLUT", 1);
         Platform::RegCloseKey(key);
     } else {
-        std::printf("\n\nTo ENABLE or DISABLE Software 3D LUT run with elevated priveledges.\n\n");
+        Platform::ConsolePrintf("\n\nTo ENABLE or DISABLE Software 3D LUT run with elevated priveledges.\n\n");
     }
     if (Platform::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kDppKey, &key) == ERROR_SUCCESS) {
         PutDword(key, "EnabledDPP", 0);
@@ -489,7 +490,7 @@ BOOL CIntelNODDCDriver::EnableSoftware3DLut(BOOL value)
         }
         Platform::RegCloseKey(key);
     } else {
-        std::printf("Failed to open registry key\n");
+        Platform::ConsolePrintf("Failed to open registry key\n");
     }
     ClearDisplayFeatureBit("SYSTEM\\CurrentControlSet\\Control\\Video\\");
     char controlSet[64];
@@ -509,7 +510,7 @@ BOOL CIntelNODDCDriver::EnableHardware3DLut(BOOL flag)
         }
         Platform::RegCloseKey(key);
     } else {
-        std::printf("\n\nTo ENABLE or DISABLE hardware 3D LUT run with elevated priveledges.\n\n");
+        Platform::ConsolePrintf("\n\nTo ENABLE or DISABLE hardware 3D LUT run with elevated priveledges.\n\n");
     }
     BuildHardwareIdentity3DLut(lutBuffer_.data());
     return TRUE;

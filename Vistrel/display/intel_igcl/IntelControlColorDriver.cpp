@@ -1,5 +1,7 @@
 #include "Vistrel/display/intel_igcl/IntelControlDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
+
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/intel_igcl/IgclBinding.h"
@@ -96,10 +98,10 @@ BOOL IntelControlNoDdcDriver<V>::SetDisplayGamma(CDisplay* display, const void* 
     set.Flags = 0;
     const Result result = record.output ? IgclBinding::ctlPixelTransformationSetConfig(record.output, &set) : kErrorNullPointer;
     if (result == kSuccess) {
-        std::printf("ctlPixelTransformationSetConfig for set custom operation passed\n");
+        Platform::ConsolePrintf("ctlPixelTransformationSetConfig for set custom operation passed\n");
         return TRUE;
     }
-    std::printf("ctlPixelTransformationSetConfig for set custom operation returned failure code: 0x%X\n", result);
+    Platform::ConsolePrintf("ctlPixelTransformationSetConfig for set custom operation returned failure code: 0x%X\n", result);
     return FALSE;
 }
 
@@ -129,7 +131,7 @@ BOOL IntelControlNoDdcDriver<V>::GetDisplayGamma(CDisplay* display, void* lut, D
     get.NumBlocks = 1;
     get.pBlockConfigs = &block;
     if (const Result result = IgclBinding::ctlPixelTransformationGetConfig(record.output, &get); result != kSuccess) {
-        std::printf("ctlPixelTransformationGetConfig for query type current returned failure code: 0x%X\n", result);
+        Platform::ConsolePrintf("ctlPixelTransformationGetConfig for query type current returned failure code: 0x%X\n", result);
         return FALSE;
     }
     // A count past the room given would read beyond it.
@@ -137,11 +139,11 @@ BOOL IntelControlNoDdcDriver<V>::GetDisplayGamma(CDisplay* display, void* lut, D
     if (n > kReadSamples) {
         return FALSE;
     }
-    std::printf("ctlPixelTransformationGetConfig for query type current passed\n");
-    std::printf("LutDataSize = %d\n ", static_cast<int>(n * 3));
-    std::printf("Gamma values : pSampleValues from get call are as below\n");
+    Platform::ConsolePrintf("ctlPixelTransformationGetConfig for query type current passed\n");
+    Platform::ConsolePrintf("LutDataSize = %d\n ", static_cast<int>(n * 3));
+    Platform::ConsolePrintf("Gamma values : pSampleValues from get call are as below\n");
     for (std::uint32_t i = 0; i < n * 3; ++i) {
-        std::printf("LutConfig.Config.OneDLutConfig.pSampleValues[%d] = %f\n", static_cast<int>(i), values[i]);
+        Platform::ConsolePrintf("LutConfig.Config.OneDLutConfig.pSampleValues[%d] = %f\n", static_cast<int>(i), values[i]);
     }
     const std::size_t limit = std::min<std::size_t>(
         {static_cast<std::size_t>(n) * 3, static_cast<std::size_t>(first->Config.OneDLut.NumSamplesPerChannel) * 3,
@@ -204,9 +206,9 @@ Result IntelControlNoDdcDriver<V>::WriteThreeDLut(const Record& record, const Pi
     set.Flags = 1;
     const Result result = IgclBinding::ctlPixelTransformationSetConfig(record.output, &set);
     if (result == kSuccess) {
-        std::printf("ctlPixelTransformationSetConfig for set custom 3dlut passed\n");
+        Platform::ConsolePrintf("ctlPixelTransformationSetConfig for set custom 3dlut passed\n");
     } else {
-        std::printf("ctlPixelTransformationSetConfig for set custom 3dlut returned failure code: 0x%X\n", result);
+        Platform::ConsolePrintf("ctlPixelTransformationSetConfig for set custom 3dlut returned failure code: 0x%X\n", result);
     }
     return result;
 }
@@ -255,7 +257,7 @@ BOOL IntelControlNoDdcDriver<V>::SetSaturation3DLut(CDisplay* display, const voi
     std::memcpy(w.data(), weights, sizeof w);
     std::vector<ThreeDLutColor> table;
     if (const Result result = GeneratePartialSaturation3DLut(n, w, table); result != kSuccess) {
-        std::printf("Genration of 3DLUT from partial saturation weights failed with failure code: 0x%X\n", result);
+        Platform::ConsolePrintf("Genration of 3DLUT from partial saturation weights failed with failure code: 0x%X\n", result);
         return FALSE;
     }
     return WriteThreeDLut(record, *first, table) == kSuccess ? TRUE : FALSE;

@@ -1,5 +1,7 @@
 #include "Vistrel/display/intel_igcl/IntelControlDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
+
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/VistaDDC.h"
 #include "Vistrel/display/intel_igcl/IgclBinding.h"
@@ -176,7 +178,7 @@ BOOL IntelControlEnumDriver<V>::EnumerateDisplays()
             }
             const std::uint32_t wanted = kDisplayActive | kDisplayAttached;
             if ((properties.DisplayConfigFlags & wanted) != wanted) {
-                std::printf("Display %d is either not attached or not active or not both, skipping the call for this display\n",
+                Platform::ConsolePrintf("Display %d is either not attached or not active or not both, skipping the call for this display\n",
                             static_cast<int>(o));
                 continue;
             }
@@ -234,7 +236,7 @@ Result IntelControlEnumDriver<V>::PixTxGetSetConfig(Record& record)
         SdkDebugLog(V::kCapabilityFailed, result);
         capability.NumBlocks = 0;
     }
-    std::printf("End of get capability call\n");
+    Platform::ConsolePrintf("End of get capability call\n");
     if (capability.NumBlocks == 0) {
         SdkDebugLog("[CIntelControlEnumDriver::PixTxGetSetConfig] ctlPixelTransformationGetConfig for query type capability "
                     "returned number of blocks as 0\n");
@@ -245,7 +247,7 @@ Result IntelControlEnumDriver<V>::PixTxGetSetConfig(Record& record)
     try {
         entry.blocks.assign(capability.NumBlocks, PixelBlock{});
     } catch (const std::bad_alloc&) {
-        std::printf("Memory allocation for PixTxCaps.pBlockConfigs failed\n");
+        Platform::ConsolePrintf("Memory allocation for PixTxCaps.pBlockConfigs failed\n");
         return kErrorNullPointer;
     }
     capability.pBlockConfigs = entry.blocks.data();
@@ -298,10 +300,10 @@ Result IntelControlEnumDriver<V>::PixTxGetSetConfig(Record& record)
         SdkDebugLog("%s", V::kNoLut);
     }
     if (!matrix) {
-        std::printf("ctlPixelTransformationGetConfig did not report CSC capability\n");
+        Platform::ConsolePrintf("ctlPixelTransformationGetConfig did not report CSC capability\n");
     }
     if (!threeD) {
-        std::printf("ctlPixelTransformationGetConfig did not report 3DLUT capability\n");
+        Platform::ConsolePrintf("ctlPixelTransformationGetConfig did not report 3DLUT capability\n");
     }
     CObjectLock lock(*this);
     capabilities_[record.output] = std::move(entry);

@@ -1,5 +1,7 @@
 #include "Vistrel/display/nvidia/NVEnumDriver.h"
 
+#include "Platform/core/ConsoleOutput.h"
+
 #include "Platform/core/ProcessReset.h"
 #include "Vistrel/display/SdkDebugLog.h"
 #include "Vistrel/display/VistaDDC.h"
@@ -84,9 +86,8 @@ void CNVEnumDriver::PrintLine(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    Platform::ConsoleVPrintf(format, arguments);
     va_end(arguments);
-    std::fflush(stdout);
 }
 
 std::string CNVEnumDriver::StatusText(NvAPI_Status status) const
