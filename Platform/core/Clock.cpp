@@ -10,10 +10,22 @@ namespace Platform {
 namespace {
 
 std::mutex g_clockMutex;
-std::shared_ptr<Clock> g_clock;
+
+// The clock in force; never destroyed, as the retired ones below.
+std::shared_ptr<Clock>& CurrentClock()
+{
+    static auto* clock = new std::shared_ptr<Clock>;
+    return *clock;
+}
 // Clocks that were replaced stay alive: a thread still inside SleepFor or
-// WaitFor of the old clock must not be left on freed memory.
-std::vector<std::shared_ptr<Clock>> g_retiredClocks;
+// WaitFor of the old clock must not be left on freed memory. Never destroyed,
+// for the same reason: a worker left to end on its own may still wait on one
+// while the process's exit handlers run.
+std::vector<std::shared_ptr<Clock>>& RetiredClocks()
+{
+    static auto* clocks = new std::vector<std::shared_ptr<Clock>>;
+    return *clocks;
+}
 
 SystemClock& RealClock()
 {
@@ -26,8 +38,8 @@ SystemClock& RealClock()
 Clock& GetClock()
 {
     std::lock_guard lock(g_clockMutex);
-    if (g_clock) {
-        return *g_clock;
+    if (const auto& clock = CurrentClock()) {
+        return *clock;
     }
     return RealClock();
 }
@@ -37,10 +49,10 @@ void SetClock(std::shared_ptr<Clock> clock)
     static const bool registered = (RegisterProcessReset([] { SetClock(nullptr); }), true);
     (void)registered;
     std::lock_guard lock(g_clockMutex);
-    if (g_clock) {
-        g_retiredClocks.push_back(g_clock);
+    if (CurrentClock()) {
+        RetiredClocks().push_back(CurrentClock());
     }
-    g_clock = std::move(clock);
+    CurrentClock() = std::move(clock);
 }
 
 SystemTime SystemClock::UtcNow() const { return std::chrono::system_clock::now(); }
