@@ -5,6 +5,7 @@
 #include "Vistrel/display/Capstring.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Driver.h"
+#include "fuzz/support/FuzzClock.h"
 #include "fuzz/support/FuzzDisplayCache.h"
 #include "fuzz/support/FuzzInput.h"
 
@@ -47,13 +48,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::shared_ptr<CCaching> cache = Fuzz::MakeFuzzDisplayCache("FuzzDdcReplies");
-    static const bool clock = [] {
-        auto manual = std::make_shared<Platform::ManualClock>();
-        manual->SetAutoAdvance(true);
-        Platform::SetClock(manual);
-        return true;
-    }();
-    (void)clock;
+    Fuzz::UseAutoAdvancingClock();
     Fuzz::FuzzInput input(data, size);
     const DWORD replyRoom = input.Byte();
     const BYTE code = input.Byte();

@@ -6,6 +6,7 @@
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/DisplayUtilities.h"
+#include "fuzz/support/FuzzClock.h"
 #include "fuzz/support/FuzzDisplayCache.h"
 #include "fuzz/support/FuzzInput.h"
 
@@ -17,6 +18,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A display without DDC waits out its retry steps before it answers.
+    Fuzz::UseAutoAdvancingClock();
     static const std::shared_ptr<CCaching> cache = Fuzz::MakeFuzzDisplayCache("FuzzEdid");
     static Fuzz::FuzzDisplay display;
     Fuzz::FuzzInput input(data, size);

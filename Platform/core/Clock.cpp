@@ -189,4 +189,10 @@ std::vector<Milliseconds> ManualClock::Sleeps() const
     return sleeps_;
 }
 
+void ManualClock::ClearSleeps()
+{
+    std::lock_guard lock(mutex_);
+    sleeps_.clear();
+}
+
 } // namespace Platform

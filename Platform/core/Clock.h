@@ -78,6 +78,8 @@ public:
     void SetAutoAdvance(bool on);
 
     std::vector<Milliseconds> Sleeps() const;
+    // A long run (a fuzzer's) forgets what it has slept so far.
+    void ClearSleeps();
 
 private:
     mutable std::mutex mutex_;
