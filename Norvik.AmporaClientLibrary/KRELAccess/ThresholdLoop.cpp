@@ -14,7 +14,7 @@ std::uint32_t ParseThresholdReply(const std::string& reply)
     return value;
 }
 
-Platform::Task<std::uint32_t> WriteThreshold(ThresholdRoad road, std::uint32_t requested)
+Platform::Task<std::uint32_t> WriteThreshold(ThresholdRoad road, std::int64_t requested)
 {
     std::string text = std::to_string(requested);
     std::string reply;

@@ -39,6 +39,6 @@ inline constexpr std::int32_t kHighestBatteryThreshold = 99;
 std::uint32_t ParseThresholdReply(const std::string& reply);
 
 // Writes `requested` and completes with the threshold the firmware holds afterwards.
-Platform::Task<std::uint32_t> WriteThreshold(ThresholdRoad road, std::uint32_t requested);
+Platform::Task<std::uint32_t> WriteThreshold(ThresholdRoad road, std::int64_t requested);
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess
