@@ -164,7 +164,7 @@ struct ApplicationTriggerRequestWatcher::Impl {
 };
 
 ApplicationTriggerRequestWatcher::ApplicationTriggerRequestWatcher(std::function<void()> onRequests)
-    : impl_(std::make_unique<Impl>())
+    : impl_(std::make_shared<Impl>())
 {
     impl_->onRequests = std::move(onRequests);
 }
@@ -192,7 +192,7 @@ bool ApplicationTriggerRequestWatcher::Start()
         return false;
     }
     // Watched before the first reading, so no request falls between the two.
-    impl_->thread = std::thread([impl = impl_.get()] { impl->Loop(); });
+    impl_->thread = std::thread([impl = impl_] { impl->Loop(); });
     return true;
 }
 

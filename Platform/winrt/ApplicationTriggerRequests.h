@@ -34,7 +34,8 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    // Shared with the thread, which a stop from its own callback leaves to end alone.
+    std::shared_ptr<Impl> impl_;
 };
 
 } // namespace Platform::Background::Detail
