@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -78,7 +79,10 @@ FullTrustEntry ReadManifest()
         Fail(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "the package has no manifest");
     }
     const auto manifest = ParseJsonOrDiscarded<nlohmann::json>(*text);
-    const nlohmann::json* entry = manifest.is_object() ? JsonMember(manifest, "fullTrustProcess") : nullptr;
+    if (!manifest.is_object()) {
+        Fail(E_INVALIDARG, "the package's manifest is damaged");
+    }
+    const nlohmann::json* entry = JsonMember(manifest, "fullTrustProcess");
     if (!entry) {
         Fail(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "the manifest names no full-trust process");
     }
@@ -105,7 +109,8 @@ std::vector<std::string> ChildEnvironment()
     const std::string knob = std::string(CustomCapabilityVariable) + "=";
     std::vector<std::string> variables;
     for (char** variable = environ; variable && *variable; ++variable) {
-        if (std::strncmp(*variable, knob.c_str(), knob.size()) != 0) {
+        // Names are read without regard to case, so they are dropped so too.
+        if (::strncasecmp(*variable, knob.c_str(), knob.size()) != 0) {
             variables.emplace_back(*variable);
         }
     }
