@@ -111,6 +111,7 @@ TEST_F(SettingsRequestTest, NoConnectionWithinThirtySecondsAfterTheLaunchIsStatu
     EXPECT_FALSE(AppServiceAccess::Instance().WaitForDesktopConnectionAsync().get());
     EXPECT_EQ(TestClock().TickCount64() - started, 30000u);
     EXPECT_EQ(AppState::IsValidationFailure.load(), 1);
+    EXPECT_NE(SavedLog().find("did not connect within 30 s"), std::string::npos);
 
     AppState::IsValidationFailure = 0;
     auto component = Connect([](const Platform::ValueSet&) { return std::nullopt; });
