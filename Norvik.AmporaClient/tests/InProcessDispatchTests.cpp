@@ -1,3 +1,4 @@
+#include "Norvik.AmporaClient/KRELAccess/ThresholdAccessor.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
 #include "Platform/winrt/CustomCapability.h"
 
@@ -40,6 +41,21 @@ TEST_F(InProcessDispatchTest, TheDeviceModeReadRecordsWhetherSystemControlWorks)
     Bios().Refuse(kBiosRead, kDeviceMode);
     EXPECT_EQ(Send(Get("PowerControl.DeviceMode")).Response, "");
     EXPECT_EQ(LocalText("SystemControl_Supported"), "false");
+}
+
+// The road is the process's own: no connection is needed, and a set answers
+// with what the firmware reads back.
+TEST_F(InProcessDispatchTest, TheInProcessRoadAnswersWithoutAConnection)
+{
+    OpenInProcessRoad();
+    ASSERT_EQ(AppState::AppServiceConnection(), nullptr);
+    auto& access = AppServiceAccess::Instance();
+    EXPECT_EQ(access.ServiceGetKrel("PowerControl.BatterySwitchThreshold").get(), "80");
+    const auto accessor = std::make_shared<KRELAccess::ThresholdAccessor>();
+    accessor->BatteryThresholdValue = 40;
+    accessor->SetBatteryThreshold().get();
+    EXPECT_EQ(accessor->BatteryThresholdValue.load(), 40);
+    EXPECT_EQ(access.ServiceGetKrel("PowerControl.BatterySwitchThreshold").get(), "40");
 }
 
 TEST_F(InProcessDispatchTest, TheHibernateSupportQueryStoresTheBitItself)
