@@ -1,8 +1,10 @@
 // ampora-background: the package's background process.
 //   ampora-background                 hosts the entry classes: time triggers as
 //                                     the clock reaches them, the app service
-//                                     "ICSService"; prints "ready", stops on
-//                                     SIGINT or SIGTERM
+//                                     "ICSService", the application triggers
+//                                     other processes request; prints "ready",
+//                                     then "started <task name>" for each run a
+//                                     request starts; stops on SIGINT or SIGTERM
 //   ampora-background run <entry>     runs one entry class now
 //   ampora-background fire <trigger>  fires a trigger as the system would:
 //                                     UserPresent, SessionConnected,
@@ -123,7 +125,7 @@ int Serve(BackgroundTaskHost& host)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    // Standard output only says "ready"; everything else belongs in the log.
+    // Standard output only says "ready" and the requested starts; everything else belongs in the log.
     Platform::SetConsoleStream(Platform::ConsoleStream::StandardError);
     if (!host.ServeAppService(std::string(Helpers::ICSConstants::appServiceName),
                               std::string(Helpers::PowerConstants::ICSServiceEntryPoint))) {
@@ -132,6 +134,15 @@ int Serve(BackgroundTaskHost& host)
     }
     host.StartTimeTriggerThread();
     std::cout << "ready" << std::endl;
+    // After "ready": requests queued while no host ran start now, and say so.
+    if (!host.ServeApplicationTriggerRequests([](const Platform::Background::BackgroundTaskRuns& runs) {
+            for (const auto& run : runs) {
+                std::cout << "started " << run->TaskName() << std::endl;
+            }
+        })) {
+        std::cerr << "ampora-background: cannot take the application-trigger requests" << std::endl;
+        return 1;
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     return 0;

@@ -156,6 +156,27 @@ TEST_F(BackgroundProcessTest, DataCollectionWritesTheWeekAnnouncesALaterWindowAn
     EXPECT_TRUE(armed);
 }
 
+// The application has no task host of its own: its requests reach the
+// background process, whether they come before it starts or while it runs.
+TEST_F(BackgroundProcessTest, TheApplicationsTriggerRequestsRunInTheBackgroundProcess)
+{
+    const auto trigger = std::make_shared<const Platform::Background::ApplicationTrigger>();
+    Platform::Background::BackgroundTaskBuilder builder;
+    builder.Name = "ApplicationTriggeredICSService";
+    // An entry that ends at once here (no device mode stored), so the runs cost nothing.
+    builder.TaskEntryPoint = "Norvik.AmporaBackgroundTask.SessionConnectedBackgroundTask";
+    builder.SetTrigger(trigger);
+    (void)builder.Register();
+    const std::string started = "started ApplicationTriggeredICSService\n";
+
+    EXPECT_EQ(trigger->RequestAsync().get(), Platform::Background::ApplicationTriggerResult::Allowed);
+    auto background = StartDaemon(BACKGROUND_PROGRAM);
+    EXPECT_EQ(background->ReadOutput(started.size() + 1), "\n" + started); // after "ready"
+    EXPECT_EQ(trigger->RequestAsync().get(), Platform::Background::ApplicationTriggerResult::Allowed);
+    EXPECT_EQ(background->ReadOutput(started.size()), started);
+    EXPECT_EQ(background->Stop(), 0);
+}
+
 TEST_F(BackgroundProcessTest, AnUnknownEntryPointOrCommandFails)
 {
     EXPECT_EQ(RunProgram(BACKGROUND_PROGRAM, {"run", "Norvik.AmporaBackgroundTask.Nothing"}, Env()).exitCode, 1);

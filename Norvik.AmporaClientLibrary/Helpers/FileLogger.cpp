@@ -137,15 +137,20 @@ void FileLogger::Dispose(bool disposing)
 
 void FileLogger::Log(std::string_view message, Platform::Tracing::LoggingLevel level)
 {
-    FileLogger& logger = Instance();
+    Instance().LogNumbered(message, level, MessageIndex);
+}
+
+void FileLogger::LogNumbered(std::string_view message, Platform::Tracing::LoggingLevel level,
+                             std::atomic<std::int32_t>& messageIndex)
+{
     // Checked and numbered under one lock, so a message racing Dispose is
     // either written with its number or dropped without one.
-    std::lock_guard lock(logger.logMutex_);
-    if (logger.isDisposed_) {
+    std::lock_guard lock(logMutex_);
+    if (isDisposed_) {
         return;
     }
-    const std::int32_t index = ++MessageIndex;
-    logger.channel_->LogMessage("Message=" + std::to_string(index) + ": " + std::string(message), level);
+    const std::int32_t index = ++messageIndex;
+    channel_->LogMessage("Message=" + std::to_string(index) + ": " + std::string(message), level);
 }
 
 void FileLogger::LogWarning(std::string_view message)

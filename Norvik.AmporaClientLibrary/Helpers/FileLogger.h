@@ -82,6 +82,11 @@ public:
     [[nodiscard]] Platform::EventToken AddStatusChanged(StatusHandler handler);
 
     void LogMessage(std::string_view text) { channel_->LogMessage(text); }
+    // "Message=N: text" on this logger's channel at `level`, N the next value
+    // of `messageIndex` (each logger form keeps its own count). A message
+    // after Dispose is dropped, unnumbered.
+    void LogNumbered(std::string_view message, Platform::Tracing::LoggingLevel level,
+                     std::atomic<std::int32_t>& messageIndex);
     void CheckDisposed() const;
     // Ends the session without saving and closes the channel; only the first
     // call does anything.

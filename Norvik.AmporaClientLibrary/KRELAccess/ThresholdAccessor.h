@@ -9,19 +9,14 @@
 // unchanged.
 #pragma once
 
+#include "Norvik.AmporaClientLibrary/KRELAccess/ThresholdLoop.h"
 #include "Platform/async/Task.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
-
-class ThresholdError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class ThresholdAccessor : public std::enable_shared_from_this<ThresholdAccessor> {
 public:

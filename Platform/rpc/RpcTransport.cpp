@@ -4,6 +4,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/rpc/InProcessRpcChannel.h"
 #include "Platform/rpc/SocketRpcChannel.h"
+#include "Platform/winrt/CustomCapability.h"
 
 #include <mutex>
 
@@ -48,6 +49,12 @@ std::shared_ptr<RpcServer> InProcessServer()
 
 ChannelOpenResult OpenChannel(const std::string& endpoint, const std::string& clientId)
 {
+    // The service checks the caller's capability before anything else.
+    if (!HasCustomCapability()) {
+        ChannelOpenResult refused;
+        refused.status = kStatusAccessDenied;
+        return refused;
+    }
     auto server = InProcessServer();
     if (!server)
         return SocketRpcChannel::Open(endpoint, clientId);

@@ -88,7 +88,8 @@ struct ChannelOpenResult {
     std::shared_ptr<RpcChannel> channel; // set exactly when status is 0
 };
 
-// Opens a channel to `endpoint` as `clientId` over the transport the setting picks.
+// Opens a channel to `endpoint` as `clientId` over the transport the setting picks;
+// kStatusAccessDenied for a process without the package's custom capability.
 [[nodiscard]] ChannelOpenResult OpenChannel(const std::string& endpoint, const std::string& clientId);
 
 } // namespace Platform::Rpc

@@ -1,6 +1,7 @@
 #include "Platform/winrt/ApplicationLanguages.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/core/Text.h"
 
 #include <mutex>
 
@@ -63,6 +64,12 @@ std::string CurrentResourceLanguage()
     if (!state.override.empty())
         return state.override;
     return state.preferred.empty() ? std::string("en-US") : state.preferred.front();
+}
+
+std::string CurrentUITwoLetterLanguageName()
+{
+    const std::string language = CurrentResourceLanguage();
+    return ToLowerAscii(std::string_view(language).substr(0, language.find('-')));
 }
 
 } // namespace Platform::WinRT

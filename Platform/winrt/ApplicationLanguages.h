@@ -23,4 +23,8 @@ void SetPreferredLanguagesForTest(std::vector<std::string> languages);
 // The language resources are looked up in now.
 std::string CurrentResourceLanguage();
 
+// The two-letter language of the current UI culture, which follows the
+// resource language: "ar" for "ar-SA", "en" for "en-US" (lower case).
+std::string CurrentUITwoLetterLanguageName();
+
 } // namespace Platform::WinRT

@@ -7,6 +7,7 @@
 #include "Platform/core/LastError.h"
 #include "Platform/pipes/PipeConnection.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/ApplicationTriggerRequests.h"
 #include "Platform/winrt/BackgroundTaskRunState.h"
 #include "Platform/winrt/BackgroundTasksDetail.h"
 #include "Platform/winrt/PackageIdentity.h"
@@ -286,6 +287,34 @@ public:
         return true;
     }
 
+    bool ServeApplicationTriggerRequests(std::function<void(const BackgroundTaskRuns&)> onStarted)
+    {
+        std::lock_guard lock(mutex_);
+        if (triggerRequests_) {
+            return true;
+        }
+        std::weak_ptr<HostCore> weak = weak_from_this();
+        auto watcher = std::make_unique<ApplicationTriggerRequestWatcher>([weak, onStarted = std::move(onStarted)] {
+            for (const auto& triggerId : TakeApplicationTriggerRequests()) {
+                const auto core = weak.lock();
+                if (!core) {
+                    return;
+                }
+                auto runs = core->FireMatching([&triggerId](const BackgroundTaskRegistration& r) {
+                    return r.Trigger.Kind == TriggerKind::Application && r.Trigger.ApplicationTriggerId == triggerId;
+                });
+                if (onStarted) {
+                    onStarted(runs);
+                }
+            }
+        });
+        if (!watcher->Start()) {
+            return false;
+        }
+        triggerRequests_ = std::move(watcher);
+        return true;
+    }
+
     void Cancel(const std::shared_ptr<RunState>& run, BackgroundTaskCancellationReason reason)
     {
         if (run->MarkCanceled()) {
@@ -364,9 +393,11 @@ public:
     {
         std::vector<std::shared_ptr<AppServiceListener>> listeners;
         std::vector<std::thread> threads;
+        std::unique_ptr<ApplicationTriggerRequestWatcher> triggerRequests;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            triggerRequests = std::move(triggerRequests_);
             listeners.swap(listeners_);
             threads.swap(serviceThreads_);
             if (timeThread_.joinable()) {
@@ -374,6 +405,9 @@ public:
             }
         }
         stopCv_.notify_all();
+        if (triggerRequests) {
+            triggerRequests->Stop();
+        }
         for (const auto& listener : listeners) {
             listener->Stop();
         }
@@ -417,6 +451,7 @@ private:
     std::vector<std::shared_ptr<AppServiceListener>> listeners_;
     std::vector<std::thread> serviceThreads_;
     std::thread timeThread_;
+    std::unique_ptr<ApplicationTriggerRequestWatcher> triggerRequests_;
 };
 
 } // namespace Detail
@@ -511,6 +546,11 @@ BackgroundTaskHost::ConnectAppService(std::string serviceName, std::string entry
     auto details = std::make_shared<AppServiceTriggerDetails>(std::move(serviceName), std::move(callerFamily), serving);
     auto run = Wrap(core_->Start(entryPoint, std::move(details), {}, {}));
     return {run, calling};
+}
+
+bool BackgroundTaskHost::ServeApplicationTriggerRequests(std::function<void(const BackgroundTaskRuns&)> onStarted)
+{
+    return core_->ServeApplicationTriggerRequests(std::move(onStarted));
 }
 
 void BackgroundTaskHost::Cancel(std::string_view taskId, BackgroundTaskCancellationReason reason)

@@ -6,7 +6,9 @@
 //
 // One host at a time is the process's host: ApplicationTrigger.RequestAsync
 // starts its runs there (on a worker, as the system would in the background
-// process), and Unregister(true) cancels the registration's runs there.
+// process), and Unregister(true) cancels the registration's runs there. A
+// process without a host queues its requests for the background process's
+// host (ServeApplicationTriggerRequests).
 //
 // Runs started by the calling thread (Run, Fire*, RunDueTimeTriggers) call the
 // entry object's Run on that thread and return when Run has returned; a run
@@ -128,6 +130,12 @@ public:
     // nullptr run when the entry point has no factory.
     std::pair<std::shared_ptr<BackgroundTaskRun>, std::shared_ptr<AppServiceConnection>>
     ConnectAppService(std::string serviceName, std::string entryPoint, std::string callerFamily);
+
+    // Starts the application-trigger requests other processes queued (those
+    // queued before, then each as it arrives), on a thread of the host's own;
+    // `onStarted` gets each request's runs there. False when the queue cannot
+    // be watched.
+    [[nodiscard]] bool ServeApplicationTriggerRequests(std::function<void(const BackgroundTaskRuns&)> onStarted = {});
 
     // Cancels every run of that registration.
     void Cancel(std::string_view taskId,

@@ -8,6 +8,7 @@
 #include "Platform/files/FileSystem.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/json/JsonRead.h"
+#include "Platform/winrt/ApplicationTriggerRequests.h"
 #include "Platform/winrt/PackageFolderName.h"
 #include "Platform/winrt/PackageIdentity.h"
 
@@ -260,6 +261,9 @@ Task<ApplicationTriggerResult> ApplicationTrigger::RequestAsync() const
     if (any) {
         if (const auto host = tables.host.lock()) {
             host->StartApplicationTrigger(id_);
+        } else if (!Detail::QueueApplicationTriggerRequest(id_)) {
+            // The background process would never hear of it.
+            return Task<ApplicationTriggerResult>::FromResult(ApplicationTriggerResult::UnknownError);
         }
     }
     return Task<ApplicationTriggerResult>::FromResult(any ? ApplicationTriggerResult::Allowed

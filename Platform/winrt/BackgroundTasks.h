@@ -51,10 +51,11 @@ public:
     ApplicationTrigger();
     const std::string& Id() const { return id_; }
 
-    // Allowed (and the tasks registered for it are recorded as started, and
-    // started on the process's task host if one lives) when a task is
-    // registered for this trigger; UnknownError when none is. A test may
-    // impose another answer.
+    // Allowed when a task is registered for this trigger: the tasks are
+    // recorded as started and start on the process's task host if one lives,
+    // else in the background process (queued for it, see
+    // ApplicationTriggerRequests.h). UnknownError when none is registered or
+    // the request cannot be queued. A test may impose another answer.
     Task<ApplicationTriggerResult> RequestAsync() const;
 
 private:

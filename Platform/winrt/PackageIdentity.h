@@ -1,4 +1,5 @@
-// The identity of the package the process runs in: family name and version.
+// The identity of the package the process runs in: family name and version
+// (the system's version, Platform/core/ProjectVersion.h).
 // A packaged process always has one; tests can change it or take it away, and
 // then every read fails the way the platform does for an unpackaged process.
 #pragma once

@@ -1,4 +1,5 @@
 #include "Platform/core/DebugOutput.h"
+#include "Platform/core/Environment.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/rpc/Orvanel.h"
 #include "Platform/rpc/ScriptedRpcServer.h"
@@ -115,6 +116,22 @@ TEST_F(OrvanelTest, RefusedOpenReturnsTheServersStatusAndLeavesTheSlots)
     EXPECT_EQ(context, reinterpret_cast<RpcHandle>(0x99));
     EXPECT_EQ(buffer[0], u'\0');
     EXPECT_EQ(LiveConnections(), 0u);
+}
+
+// A process started without the package's custom capability is turned away
+// before the service hears of it; the knob is the process's, read once.
+TEST_F(OrvanelTest, AProcessWithoutTheCustomCapabilityIsTurnedAwayBeforeTheService)
+{
+    EXPECT_EQ(Rpc::OpenChannel(kSysInfo, "f").status, 0);
+    SetEnvironmentVariableForTest("NORVIK_CUSTOM_CAPABILITY", std::string("withheld"));
+    EXPECT_EQ(Rpc::OpenChannel(kSysInfo, "f").status, 0); // read at the first open already
+    ResetProcessState();
+    SetEnvironmentVariableForTest("NORVIK_CUSTOM_CAPABILITY", std::string("withheld"));
+    Rpc::InstallInProcessServer(server);
+    const auto calls = server->Calls().size();
+    EXPECT_EQ(Rpc::OpenChannel(kSysInfo, "f").status, Rpc::kStatusAccessDenied);
+    EXPECT_EQ(server->Calls().size(), calls);
+    SetEnvironmentVariableForTest("NORVIK_CUSTOM_CAPABILITY", std::nullopt);
 }
 
 TEST_F(OrvanelTest, ClosedStaleOrMadeUpHandlesGetAnErrorStatus)

@@ -1,0 +1,77 @@
+#include "Norvik.AmporaClient/AppState.h"
+
+#include "Platform/core/ProcessReset.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace Norvik::AmporaClient {
+
+namespace {
+
+struct SharedConnection {
+    std::mutex mutex;
+    std::condition_variable stored;
+    std::shared_ptr<Platform::AppServiceConnection> connection;
+    Platform::EventSource<> backgroundCompleted;
+};
+
+SharedConnection& Shared()
+{
+    static SharedConnection shared;
+    return shared;
+}
+
+const bool g_appStateReset = (Platform::RegisterProcessReset([] { AppState::ResetForTest(); }), true);
+
+} // namespace
+
+std::shared_ptr<Platform::AppServiceConnection> AppState::AppServiceConnection()
+{
+    std::lock_guard lock(Shared().mutex);
+    return Shared().connection;
+}
+
+void AppState::AppServiceConnection(std::shared_ptr<Platform::AppServiceConnection> connection)
+{
+    {
+        std::lock_guard lock(Shared().mutex);
+        Shared().connection = std::move(connection);
+    }
+    Shared().stored.notify_all();
+}
+
+bool AppState::WaitForAppServiceConnection(Platform::Milliseconds timeout)
+{
+    auto& shared = Shared();
+    std::unique_lock lock(shared.mutex);
+    return Platform::GetClock().WaitFor(lock, shared.stored, timeout, [&] { return shared.connection != nullptr; });
+}
+
+Platform::EventToken AppState::AddBackgroundCompleted(std::function<void()> handler)
+{
+    return Shared().backgroundCompleted.Add(std::move(handler));
+}
+
+void AppState::RaiseBackgroundCompleted()
+{
+    if (Shared().backgroundCompleted.HasHandlers()) {
+        Shared().backgroundCompleted.Raise();
+    }
+}
+
+void AppState::ResetForTest()
+{
+    (void)g_appStateReset;
+    IsBraxisAccess = false;
+    IsValidationFailure = 0;
+    MinimumBatteryThreshold = 10;
+    std::shared_ptr<Platform::AppServiceConnection> dropped;
+    {
+        std::lock_guard lock(Shared().mutex);
+        dropped = std::move(Shared().connection);
+    }
+    Shared().backgroundCompleted.Clear();
+}
+
+} // namespace Norvik::AmporaClient
