@@ -2,11 +2,12 @@
 #pragma once
 
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/features/IColorControl3dLut2.h"
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
 
 namespace Lumira {
 
-class ColorControlPlugin3D : public PlugInBase, public IColorControl3dLutOnly {
+class ColorControlPlugin3D : public PlugInBase, public IColorControl3dLutOnly, public IColorControl3dLut2 {
 public:
     static constexpr PluginID Id = PluginIds::ColorModes;
 
@@ -16,7 +17,9 @@ public:
     // A holder until the plug-in is built: every operation below does nothing.
     bool IsImplemented() const override { return false; }
     bool IsAvailable() override { return false; }
+    void SetColorMode(std::uint32_t, const std::string&) override {}
     bool Is3DLutSupported() override { return false; }
+    bool Reset3DLut(std::uint32_t) override { return true; }
 };
 
 } // namespace Lumira
