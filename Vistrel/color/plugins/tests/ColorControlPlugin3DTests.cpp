@@ -99,7 +99,7 @@ TEST_F(ColorModesTest, EveryRequestIsAnnouncedWithItsNameAlsoWhenNothingIsSent)
 
 TEST_F(ColorModesTest, OnAThreeDimensionalDisplayTheNativeModesSendRampsAndOthersTheirTable)
 {
-    WriteProfile([](double r, double g, double b) { return std::array<double, 3>{1 - r, g, b}; });
+    ASSERT_TRUE(WriteProfile([](double r, double g, double b) { return std::array<double, 3>{1 - r, g, b}; }));
     Graphics().threeD = true;
     auto& modes = Modes();
     ColorProfile3D profile(u"SDC416C");
@@ -145,7 +145,7 @@ TEST_F(ColorModesTest, OnAThreeDimensionalDisplayTheNativeModesSendRampsAndOther
 
 TEST_F(ColorModesTest, WithoutThreeDimensionalTablesEveryModeSendsItsRamps)
 {
-    WriteProfile(Identity);
+    ASSERT_TRUE(WriteProfile(Identity));
     auto& modes = Modes();
     // The first lookup of a name the profile lacks sends the record as made: identity ramps.
     modes.SetColorMode(0, "Unlisted");

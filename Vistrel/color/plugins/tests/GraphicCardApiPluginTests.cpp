@@ -91,7 +91,7 @@ TEST_F(GraphicsTest, NothingIsQueuedWhileNotReadyOrForADisplayWithoutWrapper)
 TEST_F(GraphicsTest, AnIgclOutputShowsAProfilesIdentityTableAsIdentity)
 {
     Use(Road::Igcl);
-    WriteProfile(Identity);
+    ASSERT_TRUE(WriteProfile(Identity));
     ColorProfile3D profile(u"SDC416C");
     ColorModeData mode;
     ASSERT_TRUE(profile.FindMode(u"Movie(DCI-P3)", mode));

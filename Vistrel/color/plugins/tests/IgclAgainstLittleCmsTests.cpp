@@ -6,6 +6,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -22,7 +23,7 @@ using IgclAgainstLittleCms = ColourTest;
 TEST_F(IgclAgainstLittleCms, AnIgclOutputShowsAModesTableWithinOneSixteenBitStepOfLittleCms)
 {
     Use(Road::Igcl);
-    WriteProfile(Curved);
+    ASSERT_TRUE(WriteProfile(Curved));
     ColorProfile3D profile(u"SDC416C");
     ColorModeData mode;
     ASSERT_TRUE(profile.FindMode(u"Photo(AdobeRGB)", mode));
@@ -31,13 +32,19 @@ TEST_F(IgclAgainstLittleCms, AnIgclOutputShowsAModesTableWithinOneSixteenBitStep
     const auto shown = Platform::Igcl::IgclShownColour::Of(kPanelOutput);
     ASSERT_TRUE(shown);
 
-    // The same table as LittleCMS's CLUT: red index outermost, 16-bit entries.
-    const auto doubles = LutForms::ProfileTableToDouble(mode.table);
-    std::vector<cmsUInt16Number> clut(LutForms::kEntries * 3);
-    for (std::size_t i = 0; i < clut.size(); ++i) {
-        double value;
-        std::memcpy(&value, doubles.data() + i * sizeof value, sizeof value);
-        clut[i] = static_cast<cmsUInt16Number>(std::lround(value * 65535));
+    // The same table built for LittleCMS straight from the map, quantised as
+    // the profile file and its reader quantise it (12 bits in the file, 8 in
+    // the profile): red index outermost, as a CLUT's first input.
+    std::vector<cmsUInt16Number> clut;
+    for (int r = 0; r < 17; ++r) {
+        for (int g = 0; g < 17; ++g) {
+            for (int b = 0; b < 17; ++b) {
+                for (const double value : Curved(r / 16.0, g / 16.0, b / 16.0)) {
+                    const long byte = std::clamp(std::lround(value * 4080) / 16, 0L, 255L);
+                    clut.push_back(static_cast<cmsUInt16Number>(std::lround(byte * 65535.0 / 255.0)));
+                }
+            }
+        }
     }
     cmsContext context = cmsCreateContext(nullptr, nullptr);
     cmsPipeline* pipeline = cmsPipelineAlloc(context, 3, 3);
