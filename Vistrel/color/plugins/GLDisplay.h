@@ -1,7 +1,6 @@
 // GLDisplay: the graphics-card colour plug-in's handle on one display object
 // of its display system. Nearly every operation forwards to the display
-// object and returns its answer; the few that adapt buffers say so. The
-// display object belongs to the display system: the wrapper never owns it.
+// object and returns its answer; the few that adapt buffers say so.
 //
 // Conventions. Text out: the display object writes into a zeroed buffer of
 // the stated size, cut at its first zero. Bounded read (size N): the display

@@ -110,7 +110,12 @@ TEST_F(GLDisplayTest, TextsLongerThanTheFixedBuffersAreCutNotReadPast)
 
     // Only the first 2048 bytes of a longer text are handed on.
     const std::string caps = "(prot(monitor)type(lcd)vcp(10 12))" + std::string(6000, ' ');
+    display_->SetDisplayIndex(0);
     static_cast<void>(wrapper_.SetCapabilityString(caps.data(), static_cast<DWORD>(caps.size())));
+    std::string stored;
+    static_cast<void>(wrapper_.GetCapabilityString(stored));
+    EXPECT_EQ(stored.rfind("(prot(monitor)type(lcd)vcp(10 12))", 0), 0u) << stored.substr(0, 40);
+    EXPECT_LE(stored.size(), GLDisplay::kCapabilitySize);
     EXPECT_FALSE(wrapper_.SetCapabilityString(nullptr, 10));
 }
 
