@@ -153,6 +153,20 @@ TEST_F(GraphicsTest, TheVendorKindComesFromTheDriverInterfacesName)
     }
 }
 
+TEST_F(GraphicsTest, EachFamilyGetsItsWrapperAndTheDisplayServicesDisplaysNone)
+{
+    for (const DWORD kind : {kKindNvidia, kKindAmd, kKindIntelIgcl06, kKindIntelIgcl10, kKindGdi, kKindIntelCui}) {
+        const auto wrapper = GraphicCardApiPlugin::MakeGLDisplay(std::make_shared<DisplayTesting::FakeDisplay>(kind, 0x10001));
+        ASSERT_TRUE(wrapper) << kind;
+        EXPECT_EQ(wrapper->GetVendorKind(), kind);
+    }
+    const auto igcl = GraphicCardApiPlugin::MakeGLDisplay(std::make_shared<DisplayTesting::FakeDisplay>(kKindIntelIgcl10, 1));
+    EXPECT_NE(dynamic_cast<IntelControl10Display*>(igcl.get()), nullptr);
+    // Their one-dimensional tables go through Windows.
+    EXPECT_FALSE(GraphicCardApiPlugin::MakeGLDisplay(std::make_shared<DisplayTesting::FakeDisplay>(kKindService, 0x10001)));
+    EXPECT_FALSE(GraphicCardApiPlugin::MakeGLDisplay(nullptr));
+}
+
 TEST_F(GraphicsTest, TheVariantsResetOfAnIntelDisplayAlsoResetsItsThreeDimensionalTableAndSaturation)
 {
     Use(Road::Igcl);
