@@ -15,6 +15,8 @@ Rules:
   2. No system or simulator target links a test-only library (test doubles, the test fixture).
   3. A file that includes "A/B.h" belongs to a target that is, links or loads the target owning A/B.h;
      headers under Simulators/ are included only by tests, simulators and tools.
+  4. Reference libraries (LittleCMS) are linked only by tests and tools: they check and measure
+     the system's own code, which never depends on them.
 A header is owned by the target that compiles the source of its name beside it, else by the
 targets with sources in its folder, else by the targets defined in the nearest folder above it.  Exit code 1 and one line per fault when a rule is broken.
 """
@@ -26,6 +28,7 @@ from collections import defaultdict
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 HEADER_SUFFIXES = (".h", ".hpp")
+REFERENCE_LIBRARIES = {"PkgConfig::LCMS2": "LittleCMS"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
@@ -179,6 +182,12 @@ def main():
             if t.kind in ("system", "simulator") and kind == "test":
                 faults.append(f"{t.name} links the test-only library {link} ({' -> '.join(chain)}); "
                               "only tests link test doubles")
+
+        if t.kind in ("system", "simulator"):
+            for link in t.links:
+                if link in REFERENCE_LIBRARIES:
+                    faults.append(f"{t.name} links {REFERENCE_LIBRARIES[link]} ({link}); it is a reference "
+                                  "that only tests and benchmarks link")
 
     owners = header_owners(targets, root)
     files = defaultdict(set)  # file -> targets it is compiled for

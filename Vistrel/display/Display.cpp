@@ -87,24 +87,43 @@ BOOL CDisplay::GetPanelCode(char* buffer, DWORD size) const
     return TRUE;
 }
 
-BOOL CDisplay::GetMonitorSerialNumber(std::string* serial) const
+BOOL CDisplay::GetDescriptorText(BYTE tag, std::string* text) const
 {
     const BYTE* edid = StoredEdid();
-    if (!serial || !edid) {
+    if (!text || !edid) {
         return FALSE;
     }
     for (std::size_t offset = 54; offset + 18 <= 126; offset += 18) {
         const BYTE* d = edid + offset;
-        if (d[0] == 0 && d[1] == 0 && d[4] == 0 && d[3] == 0xFF) {
-            std::string text(reinterpret_cast<const char*>(d + 5), 13);
-            if (const auto cut = text.find('\n'); cut != std::string::npos) {
-                text.resize(cut);
+        if (d[0] == 0 && d[1] == 0 && d[4] == 0 && d[3] == tag) {
+            std::string found(reinterpret_cast<const char*>(d + 5), 13);
+            if (const auto cut = found.find('\n'); cut != std::string::npos) {
+                found.resize(cut);
             }
-            *serial = text;
+            *text = found;
             return TRUE;
         }
     }
     return FALSE;
+}
+
+BOOL CDisplay::GetMonitorSerialNumber(std::string* serial) const { return GetDescriptorText(0xFF, serial); }
+
+BOOL CDisplay::GetMonitorName(std::string* name) const { return GetDescriptorText(0xFC, name); }
+
+DWORD CDisplay::GetMccsVersion()
+{
+    constexpr DWORD kVcpVersionCode = 0xDF;
+    if (mccsVersion_ == 0) {
+        DWORD type = 0;
+        DWORD maximum = 0;
+        DWORD current = 0;
+        // Type 0xFF is the answer of a display whose DDC/CI is off: nothing was read.
+        if (GetVCPFeature(kVcpVersionCode, &type, &maximum, &current) && type != 0xFF) {
+            mccsVersion_ = current & 0xFFFF;
+        }
+    }
+    return mccsVersion_;
 }
 
 BOOL CDisplay::GetEdid(BYTE* buffer, DWORD* length)

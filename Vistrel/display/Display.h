@@ -162,6 +162,19 @@ public:
     virtual BOOL GetSerialNumberId(DWORD*) const { return FALSE; }
     // The serial-number descriptor's text, cut at its line feed; false without one.
     virtual BOOL GetMonitorSerialNumber(std::string* serial) const;
+    // The monitor-name descriptor's text (at most 13 characters), cut at its line feed; false without one.
+    BOOL GetMonitorName(std::string* name) const;
+    // The monitor's MCCS version word (VCP code 0xDF) over DDC/CI; 0 when it
+    // does not answer. Kept after the first answer, so later calls send nothing.
+    DWORD GetMccsVersion();
+    // The id the displays plug-in knows the display by, as the graphics-card
+    // colour plug-in matched it; 0 until then.
+    BOOL SetDisplayId(DWORD id)
+    {
+        matchedDisplayId_ = id;
+        return TRUE;
+    }
+    DWORD GetMatchedDisplayId() const { return matchedDisplayId_; }
     // The same model id as GetMonitorId.
     BOOL GetPnpIdFromEdid(std::string* id) const { return GetMonitorId(id); }
     // The driver's EDID read into 256 bytes; copied when `*length` allows, `*length` = the answer's length.
@@ -281,8 +294,12 @@ protected:
     DWORD passThrough_ = 0;
     DWORD storedValueA_ = 0;
     DWORD storedValueB_ = 0;
+    DWORD matchedDisplayId_ = 0;
+    DWORD mccsVersion_ = 0;
 
 private:
+    // The text of the first EDID descriptor with the tag, cut at its line feed.
+    BOOL GetDescriptorText(BYTE tag, std::string* text) const;
     // The name list anew from the colour maths; emptied when it has none.
     BOOL RefreshColorSpaceNames();
 };

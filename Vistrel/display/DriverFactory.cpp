@@ -20,10 +20,12 @@ std::mutex& FactoryMutex()
     return mutex;
 }
 
-// Drivers live until the process ends; the test fixture empties the table.
+// Drivers live until the process ends and are never destroyed at its exit:
+// their destructors reach process-wide tables (the COM interface table) that
+// may be gone by then. The test fixture empties the table.
 std::map<std::string, std::unique_ptr<CDriver>>& Drivers()
 {
-    static std::map<std::string, std::unique_ptr<CDriver>> drivers;
+    static auto& drivers = *new std::map<std::string, std::unique_ptr<CDriver>>;
     static const bool registered = (Platform::RegisterProcessReset([] {
         std::lock_guard lock(FactoryMutex());
         drivers.clear();

@@ -478,6 +478,23 @@ std::optional<std::vector<double>> IgclBlockContents(std::string_view output, st
     return Contents(state, found->deviceName, blockId, found->colorPipeline[blockId - 1]);
 }
 
+std::optional<std::vector<IgclBlockState>> IgclPipelineState(std::string_view output)
+{
+    const auto machine = CurrentMachine();
+    const MachineOutput* found = machine->FindOutput(output);
+    if (!found) {
+        return std::nullopt;
+    }
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    std::vector<IgclBlockState> blocks;
+    for (std::uint32_t id = 1; id <= found->colorPipeline.size(); ++id) {
+        const MachinePipelineBlock& block = found->colorPipeline[id - 1];
+        blocks.push_back({static_cast<std::uint32_t>(block.type), block.samples, Contents(state, found->deviceName, id, block)});
+    }
+    return blocks;
+}
+
 void SetIgclEntryResultForTest(std::string_view entry, Result code)
 {
     State& state = TheState();

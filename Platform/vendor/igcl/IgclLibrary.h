@@ -44,6 +44,15 @@ std::vector<IgclSetRecord> IgclSetLog();
 // as identity); nullopt for an unknown output or block.
 std::optional<std::vector<double>> IgclBlockContents(std::string_view output, std::uint32_t blockId);
 
+struct IgclBlockState {
+    std::uint32_t type = 0;
+    std::uint32_t samples = 0;
+    std::vector<double> values; // as IgclBlockContents; a 3D LUT never set is empty (identity)
+};
+// The output's blocks in pipeline order with their current contents; nullopt
+// for an unknown output.
+std::optional<std::vector<IgclBlockState>> IgclPipelineState(std::string_view output);
+
 // Knobs. The entry answers `code` and does nothing (0 clears); ctlInit with
 // kAlreadyInitialized still hands out its handle.
 void SetIgclEntryResultForTest(std::string_view entry, Result code);

@@ -1,19 +1,17 @@
-// Colour through the graphics card's library.
+// The product line's graphics-card colour plug-in: enumerates in mode 1, and
+// its reset of an Intel display also resets the 3D table and the saturation.
 #pragma once
 
-#include "Vistrel/core/features/IColorGraphicAPI.h"
-#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/color/plugins/GraphicCardApiPlugin.h"
 
 namespace Lumira {
 
-class GraphicCardApiPlugin_Vistrel : public PlugInBase, public IColorGraphicAPI {
+class GraphicCardApiPlugin_Vistrel : public GraphicCardApiPlugin {
 public:
-    static constexpr PluginID Id = PluginIds::GraphicsColour;
+    using GraphicCardApiPlugin::GraphicCardApiPlugin;
 
-    explicit GraphicCardApiPlugin_Vistrel(IProduct* owner);
-
-    bool GetName(std::string& name) const override;
-    bool Set1DLut(std::uint32_t, const std::uint8_t*, std::size_t) override { return false; }
+    int GetEnumerationMode() const override { return 1; }
+    bool Reset1DLut(std::uint32_t display) override;
 };
 
 } // namespace Lumira

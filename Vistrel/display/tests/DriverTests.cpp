@@ -90,6 +90,25 @@ TEST_F(DriverTest, ReadsOfAConfirmedDisplayGoOverItsDriverAndPackedReadsNeedTheD
     EXPECT_FALSE(display->getRange(0x100, &type, &maximum, &current, request, &requestLength, reply, &replyLength));
 }
 
+TEST_F(DriverTest, TheMccsVersionIsReadOnceAndKeptButASilentMonitorIsAskedAgain)
+{
+    auto display = ExternalDisplay(&driver_, 2);
+    EXPECT_EQ(display->GetMccsVersion(), 0x0202u);
+    const int sent = driver_.sent;
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(display->GetMccsVersion(), 0x0202u);
+    EXPECT_EQ(driver_.sent, sent);
+
+    ASSERT_TRUE(Platform::UpdateCurrentMachine(
+        [](Platform::SimulatedMachine& m) { m.FindMonitor("external")->ddc.noReply = true; }));
+    auto silent = ExternalDisplay(&driver_, 0);
+    MarkSpeaking(0);
+    EXPECT_EQ(silent->GetMccsVersion(), 0u);
+    const int reads = driver_.reads;
+    EXPECT_EQ(silent->GetMccsVersion(), 0u);
+    EXPECT_GT(driver_.reads, reads);
+}
+
 TEST_F(DriverTest, ADisplayIndexPastTheRecordsNeverReachesTheCache)
 {
     auto display = ExternalDisplay(&driver_, 9);

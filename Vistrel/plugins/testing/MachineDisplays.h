@@ -199,7 +199,20 @@ public:
         current_ = ResolveDisplay(display);
         return current_;
     }
-    std::uint32_t FindDisplayByEdid(const std::uint8_t*, std::uint32_t) override { return 0; }
+    // The first display (in id order) whose first 128 EDID bytes are these.
+    std::uint32_t FindDisplayByEdid(const std::uint8_t* edid, std::uint32_t size) override
+    {
+        if (edid == nullptr || size != 128) {
+            return 0;
+        }
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, block] : edids_) {
+            if (block.size() >= 128 && std::equal(block.begin(), block.begin() + 128, edid)) {
+                return id;
+            }
+        }
+        return 0;
+    }
     std::uint32_t SetCurrentScreen(std::uint32_t display) override { return SetCurrentDisplay(display); }
     std::uint32_t GetCurrentScreen() override
     {

@@ -242,6 +242,7 @@ public:
     explicit ColorModeDouble(IProduct* owner) : PlugInBase(owner, PluginIds::ColorModes) {}
     bool supported = true;
     bool IsAvailable() override { return true; }
+    void SetColorMode(std::uint32_t, const std::string&) override {}
     bool Is3DLutSupported() override { return supported; }
 };
 

@@ -52,6 +52,11 @@ public:
 protected:
     void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory) override
     {
+        // The graphics-card colour plug-in probes the displays on the test
+        // clock in the background, which would move the dialog's timer.
+        if (id == PluginIds::GraphicsColour) {
+            return;
+        }
         if (id == 2) {
             factory = std::make_unique<PluginBuilder<FirmwareDdc>>();
         } else if (id == 9) {

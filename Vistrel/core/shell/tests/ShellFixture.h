@@ -5,6 +5,8 @@
 #pragma once
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
 #include "Vistrel/core/shell/MainWndProc.h"
 #include "Vistrel/core/shell/TrayMenu.h"
@@ -33,6 +35,7 @@
 
 #include "Simulators/machine/MachineBuilders.h"
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -125,6 +128,18 @@ protected:
     {
         ASSERT_TRUE(Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")
                         ->SetDword(name, value));
+    }
+
+    // The graphics-card colour plug-in enumerates the displays on its worker
+    // and waits on the test clock while it probes them: a test that times the
+    // clock lets that end first.
+    static void WaitForColourEnumeration(IProduct* product)
+    {
+        IPlugin* graphics = product != nullptr ? product->FindPlugin(PluginIds::GraphicsColour) : nullptr;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (graphics != nullptr && graphics->GetState() != IPlugin::Ready && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
     }
 
     static std::optional<Platform::RegistryKey> UserAppKey()

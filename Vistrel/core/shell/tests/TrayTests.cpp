@@ -120,6 +120,7 @@ TEST_F(TrayTest, BalloonsShowOneAfterAnotherOnTheMainWindowsIcon)
             enumerated->Wait(-1);
         }
     }
+    WaitForColourEnumeration(app_->GetProduct());
     const std::uint64_t start = TestClock().TickCount64();
     for (const char* title : {"a", "b", "c"}) {
         app_->ShowBalloon(title, "text", 2000);

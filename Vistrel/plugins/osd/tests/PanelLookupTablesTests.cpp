@@ -1,7 +1,6 @@
 #include "Vistrel/plugins/osd/PanelLookupTables.h"
 
-#include "Vistrel/core/features/IColorGraphicAPI.h"
-#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/testing/ColorGraphicsDouble.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -19,15 +18,14 @@ namespace {
 
 using namespace Platform;
 
-class GraphicsColour : public PlugInBase, public IColorGraphicAPI {
+class GraphicsColour : public Testing::ColorGraphicsDouble {
 public:
-    explicit GraphicsColour(IProduct* owner) : PlugInBase(owner, PluginIds::GraphicsColour) {}
+    explicit GraphicsColour(IProduct* owner) : ColorGraphicsDouble(owner) {}
     bool Set1DLut(std::uint32_t, const std::uint8_t* ramp, std::size_t length) override
     {
         loaded.assign(ramp, ramp + length);
         return accepts;
     }
-    bool accepts = true;
     std::vector<std::uint8_t> loaded;
 };
 

@@ -509,7 +509,7 @@ TEST_F(MissingPluginsTest, CommandsForMissingPlugInsAreAnsweredAndLeaveTheirFiel
 }
 
 // The product's own holders for the plug-ins not built yet, beside working
-// displays and night-schedule doubles.
+// displays and night-schedule doubles and the built colour-mode plug-in.
 class HolderPluginsTest : public VistrelPipeTest {
 protected:
     HolderPluginsTest()
@@ -556,7 +556,6 @@ TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
         {"rescan", 16, {Sent, Sent, Sent, Sent}},
         {"preset names", 21, {Zero, Sent, Sent, Sent}},
         {"reload presets", 33, {Sent, Sent, Sent, Sent}},
-        {"colour modes", 30, {Sent, Sent, Sent, Sent}},
     };
     for (const Case& c : cases) {
         VistrelRequest request(c.code);
@@ -567,7 +566,12 @@ TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
             << c.name << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
     }
 
-    // Plug-ins that work answer as before, in the same product.
+    // Plug-ins that work answer as before, in the same product; the colour-mode
+    // plug-in is built, and without a graphics-card plug-in offers no 3D modes.
+    VistrelRequest colour(Code::ColorModes);
+    colour.Set(12, Sent);
+    EXPECT_EQ(Send(colour), 1u);
+    EXPECT_EQ(colour.Field(12), 1u);
     VistrelRequest night(Code::IsNightOn);
     EXPECT_EQ(Send(night), 1u);
     VistrelRequest displays(Code::ListDisplays);
