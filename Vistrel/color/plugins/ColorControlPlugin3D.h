@@ -16,6 +16,7 @@ public:
     // A holder until the plug-in is built: every operation below does nothing.
     bool IsImplemented() const override { return false; }
     bool IsAvailable() override { return false; }
+    void SetColorMode(std::uint32_t, const std::string&) override {}
     bool Is3DLutSupported() override { return false; }
 };
 
