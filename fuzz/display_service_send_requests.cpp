@@ -3,6 +3,7 @@
 #include "Simulators/display_service/SendCommand.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -12,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto request = ParseSendRequest(text);
     if (!request)
         return 0;
-    // Only the canonical form is a request, so it reads back as it came.
-    if (request->values.size() > MaxSendValues || FormatSendRequest(*request) != text)
+    // What is handed on reads back as the same request, never longer than what came.
+    const std::string canonical = FormatSendRequest(*request);
+    if (request->values.size() > MaxSendValues || canonical.size() > size || ParseSendRequest(canonical) != request)
         std::abort();
     return 0;
 }

@@ -27,6 +27,7 @@ TEST(SendRequests, OnlyDecimalNumbersOneSpaceApartAreACommand)
         {"1 1 2 3 4 5 6 7 8", SendRequest{1, {1, 2, 3, 4, 5, 6, 7, 8}}},
         {"1 1 2 3 4 5 6 7 8 9", std::nullopt}, // more values than fields
         {"4294967296", std::nullopt},
+        {"3 2 220 01", SendRequest{3, {2, 220, 1}}}, // a leading zero is still the number
         {"00000000001", std::nullopt},
         {"", std::nullopt},
         {"3  2", std::nullopt},
