@@ -2,6 +2,9 @@
 
 #include "Vistrel/plugins/osd/tests/OsdFixture.h"
 
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+
+#include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/LastInput.h"
 
 #include <gtest/gtest.h>
@@ -131,8 +134,13 @@ TEST_F(OSDPluginTest, SetValueWaitsForTheWorkerAndAnswersFalseWithoutAToken)
     EXPECT_TRUE(osd_->SetValue(0, 18, 40));
     EXPECT_EQ(ddc_->Current(First, 18), 40);
     osd_->OnStop(); // its worker takes nothing from now on
+    SetDebugLogLevel(DebugLogLevel); // the process reset puts it back
+    Platform::DebugCapture trace;
     EXPECT_FALSE(osd_->SetValue(0, 18, 60));
     EXPECT_EQ(ddc_->Current(First, 18), 40);
+    const auto lines = trace.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[OSDPlugin::SetValue] the worker gave no work token for vcp 18."),
+              lines.end());
 }
 
 TEST_F(OSDPluginTest, TheComputerInputIsTheFirstListedOfThreeSixteenAndFifteen)
