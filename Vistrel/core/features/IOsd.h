@@ -30,7 +30,8 @@ public:
     virtual bool RefreshValue(std::uint32_t display, std::uint8_t code) = 0;
     // 0x62 and 0x8D answer true with no list.
     virtual bool GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values) = 0;
-    // The plug-in's known value; for 0xDC its own display-mode state. True when known.
+    // The plug-in's known value; for 0xDC its own display-mode state. True when
+    // known, except brightness (0x10): filled from the brightness control, answered false.
     virtual bool GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
                           std::uint16_t& current) = 0;
     // Reads the code from the monitor first, then answers as GetValue.

@@ -1,11 +1,13 @@
 // Doubles of the plug-ins the on-screen-display plug-in stands on: a DDC
 // plug-in that answers from a table of monitor controls per display and logs
-// every read and write, a WMI-controlled panel, the computer's volume, and a
-// plug-in that is only there and ready (the display service, 13). Each keeps
+// every read and write, a WMI-controlled panel, the computer's volume, the
+// gamma emulation of a display without DDC/CI, and a plug-in that is only
+// there and ready (the display service, 13). Each keeps
 // its state in public fields under one lock, so workers may use it while the
 // test reads it.
 #pragma once
 
+#include "Vistrel/core/features/IGdi.h"
 #include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
@@ -259,6 +261,50 @@ public:
     std::mutex mutex;
     std::int32_t volume = 30;
     bool muted = false;
+};
+
+// The GDI gamma plug-in emulating the codes of `emulated` on every display;
+// writes are logged as (display, code, value).
+class GammaEmulationDouble : public PlugInBase, public IGdi {
+public:
+    explicit GammaEmulationDouble(IProduct* owner) : PlugInBase(owner, PluginIds::GdiGamma) {}
+
+    void Reset(std::uint32_t) override {}
+    bool GetVcp(std::uint32_t, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                std::int32_t& value) override
+    {
+        std::lock_guard lock(mutex);
+        const auto found = emulated.find(code);
+        if (found == emulated.end()) {
+            return false;
+        }
+        minimum = 0;
+        maximum = 100;
+        value = found->second;
+        return true;
+    }
+    bool SetVcp(std::uint32_t display, std::int32_t code, std::int32_t value) override
+    {
+        std::lock_guard lock(mutex);
+        writes.emplace_back(display, code, value);
+        const auto found = emulated.find(code);
+        if (found == emulated.end()) {
+            return false;
+        }
+        found->second = value;
+        return true;
+    }
+    bool GetSupportedValues(std::uint32_t, std::int32_t code, std::vector<std::int32_t>&) override
+    {
+        std::lock_guard lock(mutex);
+        return emulated.count(code) != 0;
+    }
+    bool SetRampTable(std::uint32_t, const std::uint16_t*, std::size_t) override { return false; }
+    bool Reapply(std::uint32_t) override { return false; }
+
+    std::mutex mutex;
+    std::map<std::int32_t, std::int32_t> emulated;
+    std::vector<DdcCall> writes;
 };
 
 // A plug-in that only exists and is ready at once.

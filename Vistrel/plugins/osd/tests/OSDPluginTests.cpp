@@ -127,6 +127,61 @@ TEST_F(OSDPluginTest, ACodeNeitherTheMonitorNorTheEmulationHasIsRefused)
     EXPECT_TRUE(ddc_->Writes().empty());
 }
 
+// Gains go to the monitor only when it has colour presets of its own; a
+// monitor without them has its gains emulated in the gamma ramp.
+TEST_F(OSDPluginTest, GainsGoToTheMonitorOrTheGammaEmulationByTheColourPresetCode)
+{
+    emulateGamma_ = true;
+    const struct {
+        const char* name;
+        bool presets;
+        bool gain;
+        bool answer;
+        std::vector<DdcCall> monitorWrites;
+        std::vector<DdcCall> emulatedWrites;
+        std::int32_t read; // -1: GetValue answers false
+    } cases[] = {
+        {"presets and the gain: the monitor", true, true, true, {{First, 22, 40}}, {}, 60},
+        {"presets, no gain: refused", true, false, false, {}, {}, -1},
+        {"no presets: emulated", false, false, true, {}, {{First, 22, 40}}, 45},
+        {"no presets, yet the gain: still emulated", false, true, true, {}, {{First, 22, 40}}, 45},
+    };
+    Build({{}});
+    StartOsd();
+    for (const auto& c : cases) {
+        gamma_->emulated = {{22, 45}};
+        gamma_->writes.clear();
+        ddc_->writes.clear();
+        ddc_->monitors[First].clear();
+        if (c.presets) {
+            ddc_->SetCode(First, 20, MonitorCode{0, 11, 5});
+        }
+        if (c.gain) {
+            ddc_->SetCode(First, 22, MonitorCode{0, 100, 60});
+        }
+        std::uint16_t minimum = 0, maximum = 0, current = 0;
+        const bool read = osd_->GetValue(0, 22, minimum, maximum, current);
+        EXPECT_EQ(read, c.read != -1) << c.name;
+        if (read) {
+            EXPECT_EQ(current, c.read) << c.name;
+        }
+        EXPECT_TRUE(osd_->SetValueAsync(0, 22, 40)) << c.name;
+        EXPECT_EQ(ddc_->Writes(), c.monitorWrites) << c.name;
+        EXPECT_EQ(gamma_->writes, c.emulatedWrites) << c.name;
+    }
+}
+
+TEST_F(OSDPluginTest, OnlyCodesTheMonitorListsAreReadAgainAndNeverVolumeOrMute)
+{
+    StartTwo();
+    EXPECT_TRUE(osd_->RefreshValues(0, {16, 98, 141, 18, 0x6B}, 1));
+    ASSERT_EQ(ddc_->synced.size(), 1u);
+    EXPECT_EQ(ddc_->synced[0], (std::pair<std::uint32_t, std::vector<std::int32_t>>{First, {16, 18}}));
+    EXPECT_FALSE(osd_->RefreshValue(0, 0x6B)); // not listed: not read
+    EXPECT_TRUE(osd_->RefreshValue(0, 18));
+    EXPECT_EQ(ddc_->Reads().back(), (DdcCall{First, 18, 0}));
+}
+
 TEST_F(OSDPluginTest, SetValueWaitsForTheWorkerAndAnswersFalseWithoutAToken)
 {
     StartTwo();

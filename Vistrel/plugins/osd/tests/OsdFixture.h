@@ -1,7 +1,8 @@
 // The on-screen-display plug-in's tests: a published product (the platform
 // tests ask the process's product) with the machine's displays, a DDC plug-in
 // answering from a table, a WMI panel, the volume, a ready display-service
-// plug-in, the GDI holder and a colour-mode double; every data event of
+// plug-in, the GDI holder (or a gamma-emulation double) and a colour-mode
+// double; every data event of
 // plug-in 11 is recorded. Jobs run at once on the caller's thread unless a
 // test asks for the workers.
 #pragma once
@@ -161,8 +162,13 @@ protected:
         product_->Register(PluginIds::DisplayService, MakePluginFactory([](IProduct* owner) -> IPlugin* {
             return new ReadyPlugin(owner, PluginIds::DisplayService);
         }));
-        product_->Register(PluginIds::GdiGamma,
-                           MakePluginFactory([](IProduct* owner) -> IPlugin* { return new GDIPlugin_Zentu(owner); }));
+        product_->Register(PluginIds::GdiGamma, MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+            if (!emulateGamma_) {
+                return new GDIPlugin_Zentu(owner);
+            }
+            gamma_ = new GammaEmulationDouble(owner);
+            return gamma_;
+        }));
         product_->Register(PluginIds::ColorModes, MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             colour_ = new ColorModeDouble(owner);
             return colour_;
@@ -199,6 +205,9 @@ protected:
     ColorModeDouble* colour_ = nullptr;
     OSDPlugin* osd_ = nullptr;
     OsdEventLog events_;
+    // Set before Build: plug-in 14 emulates codes (gamma_) instead of the GDI holder.
+    bool emulateGamma_ = false;
+    GammaEmulationDouble* gamma_ = nullptr;
 };
 
 } // namespace Lumira::Testing
