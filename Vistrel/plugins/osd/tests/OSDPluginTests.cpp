@@ -109,6 +109,23 @@ TEST_F(OSDPluginTest, AFactoryResetOfAnyDisplayResetsTheProductDisplay)
     EXPECT_EQ(reads.back(), (DdcCall{First, 16, 0}));
 }
 
+TEST_F(OSDPluginTest, AfterAResetTheMonitorsBrightnessIsAppliedToAWmiPanel)
+{
+    Build({{}});
+    ddc_->SetCode(First, 4, MonitorCode{0, 1, 0});
+    ddc_->SetCode(First, 16, MonitorCode{0, 100, 75});
+    wmi_->supported = true;
+    wmi_->levels = {0, 30, 60, 100};
+    StartOsd();
+    SetDebugLogLevel(DebugLogLevel);
+    Platform::DebugCapture trace;
+    EXPECT_TRUE(osd_->RestoreFactoryDefaults(0));
+    EXPECT_EQ(wmi_->set, std::vector<std::int32_t>{60}); // 75 % is nearest 66 %, level 60
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"[OSD_Sync::syncFromScaler] vcp = 10h.",
+                                                       "[OSD_Sync::syncFromScaler] vcp = 10h, value = 75.",
+                                                       "[OSD_Sync::syncFromScaler] ended."}));
+}
+
 TEST_F(OSDPluginTest, BrightnessIsReadAsTheBrightnessControlsOwnAndAnsweredFalse)
 {
     StartTwo();
@@ -310,6 +327,28 @@ TEST_F(OSDPluginTest, AnInputEventThatChangesNothingRaisesNothing)
     ddc_->Announce(First, 96);
     EXPECT_EQ(events_.Named("vcp96").size(), 1u);
     EXPECT_EQ(osd_->CurrentInput(), 17);
+}
+
+TEST_F(OSDPluginTest, AViewModeChangeOnTheMonitorRaisesItsModeAndReadsTheBrightnessOnceSettled)
+{
+    StartTwo();
+    for (std::uint32_t display : {First, Second}) {
+        ddc_->SetCode(display, 220, MonitorCode{0, 16, 3, {0, 1, 2, 3}});
+    }
+    ddc_->reads.clear();
+    const std::size_t slept = TestClock().Sleeps().size();
+    ddc_->Announce(First, 220);
+    const auto raised = events_.Named("vcp220");
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].current, 3);
+    const auto sleeps = TestClock().Sleeps();
+    ASSERT_EQ(sleeps.size(), slept + 1);
+    EXPECT_EQ(sleeps.back(), Platform::Milliseconds(300));
+    EXPECT_EQ(ddc_->Reads(), (std::vector<DdcCall>{{First, 16, 0}}));
+
+    ddc_->Announce(Second, 220); // another display: passed on, nothing read
+    EXPECT_EQ(events_.Named("vcp220").size(), 2u);
+    EXPECT_EQ(ddc_->Reads().size(), 1u);
 }
 
 TEST_F(OSDPluginTest, NightScheduleEventsAreRaisedAgainAsTheirOwn)
