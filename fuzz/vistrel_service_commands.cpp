@@ -8,7 +8,7 @@
 #include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
 #include "Vistrel/color/plugins/ColorControlPlugin3D.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/plugins/osd/OSDPlugin.h"
+#include "Vistrel/plugins/osd/OSDCalPlugin.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/VistrelServicePlugin.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
@@ -41,7 +41,7 @@ void AddHolders(Lumira::Testing::PluginTestProduct& product)
 {
     using namespace Lumira;
     using Testing::MakePluginFactory;
-    product.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+    product.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDCalPlugin(owner); }));
     product.Register(PluginIds::Partition, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
     product.Register(PluginIds::AppSync, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
     product.Register(PluginIds::ColorModes, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));

@@ -5,9 +5,12 @@
 // NORVIK_DISPLAY_SERVICE_HELPER_WINDOW is "off"), asks Vistrel for its
 // displays once Vistrel's pipe appears, logs each request to stderr, prints
 // "ready" on stdout, and stops on SIGINT or SIGTERM.
+// `norvik-display-service-sim send <command> [values]` hands one command of
+// Vistrel's pipe to the running daemon, which sends it and logs the answer.
 #include "Simulators/display_service/DravikPipeService.h"
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/ScalerPipeService.h"
+#include "Simulators/display_service/SendCommand.h"
 #include "Simulators/display_service/SessionPipeService.h"
 #include "Simulators/display_service/VistrelPipeClient.h"
 
@@ -17,9 +20,15 @@
 #include <csignal>
 #include <iostream>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "send") {
+        return Simulators::DisplayService::RunSendClient(std::vector<std::string>(argv + 2, argv + argc));
+    }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -46,10 +55,15 @@ int main()
     session.SetHelperWindow(!helperWindow || *helperWindow != "off");
     Simulators::DisplayService::VistrelPipeWatcher watcher;
     watcher.Start(log);
+    Simulators::DisplayService::SendCommandServer sender;
+    if (!sender.Start(log)) {
+        log("cannot serve the send socket at " + Simulators::DisplayService::SendSocketPath().string());
+    }
     std::cout << "ready" << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cerr << "norvik-display-service-sim: stopping on signal " << received << std::endl;
+    sender.Stop();
     watcher.Stop();
     session.Stop();
     session.SetHelperWindow(false);

@@ -1,13 +1,628 @@
 #include "Vistrel/plugins/osd/OSDPlugin.h"
 
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/events/SystemEventId.h"
+#include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/IGdi.h"
+#include "Vistrel/core/features/ILumiraService.h"
+#include "Vistrel/core/features/IMasterVolume.h"
+#include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/jobs/MemberFuncJob.h"
+#include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
+#include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/plugins/ddc/DdcChannelSelection.h"
+#include "Vistrel/plugins/osd/OSDSetVcpJob.h"
+
+#include "Platform/core/Clock.h"
+
+#include <algorithm>
+#include <limits>
+
 namespace Lumira {
 
-OSDPlugin::OSDPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
+namespace {
+
+constexpr std::uint32_t SystemEvents[] = {SystemEventId::PrivateMessage, SystemEventId::SessionChange,
+                                          SystemEventId::PowerBroadcast, SystemEventId::DisplayChange,
+                                          SystemEventId::ForegroundChanged};
+constexpr PluginID DataSources[] = {PluginIds::Ddc, PluginIds::WmiBrightness, PluginIds::Volume, PluginIds::Displays};
+constexpr WPARAM PowerSettingChange = 0x8013;
+constexpr std::int32_t UserPreset = 11;
+
+std::uint16_t ToField(std::int32_t value)
+{
+    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(value, 0, std::numeric_limits<std::uint16_t>::max()));
+}
+
+bool Answer(bool answer, std::int32_t minimum, std::int32_t maximum, std::int32_t current, std::uint16_t& outMinimum,
+            std::uint16_t& outMaximum, std::uint16_t& outCurrent)
+{
+    outMinimum = ToField(minimum);
+    outMaximum = ToField(maximum);
+    outCurrent = ToField(current);
+    return answer;
+}
+
+void Pause(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
+
+} // namespace
+
+OSDPlugin::OSDPlugin(IProduct* owner) : PlugInBase(owner, Id), gameOsd_(owner)
+{
+    brightness_.SetDefaultBrightness(DefaultBrightnessPercent);
+    link_->plugin = this;
+}
+
+OSDPlugin::~OSDPlugin()
+{
+    listener_.UnlistenAll();
+    StopTracking();
+    {
+        std::lock_guard linked(link_->mutex);
+        link_->plugin = nullptr;
+    }
+    StopTimers();
+    LumiraThread::StopAndDelete(worker_);
+    LumiraThread::StopAndDelete(scalerWorker_);
+}
 
 bool OSDPlugin::GetName(std::string& name) const
 {
     name = "OSDPlugin";
     return true;
+}
+
+std::int32_t OSDPlugin::SetReady()
+{
+    const std::int32_t previous = GetState();
+    ChangeState(Starting);
+    if (!worker_) {
+        worker_ = std::make_unique<LumiraThread>();
+    }
+    if (!scalerWorker_) {
+        scalerWorker_ = std::make_unique<LumiraThread>();
+    }
+    worker_->Start();
+    scalerWorker_->Start();
+    IProduct* owner = GetOwner();
+    displays_ = PluginAs<IDisplay>(owner, PluginIds::Displays);
+    ddc_ = PluginAs<IDdc>(owner, PluginIds::Ddc);
+    wmi_ = PluginAs<IWmiBrightness>(owner, PluginIds::WmiBrightness);
+    volume_ = PluginAs<IMasterVolume>(owner, PluginIds::Volume);
+    zentuService_ = PluginAs<IZentuService>(owner, PluginIds::DisplayService);
+    lumiraService_ = PluginAs<ILumiraService>(owner, PluginIds::DisplayService);
+    gdi_ = PluginAs<IGdi>(owner, PluginIds::GdiGamma);
+    SetDependencies({PluginIds::Displays, PluginIds::Ddc, PluginIds::Volume, PluginIds::WmiBrightness,
+                     PluginIds::DisplayService, PluginIds::GdiGamma});
+    if (owner != nullptr) {
+        for (std::uint32_t type : SystemEvents) {
+            listener_.ListenTyped(owner, type, static_cast<ISystemEvent*>(this));
+        }
+        for (PluginID source : DataSources) {
+            listener_.ListenTyped(owner, source, static_cast<IDataEvent*>(this));
+        }
+    }
+    if (CheckDependenciesReady()) {
+        PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
+    }
+    return previous;
+}
+
+void OSDPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
+{
+    SetDependencyState(pluginId, state);
+    if (IsReadyNow()) {
+        if (pluginId == PluginIds::Ddc && state == Ready) {
+            // The DDC plug-in came back: the monitor's input is read again.
+            auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
+                this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
+            Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+        }
+        return;
+    }
+    if (CheckDependenciesReady()) {
+        PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
+    }
+}
+
+void OSDPlugin::StartUp()
+{
+    ChangeState(Starting);
+    const std::uint32_t product = ProductDisplay();
+    std::int32_t minimum = 0, maximum = 0, input = 0;
+    if (ddc_ != nullptr) {
+        static_cast<void>(ddc_->GetVCP(product, InputSourceCode, minimum, maximum, input)); // unread: 0, not an input
+    }
+    if (input != GetComputerInput(0) && !IsExternalInput(input)) {
+        input = GetComputerInput(product);
+    }
+    currentInput_ = input;
+    previousInput_ = input;
+    gameOsd_.Refresh();
+    brightness_.Init(ddc_, wmi_, GetOwner());
+    viewMode_.Init(product, displays_, ddc_, gdi_, &brightness_, GetOwner());
+    sync_.Init(ddc_, wmi_, &brightness_);
+    InitMultiScreen();
+    ChangeState(Ready);
+    if (IsExternalInput(currentInput_)) {
+        EnterGameMode();
+    }
+    StartInputPolling(StartUpInputPollMs);
+    StartScalerPolling(StartUpScalerPollMs);
+}
+
+void OSDPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args)
+{
+    if (!IsReadyNow()) {
+        return;
+    }
+    const auto* message = dynamic_cast<const WmNotificationArgs*>(args);
+    if (eventId == SystemEventId::PrivateMessage && message != nullptr) {
+        auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
+            this, &OSDPlugin::HandleWindowMessage, *message);
+        Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+    } else if (eventId == SystemEventId::PowerBroadcast && message != nullptr &&
+               message->wParam == PowerSettingChange) {
+        OnPowerSettingChange(*message);
+    }
+    ForwardToMultiScreen(eventId, args);
+}
+
+void OSDPlugin::OnStop()
+{
+    {
+        std::lock_guard linked(link_->mutex);
+        link_->plugin = nullptr;
+    }
+    StopTimers();
+    // Stopped, not deleted: a late caller finds a worker that takes nothing.
+    for (LumiraThread* thread : {worker_.get(), scalerWorker_.get()}) {
+        if (thread != nullptr) {
+            thread->Stop(LumiraThread::StopWaitMs);
+        }
+    }
+}
+
+void OSDPlugin::StopTimers()
+{
+    std::lock_guard lock(timerMutex_);
+    inputPollTimer_.Stop();
+    scalerPollTimer_.Stop();
+}
+
+std::uint32_t OSDPlugin::ProductDisplay() const
+{
+    DisplayProbe probe;
+    probe.display = displays_;
+    probe.ddc = ddc_;
+    probe.ddcPlugin = dynamic_cast<IPlugin*>(ddc_);
+    return TestSystemInfo::GetProductDisplayIndex(probe);
+}
+
+std::uint32_t OSDPlugin::Resolve(std::uint32_t display) const { return display == 0 ? ProductDisplay() : display; }
+
+bool OSDPlugin::Lists(std::uint32_t display, std::int32_t code) const
+{
+    return ddc_ != nullptr && ddc_->GetSupportedValues(display, code, nullptr);
+}
+
+bool OSDPlugin::GainsStayOnMonitor()
+{
+    return TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() || TestSystemInfo::HasMarloDisplay() ||
+           TestSystemInfo::IsTazmirPlatform() || IsListedAdapterPresent();
+}
+
+bool OSDPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+{
+    IExecute* executor = GetExecutor();
+    return executor != nullptr && worker_ != nullptr && executor->ExecuteOn(worker_.get(), Delegate(job), token, kind);
+}
+
+bool OSDPlugin::PostWrite(std::uint32_t display, std::int32_t code, std::int32_t value,
+                          std::shared_ptr<IWorkToken>* token)
+{
+    auto job = std::make_shared<OSDSetVcpJob<OSDPlugin>>(&OSDPlugin::SetControlValue, this, display, code, value);
+    return Post(job, token, ILumiraThread::PostInlineOrPriority);
+}
+
+void OSDPlugin::PostCall(void (OSDPlugin::*call)(), std::int32_t kind)
+{
+    Post(std::make_shared<MemberFuncJob<OSDPlugin>>(this, call), nullptr, kind);
+}
+
+bool OSDPlugin::EmulatesCode(std::uint32_t display, std::int32_t code) const
+{
+    std::vector<std::int32_t> values;
+    return gdi_ != nullptr && gdi_->GetSupportedValues(display, code, values);
+}
+
+bool OSDPlugin::ReadEmulated(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                             std::int32_t& current)
+{
+    return EmulatesCode(display, code) && gdi_->GetVcp(display, code, minimum, maximum, current);
+}
+
+bool OSDPlugin::WriteEmulated(std::uint32_t display, std::int32_t code, std::int32_t value)
+{
+    return EmulatesCode(display, code) && gdi_->SetVcp(display, code, value);
+}
+
+bool OSDPlugin::ReadCode(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                         std::int32_t& current)
+{
+    if (!Lists(display, code)) {
+        return ReadEmulated(display, code, minimum, maximum, current);
+    }
+    return ddc_->GetCachedVCP(display, code, minimum, maximum, current);
+}
+
+std::int32_t OSDPlugin::Volume() const { return volume_ != nullptr ? volume_->GetMasterVolume() : 0; }
+
+std::int32_t OSDPlugin::MuteValue() const { return volume_ != nullptr && volume_->GetMute() != 0 ? Muted : Unmuted; }
+
+std::int32_t OSDPlugin::GetComputerInput(std::uint32_t display)
+{
+    const std::uint32_t resolved = Resolve(display);
+    for (std::int32_t input : {Dvi1, DisplayPort2, DisplayPort1}) {
+        if (ddc_ != nullptr && ddc_->IsValueSupported(resolved, InputSourceCode, input)) {
+            return input;
+        }
+    }
+    return Dvi1;
+}
+
+bool OSDPlugin::IsExternalInput(std::int32_t input) const
+{
+    return input == Hdmi1 ||
+           ((input == Hdmi2 || input == ListedExternalInput) && TestSystemInfo::IsTazmirPlatform());
+}
+
+// IOsd -------------------------------------------------------------------
+
+bool OSDPlugin::RestoreFactoryDefaults(std::uint32_t display)
+{
+    if (!IsReadyNow() || ddc_ == nullptr) {
+        return false;
+    }
+    const std::uint32_t resolved = Resolve(display);
+    if (!Lists(resolved, ViewModeCode)) {
+        viewMode_.SetMode(resolved, 0);
+    }
+    static_cast<void>(ddc_->SetVCP(resolved, FactoryResetCode, 1)); // a reset not taken leaves the monitor as it was
+    if (IsListedAdapterPresent()) {
+        Pause(ListedResetSettleMs);
+        PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
+    } else {
+        sync_.syncFromScaler(resolved, BrightnessCode);
+    }
+    return true;
+}
+
+bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
+{
+    if (!IsReadyNow() || ddc_ == nullptr) {
+        return false;
+    }
+    const std::uint32_t resolved = Resolve(display);
+    std::vector<std::int32_t> listed;
+    for (std::uint8_t code : codes) {
+        if (code != VolumeCode && code != MuteCode && Lists(resolved, code)) {
+            listed.push_back(code);
+        }
+    }
+    return ddc_->SyncVCPsEx(resolved, listed, postKind);
+}
+
+bool OSDPlugin::RefreshValue(std::uint32_t display, std::uint8_t code)
+{
+    const std::uint32_t resolved = Resolve(display);
+    if (!IsReadyNow() || !Lists(resolved, code)) {
+        return false;
+    }
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    return ddc_->GetVCP(resolved, code, minimum, maximum, current);
+}
+
+bool OSDPlugin::GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values)
+{
+    if (!IsReadyNow()) {
+        return false;
+    }
+    const std::uint32_t resolved = Resolve(display);
+    if (code == VolumeCode || code == MuteCode) {
+        return true;
+    }
+    std::vector<std::int32_t> found(values.begin(), values.end());
+    bool answer = false;
+    if (code == BrightnessCode) {
+        answer = brightness_.GetSupportedValues(resolved, &found);
+    } else if (code == ViewModeCode) {
+        answer = viewMode_.GetSupportedModes(resolved, &found);
+    } else if (ddc_ != nullptr && ddc_->GetSupportedValues(resolved, code, &found)) {
+        answer = true;
+    } else {
+        answer = gdi_ != nullptr && gdi_->GetSupportedValues(resolved, code, found);
+    }
+    if (answer) {
+        values.clear();
+        std::transform(found.begin(), found.end(), std::back_inserter(values), ToField);
+    }
+    return answer;
+}
+
+bool OSDPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& outMinimum,
+                         std::uint16_t& outMaximum, std::uint16_t& outCurrent)
+{
+    if (!IsReadyNow()) {
+        return false;
+    }
+    const std::uint32_t resolved = Resolve(display);
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    switch (code) {
+    case BrightnessCode:
+        current = brightness_.GetBrightness(resolved, minimum, maximum);
+        // The value is filled, yet the answer is false: callers read it as the brightness control's own.
+        return Answer(false, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
+    case ViewModeCode:
+        current = viewMode_.GetCurrentMode(resolved);
+        if (current == -1) {
+            return false;
+        }
+        outCurrent = ToField(current);
+        return true;
+    case VolumeCode:
+        return Answer(true, 0, 100, Volume(), outMinimum, outMaximum, outCurrent);
+    case MuteCode:
+        return Answer(true, 0, 1, MuteValue(), outMinimum, outMaximum, outCurrent);
+    case RedGainCode:
+    case GreenGainCode:
+    case BlueGainCode:
+        if (!GainsStayOnMonitor() && !Lists(resolved, ColorPresetCode)) {
+            if (!ReadEmulated(resolved, code, minimum, maximum, current)) {
+                return false;
+            }
+            return Answer(true, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
+        }
+        if (!Lists(resolved, code)) {
+            return Answer(false, 0, 0, 0, outMinimum, outMaximum, outCurrent);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!ReadCode(resolved, code, minimum, maximum, current)) {
+        return false;
+    }
+    return Answer(true, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
+}
+
+bool OSDPlugin::GetValueForService(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum,
+                                   std::uint16_t& maximum, std::uint16_t& current)
+{
+    return GetValue(display, code, minimum, maximum, current);
+}
+
+bool OSDPlugin::QueryValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
+                           std::uint16_t& current)
+{
+    if (!IsReadyNow()) {
+        return false;
+    }
+    if (ddc_ != nullptr) {
+        std::int32_t readMinimum = 0, readMaximum = 0, readCurrent = 0;
+        // Only refreshes the DDC plug-in's cache; the answer is GetValue's.
+        static_cast<void>(ddc_->GetVCP(Resolve(display), code, readMinimum, readMaximum, readCurrent));
+    }
+    return GetValue(display, code, minimum, maximum, current);
+}
+
+bool OSDPlugin::SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value)
+{
+    return IsReadyNow() && PostWrite(Resolve(display), code, value, nullptr);
+}
+
+bool OSDPlugin::SetValue(std::uint32_t display, std::uint8_t code, std::uint16_t value)
+{
+    if (!IsReadyNow()) {
+        return false;
+    }
+    std::shared_ptr<IWorkToken> token;
+    if (!PostWrite(Resolve(display), code, value, &token)) {
+        return false;
+    }
+    if (!token) {
+        DebugPrintW("[OSDPlugin::SetValue] the worker gave no work token for vcp %d.\n", static_cast<int>(code));
+        return false;
+    }
+    const JobResult result = token->Wait(-1);
+    try {
+        static_cast<void>(WorkResultImpl<bool>::Parse(result));
+    } catch (const WorkResultParseException&) {
+        DebugPrintW("[OSDPlugin::SetValue] the write of vcp %d did not run.\n", static_cast<int>(code));
+        return false;
+    }
+    return true;
+}
+
+bool OSDPlugin::SwitchToComputerInput(std::uint32_t display)
+{
+    if (!IsReadyNow()) {
+        return false;
+    }
+    // The stored input follows when the monitor reports it.
+    return PostWrite(Resolve(display), InputSourceCode, GetComputerInput(display), nullptr);
+}
+
+bool OSDPlugin::SwitchToExternalInput(std::uint32_t display)
+{
+    if (!IsReadyNow()) {
+        return false;
+    }
+    const std::uint32_t resolved = Resolve(display);
+    const std::int32_t input = TestSystemInfo::IsTazmirPlatform() ? nextExternalInput_.load() : Hdmi1;
+    if (TestSystemInfo::IsMarloMonitorAt(resolved)) {
+        nextExternalInput_ = input == Hdmi1 ? Hdmi2 : input == Hdmi2 ? ListedExternalInput : Hdmi1;
+    }
+    return PostWrite(resolved, InputSourceCode, input, nullptr);
+}
+
+bool OSDPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token)
+{
+    return IsReadyNow() && job != nullptr && Post(job, token, ILumiraThread::PostInlineOrPriority);
+}
+
+bool OSDPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std::int32_t value)
+{
+    switch (code) {
+    case BrightnessCode:
+        brightness_.SetBrightness(display, value);
+        return false;
+    case ViewModeCode:
+        return viewMode_.SetMode(display, value);
+    case VolumeCode:
+        if (volume_ != nullptr) {
+            volume_->SetMasterVolume(value);
+            volume_->SetMute(value <= 0);
+        }
+        return true;
+    case MuteCode:
+        if (volume_ != nullptr && (value == Muted || value == Unmuted)) {
+            volume_->SetMute(value == Muted);
+        }
+        return true;
+    case RedGainCode:
+    case GreenGainCode:
+    case BlueGainCode:
+        if (GainsStayOnMonitor() || Lists(display, ColorPresetCode)) {
+            return Lists(display, code) && ddc_->SetVCP(display, code, value);
+        }
+        return WriteEmulated(display, code, value);
+    case FactoryResetCode:
+        if (value == 1) {
+            return RestoreFactoryDefaults(0); // the product display's, whichever display was named
+        }
+        break;
+    default:
+        break;
+    }
+    if (!Lists(display, code)) {
+        return WriteEmulated(display, code, value);
+    }
+    return ddc_->SetVCP(display, code, value);
+}
+
+// IOsdPoll and the scaler poll -------------------------------------------
+
+void OSDPlugin::SetInputPolling(bool on, std::uint32_t intervalMs)
+{
+    if (on) {
+        inputPollEnabled_ = 1;
+        StartInputPolling(intervalMs);
+        return;
+    }
+    inputPollEnabled_ = 0;
+    std::lock_guard lock(timerMutex_);
+    inputPollTimer_.Stop();
+}
+
+void OSDPlugin::SetScalerPolling(bool on, std::uint32_t intervalMs)
+{
+    if (on) {
+        scalerPollEnabled_ = 1;
+        StartScalerPolling(intervalMs);
+        return;
+    }
+    scalerPollEnabled_ = 0;
+    std::lock_guard lock(timerMutex_);
+    scalerPollTimer_.Stop();
+}
+
+void OSDPlugin::StartScalerPolling(std::uint32_t intervalMs)
+{
+    IExecute* executor = GetExecutor();
+    if (scalerPollEnabled_.load() == 0 || executor == nullptr) {
+        return;
+    }
+    std::weak_ptr<Link> link = link_;
+    auto tick = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
+        if (auto alive = link.lock()) {
+            std::lock_guard linked(alive->mutex);
+            if (alive->plugin != nullptr) {
+                alive->plugin->OnScalerPollTimer();
+            }
+        }
+    });
+    std::lock_guard lock(timerMutex_);
+    executor->SetTimer(ScalerPollTimerId, intervalMs, true, tick, &scalerPollTimer_);
+}
+
+void OSDPlugin::OnScalerPollTimer()
+{
+    IExecute* executor = GetExecutor();
+    if (!IsReadyNow() || executor == nullptr || scalerWorker_ == nullptr) {
+        return;
+    }
+    auto poll = std::make_shared<MemberFuncJob<OSDPlugin>>(this, &OSDPlugin::PollScaler);
+    // A backlog of polls behind a slow one collapses into the last.
+    poll->SetJobId(LumiraJobBase::LatestWinsId);
+    executor->ExecuteOn(scalerWorker_.get(), Delegate(poll), nullptr, ILumiraThread::PostInlineOrPriority);
+    if (IProduct* owner = GetOwner()) {
+        const DataEventArgs polled("polling_evt");
+        owner->RaiseData(Id, &polled);
+    }
+}
+
+void OSDPlugin::PollScaler()
+{
+    const std::uint32_t display = ProductDisplay();
+    if (!Lists(display, VcpVersionCode)) {
+        return;
+    }
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    const auto read = [&](std::int32_t code) { return ddc_->GetVCP(display, code, minimum, maximum, current); };
+    static_cast<void>(read(ViewModeCode)); // the reads refresh the DDC plug-in's cache and events
+    static_cast<void>(read(ContrastCode));
+    if (IsInternalPanelDisplay(GetOwner(), display, &IsListedAdapterPresent)) {
+        std::int32_t cached = 0;
+        if (!ddc_->GetCachedVCP(display, BrightnessCode, minimum, maximum, cached)) {
+            cached = 0;
+        }
+        if (read(BrightnessCode) && current != cached) {
+            DebugPrintW("[OSD_Sync::syncFromScaler] vcp = %xh, value = %d.\n", BrightnessCode, current);
+            if (wmi_ != nullptr && wmi_->IsSupported()) {
+                brightness_.SetBrightness(display, current);
+            }
+        }
+    }
+    if (!read(ColorPresetCode)) {
+        return;
+    }
+    const std::int32_t preset = current;
+    Pause(ScalerReadPauseMs);
+    if (preset != UserPreset) {
+        return;
+    }
+    for (std::int32_t gain : {RedGainCode, GreenGainCode, BlueGainCode}) {
+        static_cast<void>(read(gain));
+        Pause(ScalerReadPauseMs);
+    }
+}
+
+void OSDPlugin::SyncProductBrightness() { sync_.syncFromScaler(ProductDisplay(), BrightnessCode); }
+
+void OSDPlugin::SyncBrightnessLater(std::uint32_t delayMs)
+{
+    if (delayMs != 0) {
+        Pause(delayMs);
+    }
+    PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
 }
 
 } // namespace Lumira

@@ -1,36 +1,229 @@
-// Monitor menu synchronisation on other computers; input switching is its own.
+// The on-screen-display plug-in (PluginIds::Osd) of computers outside the
+// product line: the one road by which the rest of Vistrel reads and changes
+// an external monitor's own menu settings. Each control code goes to its back
+// end (the DDC plug-in, the brightness control for 16, the computer's volume
+// for 98 and 141, the view modes for 220, the gamma emulation for codes the
+// monitor lacks), and the changes the DDC, WMI brightness and volume
+// plug-ins announce come back out as this plug-in's own "vcp%d" events.
+//
+// Threads: every job runs on the main worker, except the scaler poll, which
+// has a worker of its own so its waiting reads and pauses never hold the
+// main one up. Events arrive on their raisers' threads and only decide which
+// job to post. Ready (1) once the plug-ins 3, 2, 12, 9, 13 and 14 are; until
+// then every IOsd call answers false and every event is ignored.
+//
+// Input switching beyond the input codes, game and PC mode, the monitor keys,
+// the multi-screen control and the power button are hooks here (virtual, no
+// work of their own yet).
 #pragma once
 
-#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/features/IOsdPoll.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/timers/TimerToken.h"
+#include "Vistrel/plugins/osd/GameOSD.h"
+#include "Vistrel/plugins/osd/OSDDataEventArgs.h"
+#include "Vistrel/plugins/osd/OSD_Brightness.h"
+#include "Vistrel/plugins/osd/OSD_Sync.h"
+#include "Vistrel/plugins/osd/OSD_ViewMode.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace Lumira {
 
+class IDdc;
+class IDisplay;
+class IGdi;
+class ILumiraService;
+class IMasterVolume;
+class IWmiBrightness;
+class IZentuService;
+
 class OSDPlugin : public PlugInBase, public IOsd, public IOsdPoll {
 public:
     static constexpr PluginID Id = PluginIds::Osd;
+    static constexpr std::int32_t DefaultBrightnessPercent = 90;
+
+    // Control codes by the back end they reach.
+    static constexpr std::int32_t FactoryResetCode = 4;
+    static constexpr std::int32_t BrightnessCode = 16;
+    static constexpr std::int32_t ContrastCode = 18;
+    static constexpr std::int32_t ColorPresetCode = 20;
+    static constexpr std::int32_t RedGainCode = 22;
+    static constexpr std::int32_t GreenGainCode = 24;
+    static constexpr std::int32_t BlueGainCode = 26;
+    static constexpr std::int32_t InputSourceCode = 96;
+    static constexpr std::int32_t VolumeCode = 98;
+    static constexpr std::int32_t MuteCode = 141;
+    static constexpr std::int32_t ViewModeCode = 220;
+    static constexpr std::int32_t VcpVersionCode = 223;
+    static constexpr std::int32_t MarloBrightnessCode = 229;
+    // MCCS mute values.
+    static constexpr std::int32_t Muted = 1;
+    static constexpr std::int32_t Unmuted = 2;
+    // Input-source values.
+    static constexpr std::int32_t Dvi1 = 3;
+    static constexpr std::int32_t DisplayPort1 = 15;
+    static constexpr std::int32_t DisplayPort2 = 16;
+    static constexpr std::int32_t Hdmi1 = 17;
+    static constexpr std::int32_t Hdmi2 = 18;
+    static constexpr std::int32_t ListedExternalInput = 83;
+
+    static constexpr UINT_PTR InputPollTimerId = 19;
+    static constexpr UINT_PTR ScalerPollTimerId = 32771;
+    static constexpr std::uint32_t StartUpInputPollMs = 30000;
+    static constexpr std::uint32_t StartUpScalerPollMs = 15000;
+    // The monitor is given this long between the scaler poll's reads.
+    static constexpr std::uint32_t ScalerReadPauseMs = 100;
+    // A view-mode change settles this long before the brightness is read again.
+    static constexpr std::uint32_t ViewModeSettleMs = 300;
+    // A computer's brightness change this soon after the user's input was the user's: it goes to the monitor.
+    static constexpr std::uint32_t UserInputWindowMs = 1000;
+    // The listed platform's monitor takes this long over a factory reset.
+    static constexpr std::uint32_t ListedResetSettleMs = 2000;
+    static constexpr std::uint32_t MonitorMessage = 4029;
 
     explicit OSDPlugin(IProduct* owner);
+    ~OSDPlugin() override;
 
     bool GetName(std::string& name) const override;
-    // A holder until the plug-in is built: every operation below does nothing.
-    bool IsImplemented() const override { return false; }
-    bool GetValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool QueryValue(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override { return false; }
-    bool SetValueAsync(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool SetValue(std::uint32_t, std::uint8_t, std::uint16_t) override { return false; }
-    bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
-    bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
+    // The product's start.
+    std::int32_t SetReady() override;
+    void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
+    void OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args) override;
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+    void OnStop() override;
+
+    // IOsd
+    bool RestoreFactoryDefaults(std::uint32_t display) override;
+    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind) override;
+    bool RefreshValue(std::uint32_t display, std::uint8_t code) override;
+    bool GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values) override;
+    bool GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
+                  std::uint16_t& current) override;
+    bool QueryValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
+                    std::uint16_t& current) override;
+    bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override;
+    bool SetValue(std::uint32_t display, std::uint8_t code, std::uint16_t value) override;
+    bool SwitchToComputerInput(std::uint32_t display) override;
+    bool SwitchToExternalInput(std::uint32_t display) override;
+    bool PostJob(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token) override;
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
-    void SetInputPolling(bool, std::uint32_t) override {}
-    void SetScalerPolling(bool, std::uint32_t) override {}
-    bool SwitchToComputerInput(std::uint32_t) override { return false; }
-    bool SwitchToExternalInput(std::uint32_t) override { return false; }
+    bool GetValueForService(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
+                            std::uint16_t& current) override;
+
+    // IOsdPoll
+    void SetInputPolling(bool on, std::uint32_t intervalMs) override;
+    void SetScalerPolling(bool on, std::uint32_t intervalMs) override;
+
+    // The body of every write job, on the main worker.
+    bool SetControlValue(std::uint32_t display, std::int32_t code, std::int32_t value);
+    // The body of every relayed change, on the main worker.
+    void ForwardControlEvent(PluginID source, OSDDataEventArgs args);
+    void RaiseControlEvent(const OSDDataEventArgs& args);
+
+    // 3, else the first of 16 and 15 the monitor lists for code 96, else 3; display 0 is the product display.
+    std::int32_t GetComputerInput(std::uint32_t display);
+    bool IsExternalInput(std::int32_t input) const;
+    std::int32_t CurrentInput() const { return currentInput_.load(); }
+
+    OSD_Brightness& Brightness() { return brightness_; }
+    OSD_ViewMode& ViewMode() { return viewMode_; }
+    OSD_Sync& Sync() { return sync_; }
+
+    // The scaler poll's tick and its body (on the scaler-poll worker).
+    void OnScalerPollTimer();
+    void PollScaler();
+    void SyncProductBrightness();
+    void SyncBrightnessLater(std::uint32_t delayMs);
+
+protected:
+    // Hooks of the input switching, the game and PC modes, the monitor keys and
+    // the multi-screen control.
+    virtual void EnterGameMode() {}
+    virtual void EnterPcMode() {}
+    virtual void OnConfigChanged() {}
+    virtual void EngageMultiScreen() {}
+    virtual void InitMultiScreen() {}
+    virtual void ForwardToMultiScreen(std::uint32_t, const SystemEventArgs*) {}
+    virtual void OnPowerSettingChange(const WmNotificationArgs&) {}
+    virtual void StartInputPolling(std::uint32_t) {}
+    virtual bool HandleWindowMessage(WmNotificationArgs) { return false; }
+
+    IDdc* Ddc() const { return ddc_; }
+    IDisplay* Displays() const { return displays_; }
+    std::uint32_t ProductDisplay() const;
+
+private:
+    // What timers and short-lived threads reach; cut when the plug-in goes.
+    struct Link {
+        std::mutex mutex;
+        OSDPlugin* plugin = nullptr;
+    };
+
+    bool IsReadyNow() const { return GetState() == Ready; }
+    // Display 0 is the product display.
+    std::uint32_t Resolve(std::uint32_t display) const;
+    bool Lists(std::uint32_t display, std::int32_t code) const;
+    // One of the platforms whose gains go to the monitor only.
+    static bool GainsStayOnMonitor();
+    bool Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind);
+    bool PostWrite(std::uint32_t display, std::int32_t code, std::int32_t value, std::shared_ptr<IWorkToken>* token);
+    void PostChange(PluginID source, OSDDataEventArgs args);
+    void PostCall(void (OSDPlugin::*call)(), std::int32_t kind);
+    // The cached DDC read, or the gamma emulation's for a code the monitor does not list.
+    bool ReadCode(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                  std::int32_t& current);
+    bool WriteEmulated(std::uint32_t display, std::int32_t code, std::int32_t value);
+    bool ReadEmulated(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                      std::int32_t& current);
+    bool EmulatesCode(std::uint32_t display, std::int32_t code) const;
+
+    void StartUp();
+    void StartScalerPolling(std::uint32_t intervalMs);
+    void StopTimers();
+    void StopWorkers();
+    void ForwardViewModeEvent(PluginID source, const OSDDataEventArgs& args);
+    void ForwardAudioEvent(PluginID source, const OSDDataEventArgs& args);
+    std::int32_t MuteValue() const;
+    std::int32_t Volume() const;
+
+    IDisplay* displays_ = nullptr;
+    IDdc* ddc_ = nullptr;
+    IWmiBrightness* wmi_ = nullptr;
+    IMasterVolume* volume_ = nullptr;
+    IGdi* gdi_ = nullptr;
+    ILumiraService* lumiraService_ = nullptr;
+    IZentuService* zentuService_ = nullptr;
+
+    std::unique_ptr<LumiraThread> worker_;
+    std::unique_ptr<LumiraThread> scalerWorker_;
+
+    std::atomic<std::int32_t> nextExternalInput_{Hdmi1};
+    GameOSD gameOsd_;
+    std::atomic<std::int32_t> currentInput_{0};
+    OSD_Brightness brightness_;
+    OSD_ViewMode viewMode_;
+    OSD_Sync sync_;
+    std::atomic<std::int32_t> inputPollEnabled_{0};
+    std::atomic<std::int32_t> scalerPollEnabled_{0};
+    std::mutex timerMutex_;
+    TimerToken inputPollTimer_;
+    TimerToken scalerPollTimer_;
+    std::atomic<std::int32_t> previousInput_{0};
+    // The mute value of the last "vcp141" raised from a volume event; 0 before any.
+    std::int32_t lastRaisedMute_ = 0;
+
+    EventListener listener_;
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
 };
 
 } // namespace Lumira

@@ -28,7 +28,6 @@ namespace {
 
 struct Wake {
     bool opened = false; // the service opened, so its control was tried
-    bool controlled = false;
     std::optional<std::uint32_t> serverPid;
 };
 
@@ -45,7 +44,8 @@ Wake WakeService()
     } else {
         wake.opened = true;
         SERVICE_STATUS status;
-        wake.controlled = Platform::ControlService(service, WakeControl, &status) != FALSE;
+        // Only a wake-up: whether it was taken says nothing of the request that follows.
+        static_cast<void>(Platform::ControlService(service, WakeControl, &status));
         wake.serverPid = Platform::QueryServiceProcessId(service);
         Platform::CloseServiceHandle(service);
     }
@@ -70,18 +70,13 @@ bool ExchangeGeneric(std::span<std::uint8_t> record, const Wake& wake)
     return false;
 }
 
-// The application's own requests: the whole status is compared, and when no
-// answer came the service's taking the control counts.
+// The application's own requests: the whole status of a checked answer is
+// compared. Taking the wake-up control says nothing of the request itself,
+// so without an answer the request failed.
 bool SendAppRequest(PipeRecord& record)
 {
     const Wake wake = WakeService();
-    if (!wake.opened) {
-        return false;
-    }
-    if (ExchangeGeneric(record.Bytes(), wake)) {
-        return record.Status() == 1;
-    }
-    return wake.controlled;
+    return wake.opened && ExchangeGeneric(record.Bytes(), wake) && record.Status() == 1;
 }
 
 } // namespace
@@ -175,13 +170,13 @@ bool SendSessionRequest(std::string_view pipeName, std::span<std::uint8_t> bytes
     return false;
 }
 
-bool RunProfileTool(std::string_view switches)
+bool RunIccTool(std::string_view switches)
 {
     if (switches.size() > MaxSwitches) {
         return false; // cut switches would run the tool with other arguments
     }
     OwnedPipeRecord<GenericPipe::RecordSize> record(GenericPipe::RunProgram);
-    record.Set(GenericPipe::Program, ProfileTool);
+    record.Set(GenericPipe::Program, IccTool);
     record.Set(GenericPipe::Switches, switches);
     return SendAppRequest(record);
 }

@@ -22,19 +22,21 @@ inline constexpr int SessionTries = 3;
 inline constexpr std::string_view SessionPipeBaseName = "\\\\.\\pipe\\DesktopPartition_Service_Norvik";
 inline constexpr std::string_view HelperWindowClass = "TarvoHelperWindowClass_NKVL";
 inline constexpr std::uint32_t WakeControl = 150;
-inline constexpr std::string_view ProfileTool = "icctool.exe";
+inline constexpr std::string_view IccTool = "icctool.exe";
 inline constexpr std::size_t MaxSwitches = 99;
 inline constexpr int Tries = 5;
 inline constexpr std::uint32_t PauseMs = 100;
 
-// 1 when the application has started, 0 when it is about to exit. True when
-// the service answered 1 (the whole status); when it never answered, whether
-// it took the control.
+// 1 when the application has started, 0 when it is about to exit. True only
+// when a checked answer said 1 (the whole status): a service that took the
+// control but never answered did not take the state.
 bool NotifyAppState(std::int32_t state);
 
-// Has the service run the colour-profile tool with these switches (UTF-8,
-// at most 99 bytes; longer ones are refused, not cut). Results as above.
-bool RunProfileTool(std::string_view switches);
+// Has the service run the ICC profile tool with these switches (UTF-8, at
+// most 99 bytes; longer ones are refused, not cut). Nothing is sent without
+// the service's running process to check the pipe's server against. Results
+// as above.
+bool RunIccTool(std::string_view switches);
 
 // "HKLM\" and the application's own key or a key below it; the display
 // service writes machine values for nothing else.

@@ -42,6 +42,7 @@ public:
                 DisplayInfo record;
                 record.displayId = ((m + 1) << 16) ^ (s + 1);
                 record.adapterDeviceName = Platform::Utf16ToUtf8(source.DeviceName);
+                record.adapterDeviceId = Platform::Utf16ToUtf8(source.DeviceID);
                 record.monitorDeviceId = Platform::Utf16ToUtf8(monitor.DeviceID);
                 record.primary = (source.StateFlags & Platform::DISPLAY_DEVICE_PRIMARY_DEVICE) != 0;
                 record.active = (monitor.StateFlags & Platform::DISPLAY_DEVICE_ACTIVE) != 0;

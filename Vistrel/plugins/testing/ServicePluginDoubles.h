@@ -118,6 +118,13 @@ public:
         return code != 0x62;
     }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
+    bool RestoreFactoryDefaults(std::uint32_t) override { return false; }
+    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, std::int32_t) override { return false; }
+    bool PostJob(const std::shared_ptr<ILumiraJob>&, std::shared_ptr<IWorkToken>*) override { return false; }
+    bool GetValueForService(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override
+    {
+        return false;
+    }
     bool SwitchToComputerInput(std::uint32_t) override { return false; }
     bool SwitchToExternalInput(std::uint32_t) override { return false; }
 
@@ -241,8 +248,10 @@ class ColorModeDouble : public PlugInBase, public IColorControl3dLutOnly {
 public:
     explicit ColorModeDouble(IProduct* owner) : PlugInBase(owner, PluginIds::ColorModes) {}
     bool supported = true;
+    // The modes applied, by display.
+    std::vector<std::pair<std::uint32_t, std::string>> applied;
     bool IsAvailable() override { return true; }
-    void SetColorMode(std::uint32_t, const std::string&) override {}
+    void SetColorMode(std::uint32_t display, const std::string& mode) override { applied.emplace_back(display, mode); }
     bool Is3DLutSupported() override { return supported; }
 };
 

@@ -383,6 +383,13 @@ public:
     bool RefreshValue(std::uint32_t, std::uint8_t) override { return false; }
     bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
+    bool RestoreFactoryDefaults(std::uint32_t) override { return false; }
+    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, std::int32_t) override { return false; }
+    bool PostJob(const std::shared_ptr<ILumiraJob>&, std::shared_ptr<IWorkToken>*) override { return false; }
+    bool GetValueForService(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override
+    {
+        return false;
+    }
     bool SwitchToComputerInput(std::uint32_t display) override
     {
         work.push_back("input pc " + std::to_string(display));

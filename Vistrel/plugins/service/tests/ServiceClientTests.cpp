@@ -36,10 +36,11 @@ TEST_F(ServiceClientTest, WithoutTheServiceNothingIsSent)
     EXPECT_TRUE(TestClock().Sleeps().empty());
 }
 
-TEST_F(ServiceClientTest, AServiceWithoutItsPipeIsTriedFiveTimesAndCountsItsControl)
+// Taking the wake-up control is no answer: without one the state was not taken.
+TEST_F(ServiceClientTest, AServiceWithoutItsPipeIsTriedFiveTimesAndFails)
 {
     auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
-    EXPECT_TRUE(ServiceClient::NotifyAppState(1));
+    EXPECT_FALSE(ServiceClient::NotifyAppState(1));
     EXPECT_EQ(TestClock().Sleeps().size(), 5u);
     EXPECT_EQ(Platform::ServiceControlLog("NKVLService"), std::vector<DWORD>{150});
 }
@@ -59,13 +60,13 @@ TEST_F(ServiceClientTest, TheDisplayServiceTakesTheStateAndAnswersOne)
     EXPECT_EQ(Platform::ServiceControlLog("NKVLService"), (std::vector<DWORD>{150, 150}));
 }
 
-TEST_F(ServiceClientTest, ProfileToolSwitchesOverNinetyNineAreRefusedNotCut)
+TEST_F(ServiceClientTest, IccToolSwitchesOverNinetyNineAreRefusedNotCut)
 {
     Simulators::DisplayService::GenericPipeService service;
     ASSERT_TRUE(service.Start());
-    EXPECT_FALSE(ServiceClient::RunProfileTool(std::string(100, 'x')));
+    EXPECT_FALSE(ServiceClient::RunIccTool(std::string(100, 'x')));
     EXPECT_TRUE(Platform::ServiceControlLog("NKVLService").empty());
-    ServiceClient::RunProfileTool(std::string(99, 'x'));
+    EXPECT_TRUE(ServiceClient::RunIccTool(std::string(99, 'x')));
     service.Stop();
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -79,7 +80,8 @@ TEST_F(ServiceClientTest, AGenericPipeServedByAnotherProcessGetsNothing)
     Simulators::DisplayService::GenericPipeService service;
     ASSERT_TRUE(service.Start());
     Platform::SetServiceKnobForTest("NKVLService", Platform::ServiceKnob::OtherProcess);
-    EXPECT_TRUE(ServiceClient::NotifyAppState(1)); // the control still counts
+    EXPECT_FALSE(ServiceClient::NotifyAppState(1));
+    EXPECT_FALSE(ServiceClient::RunIccTool("/lsrgb NVK0A0A 1"));
     Platform::SetServiceKnobForTest("", Platform::ServiceKnob::Absent);
     EXPECT_FALSE(ServiceClient::NotifyAppState(1));
     service.Stop();
@@ -171,7 +173,7 @@ TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
     auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
     AnsweringServer server(1, true);
     ASSERT_TRUE(server.Serving());
-    EXPECT_TRUE(ServiceClient::NotifyAppState(1)); // the control was taken
+    EXPECT_FALSE(ServiceClient::NotifyAppState(1)); // only bad answers came
     auto record = GenericRecord(15);
     EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
     server.Stop();

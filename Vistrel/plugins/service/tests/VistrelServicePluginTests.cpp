@@ -7,7 +7,7 @@
 #include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
 #include "Vistrel/color/plugins/ColorControlPlugin3D.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/plugins/osd/OSDPlugin.h"
+#include "Vistrel/plugins/osd/OSDCalPlugin.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -515,7 +515,7 @@ protected:
     HolderPluginsTest()
         : VistrelPipeTest(Plugins{.partition = false, .appSync = false, .colorMode = false, .osd = false})
     {
-        product_.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDPlugin(owner); }));
+        product_.Register(PluginIds::Osd, MakePluginFactory([](IProduct* owner) { return new OSDCalPlugin(owner); }));
         product_.Register(PluginIds::Partition, MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
         product_.Register(PluginIds::AppSync, MakePluginFactory([](IProduct* owner) { return new AppSyncPlugin_NorvikAIO(owner); }));
         product_.Register(PluginIds::ColorModes, MakePluginFactory([](IProduct* owner) { return new ColorControlPlugin3D(owner); }));
@@ -839,14 +839,19 @@ TEST_F(VistrelPipeTest, FeaturesFollowThePlatformItsAdaptersAndTheDisplayMode)
 TEST_F(VistrelPipeTest, ThePlatformAndPanelAnswersFollowTheComputer)
 {
     StartPlugin();
+    // The panel answer follows the type of the product display, by its adapter.
     struct Case {
         const char* name;
         std::initializer_list<std::uint32_t> subsystems;
+        const char* displayAdapter;
         std::uint32_t platform;
         std::uint32_t panel;
-    } cases[] = {{"listed", {0x22D81E2B}, 2, 0}, {"unlisted", {0x11111E2B}, 1, 1}};
+    } cases[] = {{"listed, a listed adapter's panel", {0x22D81E2B}, "PCI\\VEN_8086&DEV_9A49&SUBSYS_22D81E2B", 2, 1},
+                 {"listed, another panel", {0x22D81E2B}, "PCI\\VEN_8086&DEV_9A49&SUBSYS_11111E2B", 2, 0},
+                 {"unlisted", {0x11111E2B}, "PCI\\VEN_8086&DEV_9A49&SUBSYS_11111E2B", 1, 1}};
     for (const Case& c : cases) {
         UseComputer(c.subsystems);
+        Displays().Amend(Displays().current, [&](DisplayInfo& record) { record.adapterDeviceId = c.displayAdapter; });
         TestSystemInfo::ResetForTest();
         VistrelRequest platform(Code::PlatformKind);
         EXPECT_EQ(Send(platform), 1u) << c.name;
