@@ -27,6 +27,7 @@ struct Dispatcher::Queue {
     std::uint64_t round = 0;
     // Moves on every arm and disarm, so a waiting loop looks at the timers again.
     std::uint64_t timerGeneration = 0;
+    std::function<bool(std::exception_ptr)> onError;
 
     std::optional<std::uint64_t> NextDue()
     {
@@ -61,19 +62,30 @@ namespace {
 
 thread_local std::weak_ptr<Dispatcher> tCurrent;
 
-void RunItem(std::function<void()>& work)
+} // namespace
+
+void Dispatcher::RunItem(Queue& queue, std::function<void()>& work)
 {
     try {
         work();
     } catch (...) {
-        LogCaughtException("Dispatcher: work item");
+        std::function<bool(std::exception_ptr)> onError;
+        {
+            std::lock_guard lock(queue.mutex);
+            onError = queue.onError;
+        }
+        bool taken = false;
+        try {
+            taken = onError && onError(std::current_exception());
+        } catch (...) {
+        }
+        if (!taken)
+            LogCaughtException("Dispatcher: work item");
     }
 
     // Whatever the work captured goes now, before the next item.
     work = nullptr;
 }
-
-} // namespace
 
 void Dispatcher::RunLoop(const std::shared_ptr<Queue>& queue)
 {
@@ -83,7 +95,7 @@ void Dispatcher::RunLoop(const std::shared_ptr<Queue>& queue)
             std::function<void()> work = std::move(queue->items.front());
             queue->items.pop_front();
             lock.unlock();
-            RunItem(work);
+            RunItem(*queue, work);
             lock.lock();
             continue;
         }
@@ -110,7 +122,7 @@ void Dispatcher::RunLoop(const std::shared_ptr<Queue>& queue)
         auto due = queue->TakeDue(now, UINT64_MAX);
         lock.unlock();
         for (auto& work : due) {
-            RunItem(work);
+            RunItem(*queue, work);
         }
         lock.lock();
     }
@@ -183,6 +195,12 @@ Task<void> Dispatcher::RunAsync(std::function<void()> work)
     return task;
 }
 
+void Dispatcher::SetUnhandledErrorHandler(std::function<bool(std::exception_ptr)> handler)
+{
+    std::lock_guard lock(queue_->mutex);
+    queue_->onError = std::move(handler);
+}
+
 bool Dispatcher::HasThreadAccess() const
 {
     std::lock_guard lock(queue_->mutex);
@@ -219,11 +237,11 @@ std::size_t Dispatcher::RunPending()
             }
         }
         if (work) {
-            RunItem(work);
+            RunItem(*queue_, work);
             ++ran;
         }
         for (auto& tick : due) {
-            RunItem(tick);
+            RunItem(*queue_, tick);
             ++ran;
         }
     }

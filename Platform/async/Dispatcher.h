@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,10 @@ public:
     // Fails at once when the dispatcher has stopped, and as abandoned when the
     // work is dropped unrun.
     Task<void> RunAsync(std::function<void()> work);
+
+    // Where an error that escapes a work item or a tick goes: a handler that
+    // answers true took it; otherwise (and without a handler) it is logged.
+    void SetUnhandledErrorHandler(std::function<bool(std::exception_ptr)> handler);
 
     // True on the dispatcher's UI thread.
     bool HasThreadAccess() const;
@@ -74,6 +79,7 @@ private:
 
     Dispatcher(std::shared_ptr<Queue> queue, bool manual);
     static void RunLoop(const std::shared_ptr<Queue>& queue);
+    static void RunItem(Queue& queue, std::function<void()>& work);
 
     std::shared_ptr<Queue> queue_;
     bool manual_;
