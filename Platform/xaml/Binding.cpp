@@ -197,10 +197,8 @@ void BindingExpression::Refresh()
 {
     if (done_)
         return;
-    const bool hasSource = binding_.RelativeToSelf || target_.EffectiveDataContext() != nullptr;
+    // Without a source (no data context, or the element left its tree) the target is unset too.
     auto value = Resolve(binding_.Mode != BindingMode::OneTime, nullptr, nullptr);
-    if (!hasSource)
-        return;
     settingTarget_ = true;
     try {
         target_.SetValue(property_, value.value_or(BoundValue{}));
