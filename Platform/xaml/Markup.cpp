@@ -21,6 +21,8 @@ namespace {
 
 // Dictionaries that name further dictionaries by Source; more is a cycle.
 constexpr int MaxDictionarySources = 8;
+// Files one load reads by Source in all: a file naming itself many times must not read without end.
+constexpr int MaxDictionaryFiles = 64;
 
 std::string_view Trim(std::string_view text)
 {
@@ -118,6 +120,9 @@ struct Context {
     ElementTypes types;
     std::shared_ptr<ResourceDictionary> resources = std::make_shared<ResourceDictionary>();
     int sourceDepth = 0;
+    // The theme resources are read under; the one in force when none is given.
+    std::optional<ThemeSelection> theme;
+    std::shared_ptr<int> filesRead = std::make_shared<int>(0);
 };
 
 class Reader {
@@ -130,13 +135,14 @@ public:
 
     const ResourceValue* FindResource(std::string_view key, const ResourceDictionary* building = nullptr) const
     {
+        const ThemeSelection theme = context_->theme.value_or(CurrentThemeSelection());
         if (building)
-            if (auto* value = building->Lookup(key))
+            if (auto* value = building->Lookup(key, theme))
                 return value;
-        if (auto* value = context_->resources->Lookup(key))
+        if (auto* value = context_->resources->Lookup(key, theme))
             return value;
         if (auto* app = Application::Current())
-            return app->Resources().Lookup(key);
+            return app->Resources().Lookup(key, theme);
         return nullptr;
     }
 
@@ -221,10 +227,14 @@ public:
     {
         if (context_->sourceDepth + 1 > MaxDictionarySources)
             Fail("dictionaries name each other too deeply");
+        if (++*context_->filesRead > MaxDictionaryFiles)
+            Fail("dictionaries name too many files");
         auto inner = std::make_shared<Context>();
+        inner->filesRead = context_->filesRead;
         inner->uri = AppxAddress(source);
         inner->document = LoadDocument(inner->uri);
         inner->sourceDepth = context_->sourceDepth + 1;
+        inner->theme = context_->theme;
         Reader reader(inner);
         auto root = inner->document->document_element();
         if (LocalName(root.name()) != "ResourceDictionary")
@@ -277,7 +287,18 @@ public:
             std::string_view text = entry.attribute("Color").value();
             if (text.empty())
                 text = Trim(InnerText(entry));
-            auto color = ParseMarkupColor(text);
+            std::optional<Color> color;
+            if (auto colorKey = ResourceKey(text)) {
+                // A brush of a named colour (or of another brush's colour) read before it.
+                if (auto* resource = FindResource(*colorKey, &into)) {
+                    if (auto* named = std::get_if<Color>(resource))
+                        color = *named;
+                    else if (auto* brush = std::get_if<SolidColorBrush>(resource))
+                        color = brush->Color;
+                }
+            } else {
+                color = ParseMarkupColor(text);
+            }
             if (!color)
                 Fail("brush " + key + " has no colour");
             into.Add(key, SolidColorBrush{*color});
@@ -585,6 +606,8 @@ ApplicationMarkup LoadApplicationMarkup(std::string_view appxUri)
         else
             reader.Fail("not a theme: " + std::string(theme));
     }
+    // The application's styles take the brushes of the theme it asks for.
+    context->theme = ThemeSelection{markup.RequestedTheme.value_or(CurrentThemeSelection().Theme), SystemHighContrast()};
     reader.ReadResources(root.child("Application.Resources"), *context->resources);
     markup.Resources = context->resources;
     return markup;
