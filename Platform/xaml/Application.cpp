@@ -216,9 +216,15 @@ void InProcessBackgroundTask::Run(const std::shared_ptr<Background::IBackgroundT
     // Completed when the posted work has run, or is dropped unrun.
     struct GiveBack {
         std::shared_ptr<Background::BackgroundTaskDeferral> deferral;
-        ~GiveBack() { deferral->Complete(); }
+        ~GiveBack()
+        {
+            if (deferral)
+                deferral->Complete();
+        }
     };
-    auto giveBack = std::make_shared<GiveBack>(GiveBack{taskInstance->GetDeferral()});
+    // Made in place: a temporary copy would give the deferral back as it went.
+    auto giveBack = std::make_shared<GiveBack>();
+    giveBack->deferral = taskInstance->GetDeferral();
     static_cast<void>(Window::Dispatcher()->Post([taskInstance, giveBack] {
         try {
             ActivateApplicationInBackground(BackgroundActivatedEventArgs{taskInstance});
