@@ -206,6 +206,13 @@ void ActivateApplicationInBackground(const BackgroundActivatedEventArgs& args)
     Activate([&](Application& app) { app.OnBackgroundActivated(args); });
 }
 
+std::shared_ptr<SuspendingOperation> SuspendApplication()
+{
+    auto operation = std::make_shared<SuspendingOperation>();
+    Activate([&](Application& app) { app.Suspending.Raise(app, SuspendingEventArgs{operation}); });
+    return operation;
+}
+
 void RunAsyncHandler(Task<void>&& task, std::string_view what)
 {
     FireAndForget(Watch(std::move(task), std::string(what)), what);

@@ -9,10 +9,11 @@
 // application counts as crashed (ApplicationEndState), as the process would end.
 //
 // The system's side, for the program and tests: LaunchApplication,
-// ActivateApplication and ActivateApplicationInBackground call the overrides
-// on the calling thread, which is the UI thread; InProcessBackgroundTask is
-// the entry the package's app service runs for the application itself: it
-// hands the connection's run to OnBackgroundActivated on the UI thread.
+// ActivateApplication and ActivateApplicationInBackground call the overrides,
+// and SuspendApplication raises Suspending, on the calling thread, which is
+// the UI thread; InProcessBackgroundTask is the entry the package's app
+// service runs for the application itself: it hands the connection's run to
+// OnBackgroundActivated on the UI thread.
 #pragma once
 
 #include "Platform/async/Task.h"
@@ -22,6 +23,7 @@
 #include "Platform/xaml/ActivationArgs.h"
 #include "Platform/xaml/PageType.h"
 #include "Platform/xaml/ResourceDictionary.h"
+#include "Platform/xaml/SuspendingOperation.h"
 
 #include <exception>
 #include <functional>
@@ -65,6 +67,8 @@ public:
     std::optional<PageType> FindPageType(std::string_view fullName) const;
 
     EventSource<Application&, UnhandledExceptionEventArgs&> UnhandledException;
+    // Raised on the UI thread when the system suspends the application (SuspendApplication).
+    EventSource<Application&, const SuspendingEventArgs&> Suspending;
 
     // Ends the application, as the system would end its process.
     void Exit();
@@ -88,6 +92,9 @@ std::string ApplicationCrashMessage();
 void LaunchApplication(const LaunchActivatedEventArgs& args);
 void ActivateApplication(const ActivatedEventArgs& args);
 void ActivateApplicationInBackground(const BackgroundActivatedEventArgs& args);
+// As the system suspending the running application: raises Suspending; the
+// operation says when its handlers have given back every deferral.
+std::shared_ptr<SuspendingOperation> SuspendApplication();
 
 // An asynchronous handler without a result: its error goes to UnhandledException.
 void RunAsyncHandler(Task<void>&& task, std::string_view what);

@@ -70,6 +70,20 @@ std::string AutomationPeer::GetName() const
     std::string runs;
     for (const auto& run : element->Inlines())
         runs += run;
+    if (!runs.empty())
+        return runs;
+    // Rich text: the runs of its paragraphs, in reading order, as a screen reader reads them.
+    std::vector<std::shared_ptr<Element>> pending(element->Children().rbegin(), element->Children().rend());
+    while (!pending.empty()) {
+        auto next = std::move(pending.back());
+        pending.pop_back();
+        if (next->Type() == "Run" && next->IsShown()) {
+            if (!runs.empty() && !next->Text().empty())
+                runs += ' ';
+            runs += next->Text();
+        }
+        pending.insert(pending.end(), next->Children().rbegin(), next->Children().rend());
+    }
     return runs;
 }
 

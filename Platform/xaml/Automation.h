@@ -55,7 +55,7 @@ public:
     AutomationPeer& operator=(const AutomationPeer&) = delete;
 
     std::shared_ptr<Element> Owner() const { return owner_.lock(); }
-    // AutomationProperties.Name, else the element's content text, its text, or its runs.
+    // AutomationProperties.Name, else the element's content text, its text, or its runs (a rich text's shown runs).
     virtual std::string GetName() const;
     std::string GetAutomationId() const;
     AutomationControlType GetAutomationControlType() const { return type_; }

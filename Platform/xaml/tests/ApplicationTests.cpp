@@ -135,6 +135,30 @@ TEST_F(ApplicationTest, TheInProcessTaskHandsItsRunToTheUiThreadAndHoldsItsDefer
     EXPECT_EQ(instance->outstanding, 0);
 }
 
+TEST_F(ApplicationTest, ASuspensionWaitsForEveryDeferralItsHandlersTook)
+{
+    auto app = Start();
+    std::shared_ptr<SuspendingDeferral> kept;
+    auto atOnce = app->Suspending.Add([](Application&, const SuspendingEventArgs& args) {
+        args.SuspendingOperation->GetDeferral()->Complete();
+    });
+    EXPECT_TRUE(SuspendApplication()->IsComplete());
+
+    auto later = app->Suspending.Add([&](Application&, const SuspendingEventArgs& args) {
+        kept = args.SuspendingOperation->GetDeferral();
+    });
+    auto operation = SuspendApplication();
+    EXPECT_FALSE(operation->IsComplete());
+    kept->Complete();
+    kept->Complete();
+    EXPECT_TRUE(operation->IsComplete());
+
+    // A handler's error is the application's to handle, as any other.
+    auto failing = app->Suspending.Add([](Application&, const SuspendingEventArgs&) { throw std::runtime_error("no"); });
+    (void)SuspendApplication();
+    EXPECT_EQ(app->messages, std::vector<std::string>{"no"});
+}
+
 TEST_F(ApplicationTest, TheWindowLoadsItsContentOnceAndTheSplashScreenIsDismissedOnce)
 {
     auto root = std::make_shared<Element>("Grid");

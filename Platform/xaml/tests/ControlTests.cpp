@@ -189,6 +189,7 @@ TEST_F(ControlTest, CanvasPositionsImagesRingsAndRichTextComeFromMarkup)
     EXPECT_EQ(link->Children()[0]->Text(), "the framework");
     link->UserClick();
     EXPECT_EQ(WinRT::LaunchedUris(), std::vector<std::string>{"https://example.invalid/framework"});
+    EXPECT_EQ(rich->GetAutomationPeer()->GetName(), "Please install the framework");
 
     rich->Visibility(Visibility::Collapsed);
     link->UserClick();
