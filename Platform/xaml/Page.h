@@ -8,6 +8,7 @@
 #include "Platform/xaml/Element.h"
 #include "Platform/xaml/Markup.h"
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,13 +49,18 @@ protected:
     void InitializeComponent(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
                              const ElementTypes& types = {});
     // A markup handler that calls `method` of this page while the page lives.
-    template <class P>
-    MarkupHandler Handler(void (P::*method)(Element& sender, const RoutedEventArgs& args))
+    // A method may take the event's own arguments (ItemClickEventArgs,
+    // SelectionChangedEventArgs, ...); it is called only with arguments of that kind.
+    template <class P, class Args>
+        requires std::derived_from<Args, RoutedEventArgs>
+    MarkupHandler Handler(void (P::*method)(Element& sender, const Args& args))
     {
         return [alive = std::weak_ptr<void>(alive_), self = static_cast<P*>(this), method](
                    Element& sender, const RoutedEventArgs& args) {
-            if (alive.lock())
-                (self->*method)(sender, args);
+            if (!alive.lock())
+                return;
+            if (auto* typed = dynamic_cast<const Args*>(&args))
+                (self->*method)(sender, *typed);
         };
     }
     void UseAsOwnDataContext(ObservableObject& self) { Root()->DataContext(self, alive_); }

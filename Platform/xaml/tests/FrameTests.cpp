@@ -1,5 +1,6 @@
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Frame.h"
+#include "Platform/xaml/ListView.h"
 #include "Platform/xaml/Window.h"
 #include "Platform/xaml/tests/PackageContentTest.h"
 
@@ -22,8 +23,15 @@ public:
     {
         Made().push_back("home:" + value);
         InitializeComponent("ms-appx:///Home.xaml", "Resources",
-                            {{"Page_Loaded", Handler(&HomePage::PageLoaded)}});
+                            {{"Page_Loaded", Handler(&HomePage::PageLoaded)},
+                             {"Menu_ItemClick", Handler(&HomePage::MenuItemClick)}});
     }
+    void MenuItemClick(Element&, const ItemClickEventArgs& args)
+    {
+        if (std::holds_alternative<std::string>(args.ClickedItem))
+            clicked.push_back(std::get<std::string>(args.ClickedItem));
+    }
+    std::vector<std::string> clicked;
     void OnNavigatedTo(const NavigationEventArgs& args) override { arrivals.push_back(args.Mode); }
     void PageLoaded(Element&, const RoutedEventArgs&) { ++loads; }
     std::vector<NavigationMode> arrivals;
@@ -50,7 +58,8 @@ protected:
     {
         PackageContentTest::SetUp();
         Made().clear();
-        Write("Home.xaml", R"(<Page xmlns="x" xmlns:x="y" Loaded="Page_Loaded"><TextBlock x:Name="t"/></Page>)");
+        Write("Home.xaml", R"(<Page xmlns="x" xmlns:x="y" Loaded="Page_Loaded"><ListView x:Name="menu" IsItemClickEnabled="True"
+          ItemClick="Menu_ItemClick"/><TextBlock Loaded="Menu_ItemClick"/></Page>)");
     }
     std::shared_ptr<Frame> frame_ = std::make_shared<Frame>("frame");
 };
@@ -93,6 +102,14 @@ TEST_F(FrameTest, APageShownInTheWindowLoadsAndItsHandlersStopWithThePage)
     EXPECT_EQ(home.loads, 1);
     auto oldRoot = home.Root();
     EXPECT_TRUE(oldRoot->IsLoaded());
+
+    // A handler of the event's own arguments gets them; on another event (the text's Loaded) it is not called.
+    auto menu = std::dynamic_pointer_cast<ListView>(home.Named("menu"));
+    ASSERT_TRUE(menu);
+    menu->ItemsSource(std::make_shared<ObservableVector<std::string>>(std::vector<std::string>{"About", "Help"}));
+    menu->UserClickItem(1);
+    EXPECT_EQ(home.clicked, std::vector<std::string>{"Help"});
+    EXPECT_EQ(home.loads, 1);
 
     ASSERT_TRUE(frame_->Navigate(Help));
     EXPECT_FALSE(oldRoot->IsLoaded());
