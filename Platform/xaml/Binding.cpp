@@ -8,6 +8,12 @@
 namespace Platform::Xaml {
 namespace {
 
+// Bindings that set targets that refresh other bindings, nested on one
+// thread. Markup whose bindings feed each other in a circle stops here
+// instead of overflowing the stack; no real page comes near it.
+constexpr int MaxNestedRefreshes = 64;
+thread_local int tNestedRefreshes = 0;
+
 std::string_view Trim(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -143,7 +149,7 @@ std::optional<BoundValue> BindingExpression::Resolve(bool subscribe, ObservableO
     if (binding_.RelativeToSelf) {
         element = &target_;
     } else {
-        object = target_.EffectiveDataContext();
+        object = SourceContext();
         if (!object)
             return std::nullopt;
     }
@@ -193,10 +199,24 @@ std::optional<BoundValue> BindingExpression::Resolve(bool subscribe, ObservableO
     return std::nullopt;
 }
 
+std::shared_ptr<ObservableObject> BindingExpression::SourceContext() const
+{
+    // A binding of the data context itself reads the context the element would inherit.
+    if (property_ == "DataContext") {
+        auto parent = target_.Parent();
+        return parent ? parent->EffectiveDataContext() : nullptr;
+    }
+    return target_.EffectiveDataContext();
+}
+
 void BindingExpression::Refresh()
 {
-    if (done_)
+    if (done_ || tNestedRefreshes >= MaxNestedRefreshes)
         return;
+    ++tNestedRefreshes;
+    struct Leave {
+        ~Leave() { --tNestedRefreshes; }
+    } leave;
     // Without a source (no data context, or the element left its tree) the target is unset too.
     auto value = Resolve(binding_.Mode != BindingMode::OneTime, nullptr, nullptr);
     settingTarget_ = true;
@@ -218,7 +238,7 @@ void BindingExpression::OnTargetChanged()
     ObservableObject* object = nullptr;
     Element* element = nullptr;
     // Keeps the objects of the path alive while the value is written.
-    auto context = target_.EffectiveDataContext();
+    auto context = SourceContext();
     (void)Resolve(false, &object, &element);
     const BoundValue value = target_.GetValue(property_);
     settingSource_ = true;

@@ -2,7 +2,7 @@
 // target element's property equal to a property found along a path ("Name",
 // "SelectedMenu.Header", "Content.AutomationId") from a source: the element's
 // data context (its own or the nearest ancestor's), or with RelativeSource
-// Self the element itself. Each step follows its object's change notices, so
+// Self the element itself; a binding of DataContext reads the parent's. Each step follows its object's change notices, so
 // the target follows the source; with Mode=TwoWay a change of the target
 // (the user's or the code's) is written back into the source's property.
 // A path that does not resolve leaves the target unset.
@@ -14,6 +14,7 @@
 #include "Platform/core/EventSource.h"
 #include "Platform/xaml/BoundValue.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ public:
     void OnTargetChanged();
 
 private:
-    struct Step;
+    std::shared_ptr<ObservableObject> SourceContext() const;
     std::optional<BoundValue> Resolve(bool subscribe, ObservableObject** lastObject, Element** lastElement);
 
     Element& target_;

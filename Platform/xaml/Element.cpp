@@ -291,6 +291,8 @@ void Element::IsChecked(bool value)
 
 void Element::DataContext(std::shared_ptr<ObservableObject> context)
 {
+    if (context == dataContext_ && !unownedContext_)
+        return;
     dataContext_ = std::move(context);
     unownedContext_ = nullptr;
     unownedLifetime_.reset();
@@ -299,6 +301,9 @@ void Element::DataContext(std::shared_ptr<ObservableObject> context)
 
 void Element::DataContext(ObservableObject& context, std::weak_ptr<void> lifetime)
 {
+    if (unownedContext_ == &context && !unownedLifetime_.owner_before(lifetime) &&
+        !lifetime.owner_before(unownedLifetime_))
+        return;
     dataContext_.reset();
     unownedContext_ = &context;
     unownedLifetime_ = std::move(lifetime);

@@ -209,6 +209,25 @@ TEST_F(BindingTest, BoundValuesConvertByThePropertyTheyReach)
     EXPECT_TRUE(model->IsProgressActive());
 }
 
+TEST_F(BindingTest, ABoundDataContextReadsTheContextItsParentGivesNotItself)
+{
+    auto model = std::make_shared<Model>();
+    model->SelectedMenu(MakeEntry("Battery Status"));
+    auto root = std::make_shared<Element>("Grid");
+    auto panel = std::make_shared<Element>("StackPanel");
+    auto header = std::make_shared<Element>("TextBlock");
+    root->AddChild(panel);
+    panel->AddChild(header);
+    panel->SetBinding("DataContext", Binding{"SelectedMenu"});
+    header->SetBinding("Text", Binding{"Header"});
+    root->DataContext(model);
+    EXPECT_EQ(panel->DataContext(), model->SelectedMenu());
+    EXPECT_EQ(header->Text(), "Battery Status");
+    model->SelectedMenu(MakeEntry("Help"));
+    EXPECT_EQ(header->Text(), "Help");
+
+}
+
 TEST_F(BindingTest, ABindingOnAGoneElementOrContextCallsNothing)
 {
     auto model = std::make_shared<Model>();
