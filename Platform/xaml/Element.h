@@ -151,6 +151,8 @@ public:
     EventSource<Element&> ChildrenChanged;
     // Keeps a subscription for the element's life (the markup's handlers).
     void KeepSubscription(EventToken token) { keptSubscriptions_.push_back(std::move(token)); }
+    // Keeps an object for the element's life (a markup root keeps the resources its templates read).
+    void KeepAlive(std::shared_ptr<const void> held) { keptAlive_.push_back(std::move(held)); }
 
     // Shown in the window: a tree becomes loaded when the window, a frame in
     // it or a shown dialog takes it, and each element raises Loaded once then.
@@ -218,6 +220,7 @@ private:
     bool loaded_ = false;
     std::shared_ptr<AutomationPeer> peer_;
     bool peerMade_ = false;
+    std::vector<std::shared_ptr<const void>> keptAlive_;
     // After the events, so these tokens go first.
     std::vector<EventToken> keptSubscriptions_;
     // Last: they follow this element's and other objects' events.

@@ -119,10 +119,15 @@ struct Context {
     MarkupHandlers handlers;
     ElementTypes types;
     std::shared_ptr<ResourceDictionary> resources = std::make_shared<ResourceDictionary>();
+    // A data template's: the resources of the markup it came from, held by that
+    // markup's tree (a template holding them would hold itself).
+    std::weak_ptr<ResourceDictionary> ownerResources;
     int sourceDepth = 0;
     // The theme resources are read under; the one in force when none is given.
     std::optional<ThemeSelection> theme;
     std::shared_ptr<int> filesRead = std::make_shared<int>(0);
+
+    std::shared_ptr<ResourceDictionary> Resources() const { return resources ? resources : ownerResources.lock(); }
 };
 
 class Reader {
@@ -139,8 +144,9 @@ public:
         if (building)
             if (auto* value = building->Lookup(key, theme))
                 return value;
-        if (auto* value = context_->resources->Lookup(key, theme))
-            return value;
+        if (auto resources = context_->Resources())
+            if (auto* value = resources->Lookup(key, theme))
+                return value;
         if (auto* app = Application::Current())
             return app->Resources().Lookup(key, theme);
         return nullptr;
@@ -218,7 +224,10 @@ public:
             }
         if (!content)
             return std::make_shared<DataTemplate>(nullptr);
-        return std::make_shared<DataTemplate>([context = context_, content] {
+        auto held = std::make_shared<Context>(*context_);
+        held->ownerResources = context_->Resources();
+        held->resources.reset();
+        return std::make_shared<DataTemplate>([context = std::move(held), content] {
             return Reader(context).Build(content);
         });
     }
@@ -430,7 +439,8 @@ public:
             auto style = firstElement(node);
             if (std::string_view(style.name()) != "Style")
                 Fail("an item container style is no Style");
-            list->ItemContainerStyle(ReadStyle(style, *context_->resources));
+            auto resources = context_->Resources();
+            list->ItemContainerStyle(ReadStyle(style, resources ? *resources : ResourceDictionary()));
         } else if (property == "Pane" || property == "Content") {
             auto part = std::make_shared<Element>(element.Type() + "." + std::string(property));
             for (auto child : node.children())
@@ -576,6 +586,8 @@ MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, co
     MarkupTree tree;
     tree.root = reader.Build(context->document->document_element());
     tree.resources = *context->resources;
+    // The templates of the tree read these while it lives.
+    tree.root->KeepAlive(context->resources);
     return tree;
 }
 

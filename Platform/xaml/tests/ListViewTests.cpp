@@ -233,6 +233,31 @@ TEST_F(ListViewTest, MarkupGivesTheListItsTemplateStyleHandlersAndBoundSelection
     EXPECT_EQ(fixed->ContainerFromIndex(1)->Children().at(0)->Text(), "Two");
 }
 
+TEST_F(ListViewTest, ATemplateFromThePagesResourcesBuildsItemsWithThePagesResourcesWhileTheTreeLives)
+{
+    Write("Menu.xaml", R"(<Grid xmlns="x" xmlns:x="y">
+  <Grid.Resources>
+    <SolidColorBrush x:Key="HeaderBrush" Color="#FF00FF00"/>
+    <DataTemplate x:Key="MenuTemplate"><TextBlock Text="{Binding Header}" Foreground="{StaticResource HeaderBrush}"/></DataTemplate>
+  </Grid.Resources>
+  <ListView x:Name="menu" ItemTemplate="{StaticResource MenuTemplate}"/>
+</Grid>)");
+    std::weak_ptr<Element> gone;
+    {
+        auto root = LoadMarkup("ms-appx:///Menu.xaml", "Resources", {}).root;
+        auto list = std::dynamic_pointer_cast<ListView>(root->FindName("menu"));
+        ASSERT_TRUE(list);
+        list->ItemsSource(menus_);
+        menus_->Append(MakeMenu(4, "Added later"));
+        auto shown = list->ContainerFromIndex(3)->Children().at(0);
+        EXPECT_EQ(shown->Text(), "Added later");
+        EXPECT_EQ(shown->Foreground(), (SolidColorBrush{{255, 0, 255, 0}}));
+        gone = root;
+    }
+    // Nothing the template keeps holds the tree.
+    EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(ListViewTest, ListEventsOnWhatIsNoListAreMarkupErrors)
 {
     Write("Bad.xaml", R"(<Grid xmlns="x"><Button SelectionChanged="OnSelection"/></Grid>)");
