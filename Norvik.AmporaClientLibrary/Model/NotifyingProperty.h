@@ -1,17 +1,5 @@
-// A bindable property that stores its value and notifies its name, with no
-// comparison against the old value (the view models' plain setters).
+// The library's bindable properties are the platform's: NORVIK_NOTIFYING_PROPERTY
+// stores, notifies and enters the property in its object's binding table.
 #pragma once
 
-#define NORVIK_NOTIFYING_PROPERTY(Type, Name)                                                                          \
-public:                                                                                                                \
-    const Type& Name() const { return Name##_; }                                                                       \
-    void Name(Type value)                                                                                              \
-    {                                                                                                                  \
-        Name##_ = std::move(value);                                                                                    \
-        OnPropertyChanged(#Name);                                                                                      \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type Name##_{};                                                                                                    \
-                                                                                                                       \
-public:
+#include "Platform/xaml/ObservableObject.h"

@@ -2,11 +2,14 @@
 
 #include "Platform/core/FailureText.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -18,38 +21,109 @@ struct Dispatcher::Queue {
     std::deque<std::function<void()>> items;
     bool stopped = false;
     std::thread::id owner;
+    // Timers armed on this queue; a timer that went is dropped on the next look.
+    std::vector<std::weak_ptr<TimerSlot>> timers;
+    // Counts manual pumps, so a timer armed during one waits for the next.
+    std::uint64_t round = 0;
+    // Moves on every arm and disarm, so a waiting loop looks at the timers again.
+    std::uint64_t timerGeneration = 0;
+    std::function<bool(std::exception_ptr)> onError;
+
+    std::optional<std::uint64_t> NextDue()
+    {
+        std::optional<std::uint64_t> next;
+        std::erase_if(timers, [](const std::weak_ptr<TimerSlot>& weak) { return weak.expired(); });
+        for (const auto& weak : timers)
+            if (auto slot = weak.lock(); slot && slot->armed && (!next || slot->dueTick < *next))
+                next = slot->dueTick;
+        return next;
+    }
+
+    // Disarms and hands out the timers due at `now` that were armed before round `limit`, earliest first.
+    std::vector<std::function<void()>> TakeDue(std::uint64_t now, std::uint64_t limit)
+    {
+        std::vector<std::shared_ptr<TimerSlot>> due;
+        if (stopped)
+            return {};
+        for (const auto& weak : timers)
+            if (auto slot = weak.lock(); slot && slot->armed && slot->dueTick <= now && slot->armedInRound < limit)
+                due.push_back(std::move(slot));
+        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->dueTick < b->dueTick; });
+        std::vector<std::function<void()>> work;
+        for (auto& slot : due) {
+            slot->armed = false;
+            work.push_back(slot->onDue);
+        }
+        return work;
+    }
 };
 
 namespace {
 
 thread_local std::weak_ptr<Dispatcher> tCurrent;
 
-void RunItem(std::function<void()>& work)
+} // namespace
+
+void Dispatcher::RunItem(Queue& queue, std::function<void()>& work)
 {
     try {
         work();
     } catch (...) {
-        LogCaughtException("Dispatcher: work item");
+        std::function<bool(std::exception_ptr)> onError;
+        {
+            std::lock_guard lock(queue.mutex);
+            onError = queue.onError;
+        }
+        bool taken = false;
+        try {
+            taken = onError && onError(std::current_exception());
+        } catch (...) {
+        }
+        if (!taken)
+            LogCaughtException("Dispatcher: work item");
     }
 
     // Whatever the work captured goes now, before the next item.
     work = nullptr;
 }
 
-} // namespace
-
 void Dispatcher::RunLoop(const std::shared_ptr<Queue>& queue)
 {
     std::unique_lock lock(queue->mutex);
     for (;;) {
-        queue->workReady.wait(lock, [&] { return queue->stopped || !queue->items.empty(); });
-        if (queue->items.empty()) {
+        if (!queue->items.empty()) {
+            std::function<void()> work = std::move(queue->items.front());
+            queue->items.pop_front();
+            lock.unlock();
+            RunItem(*queue, work);
+            lock.lock();
+            continue;
+        }
+        if (queue->stopped) {
             return;
         }
-        std::function<void()> work = std::move(queue->items.front());
-        queue->items.pop_front();
+        const std::uint64_t generation = queue->timerGeneration;
+        const auto next = queue->NextDue();
+        if (!next) {
+            queue->workReady.wait(lock, [&] {
+                return queue->stopped || !queue->items.empty() || queue->timerGeneration != generation;
+            });
+            continue;
+        }
+        Clock& clock = GetClock();
+        const std::uint64_t now = clock.TickCount64();
+        if (now < *next) {
+            clock.WaitFor(lock, queue->workReady, Milliseconds(*next - now), [&] {
+                return queue->stopped || !queue->items.empty() || queue->timerGeneration != generation ||
+                       GetClock().TickCount64() >= *next;
+            });
+            continue;
+        }
+        auto due = queue->TakeDue(now, UINT64_MAX);
         lock.unlock();
-        RunItem(work);
+        for (auto& work : due) {
+            RunItem(*queue, work);
+        }
         lock.lock();
     }
 }
@@ -121,6 +195,12 @@ Task<void> Dispatcher::RunAsync(std::function<void()> work)
     return task;
 }
 
+void Dispatcher::SetUnhandledErrorHandler(std::function<bool(std::exception_ptr)> handler)
+{
+    std::lock_guard lock(queue_->mutex);
+    queue_->onError = std::move(handler);
+}
+
 bool Dispatcher::HasThreadAccess() const
 {
     std::lock_guard lock(queue_->mutex);
@@ -135,20 +215,67 @@ std::size_t Dispatcher::RunPending()
     if (!HasThreadAccess()) {
         throw std::logic_error("RunPending must be called on the dispatcher's thread");
     }
+    std::uint64_t round = 0;
+    {
+        std::lock_guard lock(queue_->mutex);
+        round = ++queue_->round;
+    }
     std::size_t ran = 0;
     for (;;) {
         std::function<void()> work;
+        std::vector<std::function<void()>> due;
         {
             std::lock_guard lock(queue_->mutex);
-            if (queue_->items.empty()) {
-                return ran;
+            if (!queue_->items.empty()) {
+                work = std::move(queue_->items.front());
+                queue_->items.pop_front();
+            } else {
+                due = queue_->TakeDue(GetClock().TickCount64(), round);
+                if (due.empty()) {
+                    return ran;
+                }
             }
-            work = std::move(queue_->items.front());
-            queue_->items.pop_front();
         }
-        RunItem(work);
-        ++ran;
+        if (work) {
+            RunItem(*queue_, work);
+            ++ran;
+        }
+        for (auto& tick : due) {
+            RunItem(*queue_, tick);
+            ++ran;
+        }
     }
+}
+
+bool Dispatcher::ArmTimer(const std::shared_ptr<TimerSlot>& slot, Milliseconds delay)
+{
+    const auto now = GetClock().TickCount64();
+    {
+        std::lock_guard lock(queue_->mutex);
+        if (queue_->stopped) {
+            return false;
+        }
+        slot->armed = true;
+        slot->dueTick = now + static_cast<std::uint64_t>(delay.count() < 0 ? 0 : delay.count());
+        slot->armedInRound = queue_->round;
+        if (std::none_of(queue_->timers.begin(), queue_->timers.end(),
+                         [&](const std::weak_ptr<TimerSlot>& weak) { return weak.lock() == slot; })) {
+            queue_->timers.push_back(slot);
+        }
+        ++queue_->timerGeneration;
+    }
+    queue_->workReady.notify_all();
+    return true;
+}
+
+void Dispatcher::DisarmTimer(const std::shared_ptr<TimerSlot>& slot)
+{
+    {
+        std::lock_guard lock(queue_->mutex);
+        slot->armed = false;
+        ++queue_->timerGeneration;
+    }
+    queue_->workReady.notify_all();
 }
 
 void Dispatcher::Stop()

@@ -2,17 +2,26 @@
 // Create() starts a thread of its own; CreateManual() makes a dispatcher whose
 // UI thread is the creating thread, which runs the queued work when it calls
 // RunPending() (single-threaded tests).
+//
+// Timers (DispatcherTimer) fall due on the process clock and run on the UI
+// thread once nothing posted waits before them, as a window timer's message
+// does: a test moves its clock on and pumps, and the due ticks run.
 #pragma once
 
 #include "Platform/async/Task.h"
+#include "Platform/core/Clock.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace Platform {
+
+class DispatcherTimer;
 
 class Dispatcher {
 public:
@@ -32,6 +41,10 @@ public:
     // work is dropped unrun.
     Task<void> RunAsync(std::function<void()> work);
 
+    // Where an error that escapes a work item or a tick goes: a handler that
+    // answers true took it; otherwise (and without a handler) it is logged.
+    void SetUnhandledErrorHandler(std::function<bool(std::exception_ptr)> handler);
+
     // True on the dispatcher's UI thread.
     bool HasThreadAccess() const;
 
@@ -40,7 +53,9 @@ public:
     static std::shared_ptr<Dispatcher> Current();
 
     // Manual form only, on its UI thread: runs queued work, including work
-    // posted meanwhile, until the queue is empty. Returns how many items ran.
+    // posted meanwhile, until the queue is empty, then the timers that are due
+    // on the clock (a timer armed during this call waits for the next one, so
+    // a zero interval cannot spin here). Returns how many items and ticks ran.
     std::size_t RunPending();
 
     // Refuses new work. The threaded form runs what is already queued, then
@@ -49,9 +64,22 @@ public:
     void Stop();
 
 private:
+    friend class DispatcherTimer;
     struct Queue;
+    // A timer as the queue sees it; its owner arms and disarms it.
+    struct TimerSlot {
+        bool armed = false;
+        std::uint64_t dueTick = 0;
+        std::uint64_t armedInRound = 0;
+        std::function<void()> onDue;
+    };
+    // Due `delay` from now on the process clock; false once stopped.
+    bool ArmTimer(const std::shared_ptr<TimerSlot>& slot, Milliseconds delay);
+    void DisarmTimer(const std::shared_ptr<TimerSlot>& slot);
+
     Dispatcher(std::shared_ptr<Queue> queue, bool manual);
     static void RunLoop(const std::shared_ptr<Queue>& queue);
+    static void RunItem(Queue& queue, std::function<void()>& work);
 
     std::shared_ptr<Queue> queue_;
     bool manual_;

@@ -63,6 +63,8 @@ AccessibilitySettings::AccessibilitySettings() : listener_(std::make_shared<List
     listener_->owner = this;
     auto& settings = Settings();
     std::lock_guard lock(settings.mutex);
+    // Gone objects leave here too, so objects made again and again do not pile up.
+    std::erase_if(settings.accessibility, [](const auto& weak) { return weak.expired(); });
     settings.accessibility.push_back(listener_);
 }
 
@@ -107,6 +109,7 @@ ThemeListener::ThemeListener() : listener_(std::make_shared<Listener>())
     listener_->owner = this;
     auto& settings = Settings();
     std::lock_guard lock(settings.mutex);
+    std::erase_if(settings.themes, [](const auto& weak) { return weak.expired(); });
     settings.themes.push_back(listener_);
 }
 
@@ -136,6 +139,20 @@ void SetApplicationThemeForTest(ApplicationTheme theme)
     for (auto& listener : live)
         if (auto* owner = listener->owner.load())
             listener->changed.Raise(*owner);
+}
+
+bool SystemHighContrast()
+{
+    auto& settings = Settings();
+    std::lock_guard lock(settings.mutex);
+    return settings.highContrast;
+}
+
+ApplicationTheme SystemApplicationTheme()
+{
+    auto& settings = Settings();
+    std::lock_guard lock(settings.mutex);
+    return settings.theme;
 }
 
 } // namespace Platform::Xaml

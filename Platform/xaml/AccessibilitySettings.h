@@ -30,6 +30,8 @@ private:
 
 // Off with scheme "High Contrast Black" at start.
 void SetHighContrastForTest(bool on, std::string scheme = "High Contrast Black");
+// The state itself, without a settings object.
+bool SystemHighContrast();
 
 enum class ApplicationTheme { Light, Dark };
 
@@ -52,5 +54,6 @@ private:
 
 // Light at start; a change raises ThemeChanged on every live listener.
 void SetApplicationThemeForTest(ApplicationTheme theme);
+ApplicationTheme SystemApplicationTheme();
 
 } // namespace Platform::Xaml

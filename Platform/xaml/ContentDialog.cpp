@@ -14,14 +14,21 @@ ContentDialog::~ContentDialog()
 
 Task<ContentDialogResult> ContentDialog::ShowAsync()
 {
-    auto& window = WindowStateOfProcess();
-    std::lock_guard windowLock(window.mutex);
-    if (window.openDialog)
-        throw HResultError(E_ASYNC_OPERATION_NOT_STARTED, "Only a single ContentDialog can be open at any time.");
-    std::lock_guard lock(mutex_);
-    window.openDialog = this;
-    pending_.emplace();
-    return pending_->GetTask();
+    Task<ContentDialogResult> shown;
+    {
+        auto& window = WindowStateOfProcess();
+        std::lock_guard windowLock(window.mutex);
+        if (window.openDialog)
+            throw HResultError(E_ASYNC_OPERATION_NOT_STARTED, "Only a single ContentDialog can be open at any time.");
+        std::lock_guard lock(mutex_);
+        window.openDialog = this;
+        pending_.emplace();
+        shown = pending_->GetTask();
+    }
+    // Outside the locks: a Loaded handler may build on the dialog or close it.
+    if (auto root = root_)
+        root->RaiseLoaded();
+    return shown;
 }
 
 void ContentDialog::Hide() { Close(ContentDialogResult::None); }
@@ -46,6 +53,8 @@ void ContentDialog::Close(ContentDialogResult result)
         if (window.openDialog == this)
             window.openDialog = nullptr;
     }
+    if (auto root = root_)
+        root->MarkUnloaded();
     // The awaiting host resumes here, outside the locks.
     pending->SetResult(result);
 }

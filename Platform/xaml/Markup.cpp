@@ -3,156 +3,563 @@
 #include "Platform/core/Text.h"
 #include "Platform/winrt/PackageContent.h"
 #include "Platform/winrt/ResourceLoader.h"
+#include "Platform/xaml/Application.h"
+#include "Platform/xaml/Frame.h"
+#include "Platform/xaml/Image.h"
+#include "Platform/xaml/ListView.h"
+#include "Platform/xaml/ProgressRing.h"
+#include "Platform/xaml/Slider.h"
+#include "Platform/xaml/SplitView.h"
 #include "Platform/xml/XmlNesting.h"
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <optional>
 
 namespace Platform::Xaml {
 namespace {
 
+// Dictionaries that name further dictionaries by Source; more is a cycle.
+constexpr int MaxDictionarySources = 8;
+// Files one load reads by Source in all: a file naming itself many times must not read without end.
+constexpr int MaxDictionaryFiles = 64;
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The key of "{Kind Key}", for a kind of markup extension.
 std::optional<std::string> Extension(std::string_view value, std::string_view kind)
 {
     const std::string open = "{" + std::string(kind) + " ";
     if (value.size() > open.size() + 1 && value.starts_with(open) && value.back() == '}') {
-        std::string_view inner = value.substr(open.size(), value.size() - open.size() - 1);
-        while (!inner.empty() && inner.front() == ' ')
-            inner.remove_prefix(1);
-        while (!inner.empty() && inner.back() == ' ')
-            inner.remove_suffix(1);
+        std::string_view inner = Trim(value.substr(open.size(), value.size() - open.size() - 1));
+        if (inner.empty())
+            return std::nullopt;
         return std::string(inner);
     }
     return std::nullopt;
 }
 
-bool IsBrushProperty(std::string_view name)
+std::optional<std::string> ResourceKey(std::string_view value)
 {
-    return name == "Foreground" || name == "Background" || name == "BorderBrush" || name == "Fill";
+    if (auto key = Extension(value, "StaticResource"))
+        return key;
+    return Extension(value, "ThemeResource");
 }
 
-class Loader {
+std::string_view LocalName(std::string_view name)
+{
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string InnerText(pugi::xml_node node)
+{
+    std::string text;
+    for (auto child : node.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+    return text;
+}
+
+std::string AppxAddress(std::string_view source)
+{
+    if (source.size() >= 8 && EqualsIgnoreCase(source.substr(0, 8), "ms-appx:"))
+        return std::string(source);
+    while (!source.empty() && source.front() == '/')
+        source.remove_prefix(1);
+    return "ms-appx:///" + std::string(source);
+}
+
+std::shared_ptr<pugi::xml_document> LoadDocument(const std::string& uri)
+{
+    auto path = WinRT::PackageContentPath(uri);
+    if (!path)
+        throw MarkupError("not a package address: " + uri);
+    auto document = std::make_shared<pugi::xml_document>();
+    if (auto result = document->load_file(path->c_str()); !result)
+        throw MarkupError(uri + ": " + result.description());
+    if (!XmlNestingWithin(*document))
+        throw MarkupError(uri + ": nested too deeply");
+    if (!document->document_element())
+        throw MarkupError(uri + ": no root element");
+    return document;
+}
+
+std::shared_ptr<Element> MakeBuiltIn(std::string_view type, const std::string& name)
+{
+    if (type == "ListView")
+        return std::make_shared<ListView>(name);
+    if (type == "ListViewItem")
+        return std::make_shared<ListViewItem>(name);
+    if (type == "Slider")
+        return std::make_shared<Slider>(name);
+    if (type == "SplitView")
+        return std::make_shared<SplitView>(name);
+    if (type == "Frame")
+        return std::make_shared<Frame>(name);
+    if (type == "ProgressRing")
+        return std::make_shared<ProgressRing>(name);
+    if (type == "Image")
+        return std::make_shared<Image>(name);
+    return nullptr;
+}
+
+// What a page's markup is read with; kept by its data templates, which build from it later.
+struct Context {
+    std::string uri;
+    std::shared_ptr<pugi::xml_document> document;
+    std::optional<WinRT::ResourceLoader> strings;
+    MarkupHandlers handlers;
+    ElementTypes types;
+    std::shared_ptr<ResourceDictionary> resources = std::make_shared<ResourceDictionary>();
+    // A data template's: the resources of the markup it came from, held by that
+    // markup's tree (a template holding them would hold itself).
+    std::weak_ptr<ResourceDictionary> ownerResources;
+    int sourceDepth = 0;
+    // The theme resources are read under; the one in force when none is given.
+    std::optional<ThemeSelection> theme;
+    std::shared_ptr<int> filesRead = std::make_shared<int>(0);
+
+    std::shared_ptr<ResourceDictionary> Resources() const { return resources ? resources : ownerResources.lock(); }
+};
+
+class Reader {
 public:
-    Loader(std::string_view uri, std::string_view resourceMap, const MarkupHandlers& handlers)
-        : uri_(uri), strings_(WinRT::ResourceLoader::GetForCurrentView(resourceMap)), handlers_(handlers)
+    explicit Reader(std::shared_ptr<Context> context) : context_(std::move(context)) {}
+
+    [[noreturn]] void Fail(const std::string& what) const { throw MarkupError(context_->uri + ": " + what); }
+
+    // Resources -----------------------------------------------------------
+
+    const ResourceValue* FindResource(std::string_view key, const ResourceDictionary* building = nullptr) const
     {
+        const ThemeSelection theme = context_->theme.value_or(CurrentThemeSelection());
+        if (building)
+            if (auto* value = building->Lookup(key, theme))
+                return value;
+        if (auto resources = context_->Resources())
+            if (auto* value = resources->Lookup(key, theme))
+                return value;
+        if (auto* app = Application::Current())
+            return app->Resources().Lookup(key, theme);
+        return nullptr;
     }
 
-    MarkupTree Load()
+    // A resource as the value of one property: a brush for a brush, plain values read by the property's kind.
+    PropertyValue ResourceAsProperty(std::string_view property, const ResourceValue& resource,
+                                     const std::string& key) const
     {
-        auto path = WinRT::PackageContentPath(uri_);
-        if (!path)
-            throw MarkupError("not a package address: " + uri_);
-        pugi::xml_document document;
-        if (auto result = document.load_file(path->c_str()); !result)
-            throw MarkupError(uri_ + ": " + result.description());
-        if (!XmlNestingWithin(document))
-            throw MarkupError(uri_ + ": nested too deeply");
-        MarkupTree tree;
-        CollectResources(document.document_element(), tree.resources);
-        tree.root = Build(document.document_element(), tree.resources);
-        return tree;
+        const auto kind = KindOf(property);
+        if (kind == PropertyKind::Brush) {
+            if (auto* brush = std::get_if<SolidColorBrush>(&resource))
+                return *brush;
+            if (auto* color = std::get_if<Color>(&resource))
+                return SolidColorBrush{*color};
+            Fail("no brush " + key);
+        }
+        if (auto* text = std::get_if<std::string>(&resource)) {
+            if (auto value = ParsePropertyText(property, *text))
+                return *value;
+            Fail("resource " + key + " does not fit " + std::string(property));
+        }
+        if (kind == PropertyKind::Text) {
+            if (auto* brush = std::get_if<SolidColorBrush>(&resource))
+                return PropertyText(PropertyValue{*brush});
+            if (auto* color = std::get_if<Color>(&resource))
+                return PropertyText(PropertyValue{SolidColorBrush{*color}});
+        }
+        Fail("resource " + key + " does not fit " + std::string(property));
     }
 
-private:
-    static void CollectResources(pugi::xml_node top, ResourceDictionary& resources)
+    std::shared_ptr<const Style> ReadStyle(pugi::xml_node node, const ResourceDictionary& building) const
     {
-        for (auto node : top.select_nodes(".//*")) {
-            std::string_view name = node.node().name();
-            if (!name.ends_with(".Resources"))
-                continue;
-            for (auto entry : node.node().children()) {
-                std::string_view kind = entry.name();
-                std::string key = entry.attribute("x:Key").value();
-                if (key.empty())
-                    continue;
-                if (kind == "Style")
-                    resources.AddStyle(key);
-                else if (kind == "SolidColorBrush") {
-                    auto color = ParseMarkupColor(entry.attribute("Color").value());
-                    if (!color)
-                        throw MarkupError("brush " + key + " has no colour");
-                    resources.AddBrush(key, SolidColorBrush{*color});
+        auto style = std::make_shared<Style>();
+        style->Key = node.attribute("x:Key").value();
+        style->TargetType = node.attribute("TargetType").value();
+        if (std::string_view basedOn = node.attribute("BasedOn").value(); !basedOn.empty()) {
+            auto key = ResourceKey(basedOn);
+            auto* value = key ? FindResource(*key, &building) : nullptr;
+            auto* base = value ? std::get_if<std::shared_ptr<const Style>>(value) : nullptr;
+            if (!base)
+                Fail("no style " + std::string(basedOn));
+            style->Setters = (*base)->Setters;
+        }
+        auto readSetters = [&](pugi::xml_node holder) {
+            for (auto setter : holder.children("Setter")) {
+                const std::string property = setter.attribute("Property").value();
+                std::string_view value = setter.attribute("Value").value();
+                if (property.empty() || !setter.attribute("Value"))
+                    continue; // a complex value (a template) is not the stand-in's
+                if (auto key = ResourceKey(value)) {
+                    auto* resource = FindResource(*key, &building);
+                    if (!resource)
+                        Fail("no resource " + *key);
+                    style->Setters.emplace_back(property, ResourceAsProperty(property, *resource, *key));
+                } else if (auto parsed = ParsePropertyText(property, value)) {
+                    style->Setters.emplace_back(property, std::move(*parsed));
+                } else if (!(KindOf(property) == PropertyKind::Number && IsAutoText(value))) {
+                    Fail("setter " + property + " cannot take " + std::string(value));
                 }
+            }
+        };
+        readSetters(node);
+        readSetters(node.child("Style.Setters"));
+        return style;
+    }
+
+    std::shared_ptr<const DataTemplate> ReadTemplate(pugi::xml_node node) const
+    {
+        pugi::xml_node content;
+        for (auto child : node.children())
+            if (child.type() == pugi::node_element) {
+                content = child;
+                break;
+            }
+        if (!content)
+            return std::make_shared<DataTemplate>(nullptr);
+        auto held = std::make_shared<Context>(*context_);
+        held->ownerResources = context_->Resources();
+        held->resources.reset();
+        return std::make_shared<DataTemplate>([context = std::move(held), content] {
+            return Reader(context).Build(content);
+        });
+    }
+
+    std::shared_ptr<ResourceDictionary> ReadSource(std::string_view source) const
+    {
+        if (context_->sourceDepth + 1 > MaxDictionarySources)
+            Fail("dictionaries name each other too deeply");
+        if (++*context_->filesRead > MaxDictionaryFiles)
+            Fail("dictionaries name too many files");
+        auto inner = std::make_shared<Context>();
+        inner->filesRead = context_->filesRead;
+        inner->uri = AppxAddress(source);
+        inner->document = LoadDocument(inner->uri);
+        inner->sourceDepth = context_->sourceDepth + 1;
+        inner->theme = context_->theme;
+        Reader reader(inner);
+        auto root = inner->document->document_element();
+        if (LocalName(root.name()) != "ResourceDictionary")
+            reader.Fail("not a resource dictionary");
+        reader.ReadDictionary(root, *inner->resources);
+        return inner->resources;
+    }
+
+    // One <ResourceDictionary> element: its Source, merged and theme dictionaries, and entries.
+    void ReadDictionary(pugi::xml_node node, ResourceDictionary& into) const
+    {
+        if (std::string_view source = node.attribute("Source").value(); !source.empty())
+            into.AddMerged(ReadSource(source));
+        for (auto child : node.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            std::string_view name = child.name();
+            if (name == "ResourceDictionary.MergedDictionaries") {
+                for (auto merged : child.children("ResourceDictionary")) {
+                    auto dictionary = std::make_shared<ResourceDictionary>();
+                    ReadDictionary(merged, *dictionary);
+                    into.AddMerged(std::move(dictionary));
+                }
+            } else if (name == "ResourceDictionary.ThemeDictionaries") {
+                for (auto themed : child.children("ResourceDictionary")) {
+                    const std::string key = themed.attribute("x:Key").value();
+                    if (key.empty())
+                        Fail("a theme dictionary has no key");
+                    auto dictionary = std::make_shared<ResourceDictionary>();
+                    ReadDictionary(themed, *dictionary);
+                    into.AddTheme(key, std::move(dictionary));
+                }
+            } else {
+                ReadEntry(child, into);
             }
         }
     }
 
-    std::shared_ptr<Element> Build(pugi::xml_node node, const ResourceDictionary& resources)
+    void ReadEntry(pugi::xml_node entry, ResourceDictionary& into) const
     {
-        auto element = std::make_shared<Element>(node.name(), node.attribute("x:Name").value());
+        const std::string_view kind = entry.name();
+        std::string key = entry.attribute("x:Key").value();
+        if (key.empty())
+            key = entry.attribute("x:Name").value();
+        if (key.empty())
+            return; // implicit styles are not the stand-in's
+        if (kind == "Style") {
+            into.Add(key, ReadStyle(entry, into));
+        } else if (kind == "SolidColorBrush") {
+            std::string_view text = entry.attribute("Color").value();
+            if (text.empty())
+                text = Trim(InnerText(entry));
+            std::optional<Color> color;
+            if (auto colorKey = ResourceKey(text)) {
+                // A brush of a named colour (or of another brush's colour) read before it.
+                if (auto* resource = FindResource(*colorKey, &into)) {
+                    if (auto* named = std::get_if<Color>(resource))
+                        color = *named;
+                    else if (auto* brush = std::get_if<SolidColorBrush>(resource))
+                        color = brush->Color;
+                }
+            } else {
+                color = ParseMarkupColor(text);
+            }
+            if (!color)
+                Fail("brush " + key + " has no colour");
+            into.Add(key, SolidColorBrush{*color});
+        } else if (kind == "LinearGradientBrush" || kind == "RadialGradientBrush") {
+            pugi::xml_node stop = entry.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "GradientStop"; });
+            auto color = stop ? ParseMarkupColor(stop.attribute("Color").value()) : std::nullopt;
+            if (!color)
+                Fail("brush " + key + " has no colour");
+            into.Add(key, SolidColorBrush{*color});
+        } else if (kind == "Color") {
+            auto color = ParseMarkupColor(Trim(InnerText(entry)));
+            if (!color)
+                Fail("colour " + key + " is not a colour");
+            into.Add(key, *color);
+        } else if (kind == "DataTemplate") {
+            into.Add(key, ReadTemplate(entry));
+        } else if (kind == "ResourceDictionary") {
+            auto dictionary = std::make_shared<ResourceDictionary>();
+            ReadDictionary(entry, *dictionary);
+            into.AddMerged(std::move(dictionary));
+        } else if (kind == "Thickness" || kind == "x:Double" || kind == "x:String" || kind == "x:Boolean" ||
+                   kind == "x:Int32" || kind == "CornerRadius" || kind == "FontFamily") {
+            into.Add(key, std::string(Trim(InnerText(entry))));
+        }
+        // Anything else (converters, other objects) is not the stand-in's.
+    }
+
+    // The entries of one "<Type.Resources>": a single <ResourceDictionary> or entries directly.
+    void ReadResources(pugi::xml_node holder, ResourceDictionary& into) const
+    {
+        for (auto child : holder.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (std::string_view(child.name()) == "ResourceDictionary" && !child.attribute("x:Key"))
+                ReadDictionary(child, into);
+            else
+                ReadEntry(child, into);
+        }
+    }
+
+    void CollectResources(pugi::xml_node top) const
+    {
+        std::vector<pugi::xml_node> holders;
+        if (std::string_view(top.name()).ends_with(".Resources"))
+            holders.push_back(top);
+        for (auto found : top.select_nodes(".//*"))
+            if (std::string_view(found.node().name()).ends_with(".Resources"))
+                holders.push_back(found.node());
+        for (auto holder : holders)
+            ReadResources(holder, *context_->resources);
+    }
+
+    // Elements --------------------------------------------------------------
+
+    std::shared_ptr<Element> Make(std::string_view type, const std::string& name) const
+    {
+        auto& types = context_->types;
+        if (auto found = types.find(type); found != types.end() && found->second)
+            return found->second(name);
+        if (auto found = types.find(LocalName(type)); found != types.end() && found->second)
+            return found->second(name);
+        if (auto element = MakeBuiltIn(type, name))
+            return element;
+        return std::make_shared<Element>(std::string(type), name);
+    }
+
+    std::shared_ptr<Element> Build(pugi::xml_node node) const
+    {
+        auto element = Make(node.name(), node.attribute("x:Name").value());
+        if (!element)
+            Fail("no element made for " + std::string(node.name()));
         for (auto attribute : node.attributes())
-            Apply(*element, attribute.name(), attribute.value(), resources);
-        if (std::string uid = node.attribute("x:Uid").value(); !uid.empty()) {
-            for (const char* property : {"Text", "Content"})
-                if (auto text = strings_.GetString(uid + "/" + property); !text.empty())
+            Apply(*element, attribute.name(), attribute.value());
+        if (std::string uid = node.attribute("x:Uid").value(); !uid.empty() && context_->strings) {
+            for (const char* property : {"Text", "Content", "Header"})
+                if (auto text = context_->strings->GetString(uid + "/" + property); !text.empty())
                     element->SetProperty(property, text);
         }
+        if (auto text = std::string(Trim(InnerText(node))); !text.empty()) {
+            const std::string_view type = element->Type();
+            if (type == "Run" || type == "TextBlock") {
+                if (!element->Property("Text"))
+                    element->Text(text);
+            } else if (type == "Paragraph" || type == "Span" || type == "Hyperlink" || type == "Bold" ||
+                       type == "Italic") {
+                auto run = std::make_shared<Element>("Run");
+                run->Text(text);
+                element->AddChild(std::move(run));
+            }
+        }
+        auto* list = dynamic_cast<ListView*>(element.get());
         for (auto child : node.children()) {
-            if (child.type() != pugi::node_element || std::string_view(child.name()).find('.') != std::string_view::npos)
+            if (child.type() != pugi::node_element)
                 continue;
-            element->AddChild(Build(child, resources));
+            const std::string_view name = child.name();
+            if (const auto dot = name.find('.'); dot != std::string_view::npos) {
+                BuildPropertyElement(*element, list, child, name.substr(dot + 1));
+                continue;
+            }
+            auto built = Build(child);
+            if (list && built->Type() != "ListViewItem") {
+                auto container = std::make_shared<ListViewItem>();
+                container->AddChild(std::move(built));
+                built = std::move(container);
+            }
+            element->AddChild(std::move(built));
         }
         return element;
     }
 
-    void Apply(Element& element, std::string_view name, std::string_view value, const ResourceDictionary& resources)
+    void BuildPropertyElement(Element& element, ListView* list, pugi::xml_node node, std::string_view property) const
     {
-        if (name.starts_with("xmlns") || name.starts_with("x:") || name.find(':') != std::string_view::npos)
-            return;
-        if (name == "Click" || name == "Checked") {
-            auto handler = handlers_.find(value);
-            if (handler == handlers_.end())
-                throw MarkupError(uri_ + ": no handler " + std::string(value));
-            element.KeepSubscription((name == "Click" ? element.Click : element.Checked)
-                                         .Add([call = handler->second](Element& sender) { call(sender); }));
-            return;
+        auto firstElement = [](pugi::xml_node holder) {
+            for (auto child : holder.children())
+                if (child.type() == pugi::node_element)
+                    return child;
+            return pugi::xml_node();
+        };
+        if (property == "ItemTemplate") {
+            if (!list)
+                Fail("an item template outside a list");
+            auto templ = firstElement(node);
+            if (std::string_view(templ.name()) != "DataTemplate")
+                Fail("an item template is no DataTemplate");
+            list->ItemTemplate(ReadTemplate(templ));
+        } else if (property == "ItemContainerStyle") {
+            if (!list)
+                Fail("an item container style outside a list");
+            auto style = firstElement(node);
+            if (std::string_view(style.name()) != "Style")
+                Fail("an item container style is no Style");
+            auto resources = context_->Resources();
+            list->ItemContainerStyle(ReadStyle(style, resources ? *resources : ResourceDictionary()));
+        } else if (property == "Pane" || property == "Content") {
+            auto part = std::make_shared<Element>(element.Type() + "." + std::string(property));
+            for (auto child : node.children())
+                if (child.type() == pugi::node_element)
+                    part->AddChild(Build(child));
+            element.AddChild(std::move(part));
         }
-        if (auto path = Extension(value, "Binding")) {
-            element.SetProperty(std::string(name) + ".Binding", *path);
-            return;
-        }
-        auto resource = Extension(value, "StaticResource");
-        if (name == "Style") {
-            if (!resource || !resources.HasStyle(*resource))
-                throw MarkupError(uri_ + ": no style " + std::string(value));
-            element.Style(*resource);
-        } else if (IsBrushProperty(name)) {
-            if (resource) {
-                element.SetProperty(name, resources.BrushOf(*resource));
-            } else if (auto color = ParseMarkupColor(value)) {
-                element.SetProperty(name, SolidColorBrush{*color});
-            } else {
-                throw MarkupError(uri_ + ": not a colour: " + std::string(value));
-            }
-        } else if (name == "IsEnabled" || name == "IsChecked") {
-            element.SetProperty(name, EqualsIgnoreCase(value, "True"));
-        } else if (name == "Opacity" || name == "Width") {
-            double number = 0;
-            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-            if (error != std::errc() || end != value.data() + value.size())
-                throw MarkupError(uri_ + ": not a number: " + std::string(value));
-            element.SetProperty(name, number);
-        } else {
-            element.SetProperty(name, std::string(value));
-        }
+        // Resources were read first; other property elements are not the stand-in's.
     }
 
-    std::string uri_;
-    WinRT::ResourceLoader strings_;
-    const MarkupHandlers& handlers_;
+    void Apply(Element& element, std::string_view name, std::string_view value) const
+    {
+        if (name.starts_with("xmlns") || name.find(':') != std::string_view::npos)
+            return;
+        if (name == "Click" || name == "Checked" || name == "Loaded" || name == "SelectionChanged" ||
+            name == "ItemClick" || name == "ValueChanged") {
+            auto found = context_->handlers.find(value);
+            if (found == context_->handlers.end())
+                Fail("no handler " + std::string(value));
+            const MarkupHandler& handler = found->second;
+            if (name == "Click" || name == "Checked" || name == "Loaded") {
+                auto& event = name == "Click" ? element.Click : name == "Checked" ? element.Checked : element.Loaded;
+                element.KeepSubscription(event.Add([handler](Element& sender) { handler(sender); }));
+            } else if (name == "ValueChanged") {
+                auto* slider = dynamic_cast<Slider*>(&element);
+                if (!slider)
+                    Fail("ValueChanged on what is no slider");
+                element.KeepSubscription(slider->ValueChanged.Add(
+                    [handler](Element& sender, const RangeBaseValueChangedEventArgs& args) { handler(sender, args); }));
+            } else {
+                auto* list = dynamic_cast<ListView*>(&element);
+                if (!list)
+                    Fail(std::string(name) + " on what is no list");
+                if (name == "SelectionChanged")
+                    element.KeepSubscription(list->SelectionChanged.Add(
+                        [handler](Element& sender, const SelectionChangedEventArgs& args) { handler(sender, args); }));
+                else
+                    element.KeepSubscription(list->ItemClick.Add(
+                        [handler](Element& sender, const ItemClickEventArgs& args) { handler(sender, args); }));
+            }
+            return;
+        }
+        if (Trim(value).starts_with("{Binding")) {
+            auto binding = ParseBinding(value);
+            if (!binding)
+                Fail("not a binding this reader knows: " + std::string(value));
+            element.SetProperty(std::string(name) + ".Binding", binding->Path);
+            element.SetBinding(name, std::move(*binding));
+            return;
+        }
+        if (Trim(value) == "{x:Null}")
+            return;
+        if (auto key = ResourceKey(value)) {
+            auto* resource = FindResource(*key);
+            if (!resource)
+                Fail("no resource " + *key);
+            ApplyResource(element, name, *resource, *key);
+            return;
+        }
+        if (value.starts_with("{"))
+            Fail("not a markup extension this reader knows: " + std::string(value));
+        if (name == "Style" || name == "ItemTemplate" || name == "ItemContainerStyle")
+            Fail("no " + std::string(name) + " " + std::string(value));
+        if (auto parsed = ParsePropertyText(name, value)) {
+            element.SetProperty(name, std::move(*parsed));
+            return;
+        }
+        if (KindOf(name) == PropertyKind::Number && IsAutoText(value))
+            return;
+        Fail(std::string(KindOf(name) == PropertyKind::Brush ? "not a colour: " : "not a value of ") +
+             std::string(name) + ": " + std::string(value));
+    }
+
+    void ApplyResource(Element& element, std::string_view name, const ResourceValue& resource,
+                       const std::string& key) const
+    {
+        if (name == "Style") {
+            auto* style = std::get_if<std::shared_ptr<const Style>>(&resource);
+            if (!style)
+                Fail("no style " + key);
+            element.Style(*style);
+            // A style known only by its key keeps that key.
+            if ((*style)->Key.empty())
+                element.SetProperty("Style", key);
+            return;
+        }
+        if (name == "ItemTemplate" || name == "ItemContainerStyle") {
+            auto* list = dynamic_cast<ListView*>(&element);
+            if (!list)
+                Fail(std::string(name) + " on what is no list");
+            if (name == "ItemTemplate") {
+                auto* templ = std::get_if<std::shared_ptr<const DataTemplate>>(&resource);
+                if (!templ)
+                    Fail("no data template " + key);
+                list->ItemTemplate(*templ);
+            } else {
+                auto* style = std::get_if<std::shared_ptr<const Style>>(&resource);
+                if (!style)
+                    Fail("no style " + key);
+                list->ItemContainerStyle(*style);
+            }
+            return;
+        }
+        element.SetProperty(name, ResourceAsProperty(name, resource, key));
+    }
+
+private:
+    std::shared_ptr<Context> context_;
 };
 
-} // namespace
-
-SolidColorBrush ResourceDictionary::BrushOf(std::string_view key) const
+std::shared_ptr<Context> NewContext(std::string_view uri)
 {
-    auto found = brushes_.find(key);
-    if (found == brushes_.end())
-        throw MarkupError("no brush " + std::string(key));
-    return found->second;
+    auto context = std::make_shared<Context>();
+    context->uri = std::string(uri);
+    context->document = LoadDocument(context->uri);
+    return context;
 }
+
+} // namespace
 
 std::shared_ptr<Element> MarkupTree::Named(std::string_view name) const
 {
@@ -164,7 +571,58 @@ std::shared_ptr<Element> MarkupTree::Named(std::string_view name) const
 
 MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers)
 {
-    return Loader(appxUri, resourceMap, handlers).Load();
+    return LoadMarkup(appxUri, resourceMap, handlers, {});
+}
+
+MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                      const ElementTypes& types)
+{
+    auto context = NewContext(appxUri);
+    context->strings = WinRT::ResourceLoader::GetForCurrentView(resourceMap);
+    context->handlers = handlers;
+    context->types = types;
+    Reader reader(context);
+    reader.CollectResources(context->document->document_element());
+    MarkupTree tree;
+    tree.root = reader.Build(context->document->document_element());
+    tree.resources = *context->resources;
+    // The templates of the tree read these while it lives.
+    tree.root->KeepAlive(context->resources);
+    return tree;
+}
+
+std::shared_ptr<ResourceDictionary> LoadResourceDictionary(std::string_view appxUri)
+{
+    auto context = NewContext(appxUri);
+    Reader reader(context);
+    auto root = context->document->document_element();
+    if (std::string_view(root.name()) != "ResourceDictionary")
+        reader.Fail("not a resource dictionary");
+    reader.ReadDictionary(root, *context->resources);
+    return context->resources;
+}
+
+ApplicationMarkup LoadApplicationMarkup(std::string_view appxUri)
+{
+    auto context = NewContext(appxUri);
+    Reader reader(context);
+    auto root = context->document->document_element();
+    if (std::string_view(root.name()) != "Application")
+        reader.Fail("not an application");
+    ApplicationMarkup markup;
+    if (std::string_view theme = root.attribute("RequestedTheme").value(); !theme.empty()) {
+        if (theme == "Light")
+            markup.RequestedTheme = ApplicationTheme::Light;
+        else if (theme == "Dark")
+            markup.RequestedTheme = ApplicationTheme::Dark;
+        else
+            reader.Fail("not a theme: " + std::string(theme));
+    }
+    // The application's styles take the brushes of the theme it asks for.
+    context->theme = ThemeSelection{markup.RequestedTheme.value_or(CurrentThemeSelection().Theme), SystemHighContrast()};
+    reader.ReadResources(root.child("Application.Resources"), *context->resources);
+    markup.Resources = context->resources;
+    return markup;
 }
 
 } // namespace Platform::Xaml

@@ -1,46 +1,77 @@
 // Loads a page's or dialog's markup ("ms-appx:///Component/Name.xaml") into a
-// tree of elements: element types, x:Name, literal properties, x:Uid texts
-// from the component's string resources, {StaticResource Key} for styles and
-// brushes, {Binding Path} kept as "<Property>.Binding", and the Click and
-// Checked handlers named in the markup, connected to the page's handlers.
-// Resources come from every "<Type.Resources>" of the file. A markup error
-// (no file, broken XML, too deep, unknown resource or handler) raises MarkupError.
+// tree of elements:
+// - element types, x:Name, literal properties read by their kind
+//   (PropertyValue.h), attached ones by their full name ("Canvas.Left",
+//   "AutomationProperties.AutomationId"), and the text inside a Run or a
+//   TextBlock (inside a Paragraph, Span or Hyperlink it becomes a Run);
+// - x:Uid texts (Text, Content, Header) from the component's string resources;
+// - {StaticResource Key} and {ThemeResource Key}: styles (their setters
+//   apply), brushes, colours, data templates and plain values, looked up in
+//   the file's resources (every "<Type.Resources>" of it), then in the running
+//   application's (Application.h); {x:Null} leaves a property unset;
+// - {Binding ...} (Binding.h), kept also as "<Property>.Binding" with the path;
+// - the handlers named for Click, Checked, Loaded, ValueChanged (a slider),
+//   SelectionChanged and ItemClick (a list), connected to the page's handlers;
+// - list items, item templates (<ListView.ItemTemplate>), item container
+//   styles, and a split view's <SplitView.Pane> and <SplitView.Content>.
+// Controls the stand-in knows are made as their classes (ListView, Slider,
+// SplitView, Frame, ProgressRing, Image, ListViewItem); a page's own element
+// classes ("local:AccessibleListView") come from the types it passes.
+// A markup error (no file, broken XML, too deep, unknown resource, handler
+// or binding form, a value its property cannot take) raises MarkupError.
 #pragma once
 
 #include "Platform/xaml/Color.h"
 #include "Platform/xaml/Element.h"
+#include "Platform/xaml/MarkupError.h"
+#include "Platform/xaml/ResourceDictionary.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace Platform::Xaml {
 
-class MarkupError : public std::runtime_error {
+// A page's handler for an event named in markup: it takes the sender, or the
+// sender and the event's arguments (SelectionChangedEventArgs for
+// SelectionChanged, ItemClickEventArgs for ItemClick, RangeBaseValueChangedEventArgs
+// for ValueChanged, RoutedEventArgs for the rest).
+class MarkupHandler {
 public:
-    using std::runtime_error::runtime_error;
-};
+    MarkupHandler() = default;
+    template <class F>
+        requires std::invocable<F&, Element&, const RoutedEventArgs&>
+    MarkupHandler(F handler) : call_(std::move(handler))
+    {
+    }
+    template <class F>
+        requires(std::invocable<F&, Element&> && !std::invocable<F&, Element&, const RoutedEventArgs&>)
+    MarkupHandler(F handler) : call_([handler = std::move(handler)](Element& sender, const RoutedEventArgs&) mutable {
+        handler(sender);
+    })
+    {
+    }
 
-class ResourceDictionary {
-public:
-    bool HasStyle(std::string_view key) const { return styles_.contains(std::string(key)); }
-    // Raises MarkupError for a key that holds no brush.
-    SolidColorBrush BrushOf(std::string_view key) const;
-
-    void AddStyle(std::string key) { styles_.insert(std::move(key)); }
-    void AddBrush(std::string key, SolidColorBrush brush) { brushes_.insert_or_assign(std::move(key), brush); }
+    void operator()(Element& sender, const RoutedEventArgs& args) const
+    {
+        if (call_)
+            call_(sender, args);
+    }
+    void operator()(Element& sender) const { (*this)(sender, RoutedEventArgs{}); }
 
 private:
-    std::set<std::string> styles_;
-    std::map<std::string, SolidColorBrush, std::less<>> brushes_;
+    std::function<void(Element&, const RoutedEventArgs&)> call_;
 };
 
-using MarkupHandler = std::function<void(Element&)>;
 using MarkupHandlers = std::map<std::string, MarkupHandler, std::less<>>;
+
+// Makes one element of a page's own class, given its x:Name.
+using ElementFactory = std::function<std::shared_ptr<Element>(const std::string& name)>;
+// By the markup's name of the class, with or without its prefix ("local:AccessibleListView" or "AccessibleListView").
+using ElementTypes = std::map<std::string, ElementFactory, std::less<>>;
 
 struct MarkupTree {
     std::shared_ptr<Element> root;
@@ -51,5 +82,15 @@ struct MarkupTree {
 };
 
 MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers);
+MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                      const ElementTypes& types);
+
+// The application's markup ("ms-appx:///App.xaml", its root an <Application>):
+// its RequestedTheme, when it names one, and its resources.
+struct ApplicationMarkup {
+    std::optional<ApplicationTheme> RequestedTheme;
+    std::shared_ptr<ResourceDictionary> Resources;
+};
+ApplicationMarkup LoadApplicationMarkup(std::string_view appxUri);
 
 } // namespace Platform::Xaml

@@ -1,8 +1,12 @@
 // A list that tells bindings what changed (IObservableVector). Used on one
-// thread at a time, the UI thread of its page.
+// thread at a time, the UI thread of its page. A list control sees any
+// ObservableVector through ObservableItems: its size, each item as a bound
+// value and the change notices.
 #pragma once
 
 #include "Platform/core/EventSource.h"
+#include "Platform/xaml/BoundValue.h"
+#include "Platform/xaml/ObservableObject.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -12,15 +16,32 @@ namespace Platform::Xaml {
 
 enum class CollectionChange : std::int32_t { Reset = 0, ItemInserted = 1, ItemRemoved = 2, ItemChanged = 3 };
 
-template <class T>
-class ObservableVector {
+class ObservableItems {
 public:
     using ChangedHandler = std::function<void(CollectionChange, std::size_t index)>;
+
+    virtual ~ObservableItems() = default;
+    virtual std::size_t Size() const = 0;
+    // Nothing for an index past the end or an item type bindings do not know.
+    virtual BoundValue ItemAt(std::size_t index) const = 0;
+    [[nodiscard]] virtual ::Platform::EventToken AddVectorChanged(ChangedHandler handler) = 0;
+};
+
+template <class T>
+class ObservableVector : public ObservableItems {
+public:
+    using ChangedHandler = ObservableItems::ChangedHandler;
 
     ObservableVector() = default;
     explicit ObservableVector(std::vector<T> items) : items_(std::move(items)) {}
 
-    std::size_t Size() const { return items_.size(); }
+    std::size_t Size() const override { return items_.size(); }
+    BoundValue ItemAt(std::size_t index) const override
+    {
+        if (index >= items_.size())
+            return BoundValue{};
+        return ToBound(items_[index]);
+    }
     bool Empty() const { return items_.empty(); }
     const T& GetAt(std::size_t index) const { return items_.at(index); }
     T& GetAt(std::size_t index) { return items_.at(index); }
@@ -62,7 +83,10 @@ public:
     auto end() const { return items_.end(); }
     const std::vector<T>& Items() const { return items_; }
 
-    [[nodiscard]] ::Platform::EventToken AddVectorChanged(ChangedHandler handler) { return changed_.Add(std::move(handler)); }
+    [[nodiscard]] ::Platform::EventToken AddVectorChanged(ChangedHandler handler) override
+    {
+        return changed_.Add(std::move(handler));
+    }
 
 private:
     std::vector<T> items_;

@@ -1,5 +1,7 @@
 #include "Platform/xaml/Window.h"
 
+#include "Platform/xaml/Element.h"
+#include "Platform/xaml/UnhandledErrors.h"
 #include "Platform/xaml/WindowState.h"
 
 namespace Platform::Xaml {
@@ -14,8 +16,11 @@ Rect Window::Bounds()
 void Window::SetBoundsForTest(Rect bounds)
 {
     auto& state = WindowStateOfProcess();
-    std::lock_guard lock(state.mutex);
-    state.bounds = bounds;
+    {
+        std::lock_guard lock(state.mutex);
+        state.bounds = bounds;
+    }
+    state.sizeChanged.Raise(bounds);
 }
 
 CoreCursorType Window::PointerCursor()
@@ -45,9 +50,51 @@ std::shared_ptr<Platform::Dispatcher> Window::Dispatcher()
 {
     auto& state = WindowStateOfProcess();
     std::lock_guard lock(state.mutex);
-    if (!state.dispatcher)
+    if (!state.dispatcher) {
         state.dispatcher = Platform::Dispatcher::CreateManual();
+        state.dispatcher->SetUnhandledErrorHandler([](std::exception_ptr error) { return ReportUnhandledError(error); });
+    }
     return state.dispatcher;
+}
+
+std::shared_ptr<Element> Window::Content()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    return state.content;
+}
+
+void Window::Content(std::shared_ptr<Element> content)
+{
+    auto& state = WindowStateOfProcess();
+    std::shared_ptr<Element> old;
+    {
+        std::lock_guard lock(state.mutex);
+        old = std::exchange(state.content, content);
+    }
+    if (old && old != content)
+        old->MarkUnloaded();
+    if (content)
+        content->RaiseLoaded();
+}
+
+void Window::Activate()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    ++state.activations;
+}
+
+int Window::Activations()
+{
+    auto& state = WindowStateOfProcess();
+    std::lock_guard lock(state.mutex);
+    return state.activations;
+}
+
+EventToken Window::AddSizeChanged(std::function<void(const Rect&)> handler)
+{
+    return WindowStateOfProcess().sizeChanged.Add(std::move(handler));
 }
 
 } // namespace Platform::Xaml

@@ -1,12 +1,18 @@
 // The application's one window: its bounds, its pointer cursor, its UI
-// thread's dispatcher and the content dialog open in it (at most one).
+// thread's dispatcher, its content and the content dialog open in it (at
+// most one). Setting the content loads its tree (Loaded); a test's new
+// bounds raise SizeChanged.
 #pragma once
 
 #include "Platform/async/Dispatcher.h"
+#include "Platform/core/EventSource.h"
 
+#include <functional>
 #include <memory>
 
 namespace Platform::Xaml {
+
+class Element;
 
 enum class CoreCursorType { Arrow, Wait };
 
@@ -24,7 +30,15 @@ public:
     static int WaitCursorShows();
     // The UI thread's queue, made on first use in the manual form: the thread
     // that first asks is the UI thread and runs the work with RunPending().
+    // Its errors go to the application's UnhandledException.
     static std::shared_ptr<Platform::Dispatcher> Dispatcher();
+
+    static std::shared_ptr<Element> Content();
+    static void Content(std::shared_ptr<Element> content);
+    static void Activate();
+    // How often Activate was called.
+    static int Activations();
+    [[nodiscard]] static EventToken AddSizeChanged(std::function<void(const Rect&)> handler);
 };
 
 } // namespace Platform::Xaml

@@ -1,6 +1,7 @@
 #include "Platform/xaml/WindowState.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/xaml/Element.h"
 
 namespace Platform::Xaml {
 
@@ -9,6 +10,7 @@ WindowState& WindowStateOfProcess()
     static WindowState state;
     static const bool registered = (RegisterProcessReset([] {
                                         std::shared_ptr<Dispatcher> dispatcher;
+                                        std::shared_ptr<Element> content;
                                         {
                                             std::lock_guard lock(state.mutex);
                                             state.bounds = Rect{0, 0, 1280, 800};
@@ -16,7 +18,12 @@ WindowState& WindowStateOfProcess()
                                             state.waitShows = 0;
                                             state.openDialog = nullptr;
                                             dispatcher = std::move(state.dispatcher);
+                                            content = std::move(state.content);
+                                            state.activations = 0;
                                         }
+                                        state.sizeChanged.Clear();
+                                        // The pages go outside the lock: their handlers may use the window.
+                                        content.reset();
                                         // Dropped work may close dialogs, which take the lock.
                                         if (dispatcher)
                                             dispatcher->Stop();

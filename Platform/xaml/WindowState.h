@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/async/Dispatcher.h"
+#include "Platform/core/EventSource.h"
 #include "Platform/xaml/Window.h"
 
 #include <memory>
@@ -10,6 +11,7 @@
 namespace Platform::Xaml {
 
 class ContentDialog;
+class Element;
 
 struct WindowState {
     std::mutex mutex;
@@ -18,6 +20,9 @@ struct WindowState {
     int waitShows = 0;
     ContentDialog* openDialog = nullptr;
     std::shared_ptr<Dispatcher> dispatcher;
+    std::shared_ptr<Element> content;
+    int activations = 0;
+    EventSource<const Rect&> sizeChanged;
 };
 
 WindowState& WindowStateOfProcess();
