@@ -4,6 +4,8 @@
 #include "Platform/winrt/Launcher.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace Platform::Xaml {
 
@@ -31,6 +33,21 @@ std::string Element::StringOr(std::string_view property, std::string_view fallba
     if (auto* value = Property(property); value && std::holds_alternative<std::string>(*value))
         return std::get<std::string>(*value);
     return std::string(fallback);
+}
+
+double Element::NumberOr(std::string_view property, double fallback) const
+{
+    auto* value = Property(property);
+    if (value && std::holds_alternative<double>(*value))
+        return std::get<double>(*value);
+    if (value && std::holds_alternative<std::string>(*value)) {
+        const std::string& text = std::get<std::string>(*value);
+        double number = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (!text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(number))
+            return number;
+    }
+    return fallback;
 }
 
 Visibility Element::Visibility() const
@@ -145,6 +162,12 @@ void Element::UserClick()
     if (!IsEnabled() || !IsShown())
         return;
     auto keep = shared_from_this();
+    if (type_ == "ToggleSwitch") {
+        auto* on = Property("IsOn");
+        SetProperty("IsOn", !(on && std::holds_alternative<bool>(*on) && std::get<bool>(*on)));
+        Toggled.Raise(*this);
+        return;
+    }
     if (type_ == "RadioButton" || type_ == "CheckBox")
         IsChecked(type_ == "RadioButton" ? true : !IsChecked().value_or(false));
     if (type_ == "HyperlinkButton") {
@@ -154,6 +177,31 @@ void Element::UserClick()
             }(uri), "Opening a link");
     }
     Click.Raise(*this);
+}
+
+void Element::UserSelect(int index)
+{
+    if ((type_ != "ComboBox" && type_ != "ListView") || !IsEnabled() || !IsShown())
+        return;
+    if (index < -1 || index >= static_cast<int>(children_.size()) || NumberOr("SelectedIndex", -1) == index)
+        return;
+    auto keep = shared_from_this();
+    SetProperty("SelectedIndex", static_cast<double>(index));
+    SelectionChanged.Raise(*this);
+}
+
+void Element::UserSetValue(double value)
+{
+    if (type_ != "Slider" || !IsEnabled() || !IsShown() || !std::isfinite(value))
+        return;
+    const double minimum = NumberOr("Minimum", 0);
+    const double maximum = std::max(minimum, NumberOr("Maximum", 100));
+    value = std::clamp(value, minimum, maximum);
+    if (NumberOr("Value", minimum) == value && Property("Value"))
+        return;
+    auto keep = shared_from_this();
+    SetProperty("Value", value);
+    ValueChanged.Raise(*this);
 }
 
 bool Element::PressKey(VirtualKey key)

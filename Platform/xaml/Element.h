@@ -1,6 +1,7 @@
 // One element of a headless XAML tree: its type, its x:Name, a bag of named
 // properties, its children and the events a page handles (Click, Checked,
-// KeyDown). Tests act as the user through Click and PressKey.
+// KeyDown, Toggled, SelectionChanged, ValueChanged). Tests and the browser
+// view act as the user through UserClick, UserSelect, UserSetValue and PressKey.
 //
 // Properties a page reads back: Text, Content, Visibility, IsEnabled, Opacity,
 // IsChecked, Foreground, Background, BorderBrush, Style (a resource key),
@@ -71,6 +72,8 @@ public:
     double Width() const;
     void Width(double value) { SetProperty("Width", value); }
     std::string StringOr(std::string_view property, std::string_view fallback) const;
+    // A number, or a text that is one as a whole (markup gives texts).
+    double NumberOr(std::string_view property, double fallback) const;
 
     // Checked state; checking (by the user or the code) raises Checked when it
     // was not checked before, and unchecks the other radio buttons of its group.
@@ -95,13 +98,23 @@ public:
     EventSource<Element&> Click;
     EventSource<Element&> Checked;
     EventSource<Element&, KeyRoutedEventArgs&> KeyDown;
+    EventSource<Element&> Toggled;
+    EventSource<Element&> SelectionChanged;
+    EventSource<Element&> ValueChanged;
     // Keeps a subscription for the element's life (the markup's handlers).
     void KeepSubscription(EventToken token) { keptSubscriptions_.push_back(std::move(token)); }
 
     // As the user: nothing happens to a disabled or collapsed element (or one
     // inside a collapsed one). A radio button is checked; a link with a target
-    // opens it through the launcher; then Click is raised.
+    // opens it through the launcher; then Click is raised. A toggle switch
+    // flips IsOn and raises Toggled instead.
     void UserClick();
+    // A ComboBox's or ListView's item (its children; -1: none) becomes
+    // SelectedIndex, then SelectionChanged; an index outside them selects nothing.
+    void UserSelect(int index);
+    // A Slider's Value, held within Minimum..Maximum (0..100 unless given),
+    // then ValueChanged; a value that is no finite number changes nothing.
+    void UserSetValue(double value);
     // Key-down from this element up through its ancestors until one handles it.
     bool PressKey(VirtualKey key);
 

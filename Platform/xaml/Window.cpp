@@ -11,7 +11,7 @@ Rect Window::Bounds()
     return state.bounds;
 }
 
-void Window::SetBoundsForTest(Rect bounds)
+void Window::SetBounds(Rect bounds)
 {
     auto& state = WindowStateOfProcess();
     std::lock_guard lock(state.mutex);

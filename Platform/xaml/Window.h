@@ -17,7 +17,9 @@ struct Rect {
 class Window {
 public:
     static Rect Bounds();
-    static void SetBoundsForTest(Rect bounds);
+    // Where the user sized the window (the browser view's page size).
+    static void SetBounds(Rect bounds);
+    static void SetBoundsForTest(Rect bounds) { SetBounds(bounds); }
     static CoreCursorType PointerCursor();
     static void PointerCursor(CoreCursorType cursor);
     // How often the cursor was set to Wait, for tests of busy writes.

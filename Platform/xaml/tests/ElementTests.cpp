@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Platform::Xaml {
 namespace {
 
@@ -97,6 +99,52 @@ TEST_F(ElementTest, AHandlerMayRemoveItselfWhileTheEventIsRaised)
     button->UserClick();
     button->UserClick();
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ElementTest, ASwitchFlipsOnAClickAndRaisesToggledOnly)
+{
+    auto toggle = std::make_shared<Element>("ToggleSwitch", "t");
+    int toggles = 0, clicks = 0;
+    auto toggled = toggle->Toggled.Add([&](Element&) { ++toggles; });
+    auto clicked = toggle->Click.Add([&](Element&) { ++clicks; });
+    toggle->UserClick();
+    EXPECT_EQ(std::get<bool>(*toggle->Property("IsOn")), true);
+    toggle->UserClick();
+    EXPECT_EQ(std::get<bool>(*toggle->Property("IsOn")), false);
+    toggle->IsEnabled(false);
+    toggle->UserClick();
+    EXPECT_EQ(toggles, 2);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ElementTest, ASelectionWithinTheItemsChangesOnceAndOthersChangeNothing)
+{
+    auto list = std::make_shared<Element>("ComboBox", "c");
+    for (const char* item : {"a", "b"})
+        list->AddChild(std::make_shared<Element>("ComboBoxItem", item));
+    std::vector<double> seen;
+    auto token = list->SelectionChanged.Add([&](Element& e) { seen.push_back(e.NumberOr("SelectedIndex", -9)); });
+    for (int index : {1, 1, 2, -2, 0, -1})
+        list->UserSelect(index);
+    EXPECT_EQ(seen, (std::vector<double>{1, 0, -1}));
+    auto text = std::make_shared<Element>("TextBlock");
+    text->UserSelect(0);
+    EXPECT_EQ(text->Property("SelectedIndex"), nullptr);
+}
+
+TEST_F(ElementTest, ASliderHoldsItsValueWithinItsRangeAndRefusesNonNumbers)
+{
+    auto slider = std::make_shared<Element>("Slider", "s");
+    slider->SetProperty("Minimum", std::string("15"));
+    slider->SetProperty("Maximum", std::string("95"));
+    std::vector<double> seen;
+    auto token = slider->ValueChanged.Add([&](Element& e) { seen.push_back(e.NumberOr("Value", -1)); });
+    for (double value : {50.0, 50.0, 3.0, 1e300, std::nan(""), double(INFINITY), 95.0, 40.0})
+        slider->UserSetValue(value);
+    EXPECT_EQ(seen, (std::vector<double>{50, 15, 95, 40}));
+    slider->Visibility(Visibility::Collapsed);
+    slider->UserSetValue(60);
+    EXPECT_EQ(slider->NumberOr("Value", -1), 40);
 }
 
 } // namespace
