@@ -45,6 +45,7 @@ public:
     // The bag.
     void SetProperty(std::string_view property, PropertyValue value);
     const PropertyValue* Property(std::string_view property) const;
+    const std::map<std::string, PropertyValue, std::less<>>& Properties() const { return properties_; }
     void ClearProperty(std::string_view property);
 
     // Typed views of the bag.
