@@ -35,6 +35,11 @@ std::string Element::StringOr(std::string_view property, std::string_view fallba
     return std::string(fallback);
 }
 
+std::vector<std::pair<std::string, PropertyValue>> Element::Properties() const
+{
+    return {properties_.begin(), properties_.end()};
+}
+
 double Element::NumberOr(std::string_view property, double fallback) const
 {
     auto* value = Property(property);
@@ -162,14 +167,12 @@ void Element::UserClick()
     if (!IsEnabled() || !IsShown())
         return;
     auto keep = shared_from_this();
+    if (type_ == "RadioButton" || type_ == "CheckBox")
+        IsChecked(type_ == "RadioButton" ? true : !IsChecked().value_or(false));
     if (type_ == "ToggleSwitch") {
         auto* on = Property("IsOn");
         SetProperty("IsOn", !(on && std::holds_alternative<bool>(*on) && std::get<bool>(*on)));
-        Toggled.Raise(*this);
-        return;
     }
-    if (type_ == "RadioButton" || type_ == "CheckBox")
-        IsChecked(type_ == "RadioButton" ? true : !IsChecked().value_or(false));
     if (type_ == "HyperlinkButton") {
         if (auto uri = StringOr("NavigateUri", ""); !uri.empty())
             FireAndForget([](std::string target) -> Task<void> {
@@ -179,29 +182,27 @@ void Element::UserClick()
     Click.Raise(*this);
 }
 
-void Element::UserSelect(int index)
+bool Element::UserSet(std::string_view property, const PropertyValue& value)
 {
-    if ((type_ != "ComboBox" && type_ != "ListView") || !IsEnabled() || !IsShown())
-        return;
-    if (index < -1 || index >= static_cast<int>(children_.size()) || NumberOr("SelectedIndex", -1) == index)
-        return;
-    auto keep = shared_from_this();
-    SetProperty("SelectedIndex", static_cast<double>(index));
-    SelectionChanged.Raise(*this);
-}
-
-void Element::UserSetValue(double value)
-{
-    if (type_ != "Slider" || !IsEnabled() || !IsShown() || !std::isfinite(value))
-        return;
-    const double minimum = NumberOr("Minimum", 0);
-    const double maximum = std::max(minimum, NumberOr("Maximum", 100));
-    value = std::clamp(value, minimum, maximum);
-    if (NumberOr("Value", minimum) == value && Property("Value"))
-        return;
-    auto keep = shared_from_this();
-    SetProperty("Value", value);
-    ValueChanged.Raise(*this);
+    if (!IsEnabled() || !IsShown())
+        return false;
+    const auto* number = std::get_if<double>(&value);
+    if ((type_ == "ComboBox" || type_ == "ListView") && property == "SelectedIndex" && number) {
+        if (std::floor(*number) != *number || *number < -1 || *number >= static_cast<double>(children_.size()))
+            return false;
+        SetProperty(property, *number);
+        return true;
+    }
+    if (type_ == "Slider" && property == "Value" && number && std::isfinite(*number)) {
+        const double minimum = NumberOr("Minimum", 0);
+        SetProperty(property, std::clamp(*number, minimum, std::max(minimum, NumberOr("Maximum", 100))));
+        return true;
+    }
+    if (type_ == "ToggleSwitch" && property == "IsOn" && std::holds_alternative<bool>(value)) {
+        SetProperty(property, value);
+        return true;
+    }
+    return false;
 }
 
 bool Element::PressKey(VirtualKey key)

@@ -1,7 +1,7 @@
 // One element of a headless XAML tree: its type, its x:Name, a bag of named
 // properties, its children and the events a page handles (Click, Checked,
-// KeyDown, Toggled, SelectionChanged, ValueChanged). Tests and the browser
-// view act as the user through UserClick, UserSelect, UserSetValue and PressKey.
+// KeyDown). Tests and the browser view act as the user through UserClick,
+// UserSet and PressKey.
 //
 // Properties a page reads back: Text, Content, Visibility, IsEnabled, Opacity,
 // IsChecked, Foreground, Background, BorderBrush, Style (a resource key),
@@ -45,7 +45,8 @@ public:
     // The bag.
     void SetProperty(std::string_view property, PropertyValue value);
     const PropertyValue* Property(std::string_view property) const;
-    const std::map<std::string, PropertyValue, std::less<>>& Properties() const { return properties_; }
+    // Every value of the bag, by name.
+    std::vector<std::pair<std::string, PropertyValue>> Properties() const;
     void ClearProperty(std::string_view property);
 
     // Typed views of the bag.
@@ -99,23 +100,20 @@ public:
     EventSource<Element&> Click;
     EventSource<Element&> Checked;
     EventSource<Element&, KeyRoutedEventArgs&> KeyDown;
-    EventSource<Element&> Toggled;
-    EventSource<Element&> SelectionChanged;
-    EventSource<Element&> ValueChanged;
     // Keeps a subscription for the element's life (the markup's handlers).
     void KeepSubscription(EventToken token) { keptSubscriptions_.push_back(std::move(token)); }
 
     // As the user: nothing happens to a disabled or collapsed element (or one
     // inside a collapsed one). A radio button is checked; a link with a target
-    // opens it through the launcher; then Click is raised. A toggle switch
-    // flips IsOn and raises Toggled instead.
+    // opens it through the launcher, a toggle switch flips IsOn; then Click is
+    // raised.
     void UserClick();
-    // A ComboBox's or ListView's item (its children; -1: none) becomes
-    // SelectedIndex, then SelectionChanged; an index outside them selects nothing.
-    void UserSelect(int index);
-    // A Slider's Value, held within Minimum..Maximum (0..100 unless given),
-    // then ValueChanged; a value that is no finite number changes nothing.
-    void UserSetValue(double value);
+    // As the user changing an input: a ComboBox's or ListView's
+    // "SelectedIndex" (one of its items, -1 for none), a Slider's "Value"
+    // (held within Minimum..Maximum, 0..100 unless given), a ToggleSwitch's
+    // "IsOn". False when the element takes no such input,
+    // the value does not fit, or it is disabled or hidden.
+    bool UserSet(std::string_view property, const PropertyValue& value);
     // Key-down from this element up through its ancestors until one handles it.
     bool PressKey(VirtualKey key);
 

@@ -11,12 +11,15 @@ Rect Window::Bounds()
     return state.bounds;
 }
 
-void Window::SetBounds(Rect bounds)
+void Window::SetBoundsForTest(Rect bounds)
 {
     auto& state = WindowStateOfProcess();
     std::lock_guard lock(state.mutex);
     state.bounds = bounds;
 }
+
+// The user's size takes the road a test's does.
+void Window::SetBounds(Rect bounds) { SetBoundsForTest(bounds); }
 
 CoreCursorType Window::PointerCursor()
 {

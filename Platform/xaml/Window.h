@@ -19,7 +19,7 @@ public:
     static Rect Bounds();
     // Where the user sized the window (the browser view's page size).
     static void SetBounds(Rect bounds);
-    static void SetBoundsForTest(Rect bounds) { SetBounds(bounds); }
+    static void SetBoundsForTest(Rect bounds);
     static CoreCursorType PointerCursor();
     static void PointerCursor(CoreCursorType cursor);
     // How often the cursor was set to Wait, for tests of busy writes.

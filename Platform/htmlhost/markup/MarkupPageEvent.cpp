@@ -114,16 +114,14 @@ struct Applier {
         auto element = Target(select.node, ids, reading);
         if (!element || (element->Type() != "ComboBox" && element->Type() != "ListView"))
             return false;
-        element->UserSelect(select.index);
-        return true;
+        return element->UserSet("SelectedIndex", static_cast<double>(select.index));
     }
     bool operator()(const MarkupInput& input) const
     {
         auto element = Target(input.node, ids, reading);
         if (!element || element->Type() != "Slider")
             return false;
-        element->UserSetValue(input.value);
-        return true;
+        return element->UserSet("Value", input.value);
     }
     bool operator()(const MarkupKey& key) const
     {

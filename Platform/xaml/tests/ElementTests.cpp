@@ -101,50 +101,62 @@ TEST_F(ElementTest, AHandlerMayRemoveItselfWhileTheEventIsRaised)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ElementTest, ASwitchFlipsOnAClickAndRaisesToggledOnly)
+TEST_F(ElementTest, ASwitchFlipsOnAClickUnlessItIsDisabled)
 {
     auto toggle = std::make_shared<Element>("ToggleSwitch", "t");
-    int toggles = 0, clicks = 0;
-    auto toggled = toggle->Toggled.Add([&](Element&) { ++toggles; });
-    auto clicked = toggle->Click.Add([&](Element&) { ++clicks; });
+    std::vector<bool> seen;
+    auto clicked = toggle->Click.Add([&](Element& e) { seen.push_back(std::get<bool>(*e.Property("IsOn"))); });
     toggle->UserClick();
-    EXPECT_EQ(std::get<bool>(*toggle->Property("IsOn")), true);
     toggle->UserClick();
-    EXPECT_EQ(std::get<bool>(*toggle->Property("IsOn")), false);
     toggle->IsEnabled(false);
     toggle->UserClick();
-    EXPECT_EQ(toggles, 2);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
-TEST_F(ElementTest, ASelectionWithinTheItemsChangesOnceAndOthersChangeNothing)
+TEST_F(ElementTest, TheUserSetsOnlyWhatAControlTakesAndWhatFitsIt)
 {
-    auto list = std::make_shared<Element>("ComboBox", "c");
+    auto page = std::make_shared<Element>("StackPanel");
+    auto combo = std::make_shared<Element>("ComboBox", "c");
     for (const char* item : {"a", "b"})
-        list->AddChild(std::make_shared<Element>("ComboBoxItem", item));
-    std::vector<double> seen;
-    auto token = list->SelectionChanged.Add([&](Element& e) { seen.push_back(e.NumberOr("SelectedIndex", -9)); });
-    for (int index : {1, 1, 2, -2, 0, -1})
-        list->UserSelect(index);
-    EXPECT_EQ(seen, (std::vector<double>{1, 0, -1}));
-    auto text = std::make_shared<Element>("TextBlock");
-    text->UserSelect(0);
-    EXPECT_EQ(text->Property("SelectedIndex"), nullptr);
-}
-
-TEST_F(ElementTest, ASliderHoldsItsValueWithinItsRangeAndRefusesNonNumbers)
-{
+        combo->AddChild(std::make_shared<Element>("ComboBoxItem", item));
     auto slider = std::make_shared<Element>("Slider", "s");
     slider->SetProperty("Minimum", std::string("15"));
     slider->SetProperty("Maximum", std::string("95"));
-    std::vector<double> seen;
-    auto token = slider->ValueChanged.Add([&](Element& e) { seen.push_back(e.NumberOr("Value", -1)); });
-    for (double value : {50.0, 50.0, 3.0, 1e300, std::nan(""), double(INFINITY), 95.0, 40.0})
-        slider->UserSetValue(value);
-    EXPECT_EQ(seen, (std::vector<double>{50, 15, 95, 40}));
-    slider->Visibility(Visibility::Collapsed);
-    slider->UserSetValue(60);
-    EXPECT_EQ(slider->NumberOr("Value", -1), 40);
+    auto text = std::make_shared<Element>("TextBlock", "t");
+    auto hidden = std::make_shared<Element>("Slider", "h");
+    hidden->Visibility(Visibility::Collapsed);
+    for (const auto& e : {combo, slider, text, hidden})
+        page->AddChild(e);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<Element> element;
+        const char* property;
+        PropertyValue value;
+        bool takes;
+        double after; // the property as a number afterwards (-9: unset)
+    };
+    const Case cases[] = {
+        {"an item", combo, "SelectedIndex", 1.0, true, 1},
+        {"no item", combo, "SelectedIndex", -1.0, true, -1},
+        {"past the items", combo, "SelectedIndex", 2.0, false, -1},
+        {"below none", combo, "SelectedIndex", -2.0, false, -1},
+        {"half an item", combo, "SelectedIndex", 0.5, false, -1},
+        {"an index as text", combo, "SelectedIndex", std::string("0"), false, -1},
+        {"within range", slider, "Value", 50.0, true, 50},
+        {"below range", slider, "Value", 3.0, true, 15},
+        {"far above range", slider, "Value", 1e300, true, 95},
+        {"not a number", slider, "Value", std::nan(""), false, 95},
+        {"infinity", slider, "Value", double(INFINITY), false, 95},
+        {"another property", slider, "Maximum", 200.0, false, 95},
+        {"a text block", text, "SelectedIndex", 0.0, false, -9},
+        {"a hidden slider", hidden, "Value", 40.0, false, -9},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.element->UserSet(c.property, c.value), c.takes) << c.what;
+        const char* read = c.element->Type() == "Slider" ? "Value" : "SelectedIndex";
+        EXPECT_EQ(c.element->NumberOr(read, -9), c.after) << c.what;
+    }
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST_F(MarkupPageEventTest, EventsActOnlyOnWhatTheUserCouldReachAsTheyWereShown)
     EXPECT_FALSE(Apply(MarkupSelect{Id(button), 0}));
     EXPECT_TRUE(Apply(MarkupSelect{Id(list), 1}));
     EXPECT_EQ(list->NumberOr("SelectedIndex", -1), 1);
-    EXPECT_TRUE(Apply(MarkupSelect{Id(list), 5})); // outside the items: taken, selects nothing
+    EXPECT_FALSE(Apply(MarkupSelect{Id(list), 5})); // outside its items
     EXPECT_EQ(list->NumberOr("SelectedIndex", -1), 1);
     EXPECT_FALSE(Apply(MarkupInput{Id(list), 3}));
     EXPECT_TRUE(Apply(MarkupInput{Id(slider), 30}));
