@@ -1,6 +1,7 @@
 #include "Platform/xaml/Element.h"
 
 #include "Platform/async/FireAndForget.h"
+#include "Platform/core/Text.h"
 #include "Platform/winrt/Launcher.h"
 
 #include <algorithm>
@@ -170,8 +171,13 @@ void Element::UserClick()
     if (type_ == "RadioButton" || type_ == "CheckBox")
         IsChecked(type_ == "RadioButton" ? true : !IsChecked().value_or(false));
     if (type_ == "ToggleSwitch") {
+        // Markup gives the switch's state as a text.
         auto* on = Property("IsOn");
-        SetProperty("IsOn", !(on && std::holds_alternative<bool>(*on) && std::get<bool>(*on)));
+        const bool wasOn = on && (std::holds_alternative<bool>(*on)
+                                      ? std::get<bool>(*on)
+                                      : std::holds_alternative<std::string>(*on) &&
+                                            EqualsIgnoreCase(std::get<std::string>(*on), "True"));
+        SetProperty("IsOn", !wasOn);
     }
     if (type_ == "HyperlinkButton") {
         if (auto uri = StringOr("NavigateUri", ""); !uri.empty())

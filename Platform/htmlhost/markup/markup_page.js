@@ -146,6 +146,12 @@
       view.el.setAttribute("role", "listbox");
       view.rows = true;
     },
+    ListViewItem(view) {
+      view.el = make("div", "item");
+      view.caption = make("span");
+      view.box = make("div", "panel");
+      view.el.append(view.caption, view.box);
+    },
     Image(view) {
       view.el = make("img", "image");
     },
@@ -321,6 +327,10 @@
       case "ComboBox":
         view.control.selectedIndex = number(node, "SelectedIndex") ?? -1;
         if (!view.header.textContent) view.header.textContent = text(node, "PlaceholderText");
+        break;
+      case "ListViewItem":
+        view.caption.textContent = text(node, "Content");
+        view.caption.hidden = !view.caption.textContent;
         break;
       case "ListView": {
         const selected = number(node, "SelectedIndex") ?? -1;

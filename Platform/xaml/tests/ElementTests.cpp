@@ -108,9 +108,11 @@ TEST_F(ElementTest, ASwitchFlipsOnAClickUnlessItIsDisabled)
     auto clicked = toggle->Click.Add([&](Element& e) { seen.push_back(std::get<bool>(*e.Property("IsOn"))); });
     toggle->UserClick();
     toggle->UserClick();
+    toggle->SetProperty("IsOn", std::string("True")); // as markup gives it
+    toggle->UserClick();
     toggle->IsEnabled(false);
     toggle->UserClick();
-    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(ElementTest, TheUserSetsOnlyWhatAControlTakesAndWhatFitsIt)
