@@ -70,8 +70,14 @@ struct MarkupView::State : std::enable_shared_from_this<State> {
     {
         // The event is about the tree as the page saw it: what changed since goes first.
         RefreshNow();
-        if (last)
-            static_cast<void>(ApplyMarkupPageEvent(event, ids, *last));
+        try {
+            if (last)
+                static_cast<void>(ApplyMarkupPageEvent(event, ids, *last));
+        } catch (...) {
+            // What the handlers changed before one failed is shown all the same.
+            RefreshNow();
+            throw;
+        }
         RefreshNow();
     }
 

@@ -108,6 +108,17 @@ TEST_F(MarkupViewTest, APostedClickWaitsForTheUiThreadAndItsEffectGoesOutAsAChan
     EXPECT_EQ(host.Events().size(), 2u);
 }
 
+TEST_F(MarkupViewTest, WhatAHandlerChangedBeforeItFailedGoesOutAllTheSame)
+{
+    tokens.push_back(done->Click.Add([](Element& e) {
+        e.Content("Half");
+        throw std::runtime_error("a handler failed");
+    }));
+    EXPECT_EQ(Call("markup.click", {Id(LastEvent()["content"]["children"][0])}), "true");
+    ui->RunPending();
+    EXPECT_EQ(LastEvent()["nodes"][0]["props"]["Content"], "Half");
+}
+
 TEST_F(MarkupViewTest, ADialogThatOpensGoesOutWholeWithTheContentBehindIt)
 {
     Xaml::ContentDialog dialog;
