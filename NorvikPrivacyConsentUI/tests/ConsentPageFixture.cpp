@@ -2,7 +2,8 @@
 // browser through the page host, for the page test in a real browser. Telmora
 // is the tests' scripted one, so every answer the user gives is recorded.
 //
-// Usage: consent_page_fixture <state root> <package folder>
+// Usage: consent_page_fixture <state root> <package folder> [consent|error]
+// ("error": no session starts, so the read-error dialog shows instead)
 // Prints the markup page's address, runs the window's UI thread until a line
 // arrives on standard input, then prints "result <dialog result or pending>"
 // and one line "<question> <answers written, comma-separated>" per question.
@@ -55,13 +56,15 @@ std::string Answers(const std::vector<std::u16string>& written)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: consent_page_fixture <state root> <package folder>" << std::endl;
+    const std::string mode = argc == 4 ? argv[3] : "consent";
+    if ((argc != 3 && argc != 4) || (mode != "consent" && mode != "error")) {
+        std::cerr << "usage: consent_page_fixture <state root> <package folder> [consent|error]" << std::endl;
         return 2;
     }
     Platform::SetStateRootOverride(std::filesystem::path(argv[1]));
     ::setenv("NORVIK_PACKAGE_CONTENT", argv[2], 1);
     auto telmora = NorvikConsentManager::Testing::InstallFakeTelmora();
+    telmora->startFails = mode == "error";
 
     // This thread is the window's UI thread: it asks for the dispatcher first.
     auto ui = Platform::Xaml::Window::Dispatcher();

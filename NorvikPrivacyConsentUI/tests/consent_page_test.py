@@ -86,10 +86,26 @@ def main():
             driver.quit()
             session.driver = None
             output = session.fixture.finish()
+        assert "result 0" in output, output
+        assert "support Accepted\n" in output, output
+        assert "marketing Unknown\n" in output, output
 
-    assert "result 0" in output, output
-    assert "support Accepted\n" in output, output
-    assert "marketing Unknown\n" in output, output
+        with Session([fixture, content, "error"], width=900, height=600) as session:
+            driver = session.driver
+            message = lambda d: named(d, "errorMsg") and named(d, "errorMsg").text
+            wait_until(driver, message, lambda d: "the error message; the page shows: %r" % d.page_source[:2000])
+            assert message(driver).strip() == texts["ErrorGetConsent.Text"].strip(), message(driver)
+            assert named(driver, "ok_button").text.strip() == texts["ErrorDialogConfirmationButton.Content"].strip()
+            assert not named(driver, "dialogHeader")
+            save_screenshot(driver, os.path.join(screenshots, "consent_error.png"))
+            named(driver, "ok_button").click()
+            wait_until(driver, lambda d: not d.find_element(By.ID, "overlay").is_displayed(), "the error dialog closed")
+            driver.quit()
+            session.driver = None
+            output = session.fixture.finish()
+        assert "result 0" in output, output
+        assert "support -\n" in output, output
+
     print("consent dialog: ok, screenshots in " + screenshots)
 
 
