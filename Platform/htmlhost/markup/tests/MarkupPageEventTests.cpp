@@ -2,9 +2,14 @@
 
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/Markup.h"
 #include "Platform/xaml/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace Platform {
 namespace {
@@ -77,25 +82,36 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         EXPECT_FALSE(Read(c.method, c.args)) << c.method << " " << ::testing::PrintToString(c.args);
 }
 
+constexpr const char* kPage = R"(<StackPanel xmlns="x" xmlns:x="y" x:Name="page">
+  <Button x:Name="button" Click="Count"/>
+  <TextBlock x:Name="label"/>
+  <ComboBox x:Name="list"><ComboBoxItem Content="one"/><ComboBoxItem Content="two"/></ComboBox>
+  <Slider x:Name="slider"/>
+</StackPanel>)";
+constexpr const char* kDialog = R"(<ContentDialog xmlns="x" xmlns:x="y" PrimaryButtonText="OK" CloseButtonText="Cancel">
+  <RadioButton x:Name="radio"/>
+</ContentDialog>)";
+
 // A page with a button, a text, a list and a slider; a dialog over it with a
-// radio button, primary and close buttons.
+// radio button, primary and close buttons. Both come from markup, as a page's
+// elements do, so each control is what markup makes of it.
 class MarkupPageEventTest : public Testing::PlatformTest {
 protected:
     MarkupPageEventTest()
     {
-        page->AddChild(button);
-        page->AddChild(label);
-        for (const char* item : {"one", "two"})
-            list->AddChild(std::make_shared<Element>("ComboBoxItem", item));
-        page->AddChild(list);
-        page->AddChild(slider);
-        dialog.Root()->AddChild(radio);
-        dialog.Root()->SetProperty("PrimaryButtonText", std::string("OK"));
-        dialog.Root()->SetProperty("CloseButtonText", std::string("Cancel"));
-        tokens.push_back(button->Click.Add([this](Element&) { ++clicks; }));
+        dialog.Root(dialogTree.root);
         tokens.push_back(label->Click.Add([this](Element&) { ++clicks; }));
     }
+    ~MarkupPageEventTest() override { ::unsetenv("NORVIK_PACKAGE_CONTENT"); }
 
+    Xaml::MarkupTree Load(const std::string& name, const char* text)
+    {
+        ::setenv("NORVIK_PACKAGE_CONTENT", (Root() / "appx").c_str(), 1);
+        std::filesystem::create_directories(Root() / "appx" / "Test");
+        std::ofstream(Root() / "appx" / "Test" / name) << text;
+        return Xaml::LoadMarkup("ms-appx:///Test/" + name, "Test/Resources",
+                                {{"Count", [this](Element&) { ++clicks; }}});
+    }
     const MarkupTreeReading& Read()
     {
         auto* open = ContentDialog::OpenDialog();
@@ -105,14 +121,16 @@ protected:
     bool Apply(const MarkupPageEvent& event) { return ApplyMarkupPageEvent(event, ids, reading); }
     std::int64_t Id(const std::shared_ptr<Element>& element) { return ids.IdOf(element); }
 
-    std::shared_ptr<Element> page = std::make_shared<Element>("StackPanel");
-    std::shared_ptr<Element> button = std::make_shared<Element>("Button", "button");
-    std::shared_ptr<Element> label = std::make_shared<Element>("TextBlock", "label");
-    std::shared_ptr<Element> list = std::make_shared<Element>("ComboBox", "list");
-    std::shared_ptr<Element> slider = std::make_shared<Element>("Slider", "slider");
-    std::shared_ptr<Element> radio = std::make_shared<Element>("RadioButton", "radio");
-    ContentDialog dialog;
     int clicks = 0;
+    Xaml::MarkupTree pageTree = Load("Page.xaml", kPage);
+    Xaml::MarkupTree dialogTree = Load("Dialog.xaml", kDialog);
+    ContentDialog dialog;
+    std::shared_ptr<Element> page = pageTree.root;
+    std::shared_ptr<Element> button = pageTree.Named("button");
+    std::shared_ptr<Element> label = pageTree.Named("label");
+    std::shared_ptr<Element> list = pageTree.Named("list");
+    std::shared_ptr<Element> slider = pageTree.Named("slider");
+    std::shared_ptr<Element> radio = dialogTree.Named("radio");
     std::vector<EventToken> tokens;
     MarkupNodeIds ids;
     MarkupTreeReading reading;
