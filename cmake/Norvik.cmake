@@ -55,3 +55,13 @@ function(norvik_add_activation_library name core)
     target_link_options(${name} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()
+
+# norvik_add_browser_test(<name> SCRIPT <script.py> ARGS <arguments...>)
+# A page test in headless Chromium: a Python script of its own that imports
+# the shared helper page_browser.py.
+function(norvik_add_browser_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND /usr/bin/python3 ${ARG_SCRIPT} ${ARG_ARGS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120
+    ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/Vistrel/core/shell/tests;PYTHONDONTWRITEBYTECODE=1")
+endfunction()

@@ -1,5 +1,6 @@
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/core/ConstantTimeEquals.h"
+#include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/json/JsonRead.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -42,23 +44,50 @@ struct HtmlHost::State {
     CallHandler handler;
     std::string token;
     int port = 0;
+    std::vector<std::pair<std::string, ExtraPage>> pages;
+    std::vector<std::pair<std::string, FileResolver>> fileRoutes;
+
+    // One event for the pages; `seq` orders them, as entries may be dropped.
+    struct Event {
+        std::uint64_t seq;
+        std::string topic; // empty: never dropped
+        std::string text;
+    };
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::string> events;
+    std::deque<Event> events;
+    std::uint64_t nextSeq = 0;
     // A page that connects starts here: what came before belongs to the page it replaced.
-    std::size_t firstForNewPages = 0;
+    std::uint64_t firstForNewPages = 0;
     std::vector<std::string> functions;
     bool announced = false;
     bool stopping = false;
 
-    void Push(nlohmann::json event)
+    void Push(std::string text, std::string_view topic = {}, StatePart part = StatePart::Change)
     {
         {
             std::lock_guard lock(mutex);
-            events.push_back(event.dump());
+            if (!topic.empty() && part == StatePart::Whole) {
+                std::erase_if(events, [&](const Event& event) { return event.topic == topic; });
+            }
+            events.push_back({nextSeq++, std::string(topic), std::move(text)});
         }
         changed.notify_all();
+    }
+    void Push(const nlohmann::json& event) { Push(event.dump()); }
+
+    // Under the lock: every event from `seq` on, as the stream's lines.
+    std::string LinesFrom(std::uint64_t& seq) const
+    {
+        auto event = std::lower_bound(events.begin(), events.end(), seq,
+                                      [](const Event& e, std::uint64_t s) { return e.seq < s; });
+        std::string lines;
+        for (; event != events.end(); ++event) {
+            lines += "data: " + event->text + "\n\n";
+        }
+        seq = nextSeq;
+        return lines;
     }
 };
 
@@ -66,7 +95,7 @@ namespace {
 
 std::string ContentType(const std::filesystem::path& file)
 {
-    const std::string extension = file.extension().string();
+    const std::string extension = ToLowerAscii(file.extension().string());
     if (extension == ".html" || extension == ".htm") {
         return "text/html; charset=utf-8";
     }
@@ -82,28 +111,65 @@ std::string ContentType(const std::filesystem::path& file)
     if (extension == ".svg") {
         return "image/svg+xml";
     }
+    if (extension == ".jpg" || extension == ".jpeg") {
+        return "image/jpeg";
+    }
+    if (extension == ".gif") {
+        return "image/gif";
+    }
     return "application/octet-stream";
 }
 
 // Plain names below the folder: no "..", no absolute path, no back-slashes.
-std::optional<std::filesystem::path> PageFile(const std::filesystem::path& folder, const std::string& relative)
+bool PlainRelativePath(const std::string& relative)
 {
     if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string::npos ||
         relative.find('\0') != std::string::npos) {
-        return std::nullopt;
+        return false;
     }
-    std::filesystem::path path(relative);
-    for (const auto& part : path) {
+    for (const auto& part : std::filesystem::path(relative)) {
         if (part == ".." || part == ".") {
-            return std::nullopt;
+            return false;
         }
     }
-    std::filesystem::path full = folder / path;
+    return true;
+}
+
+std::optional<std::filesystem::path> PageFile(const std::filesystem::path& folder, const std::string& relative)
+{
+    // No folder: a relative name would otherwise be read from the working directory.
+    if (folder.empty() || !PlainRelativePath(relative)) {
+        return std::nullopt;
+    }
+    std::filesystem::path full = folder / relative;
     std::error_code error;
     if (!std::filesystem::is_regular_file(full, error)) {
         return std::nullopt;
     }
     return full;
+}
+
+// A file route's answer for `name`: none when no route's prefix starts it.
+std::optional<std::filesystem::path> RouteFile(
+    const std::vector<std::pair<std::string, HtmlHost::FileResolver>>& routes, const std::string& name, bool& routed)
+{
+    for (const auto& [prefix, resolver] : routes) {
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        routed = true;
+        const std::string rest = name.substr(prefix.size());
+        if (!PlainRelativePath(rest)) {
+            return std::nullopt;
+        }
+        auto file = resolver(rest);
+        std::error_code error;
+        if (!file || !std::filesystem::is_regular_file(*file, error)) {
+            return std::nullopt;
+        }
+        return file;
+    }
+    return std::nullopt;
 }
 
 // The methods whose body the server reads, with or without a length.
@@ -130,12 +196,24 @@ HtmlHost::HtmlHost() = default;
 
 HtmlHost::~HtmlHost() { Stop(); }
 
+void HtmlHost::AddPage(std::string name, std::string content, std::string contentType)
+{
+    pages_.emplace_back(std::move(name), ExtraPage{std::move(content), std::move(contentType)});
+}
+
+void HtmlHost::AddFileRoute(std::string prefix, FileResolver resolver)
+{
+    fileRoutes_.emplace_back(std::move(prefix), std::move(resolver));
+}
+
 bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 {
     auto state = std::make_shared<State>();
     state->folder = std::move(pageFolder);
     state->handler = std::move(handler);
     state->token = NewHostToken();
+    state->pages = pages_;
+    state->fileRoutes = fileRoutes_;
     std::weak_ptr<State> weak = state;
 
     // Checked before any route runs.
@@ -190,27 +268,24 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 
     state->server.Get("/events", [weak](const httplib::Request&, httplib::Response& response) {
         response.set_header("Cache-Control", "no-cache");
-        std::size_t first = 0;
+        std::uint64_t first = 0;
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex);
             first = self->firstForNewPages;
         }
         response.set_chunked_content_provider(
-            "text/event-stream", [weak, sent = first](std::size_t, httplib::DataSink& sink) mutable {
+            "text/event-stream", [weak, next = first](std::size_t, httplib::DataSink& sink) mutable {
                 auto self = weak.lock();
                 if (!self) {
                     return false;
                 }
                 std::unique_lock lock(self->mutex);
                 self->changed.wait_for(lock, std::chrono::milliseconds(500),
-                                       [&] { return self->stopping || sent < self->events.size(); });
+                                       [&] { return self->stopping || next < self->nextSeq; });
                 if (self->stopping) {
                     return false;
                 }
-                std::string chunk;
-                while (sent < self->events.size()) {
-                    chunk += "data: " + self->events[sent++] + "\n\n";
-                }
+                std::string chunk = self->LinesFrom(next);
                 lock.unlock();
                 if (chunk.empty()) {
                     chunk = ": keep-alive\n\n";
@@ -221,9 +296,27 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 
     state->server.Get(R"(/(.+))", [weak](const httplib::Request& request, httplib::Response& response) {
         auto self = weak.lock();
+        if (!self) {
+            response.status = 404;
+            return;
+        }
         const std::string name = request.matches[1].str();
-        const auto file = self ? PageFile(self->folder, name) : std::nullopt;
-        if (!file && self && name == TrayStartPageName) {
+        for (const auto& [pageName, page] : self->pages) {
+            if (pageName == name) {
+                response.set_content(page.content, page.contentType.c_str());
+                return;
+            }
+        }
+        bool routed = false;
+        auto file = RouteFile(self->fileRoutes, name, routed);
+        if (routed) {
+            // A route's files are content for pages, never a page of this host's origin.
+            response.set_header("Content-Security-Policy", "sandbox; default-src 'none'; style-src 'unsafe-inline'");
+            response.set_header("X-Content-Type-Options", "nosniff");
+        } else {
+            file = PageFile(self->folder, name);
+        }
+        if (!file && !routed && name == TrayStartPageName) {
             response.set_content(TrayStartPageHtml(), "text/html; charset=utf-8");
             return;
         }
@@ -295,14 +388,14 @@ bool HtmlHost::RunScript(const std::string& function, const std::vector<std::str
             return false;
         }
     }
-    state_->Push({{"call", function}, {"args", args}});
+    state_->Push(nlohmann::json{{"call", function}, {"args", args}});
     return true;
 }
 
 void HtmlHost::SetElementText(const std::string& id, const std::string& text)
 {
     if (state_) {
-        state_->Push({{"element", id}, {"text", text}});
+        state_->Push(nlohmann::json{{"element", id}, {"text", text}});
     }
 }
 
@@ -311,9 +404,9 @@ void HtmlHost::Navigate(const std::string& page)
     if (!state_) {
         return;
     }
-    state_->Push({{"navigate", page}});
+    state_->Push(nlohmann::json{{"navigate", page}});
     std::lock_guard lock(state_->mutex);
-    state_->firstForNewPages = state_->events.size();
+    state_->firstForNewPages = state_->nextSeq;
     state_->functions.clear();
     state_->announced = false;
 }
@@ -327,13 +420,40 @@ std::vector<std::string> HtmlHost::PageFunctions() const
     return state_->functions;
 }
 
+bool HtmlHost::SendState(std::string_view topic, std::string json, StatePart part)
+{
+    return EventsSender().SendState(topic, std::move(json), part);
+}
+
+HtmlHostEvents HtmlHost::EventsSender() const { return HtmlHostEvents(state_); }
+
+bool HtmlHostEvents::SendState(std::string_view topic, std::string json, StatePart part) const
+{
+    auto state = state_.lock();
+    if (!state || topic.empty()) {
+        return false;
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->stopping) {
+            return false;
+        }
+    }
+    state->Push(std::move(json), topic, part);
+    return true;
+}
+
 std::vector<std::string> HtmlHost::Events() const
 {
     if (!state_) {
         return {};
     }
     std::lock_guard lock(state_->mutex);
-    return state_->events;
+    std::vector<std::string> texts;
+    for (const auto& event : state_->events) {
+        texts.push_back(event.text);
+    }
+    return texts;
 }
 
 } // namespace Platform

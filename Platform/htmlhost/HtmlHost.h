@@ -8,6 +8,11 @@
 // A request's body is read only once its token and Host passed, and only up to
 // MaxBodyBytes: a longer one is answered 413, one whose length is not given
 // up front (chunked, or no Content-Length) 411; neither reaches a handler.
+//
+// Besides the page folder the host serves pages the platform carries (fixed
+// texts) and file routes: a prefix whose files a resolver maps, and only
+// those it maps; their files are never run as pages (a sandbox policy).
+// A host started without a page folder serves no folder files at all.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +23,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform {
+
+class HtmlHostEvents;
+
+// Whether a state event carries its topic's state whole or a change to it.
+enum class StatePart { Whole, Change };
 
 class HtmlHost {
 public:
@@ -36,7 +47,16 @@ public:
     HtmlHost(const HtmlHost&) = delete;
     HtmlHost& operator=(const HtmlHost&) = delete;
 
-    // Serves `pageFolder` (a real folder); false when no port could be bound.
+    // The file below a route's prefix for the rest of the path (plain names,
+    // no ".."); none: 404. Runs on a thread of the host.
+    using FileResolver = std::function<std::optional<std::filesystem::path>(const std::string& rest)>;
+
+    // Before Start: served from the next start on, ahead of the page folder.
+    void AddPage(std::string name, std::string content, std::string contentType);
+    void AddFileRoute(std::string prefix, FileResolver resolver);
+
+    // Serves `pageFolder` (a real folder, or empty for none); false when no
+    // port could be bound.
     [[nodiscard]] bool Start(std::filesystem::path pageFolder, CallHandler handler);
     void Stop();
 
@@ -55,14 +75,46 @@ public:
     // The functions the page announced ("announce" call); empty before.
     std::vector<std::string> PageFunctions() const;
 
-    // Every event sent so far, as the JSON texts of their data lines.
+    // A page's own event (a JSON object's text on one line), queued as the
+    // others are. A whole one drops every earlier event of its topic: a page
+    // that connects later starts from it, pages connected now skip changes
+    // they have not yet been sent, and a page shown for days keeps a log as
+    // small as its state. False before Start.
+    bool SendState(std::string_view topic, std::string json, StatePart part);
+    // What SendState reaches, apart from this object (after Start).
+    HtmlHostEvents EventsSender() const;
+
+    // Every event sent so far and not dropped, as the JSON texts of their
+    // data lines.
     std::vector<std::string> Events() const;
 
 private:
+    friend class HtmlHostEvents;
     struct State;
+    struct ExtraPage {
+        std::string content;
+        std::string contentType;
+    };
     std::shared_ptr<State> state_;
     int port_ = 0;
     std::string token_;
+    std::vector<std::pair<std::string, ExtraPage>> pages_;
+    std::vector<std::pair<std::string, FileResolver>> fileRoutes_;
+};
+
+// Sends a host's state events while that host runs: it holds the host's state
+// weakly, so a sender that outlives its host, or a host that stopped, sends
+// nothing. Copyable; any thread.
+class HtmlHostEvents {
+public:
+    HtmlHostEvents() = default;
+    // As HtmlHost::SendState; false once the host is gone.
+    bool SendState(std::string_view topic, std::string json, StatePart part) const;
+
+private:
+    friend class HtmlHost;
+    explicit HtmlHostEvents(std::weak_ptr<HtmlHost::State> state) : state_(std::move(state)) {}
+    std::weak_ptr<HtmlHost::State> state_;
 };
 
 // A page call's body: its method and its arguments, texts as they stand and

@@ -11,8 +11,9 @@ namespace Platform::WinRT {
 
 std::filesystem::path PackageContentFolder();
 
-// The file of "ms-appx:///A/B.xaml" (scheme in any letter case); none for any
-// other address or one with an empty, "." or ".." component.
+// The file of "ms-appx:///A/B.xaml", the scheme and the names in any letter
+// case (an exact name wins); none for any other address or one with an
+// empty, "." or ".." component.
 std::optional<std::filesystem::path> PackageContentPath(std::string_view appxUri);
 
 } // namespace Platform::WinRT

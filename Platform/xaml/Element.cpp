@@ -488,6 +488,14 @@ bool Element::UserSet(std::string_view property, const PropertyValue& value)
 {
     if (!IsEnabled() || !IsShown())
         return false;
+    // A combo box's items are its children; -1 selects none.
+    if (const auto* index = std::get_if<double>(&value); type_ == "ComboBox" && property == "SelectedIndex" && index) {
+        if (std::floor(*index) != *index || *index < -1 || *index >= static_cast<double>(children_.size()))
+            return false;
+        auto keep = shared_from_this();
+        RaiseForUser([&] { SetProperty(property, *index); });
+        return true;
+    }
     const bool takes = (type_ == "TextBox" && property == "Text" && std::holds_alternative<std::string>(value)) ||
                        (type_ == "ToggleSwitch" && property == "IsOn" && std::holds_alternative<bool>(value));
     if (!takes)

@@ -168,7 +168,7 @@ public:
     // Key-down from this element up through its ancestors until one handles it.
     bool PressKey(VirtualKey key);
     // As the user changing an input: a text box's "Text", a slider's "Value",
-    // a list's "SelectedIndex", a toggle switch's "IsOn". False when the
+    // a list's or combo box's "SelectedIndex", a toggle switch's "IsOn". False when the
     // element takes no such input, the value does not fit, or it is disabled or hidden.
     virtual bool UserSet(std::string_view property, const PropertyValue& value);
 

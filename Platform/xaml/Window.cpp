@@ -23,6 +23,9 @@ void Window::SetBoundsForTest(Rect bounds)
     state.sizeChanged.Raise(bounds);
 }
 
+// The user's size takes the road a test's does.
+void Window::SetBounds(Rect bounds) { SetBoundsForTest(bounds); }
+
 CoreCursorType Window::PointerCursor()
 {
     auto& state = WindowStateOfProcess();

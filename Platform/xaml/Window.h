@@ -23,6 +23,8 @@ struct Rect {
 class Window {
 public:
     static Rect Bounds();
+    // Where the user sized the window (the browser view's page size).
+    static void SetBounds(Rect bounds);
     static void SetBoundsForTest(Rect bounds);
     static CoreCursorType PointerCursor();
     static void PointerCursor(CoreCursorType cursor);

@@ -232,5 +232,99 @@ TEST_F(HtmlHostTest, AHandlerThatThrowsFailsThatCallOnly)
     EXPECT_EQ(next->body, "1");
 }
 
+// The data lines of the event stream, read until `count` have come.
+std::vector<std::string> StreamLines(int port, const std::string& token, std::size_t count)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    std::string received;
+    std::vector<std::string> lines;
+    client.Get(("/events?token=" + token).c_str(), [&](const char* data, std::size_t length) {
+        received.append(data, length);
+        for (auto end = received.find("\n\n"); end != std::string::npos; end = received.find("\n\n")) {
+            const std::string block = received.substr(0, end);
+            received.erase(0, end + 2);
+            if (block.starts_with("data: "))
+                lines.push_back(block.substr(6));
+        }
+        return lines.size() < count;
+    });
+    return lines;
+}
+
+TEST_F(HtmlHostTest, AWholeStateDropsTheEarlierEventsOfItsTopicOnly)
+{
+    EXPECT_TRUE(host_.RunScript("first", {}));
+    EXPECT_TRUE(host_.SendState("tree", R"({"whole":1})", StatePart::Whole));
+    EXPECT_TRUE(host_.SendState("tree", R"({"change":2})", StatePart::Change));
+    EXPECT_TRUE(host_.SendState("other", R"({"whole":"o"})", StatePart::Whole));
+    EXPECT_TRUE(host_.SendState("tree", R"({"whole":3})", StatePart::Whole));
+    EXPECT_TRUE(host_.SendState("tree", R"({"change":4})", StatePart::Change));
+    const std::vector<std::string> kept{R"({"args":[],"call":"first"})", R"({"whole":"o"})", R"({"whole":3})",
+                                        R"({"change":4})"};
+    EXPECT_EQ(host_.Events(), kept);
+    // A page that connects now is sent what is kept, in order.
+    EXPECT_EQ(StreamLines(host_.Port(), host_.Token(), kept.size()), kept);
+    EXPECT_FALSE(host_.SendState("", "{}", StatePart::Whole));
+}
+
+TEST_F(HtmlHostTest, ASenderThatOutlivesItsHostSendsNothing)
+{
+    HtmlHostEvents sender;
+    EXPECT_FALSE(sender.SendState("tree", "{}", StatePart::Whole));
+    {
+        HtmlHost host;
+        EXPECT_FALSE(host.SendState("tree", "{}", StatePart::Whole));
+        ASSERT_TRUE(host.Start({}, {}));
+        sender = host.EventsSender();
+        EXPECT_TRUE(sender.SendState("tree", R"({"n":1})", StatePart::Whole));
+        EXPECT_EQ(host.Events(), std::vector<std::string>{R"({"n":1})"});
+        host.Stop();
+        EXPECT_FALSE(sender.SendState("tree", "{}", StatePart::Whole));
+    }
+    EXPECT_FALSE(sender.SendState("tree", "{}", StatePart::Whole));
+}
+
+TEST_F(HtmlHostTest, CarriedPagesAndFileRoutesServeOnlyWhatTheyName)
+{
+    std::filesystem::create_directories(Root() / "pictures" / "a");
+    std::ofstream(Root() / "pictures" / "a" / "b.PNG") << "png";
+    HtmlHost host;
+    host.AddPage("view.html", "<p>view</p>", "text/html; charset=utf-8");
+    std::atomic<int> resolved{0};
+    host.AddFileRoute("pictures/", [&](const std::string& rest) -> std::optional<std::filesystem::path> {
+        ++resolved;
+        if (rest == "refused.png")
+            return std::nullopt;
+        return Root() / "pictures" / rest;
+    });
+    // No page folder: the working directory is never served.
+    struct InFolder {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit InFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+        ~InFolder() { std::filesystem::current_path(before); }
+    } inRoot(Root());
+    ASSERT_TRUE(host.Start({}, {}));
+    httplib::Client client("127.0.0.1", host.Port());
+    auto get = [&](const std::string& path) { return client.Get((path + "?token=" + host.Token()).c_str()); };
+
+    auto page = get("/view.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, "<p>view</p>");
+    auto picture = get("/pictures/a/b.PNG");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(picture->get_header_value("Content-Security-Policy").rfind("sandbox", 0), 0u);
+    EXPECT_EQ(picture->get_header_value("X-Content-Type-Options"), "nosniff");
+    for (const char* path : {"/pictures/refused.png", "/pictures/../secret.txt", "/pictures/a/../a/b.PNG",
+                             "/pictures/a", "/pictures/", "/secret.txt", "/pages/index.html"}) {
+        auto response = get(path);
+        ASSERT_TRUE(response) << path;
+        EXPECT_EQ(response->status, 404) << path;
+    }
+    EXPECT_EQ(resolved.load(), 3);
+}
+
 } // namespace
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace Platform::WinRT {
@@ -76,6 +77,28 @@ TEST_F(ResourceTest, AddressesThatClimbOutOfThePackageHaveNoFile)
     EXPECT_FALSE(PackageContentPath("ms-appx:///A//B.xaml"));
     EXPECT_FALSE(PackageContentPath("file:///etc/passwd"));
     EXPECT_EQ(PackageContentPath("MS-APPX:///A/B.xaml"), Root() / "appx" / "A" / "B.xaml");
+}
+
+TEST_F(ResourceTest, AddressesFindPackageFilesWhateverTheirLetterCase)
+{
+    const auto assets = Root() / "appx" / "Assets";
+    std::filesystem::create_directories(assets / "Icons");
+    for (const char* name : {"Logo.png", "logo.PNG", "Wide.png"})
+        std::ofstream(assets / name) << name;
+    struct Case {
+        const char* address;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        {"ms-appx:///Assets/Logo.png", assets / "Logo.png"},   // exact wins over another match
+        {"ms-appx:///Assets/logo.PNG", assets / "logo.PNG"},
+        {"ms-appx:///assets/LOGO.png", assets / "Logo.png"},   // several match: the first by name
+        {"ms-appx:///ASSETS/wide.PNG", assets / "Wide.png"},
+        {"ms-appx:///assets/icons/Missing.png", assets / "Icons" / "Missing.png"},
+        {"ms-appx:///Missing/Logo.png", Root() / "appx" / "Missing" / "Logo.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PackageContentPath(c.address), c.file) << c.address;
 }
 
 } // namespace

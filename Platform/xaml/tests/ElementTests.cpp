@@ -1,8 +1,11 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/Launcher.h"
 #include "Platform/xaml/Element.h"
+#include "Platform/xaml/Slider.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace Platform::Xaml {
 namespace {
@@ -97,6 +100,66 @@ TEST_F(ElementTest, AHandlerMayRemoveItselfWhileTheEventIsRaised)
     button->UserClick();
     button->UserClick();
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ElementTest, ASwitchFlipsOnAClickUnlessItIsDisabled)
+{
+    auto toggle = std::make_shared<Element>("ToggleSwitch", "t");
+    std::vector<bool> seen;
+    auto clicked = toggle->Click.Add([&](Element& e) { seen.push_back(std::get<bool>(*e.Property("IsOn"))); });
+    toggle->UserClick();
+    toggle->UserClick();
+    toggle->SetProperty("IsOn", true); // as the code sets it
+    toggle->UserClick();
+    toggle->IsEnabled(false);
+    toggle->UserClick();
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(ElementTest, TheUserSetsOnlyWhatAControlTakesAndWhatFitsIt)
+{
+    auto page = std::make_shared<Element>("StackPanel");
+    auto combo = std::make_shared<Element>("ComboBox", "c");
+    for (const char* item : {"a", "b"})
+        combo->AddChild(std::make_shared<Element>("ComboBoxItem", item));
+    auto slider = std::make_shared<Slider>("s");
+    slider->Minimum(15);
+    slider->Maximum(95);
+    auto text = std::make_shared<Element>("TextBlock", "t");
+    auto hidden = std::make_shared<Slider>("h");
+    hidden->Visibility(Visibility::Collapsed);
+    for (const std::shared_ptr<Element>& e : {combo, std::shared_ptr<Element>(slider), text, std::shared_ptr<Element>(hidden)})
+        page->AddChild(e);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<Element> element;
+        const char* property;
+        PropertyValue value;
+        bool takes;
+        double after; // the property as a number afterwards (-9: unset)
+    };
+    const Case cases[] = {
+        {"an item", combo, "SelectedIndex", 1.0, true, 1},
+        {"no item", combo, "SelectedIndex", -1.0, true, -1},
+        {"past the items", combo, "SelectedIndex", 2.0, false, -1},
+        {"below none", combo, "SelectedIndex", -2.0, false, -1},
+        {"half an item", combo, "SelectedIndex", 0.5, false, -1},
+        {"an index as text", combo, "SelectedIndex", std::string("0"), false, -1},
+        {"within range", slider, "Value", 50.0, true, 50},
+        {"below range", slider, "Value", 3.0, true, 15},
+        {"far above range", slider, "Value", 1e300, true, 95},
+        {"not a number", slider, "Value", std::nan(""), false, 95},
+        {"infinity", slider, "Value", double(INFINITY), false, 95},
+        {"another property", slider, "Maximum", 200.0, false, 95},
+        {"a text block", text, "SelectedIndex", 0.0, false, -9},
+        {"a hidden slider", hidden, "Value", 40.0, false, -9},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.element->UserSet(c.property, c.value), c.takes) << c.what;
+        const char* read = c.element->Type() == "Slider" ? "Value" : "SelectedIndex";
+        EXPECT_EQ(c.element->NumberOr(read, -9), c.after) << c.what;
+    }
 }
 
 } // namespace

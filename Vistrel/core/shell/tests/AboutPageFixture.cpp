@@ -51,11 +51,14 @@ int main(int argc, char** argv)
             clock->Advance(Platform::Milliseconds(Lumira::About::CloseAfterMs));
         });
     });
-    Lumira::About dialog;
-    const auto result = dialog.DoModal(nullptr);
-    waiter.join();
-    std::cout << "shown " << (dialog.IsShown() ? 1 : 0) << std::endl;
-    std::cout << "result " << result << std::endl;
+    {
+        // Gone before the application ends: its presenter unsubscribes from the application's events.
+        Lumira::About dialog;
+        const auto result = dialog.DoModal(nullptr);
+        waiter.join();
+        std::cout << "shown " << (dialog.IsShown() ? 1 : 0) << std::endl;
+        std::cout << "result " << result << std::endl;
+    }
     Lumira::About::SetOnOpenedForTest({});
     app.Exit();
     return 0;

@@ -1,0 +1,211 @@
+#include "Platform/htmlhost/markup/MarkupPageEvent.h"
+
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/Markup.h"
+#include "Platform/xaml/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace Platform {
+namespace {
+
+using Xaml::ContentDialog;
+using Xaml::ContentDialogResult;
+using Xaml::Element;
+
+std::optional<MarkupPageEvent> Read(std::string method, std::vector<std::string> args)
+{
+    return ReadMarkupPageEvent(PageCall{std::move(method), std::move(args)});
+}
+
+TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
+{
+    auto click = Read("markup.click", {"12"});
+    ASSERT_TRUE(click && std::holds_alternative<MarkupClick>(*click));
+    EXPECT_EQ(std::get<MarkupClick>(*click).node, 12);
+    auto select = Read("markup.select", {"3", "-1"});
+    ASSERT_TRUE(select && std::holds_alternative<MarkupSelect>(*select));
+    EXPECT_EQ(std::get<MarkupSelect>(*select).index, -1);
+    auto input = Read("markup.input", {"3", "42.5"});
+    ASSERT_TRUE(input && std::holds_alternative<MarkupInput>(*input));
+    EXPECT_EQ(std::get<MarkupInput>(*input).value, 42.5);
+    auto key = Read("markup.key", {"0", "Escape"});
+    ASSERT_TRUE(key && std::holds_alternative<MarkupKey>(*key));
+    EXPECT_EQ(std::get<MarkupKey>(*key).key, Xaml::VirtualKey::Escape);
+    auto dialog = Read("markup.dialog", {"5", "secondary"});
+    ASSERT_TRUE(dialog && std::holds_alternative<MarkupDialogPress>(*dialog));
+    EXPECT_EQ(std::get<MarkupDialogPress>(*dialog).button, MarkupDialogButton::Secondary);
+    auto size = Read("markup.size", {"1024", "700"});
+    ASSERT_TRUE(size && std::holds_alternative<MarkupSize>(*size));
+    EXPECT_EQ(std::get<MarkupSize>(*size).width, 1024);
+
+    struct Case {
+        const char* method;
+        std::vector<std::string> args;
+    };
+    const Case refused[] = {
+        {"markup.click", {}},
+        {"markup.click", {"1", "2"}},
+        {"markup.click", {"0"}},
+        {"markup.click", {"-3"}},
+        {"markup.click", {"+3"}},
+        {"markup.click", {" 3"}},
+        {"markup.click", {"3x"}},
+        {"markup.click", {"0x10"}},
+        {"markup.click", {"99999999999999999999"}},
+        {"markup.click", {""}},
+        {"markup.select", {"3", "-2"}},
+        {"markup.select", {"3", "2147483648"}},
+        {"markup.select", {"3", "1.5"}},
+        {"markup.input", {"3", "nan"}},
+        {"markup.input", {"3", "inf"}},
+        {"markup.input", {"3", "1e400"}},
+        {"markup.input", {"3", ""}},
+        {"markup.key", {"3", "escape"}},
+        {"markup.key", {"3", "F4"}},
+        {"markup.key", {"-1", "Enter"}},
+        {"markup.dialog", {"3", "Primary"}},
+        {"markup.dialog", {"0", "primary"}},
+        {"markup.size", {"0", "600"}},
+        {"markup.size", {"800", "100001"}},
+        {"markup.size", {"800"}},
+        {"markup.snapshot", {}},
+        {"markup.other", {"1"}},
+        {"getData", {"1"}},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(Read(c.method, c.args)) << c.method << " " << ::testing::PrintToString(c.args);
+}
+
+constexpr const char* kPage = R"(<StackPanel xmlns="x" xmlns:x="y" x:Name="page">
+  <Button x:Name="button" Click="Count"/>
+  <TextBlock x:Name="label"/>
+  <ComboBox x:Name="list"><ComboBoxItem Content="one"/><ComboBoxItem Content="two"/></ComboBox>
+  <Slider x:Name="slider"/>
+</StackPanel>)";
+constexpr const char* kDialog = R"(<ContentDialog xmlns="x" xmlns:x="y" PrimaryButtonText="OK" CloseButtonText="Cancel">
+  <RadioButton x:Name="radio"/>
+</ContentDialog>)";
+
+// A page with a button, a text, a list and a slider; a dialog over it with a
+// radio button, primary and close buttons. Both come from markup, as a page's
+// elements do, so each control is what markup makes of it.
+class MarkupPageEventTest : public Testing::PlatformTest {
+protected:
+    MarkupPageEventTest()
+    {
+        dialog.Root(dialogTree.root);
+        tokens.push_back(label->Click.Add([this](Element&) { ++clicks; }));
+    }
+    ~MarkupPageEventTest() override { ::unsetenv("NORVIK_PACKAGE_CONTENT"); }
+
+    Xaml::MarkupTree Load(const std::string& name, const char* text)
+    {
+        ::setenv("NORVIK_PACKAGE_CONTENT", (Root() / "appx").c_str(), 1);
+        std::filesystem::create_directories(Root() / "appx" / "Test");
+        std::ofstream(Root() / "appx" / "Test" / name) << text;
+        return Xaml::LoadMarkup("ms-appx:///Test/" + name, "Test/Resources",
+                                {{"Count", [this](Element&) { ++clicks; }}});
+    }
+    const MarkupTreeReading& Read()
+    {
+        auto* open = ContentDialog::OpenDialog();
+        reading = MarkupTreeReading::Read({page, open ? open->Root() : nullptr, Xaml::Window::Bounds()}, ids);
+        return reading;
+    }
+    bool Apply(const MarkupPageEvent& event) { return ApplyMarkupPageEvent(event, ids, reading); }
+    std::int64_t Id(const std::shared_ptr<Element>& element) { return ids.IdOf(element); }
+
+    int clicks = 0;
+    Xaml::MarkupTree pageTree = Load("Page.xaml", kPage);
+    Xaml::MarkupTree dialogTree = Load("Dialog.xaml", kDialog);
+    ContentDialog dialog;
+    std::shared_ptr<Element> page = pageTree.root;
+    std::shared_ptr<Element> button = pageTree.Named("button");
+    std::shared_ptr<Element> label = pageTree.Named("label");
+    std::shared_ptr<Element> list = pageTree.Named("list");
+    std::shared_ptr<Element> slider = pageTree.Named("slider");
+    std::shared_ptr<Element> radio = dialogTree.Named("radio");
+    std::vector<EventToken> tokens;
+    MarkupNodeIds ids;
+    MarkupTreeReading reading;
+};
+
+TEST_F(MarkupPageEventTest, EventsActOnlyOnWhatTheUserCouldReachAsTheyWereShown)
+{
+    Read();
+    EXPECT_TRUE(Apply(MarkupClick{Id(button)}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(Apply(MarkupClick{Id(label)})); // a text takes no click, whatever it handles
+    EXPECT_FALSE(Apply(MarkupClick{999}));
+    EXPECT_FALSE(Apply(MarkupSelect{Id(button), 0}));
+    EXPECT_TRUE(Apply(MarkupSelect{Id(list), 1}));
+    EXPECT_EQ(list->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_FALSE(Apply(MarkupSelect{Id(list), 5})); // outside its items
+    EXPECT_EQ(list->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_FALSE(Apply(MarkupInput{Id(list), 3}));
+    EXPECT_TRUE(Apply(MarkupInput{Id(slider), 30}));
+    EXPECT_EQ(slider->NumberOr("Value", -1), 30);
+    EXPECT_FALSE(Apply(MarkupClick{Id(radio)})); // not shown yet
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MarkupPageEventTest, WhileADialogIsOpenOnlyItTakesInputAndOnlyAsTheOneShown)
+{
+    auto shown = dialog.ShowAsync();
+    Read();
+    const auto dialogId = reading.DialogId();
+    EXPECT_FALSE(Apply(MarkupClick{Id(button)}));
+    EXPECT_FALSE(Apply(MarkupSelect{Id(list), 0}));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(Apply(MarkupClick{Id(radio)}));
+    EXPECT_EQ(radio->IsChecked(), true);
+    EXPECT_FALSE(Apply(MarkupDialogPress{dialogId, MarkupDialogButton::Secondary})); // it has no such button
+    EXPECT_FALSE(Apply(MarkupDialogPress{Id(radio), MarkupDialogButton::Primary}));
+    EXPECT_TRUE(dialog.IsOpen());
+    EXPECT_TRUE(Apply(MarkupDialogPress{dialogId, MarkupDialogButton::Primary}));
+    ASSERT_TRUE(shown.is_ready());
+    EXPECT_EQ(shown.get(), ContentDialogResult::Primary);
+
+    // Another dialog open now is not the one the page was shown.
+    ContentDialog other;
+    other.Root()->SetProperty("PrimaryButtonText", std::string("OK"));
+    auto otherShown = other.ShowAsync();
+    EXPECT_FALSE(Apply(MarkupDialogPress{dialogId, MarkupDialogButton::Primary}));
+    EXPECT_FALSE(Apply(MarkupKey{0, Xaml::VirtualKey::Escape}));
+    EXPECT_TRUE(other.IsOpen());
+    Read();
+    EXPECT_TRUE(Apply(MarkupKey{0, Xaml::VirtualKey::Escape}));
+    EXPECT_EQ(otherShown.get(), ContentDialogResult::None);
+}
+
+TEST_F(MarkupPageEventTest, ADisabledPrimaryButtonAndTheCloseButtonActAsTheDialogSays)
+{
+    dialog.Root()->SetProperty("IsPrimaryButtonEnabled", false);
+    auto shown = dialog.ShowAsync();
+    Read();
+    EXPECT_FALSE(Apply(MarkupDialogPress{reading.DialogId(), MarkupDialogButton::Primary}));
+    EXPECT_TRUE(Apply(MarkupDialogPress{reading.DialogId(), MarkupDialogButton::Close}));
+    EXPECT_EQ(shown.get(), ContentDialogResult::None);
+}
+
+TEST_F(MarkupPageEventTest, KeysGoFromTheFocusedElementUpAndTheSizeBecomesTheWindows)
+{
+    Read();
+    std::vector<std::string> heard;
+    tokens.push_back(page->KeyDown.Add([&](Element& e, Xaml::KeyRoutedEventArgs&) { heard.push_back(e.Type()); }));
+    EXPECT_TRUE(Apply(MarkupKey{Id(button), Xaml::VirtualKey::Enter}));
+    EXPECT_TRUE(Apply(MarkupKey{0, Xaml::VirtualKey::Enter}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"StackPanel", "StackPanel"}));
+    EXPECT_TRUE(Apply(MarkupSize{1024, 700}));
+    EXPECT_EQ(Xaml::Window::Bounds().Width, 1024);
+    EXPECT_EQ(Xaml::Window::Bounds().Height, 700);
+}
+
+} // namespace
+} // namespace Platform

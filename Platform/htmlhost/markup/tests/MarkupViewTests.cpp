@@ -1,0 +1,182 @@
+#include "Platform/htmlhost/markup/MarkupView.h"
+
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/Window.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace Platform {
+namespace {
+
+using Xaml::Element;
+using nlohmann::json;
+
+class MarkupViewTest : public Testing::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        ::setenv("NORVIK_PACKAGE_CONTENT", (Root() / "appx").c_str(), 1);
+        std::filesystem::create_directories(Root() / "appx" / "Assets");
+        std::ofstream(Root() / "appx" / "Assets" / "Logo.png") << "png";
+        std::ofstream(Root() / "appx" / "Page.xaml") << "<Page/>";
+        done->Content("Done");
+        page->AddChild(done);
+        tokens.push_back(done->Click.Add([this](Element& e) {
+            ++clicks;
+            e.Content("Clicked");
+        }));
+        ASSERT_TRUE(view->Start(host, [](const std::string&, const std::vector<std::string>&) {
+            return std::string(R"("other")");
+        }));
+    }
+    void TearDown() override { ::unsetenv("NORVIK_PACKAGE_CONTENT"); }
+
+    httplib::Result Get(const std::string& path)
+    {
+        httplib::Client client("127.0.0.1", host.Port());
+        return client.Get((path + "?token=" + host.Token()).c_str());
+    }
+    std::string Call(const std::string& method, const std::vector<std::string>& args)
+    {
+        httplib::Client client("127.0.0.1", host.Port());
+        auto answer = client.Post("/call", {{"X-Host-Token", host.Token()}},
+                                  json{{"method", method}, {"args", args}}.dump(), "application/json");
+        return answer ? answer->body : "no answer";
+    }
+    json LastEvent() { return json::parse(host.Events().back()); }
+    std::string Id(const json& node) { return std::to_string(node["id"].get<std::int64_t>()); }
+
+    std::shared_ptr<Element> page = std::make_shared<Element>("StackPanel", "page");
+    std::shared_ptr<Element> done = std::make_shared<Element>("Button", "done");
+    std::vector<EventToken> tokens;
+    int clicks = 0;
+    std::shared_ptr<Dispatcher> ui = Xaml::Window::Dispatcher();
+    HtmlHost host;
+    std::unique_ptr<MarkupView> view = std::make_unique<MarkupView>(ui, [this] { return page; });
+};
+
+TEST_F(MarkupViewTest, TheHostServesThePageAndThePackagesPicturesAndTheTreeGoesOutWhole)
+{
+    const auto events = host.Events();
+    ASSERT_EQ(events.size(), 1u);
+    const json snapshot = json::parse(events[0]);
+    EXPECT_EQ(snapshot["markup"], "snapshot");
+    EXPECT_EQ(snapshot["content"]["children"][0]["props"]["Content"], "Done");
+    EXPECT_EQ(json::parse(Call("markup.snapshot", {})), snapshot);
+
+    auto markupPage = Get("/markup.html");
+    ASSERT_TRUE(markupPage);
+    EXPECT_EQ(markupPage->status, 200);
+    EXPECT_EQ(markupPage->body, MarkupPageHtml());
+    EXPECT_NE(markupPage->body.find("new EventSource("), std::string::npos);
+    EXPECT_EQ(markupPage->body.find("innerHTML"), std::string::npos);
+    auto picture = Get("/ms-appx/assets/LOGO.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->body, "png");
+    for (const char* refused : {"/ms-appx/Page.xaml", "/Page.xaml", "/Assets/Logo.png"})
+        EXPECT_EQ(Get(refused)->status, 404) << refused;
+}
+
+TEST_F(MarkupViewTest, APostedClickWaitsForTheUiThreadAndItsEffectGoesOutAsAChange)
+{
+    const std::string doneId = Id(LastEvent()["content"]["children"][0]);
+    EXPECT_EQ(Call("markup.click", {doneId}), "true");
+    EXPECT_EQ(clicks, 0); // the host's thread never acts on the tree
+    ui->RunPending();
+    EXPECT_EQ(clicks, 1);
+    const json change = LastEvent();
+    EXPECT_EQ(change["markup"], "changes");
+    EXPECT_EQ(change["base"], 1);
+    EXPECT_EQ(change["revision"], 2);
+    ASSERT_EQ(change["nodes"].size(), 1u);
+    EXPECT_EQ(change["nodes"][0]["props"]["Content"], "Clicked");
+
+    EXPECT_EQ(Call("markup.click", {"abc"}), "false");
+    EXPECT_EQ(Call("markup.click", {"999"}), "true"); // queued, and finds nothing
+    EXPECT_EQ(Call("getData", {"x"}), R"("other")");
+    ui->RunPending();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(host.Events().size(), 2u);
+}
+
+TEST_F(MarkupViewTest, WhatAHandlerChangedBeforeItFailedGoesOutAllTheSame)
+{
+    tokens.push_back(done->Click.Add([](Element& e) {
+        e.Content("Half");
+        throw std::runtime_error("a handler failed");
+    }));
+    EXPECT_EQ(Call("markup.click", {Id(LastEvent()["content"]["children"][0])}), "true");
+    ui->RunPending();
+    EXPECT_EQ(LastEvent()["nodes"][0]["props"]["Content"], "Half");
+}
+
+TEST_F(MarkupViewTest, ADialogThatOpensGoesOutWholeWithTheContentBehindIt)
+{
+    Xaml::ContentDialog dialog;
+    dialog.Root()->SetProperty("Title", std::string("Consent"));
+    auto shown = dialog.ShowAsync();
+    view->Refresh();
+    const json snapshot = LastEvent();
+    EXPECT_EQ(snapshot["markup"], "snapshot");
+    EXPECT_EQ(snapshot["dialog"]["props"]["Title"], "Consent");
+    EXPECT_EQ(snapshot["content"]["name"], "page");
+    EXPECT_EQ(Call("markup.dialog", {Id(snapshot["dialog"]), "close"}), "true");
+    ui->RunPending();
+    EXPECT_TRUE(dialog.IsOpen()); // no close button was shown
+    EXPECT_EQ(Call("markup.key", {"0", "Escape"}), "true");
+    ui->RunPending();
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(LastEvent()["dialog"], nullptr);
+}
+
+TEST_F(MarkupViewTest, ChangesGoWholeAgainInTimeSoTheHostKeepsLittleOfAPageShownLong)
+{
+    for (int i = 0; i < 3 * MarkupView::MaxChangesBetweenSnapshots; ++i) {
+        done->Content("n" + std::to_string(i));
+        view->Refresh();
+    }
+    const auto events = host.Events();
+    EXPECT_LE(events.size(), static_cast<std::size_t>(MarkupView::MaxChangesBetweenSnapshots) + 1);
+    EXPECT_EQ(json::parse(events.front())["markup"], "snapshot");
+    EXPECT_EQ(json::parse(events.back())["revision"], 1 + 3 * MarkupView::MaxChangesBetweenSnapshots);
+}
+
+TEST_F(MarkupViewTest, ARefreshAskedOffTheUiThreadRunsThere)
+{
+    done->Content("Later");
+    std::thread other([this] { view->Refresh(); });
+    other.join();
+    EXPECT_EQ(host.Events().size(), 1u);
+    ui->RunPending();
+    EXPECT_EQ(LastEvent()["nodes"][0]["props"]["Content"], "Later");
+}
+
+TEST_F(MarkupViewTest, WorkQueuedForAViewThatWentDoesNothingAndItsCallsGoElsewhere)
+{
+    const std::string doneId = Id(LastEvent()["content"]["children"][0]);
+    EXPECT_EQ(Call("markup.click", {doneId}), "true");
+    view.reset();
+    ui->RunPending();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Call("markup.click", {doneId}), R"("other")");
+    // And a view whose host stopped sends nothing, and breaks nothing.
+    MarkupView second(ui, [this] { return page; });
+    HtmlHost stopped;
+    ASSERT_TRUE(second.Start(stopped));
+    stopped.Stop();
+    done->Content("Changed");
+    second.Refresh();
+    EXPECT_NE(second.SnapshotText().find("Changed"), std::string::npos);
+}
+
+} // namespace
+} // namespace Platform

@@ -1,0 +1,99 @@
+"""What the page tests share: a fixture program that serves a page and prints
+its address first, a fresh headless Chromium for it, waits that say what they
+saw when they fail, and screenshots kept in the build tree.
+
+The browser is Debian's chromium with its driver: headless, a fresh profile,
+no background networking, --no-sandbox only when running as root."""
+
+import os
+import subprocess
+import tempfile
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+
+def browser(profile, width=500, height=500):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--disable-background-networking", "--no-first-run", "--no-proxy-server",
+                     "--disable-default-apps", "--disable-sync", "--window-size=%d,%d" % (width, height),
+                     "--user-data-dir=" + profile):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class Fixture:
+    """A fixture program: its first line is the page's address; a line on its
+    standard input ends it, and what it printed after the address is its
+    output."""
+
+    def __init__(self, *command):
+        self.process = subprocess.Popen([str(part) for part in command], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address.startswith("http://127.0.0.1:"):
+            self.process.kill()
+            raise AssertionError("the fixture printed no address: %r" % self.address)
+
+    def finish(self, line="quit", timeout=30):
+        output, _ = self.process.communicate(line + "\n", timeout=timeout)
+        assert self.process.returncode == 0, "the fixture ended with %r: %s" % (self.process.returncode, output)
+        return output
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Session:
+    """A temporary state root and browser profile, a fixture in that root,
+    and a browser on the fixture's page."""
+
+    def __init__(self, fixture_command, width=500, height=500):
+        self.fixture_command = fixture_command
+        self.size = (width, height)
+
+    def __enter__(self):
+        self.root = tempfile.TemporaryDirectory()
+        self.profile = tempfile.TemporaryDirectory()
+        try:
+            self.fixture = Fixture(self.fixture_command[0], self.root.name, *self.fixture_command[1:])
+            self.driver = browser(self.profile.name, *self.size)
+            self.driver.get(self.fixture.address)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *failure):
+        if getattr(self, "driver", None):
+            self.driver.quit()
+            self.driver = None
+        if getattr(self, "fixture", None):
+            self.fixture.__exit__()
+        self.profile.cleanup()
+        self.root.cleanup()
+
+
+def wait_until(driver, condition, what, timeout=20):
+    """Waits for `condition(driver)`; a time-out names `what` and, when it is
+    callable, what it gives now."""
+    try:
+        return WebDriverWait(driver, timeout).until(condition)
+    except TimeoutException:
+        seen = what(driver) if callable(what) else what
+        raise AssertionError("timed out waiting for %s" % (seen,)) from None
+
+
+def save_screenshot(driver, path):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    assert driver.save_screenshot(path), "no screenshot at " + path
