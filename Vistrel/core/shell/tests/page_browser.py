@@ -28,17 +28,24 @@ def browser(profile, width=500, height=500):
 
 
 class Fixture:
-    """A fixture program: its first line is the page's address; a line on its
-    standard input ends it, and what it printed after the address is its
-    output."""
+    """A fixture program: it prints the page's address on a line of its own
+    (the product's console lines may come first); a line on its standard
+    input ends it, and what it printed after the address is its output."""
 
     def __init__(self, *command):
         self.process = subprocess.Popen([str(part) for part in command], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
-        self.address = self.process.stdout.readline().strip()
-        if not self.address.startswith("http://127.0.0.1:"):
+        before = []
+        self.address = ""
+        while len(before) < 100:
+            line = self.process.stdout.readline()
+            if not line or line.startswith("http://127.0.0.1:"):
+                self.address = line.strip()
+                break
+            before.append(line.strip())
+        if not self.address:
             self.process.kill()
-            raise AssertionError("the fixture printed no address: %r" % self.address)
+            raise AssertionError("the fixture printed no address: %r" % before)
 
     def finish(self, line="quit", timeout=30):
         output, _ = self.process.communicate(line + "\n", timeout=timeout)
