@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -92,10 +93,16 @@ TEST_F(BackgroundActivationTest, EachConnectionActivatesWithTheCallersFamilyAndL
     EXPECT_EQ(Say(*caller, "hello"), "hello");
     EXPECT_EQ(host.OpenActivations(), 1u);
 
-    // Its end closes the connection, as the system does.
+    // Its end closes the connection, as the system does; the caller hears
+    // of it on its reader, which may come after a failed send.
+    std::promise<void> closed;
+    auto heard = closed.get_future();
+    const auto token = caller->AddServiceClosed([&](AppServiceClosedStatus) { closed.set_value(); });
     application->deferrals.front()->Complete();
     EXPECT_EQ(host.OpenActivations(), 0u);
     EXPECT_EQ(Say(*caller, "again"), "no answer");
+    EXPECT_EQ(heard.wait_for(kWait), std::future_status::ready);
+    caller->RemoveServiceClosed(token);
     EXPECT_FALSE(caller->IsOpen());
 }
 
