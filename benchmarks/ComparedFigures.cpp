@@ -95,8 +95,10 @@ int RunAndCompare(int argc, char** argv, const std::vector<Comparison>& comparis
             std::printf("\n");
             printedHeader = true;
         }
-        std::printf("%s: %.2fx (%s beside %s)\n", comparison.label.c_str(), *subject / *baseline,
-                    Readable(*subject).c_str(), Readable(*baseline).c_str());
+        // Three significant digits below 1, so a ratio of a few thousandths does not read as 0.
+        const double ratio = *subject / *baseline;
+        std::printf(ratio < 1 ? "%s: %.3gx (%s beside %s)\n" : "%s: %.2fx (%s beside %s)\n",
+                    comparison.label.c_str(), ratio, Readable(*subject).c_str(), Readable(*baseline).c_str());
     }
     std::fflush(stdout);
     return 0;
