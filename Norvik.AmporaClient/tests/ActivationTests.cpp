@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace Norvik::AmporaClient::Testing {
 namespace {
 
@@ -16,7 +20,20 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        completedToken = AppState::AddBackgroundCompleted([this] { ++completed; });
+        completedToken = AppState::AddBackgroundCompleted([this] {
+            std::lock_guard lock(completedMutex);
+            ++completed;
+            completedChanged.notify_all();
+        });
+    }
+
+    // The activation raises BackgroundCompleted on its own thread, after it
+    // has stored the connection that wakes a waiter.
+    int CompletedWithin(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(completedMutex);
+        completedChanged.wait_for(lock, wait, [this] { return completed > 0; });
+        return completed;
     }
 
     std::unique_ptr<PlayedDesktopComponent> ConnectFrom(std::string family)
@@ -26,7 +43,9 @@ protected:
             std::move(family));
     }
 
-    int completed = 0;
+    std::mutex completedMutex;
+    std::condition_variable completedChanged;
+    int completed = 0; // under completedMutex
     Platform::EventToken completedToken;
 };
 
@@ -36,7 +55,7 @@ TEST_F(ActivationTest, ThePackagesOwnComponentBecomesTheSettingsChannel)
     const auto connection = AppState::AppServiceConnection();
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(CommonViewModel::AppServiceConnection(), connection);
-    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(CompletedWithin(std::chrono::minutes(1)), 1);
     EXPECT_EQ(Host().OpenActivations(), 1u); // its deferral keeps the connection open
     EXPECT_TRUE(connection->IsOpen());
     EXPECT_EQ(AppServiceAccess::Instance().ServiceGetKrel("PowerControl.FastCharge").get(), "ok");
@@ -47,7 +66,7 @@ TEST_F(ActivationTest, AnotherPackagesConnectionIsNotKept)
     auto component = ConnectFrom("ZZ99.SomeoneElse_0000000000000");
     EXPECT_EQ(AppState::AppServiceConnection(), nullptr);
     EXPECT_EQ(CommonViewModel::AppServiceConnection(), nullptr);
-    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(CompletedWithin(std::chrono::milliseconds(0)), 0);
     EXPECT_EQ(Host().OpenActivations(), 0u);
     EXPECT_NE(SavedLog().find("ZZ99.SomeoneElse_0000000000000\" is not kept"), std::string::npos);
     // Its close is no business of the application's.
@@ -80,7 +99,7 @@ TEST_F(ActivationTest, WithTheInProcessRoadOpenNothingIsKept)
     AppState::IsBraxisAccess = true;
     auto component = ConnectFrom(Platform::PackageIdentity::FamilyName());
     EXPECT_EQ(AppState::AppServiceConnection(), nullptr);
-    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(CompletedWithin(std::chrono::milliseconds(0)), 0);
     EXPECT_EQ(Host().OpenActivations(), 0u);
 }
 
@@ -126,7 +145,7 @@ TEST_F(ActivationTest, TheLaunchedComponentConnectsBackAndAnswers)
     access.LaunchDesktopApp().get();
     ASSERT_TRUE(access.DesktopLaunched);
     ASSERT_TRUE(access.WaitForDesktopConnectionAsync().get());
-    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(CompletedWithin(std::chrono::minutes(1)), 1);
     EXPECT_EQ(access.ServiceGetKrel("PowerControl.BatterySwitchThreshold").get(), "80");
     EXPECT_EQ(access.ValidateAmpora().get(), "");
     EXPECT_EQ(AppState::IsValidationFailure.load(), 0);
