@@ -251,6 +251,9 @@ void ExtendedSplash::PositionImage()
 {
     auto image = Named("extendedSplashImage");
     const double windowHeight = Window::Bounds().Height;
+    // The background fills the window the image is placed in.
+    if (windowHeight > 0)
+        Named("extentedSplashBackground")->Height(windowHeight);
     Canvas::SetLeft(*image, splashImageRect.X);
     Canvas::SetTop(*image, splashImageRect.Y - windowHeight * 0.5 * kImageLift);
     image->Height(splashImageRect.Height);
