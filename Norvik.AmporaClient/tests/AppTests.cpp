@@ -1,5 +1,6 @@
 #include "Norvik.AmporaClient/AppServiceEntry.h"
 #include "Norvik.AmporaClient/ExtendedSplash.xaml.h"
+#include "Norvik.AmporaClient/SuspensionManager.h"
 #include "Norvik.AmporaClient/tests/AppTestSupport.h"
 #include "Platform/winrt/CoreApplication.h"
 #include "Platform/xaml/ApplicationView.h"
@@ -88,6 +89,21 @@ TEST_F(AppTest, AColdStartShowsTheSplashInTheRootFrameAndAFullScreenLaunchLeaves
     EXPECT_EQ(RootFrame(), frame);
     EXPECT_EQ(app->Splash(), splash);
     EXPECT_EQ(Window::Activations(), 2);
+}
+
+TEST_F(AppTest, OnlyALaunchAfterATerminationRestoresTheSavedSessionState)
+{
+    for (const auto previous : {ApplicationExecutionState::ClosedByUser, ApplicationExecutionState::Terminated}) {
+        const bool terminated = previous == ApplicationExecutionState::Terminated;
+        SCOPED_TRACE(terminated ? "terminated" : "closed by the user");
+        SuspensionManager::SessionState({{"saved", SessionValue{std::string("before")}}});
+        SuspensionManager::SaveAsync().get();
+        SuspensionManager::SessionState({});
+        Window::Content(nullptr);
+        StartApp();
+        LaunchApplication(Launch(previous));
+        EXPECT_EQ(SuspensionManager::SessionState().contains("saved"), terminated);
+    }
 }
 
 TEST_F(AppTest, ARunningProcessGoesStraightToTheHomePageOfItsTheme)
