@@ -5,6 +5,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# make run: Ampora's road (inprocess, or appservice: without the custom
+# capability), its theme (light, dark) and a high-contrast scheme's name.
+AMPORA_ROAD ?=
+AMPORA_THEME ?=
+AMPORA_CONTRAST ?=
 
 .PHONY: all setup configure build build-asan test run bench fuzz clean
 
@@ -36,7 +41,7 @@ test: build build-asan
 	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 run: build
-	@./scripts/run $(BUILD)
+	@AMPORA_ROAD="$(AMPORA_ROAD)" AMPORA_THEME="$(AMPORA_THEME)" AMPORA_CONTRAST="$(AMPORA_CONTRAST)" ./scripts/run $(BUILD)
 
 bench: setup
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORVIK_BENCHMARKS=ON >/dev/null

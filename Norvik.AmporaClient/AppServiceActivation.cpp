@@ -87,6 +87,8 @@ void AppServiceActivation::OnTaskCanceled()
     KRELAccess::AppServiceAccess::Instance().DesktopLaunched = false;
 }
 
+void AppServiceActivation::CompleteDeferral() { Let(Release()); }
+
 void AppServiceActivation::AppServiceConnection_ServiceClosed()
 {
     Let(Release());

@@ -28,6 +28,8 @@ public:
     void OnBackgroundActivated(const Platform::Background::BackgroundActivatedEventArgs& args) override;
     void OnTaskCanceled();
     void AppServiceConnection_ServiceClosed();
+    // On suspending: gives the activation back; the application does not end for it.
+    void CompleteDeferral();
 
 private:
     struct Held {

@@ -13,6 +13,7 @@ struct SharedConnection {
     std::mutex mutex;
     std::condition_variable stored;
     std::shared_ptr<Platform::AppServiceConnection> connection;
+    std::shared_ptr<Analytics::Session::AnalyticsSession> session;
     Platform::EventSource<> backgroundCompleted;
 };
 
@@ -48,6 +49,18 @@ bool AppState::WaitForAppServiceConnection(Platform::Milliseconds timeout)
     return Platform::GetClock().WaitFor(lock, shared.stored, timeout, [&] { return shared.connection != nullptr; });
 }
 
+std::shared_ptr<Analytics::Session::AnalyticsSession> AppState::IsAnalyticSession()
+{
+    std::lock_guard lock(Shared().mutex);
+    return Shared().session;
+}
+
+void AppState::IsAnalyticSession(std::shared_ptr<Analytics::Session::AnalyticsSession> session)
+{
+    std::lock_guard lock(Shared().mutex);
+    Shared().session = std::move(session);
+}
+
 Platform::EventToken AppState::AddBackgroundCompleted(std::function<void()> handler)
 {
     return Shared().backgroundCompleted.Add(std::move(handler));
@@ -66,10 +79,14 @@ void AppState::ResetForTest()
     IsBraxisAccess = false;
     IsValidationFailure = 0;
     MinimumBatteryThreshold = 10;
+    IsAnalyticAvailable = false;
+    ClassForContrast::IsContrast = false;
     std::shared_ptr<Platform::AppServiceConnection> dropped;
+    std::shared_ptr<Analytics::Session::AnalyticsSession> droppedSession;
     {
         std::lock_guard lock(Shared().mutex);
         dropped = std::move(Shared().connection);
+        droppedSession = std::move(Shared().session);
     }
     Shared().backgroundCompleted.Clear();
 }

@@ -8,6 +8,7 @@
 // values are atomics, where the last writer wins; the connection is guarded.
 #pragma once
 
+#include "Norvik.Analytics/Session/AnalyticsSession.h"
 #include "Platform/core/Clock.h"
 #include "Platform/core/EventSource.h"
 #include "Platform/winrt/AppServiceConnection.h"
@@ -31,6 +32,13 @@ public:
     static inline std::atomic<std::int32_t> IsValidationFailure{0};
     // The threshold accessor's floor; raised by it for each refusal.
     static inline std::atomic<std::int32_t> MinimumBatteryThreshold{10};
+    // The analytics record type was registered with the application's
+    // session; the home page's consent step needs it.
+    static inline std::atomic<bool> IsAnalyticAvailable{false};
+
+    // The application's analytics session, started by the application object.
+    static std::shared_ptr<Analytics::Session::AnalyticsSession> IsAnalyticSession();
+    static void IsAnalyticSession(std::shared_ptr<Analytics::Session::AnalyticsSession> session);
 
     // The desktop component's connection; none until it connects back.
     static std::shared_ptr<Platform::AppServiceConnection> AppServiceConnection();
@@ -44,6 +52,12 @@ public:
 
     // Every member back to its start value (test fixtures; also a process reset).
     static void ResetForTest();
+};
+
+// The shared high-contrast flag, kept by the application object on a normal launch.
+class ClassForContrast {
+public:
+    static inline std::atomic<bool> IsContrast{false};
 };
 
 } // namespace Norvik::AmporaClient

@@ -42,7 +42,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         content = os.path.join(folder, "appx")
         shutil.copytree(package, content)
-        os.makedirs(os.path.join(content, "Assets"))
+        os.makedirs(os.path.join(content, "Assets"), exist_ok=True)
         with open(os.path.join(content, "Assets", "Logo.png"), "wb") as logo:
             logo.write(square_png(48, (0, 103, 192)))
 

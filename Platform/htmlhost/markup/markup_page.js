@@ -283,6 +283,11 @@
       style.gridRow = row === undefined ? "" : Math.floor(row) + 1 + " / span " + Math.floor(rowSpan);
       style.gridColumn = column === undefined ? "" : Math.floor(column) + 1 + " / span " + Math.floor(columnSpan);
     }
+    // A canvas places its children at their Canvas.Left and Canvas.Top.
+    const onCanvas = view.parent && view.parent.node.type === "Canvas";
+    style.position = onCanvas ? "absolute" : "";
+    style.left = onCanvas ? (number(node, "Canvas.Left") || 0) + "px" : "";
+    style.top = onCanvas ? (number(node, "Canvas.Top") || 0) + "px" : "";
     if (node.type === "Grid") {
       const cells = children(node).some((c) => prop(c, "Grid.Row") !== undefined || prop(c, "Grid.Column") !== undefined);
       el.classList.toggle("cells", cells);
