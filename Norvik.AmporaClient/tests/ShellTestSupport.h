@@ -14,6 +14,7 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Norvik.Zodado.Client/tests/BiosWmiTexts.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+#include "Platform/files/FileSystem.h"
 #include "Platform/rpc/RpcTransport.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
@@ -27,9 +28,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -167,13 +166,7 @@ protected:
     static std::string SavedLog()
     {
         const auto path = Helpers::FileLogger::Instance().CloseSessionSaveFinalLogFile().get();
-        if (!path) {
-            return {};
-        }
-        std::ifstream in(*path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return path ? Platform::ReadWholeFile(*path).value_or(std::string()) : std::string();
     }
 
     std::optional<std::string> LocalText(const char* key)
