@@ -83,35 +83,22 @@ Platform::Task<bool> AppServiceAccess::GetBatteryTest()
 {
     // The test pauses between its two readings: never on the caller's thread.
     co_await Platform::resume_background();
-    BatteryResultsRecord results;
-    BatteryPropertiesRecord properties;
-    BatteryVariablesRecord variables;
-    const bool completed = diagnostics_.GetBatteryTest(0, results, properties, variables, true);
-    if (completed) {
-        std::lock_guard lock(mutex_);
-        batteryResults_ = std::move(results);
-        batteryProperties_ = std::move(properties);
-        batteryVariables_ = std::move(variables);
-    }
-    co_return completed;
+    co_return lastBatteryTest_.Run(diagnostics_);
 }
 
 AppServiceAccess::BatteryResultsRecord AppServiceAccess::BatteryResults() const
 {
-    std::lock_guard lock(mutex_);
-    return batteryResults_;
+    return lastBatteryTest_.BatteryResults();
 }
 
 AppServiceAccess::BatteryPropertiesRecord AppServiceAccess::BatteryProperties() const
 {
-    std::lock_guard lock(mutex_);
-    return batteryProperties_;
+    return lastBatteryTest_.BatteryProperties();
 }
 
 AppServiceAccess::BatteryVariablesRecord AppServiceAccess::BatteryVariables() const
 {
-    std::lock_guard lock(mutex_);
-    return batteryVariables_;
+    return lastBatteryTest_.BatteryVariables();
 }
 
 } // namespace Norvik::AmporaClient::KRELAccess
