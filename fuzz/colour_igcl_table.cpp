@@ -3,44 +3,28 @@
 // reads it, turned into the control library's doubles and shown through a
 // 17-point 3D LUT. Whatever the file holds, the table is whole and every
 // colour shown stays within 0..1.
-#include "Platform/files/WindowsPath.h"
 #include "Platform/vendor/igcl/IgclShownColour.h"
 #include "Vistrel/color/plugins/LutForms.h"
 #include "Vistrel/display/ColorProfile3D.h"
+#include "fuzz/support/FuzzInputFile.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-
-namespace {
-
-std::string WriteTable(const std::uint8_t* data, std::size_t size)
-{
-    const std::string windowsPath = Lumira::CalibrationFolder() + "Fuzz.3dl";
-    const auto file = Platform::MapWindowsPath(windowsPath);
-    if (!file)
-        std::abort();
-    std::filesystem::create_directories(file->parent_path());
-    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out)
-        std::abort();
-    return windowsPath;
-}
-
-} // namespace
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Fuzz::FuzzStateRoot();
     static Lumira::ColorProfile3D profile(u"Fuzz");
     auto slot = std::make_unique<Lumira::ProfileSlot>();
-    if (!profile.ReadTableFile(WriteTable(data, size), *slot, u"Fuzz"))
+    if (!profile.ReadTableFile(
+            Fuzz::WriteInputFile(Lumira::CalibrationFolder() + "Fuzz.3dl",
+                                 std::string_view(reinterpret_cast<const char*>(data), size)),
+            *slot, u"Fuzz"))
         return 0;
     const auto bytes = Lumira::LutForms::ProfileTableToDouble(slot->table.data());
     if (bytes.size() != Lumira::LutForms::kDoubleBytes)

@@ -6,14 +6,12 @@
 #include "Vistrel/display/colorspace/ColorSpaceDataIni.h"
 #include "Vistrel/display/colorspace/ColorSpaceTables.h"
 #include "Platform/files/IniFile.h"
-#include "Platform/files/WindowsPath.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/FuzzInputFile.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -28,14 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::SetExecutablePath(std::string(kFolder) + "\\Vistrel.exe");
     Fuzz::FuzzInput input(data, size);
     const auto tag = static_cast<GamutVendorTag>(input.Byte() % 4);
-    const auto folder = *Platform::MapWindowsPath(kFolder);
-    std::filesystem::create_directories(folder);
-    const std::string path = std::string(kFolder) + "\\gm_1.ini";
-    {
-        const std::string_view content = input.Rest();
-        std::ofstream out(folder / "gm_1.ini", std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
+    const std::string path = Fuzz::WriteInputFile(std::string(kFolder) + "\\gm_1.ini", input.Rest());
     // Every input starts from all six names unclaimed, as a new run does.
     while (ClaimFirstGmIniName()) {
     }

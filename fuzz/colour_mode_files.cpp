@@ -1,32 +1,19 @@
 // A display's colour-mode files in the calibration folder, which any program
 // of the machine can write: the first byte picks a ".3dl" table or a ".cmv3"
 // record, the rest is the file, read as the profile reads it.
-#include "Platform/files/WindowsPath.h"
 #include "Vistrel/display/ColorProfile3D.h"
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/FuzzInputFile.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace {
 
-// Written whole, so the reader sees exactly the input.
 std::string WriteFile(const std::string& name, std::string_view bytes)
 {
-    const std::string windowsPath = Lumira::CalibrationFolder() + name;
-    const auto file = Platform::MapWindowsPath(windowsPath);
-    if (!file)
-        std::abort();
-    std::filesystem::create_directories(file->parent_path());
-    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        std::abort();
-    return windowsPath;
+    return Fuzz::WriteInputFile(Lumira::CalibrationFolder() + name, bytes);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 // Ini files under the state root, which other programs write: every read of
 // every section and key, then a write that must read back.
 #include "Platform/files/IniFile.h"
-#include "Platform/files/WindowsPath.h"
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/FuzzInputFile.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -21,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::FuzzStateRoot();
     Fuzz::FuzzInput input(data, size);
     const std::size_t bufferSize = 1 + input.Byte() * 4;
-    const auto file = *Platform::MapWindowsPath(kIniPath);
-    std::filesystem::create_directories(file.parent_path());
-    {
-        const std::string_view content = input.Rest();
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
+    (void)Fuzz::WriteInputFile(kIniPath, input.Rest());
 
     // Each read reads the whole file: a bounded number of them keeps a large input fast.
     (void)Platform::GetPrivateProfileSectionNames(kIniPath, bufferSize);

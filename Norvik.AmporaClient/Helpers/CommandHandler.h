@@ -5,48 +5,27 @@
 // safe from any thread.
 #pragma once
 
-#include "Platform/core/EventSource.h"
+#include "Norvik.AmporaClientLibrary/Helpers/BoundCommand.h"
 
 #include <any>
 #include <concepts>
-#include <functional>
 #include <memory>
+#include <utility>
 
 namespace Norvik::AmporaClient::Helpers {
 
-class CommandHandler {
+class CommandHandler : public AmporaClientLibrary::Helpers::BoundCommand<CommandHandler, const std::any&> {
 public:
     // `action` is called as action(target, parameter).
     template <class Target, class Action>
         requires std::invocable<Action&, Target&, const std::any&>
     CommandHandler(std::weak_ptr<Target> target, Action action)
-        : target_(target), action_([target, action = std::move(action)](const std::any& parameter) mutable {
-              if (const auto alive = target.lock()) {
-                  std::invoke(action, *alive, parameter);
-              }
-          })
+        : BoundCommand<CommandHandler, const std::any&>(std::move(target), std::move(action))
     {
     }
 
-    bool CanExecute(const std::any& = {}) const { return !target_.expired(); }
-    void Execute(const std::any& parameter = {}) const { action_(parameter); }
-
-    [[nodiscard]] Platform::EventToken AddCanExecuteChanged(std::function<void(const CommandHandler&)> handler)
-    {
-        return canExecuteChanged_.Add(std::move(handler));
-    }
-    // Raised with the command as sender; nothing without a subscriber.
-    void OnCanExecuteChanged() const
-    {
-        if (canExecuteChanged_.HasHandlers()) {
-            canExecuteChanged_.Raise(*this);
-        }
-    }
-
-private:
-    std::weak_ptr<const void> target_;
-    std::function<void(const std::any&)> action_;
-    Platform::EventSource<const CommandHandler&> canExecuteChanged_;
+    bool CanExecute(const std::any& = {}) const { return TargetAlive(); }
+    void Execute(const std::any& parameter = {}) const { Run(parameter); }
 };
 
 } // namespace Norvik::AmporaClient::Helpers

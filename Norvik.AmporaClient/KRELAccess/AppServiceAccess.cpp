@@ -154,9 +154,7 @@ void AppServiceAccess::ResetForTest()
     std::lock_guard lock(mutex_);
     modelName_.clear();
     modelFlag_ = false;
-    batteryResults_ = {};
-    batteryProperties_ = {};
-    batteryVariables_ = {};
+    lastBatteryTest_.Clear();
 }
 
 } // namespace Norvik::AmporaClient::KRELAccess

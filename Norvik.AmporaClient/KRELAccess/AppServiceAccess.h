@@ -23,6 +23,7 @@
 
 #include "Norvik.AmporaClient/KRELAccess/RequestReply.h"
 #include "Norvik.AmporaClientLibrary/KRELAccess/IAppServiceAccessHelper.h"
+#include "Norvik.AmporaClientLibrary/KRELAccess/LastBatteryTest.h"
 #include "Norvik.Zodado.Client/krel/Diagnostics.h"
 #include "Norvik.Zodado.Client/krel/Platform.h"
 #include "Norvik.Zodado.Client/krel/PowerControl.h"
@@ -139,9 +140,7 @@ private:
     mutable std::mutex mutex_;
     std::string modelName_;
     bool modelFlag_ = false;
-    BatteryResultsRecord batteryResults_;
-    BatteryPropertiesRecord batteryProperties_;
-    BatteryVariablesRecord batteryVariables_;
+    AmporaClientLibrary::KRELAccess::LastBatteryTest lastBatteryTest_;
 };
 
 } // namespace Norvik::AmporaClient::KRELAccess

@@ -3,17 +3,13 @@
 #include "Norvik.AmporaClient/KRELAccess/AppServiceAccess.h"
 
 #include "Norvik.Zodado.Client/krel/WordFeature.h"
-#include "Norvik.Zodado.Client/krel/WorkerWait.h"
-#include "Norvik.Zodado.Client/wmi/WMIHelper.h"
 
 namespace Norvik::AmporaClient::KRELAccess {
 
 namespace KrelHelper = Zodado::Client::SDKs::KrelSDK::Helper;
-using Zodado::Client::SDKs::WMISDK::WMIHelper;
 
 namespace {
 
-constexpr std::string_view kBatteryHealthManager = "Battery Health Manager";
 // Model names of the generation with intelligent charging hold this.
 constexpr std::string_view kIntelligentChargingModel = "Q4J";
 
@@ -23,14 +19,7 @@ bool AppServiceAccess::GetBatteryChargeControl(std::string& value)
 {
     value.clear();
     try {
-        value = KrelHelper::Detail::RunOnWorkerAndWait([] {
-                    return WMIHelper::GetWmiPropertyValueAsync<std::optional<std::string>>(
-                        std::string(PowerControl::szCurrentValueProperty),
-                        std::string(PowerControl::szBIOSEnumerationWmiClass),
-                        "Name=\"" + std::string(kBatteryHealthManager) + "\"",
-                        std::string(PowerControl::szKelmivoNameSpace));
-                }).value_or("");
-        return true;
+        return power_.GetBatteryChargeControl(value);
     } catch (...) {
         value.clear();
         return false;
@@ -40,11 +29,7 @@ bool AppServiceAccess::GetBatteryChargeControl(std::string& value)
 bool AppServiceAccess::SetBatteryChargeControl(std::string_view value)
 {
     try {
-        const std::int32_t status = KrelHelper::Detail::RunOnWorkerAndWait(
-            [setting = std::string(value)] {
-                return WMIHelper::SetBiosSettingAsync(std::string(kBatteryHealthManager), setting, std::string());
-            });
-        return status == 0;
+        return power_.SetBatteryChargeControl(value);
     } catch (...) {
         return false;
     }
@@ -98,35 +83,22 @@ Platform::Task<bool> AppServiceAccess::GetBatteryTest()
 {
     // The test pauses between its two readings: never on the caller's thread.
     co_await Platform::resume_background();
-    BatteryResultsRecord results;
-    BatteryPropertiesRecord properties;
-    BatteryVariablesRecord variables;
-    const bool completed = diagnostics_.GetBatteryTest(0, results, properties, variables, true);
-    if (completed) {
-        std::lock_guard lock(mutex_);
-        batteryResults_ = std::move(results);
-        batteryProperties_ = std::move(properties);
-        batteryVariables_ = std::move(variables);
-    }
-    co_return completed;
+    co_return lastBatteryTest_.Run(diagnostics_);
 }
 
 AppServiceAccess::BatteryResultsRecord AppServiceAccess::BatteryResults() const
 {
-    std::lock_guard lock(mutex_);
-    return batteryResults_;
+    return lastBatteryTest_.BatteryResults();
 }
 
 AppServiceAccess::BatteryPropertiesRecord AppServiceAccess::BatteryProperties() const
 {
-    std::lock_guard lock(mutex_);
-    return batteryProperties_;
+    return lastBatteryTest_.BatteryProperties();
 }
 
 AppServiceAccess::BatteryVariablesRecord AppServiceAccess::BatteryVariables() const
 {
-    std::lock_guard lock(mutex_);
-    return batteryVariables_;
+    return lastBatteryTest_.BatteryVariables();
 }
 
 } // namespace Norvik::AmporaClient::KRELAccess

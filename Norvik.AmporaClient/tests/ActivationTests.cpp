@@ -1,4 +1,5 @@
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
+#include "Platform/core/Clock.h"
 #include "Platform/winrt/CoreApplication.h"
 #include "Platform/winrt/FullTrustProcessLauncher.h"
 #include "Simulators/service/ServiceDaemon.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,19 +23,12 @@ protected:
     {
         ShellTest::SetUp();
         completedToken = AppState::AddBackgroundCompleted([this] {
-            std::lock_guard lock(completedMutex);
-            ++completed;
+            {
+                std::lock_guard lock(completedMutex);
+                ++completed;
+            }
             completedChanged.notify_all();
         });
-    }
-
-    // The activation raises BackgroundCompleted on its own thread, after it
-    // has stored the connection that wakes a waiter.
-    int CompletedWithin(std::chrono::milliseconds wait)
-    {
-        std::unique_lock lock(completedMutex);
-        completedChanged.wait_for(lock, wait, [this] { return completed > 0; });
-        return completed;
     }
 
     std::unique_ptr<PlayedDesktopComponent> ConnectFrom(std::string family)
@@ -43,9 +38,18 @@ protected:
             std::move(family));
     }
 
+    // An activation over sockets completes on the host's serving thread, after
+    // the connection it stores has already woken the test.
+    bool WaitForCompleted(int count)
+    {
+        std::unique_lock lock(completedMutex);
+        return Platform::GetClock().WaitFor(lock, completedChanged, std::chrono::seconds(30),
+                                            [&] { return completed >= count; });
+    }
+
+    std::atomic<int> completed = 0;
     std::mutex completedMutex;
     std::condition_variable completedChanged;
-    int completed = 0; // under completedMutex
     Platform::EventToken completedToken;
 };
 
@@ -55,7 +59,7 @@ TEST_F(ActivationTest, ThePackagesOwnComponentBecomesTheSettingsChannel)
     const auto connection = AppState::AppServiceConnection();
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(CommonViewModel::AppServiceConnection(), connection);
-    EXPECT_EQ(CompletedWithin(std::chrono::minutes(1)), 1);
+    EXPECT_EQ(completed.load(), 1);
     EXPECT_EQ(Host().OpenActivations(), 1u); // its deferral keeps the connection open
     EXPECT_TRUE(connection->IsOpen());
     EXPECT_EQ(AppServiceAccess::Instance().ServiceGetKrel("PowerControl.FastCharge").get(), "ok");
@@ -66,7 +70,7 @@ TEST_F(ActivationTest, AnotherPackagesConnectionIsNotKept)
     auto component = ConnectFrom("ZZ99.SomeoneElse_0000000000000");
     EXPECT_EQ(AppState::AppServiceConnection(), nullptr);
     EXPECT_EQ(CommonViewModel::AppServiceConnection(), nullptr);
-    EXPECT_EQ(CompletedWithin(std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(completed.load(), 0);
     EXPECT_EQ(Host().OpenActivations(), 0u);
     EXPECT_NE(SavedLog().find("ZZ99.SomeoneElse_0000000000000\" is not kept"), std::string::npos);
     // Its close is no business of the application's.
@@ -99,7 +103,7 @@ TEST_F(ActivationTest, WithTheInProcessRoadOpenNothingIsKept)
     AppState::IsBraxisAccess = true;
     auto component = ConnectFrom(Platform::PackageIdentity::FamilyName());
     EXPECT_EQ(AppState::AppServiceConnection(), nullptr);
-    EXPECT_EQ(CompletedWithin(std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(completed.load(), 0);
     EXPECT_EQ(Host().OpenActivations(), 0u);
 }
 
@@ -145,7 +149,8 @@ TEST_F(ActivationTest, TheLaunchedComponentConnectsBackAndAnswers)
     access.LaunchDesktopApp().get();
     ASSERT_TRUE(access.DesktopLaunched);
     ASSERT_TRUE(access.WaitForDesktopConnectionAsync().get());
-    EXPECT_EQ(CompletedWithin(std::chrono::minutes(1)), 1);
+    ASSERT_TRUE(WaitForCompleted(1));
+    EXPECT_EQ(completed.load(), 1);
     EXPECT_EQ(access.ServiceGetKrel("PowerControl.BatterySwitchThreshold").get(), "80");
     EXPECT_EQ(access.ValidateAmpora().get(), "");
     EXPECT_EQ(AppState::IsValidationFailure.load(), 0);

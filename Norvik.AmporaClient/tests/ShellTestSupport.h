@@ -14,9 +14,11 @@
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Norvik.Zodado.Client/tests/BiosWmiTexts.h"
 #include "Norvik.Zodado.Client/wmi/WMIHelper.h"
+#include "Platform/files/FileSystem.h"
 #include "Platform/rpc/RpcTransport.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/AppServiceTesting.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
 #include "Platform/winrt/BackgroundActivation.h"
 #include "Platform/winrt/PackageIdentity.h"
@@ -26,9 +28,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -96,56 +96,26 @@ private:
     std::map<std::pair<int, int>, int> calls_;
 };
 
-inline Platform::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    Platform::ValueSet set;
-    for (const auto& [key, value] : entries) {
-        set.Insert(key, std::string(value));
-    }
-    return set;
-}
+using Platform::WinRT::Testing::Texts;
 
 // The desktop component on an in-process connection, opened through the
 // application's background activation: answers each request with `answer`
 // (none: no answer) and keeps what it received.
 class PlayedDesktopComponent {
 public:
-    using Answer = std::function<std::optional<Platform::ValueSet>(const Platform::ValueSet&)>;
+    using Answer = Platform::WinRT::Testing::ScriptedAppServicePeer::Answer;
 
     PlayedDesktopComponent(Platform::Background::InProcessAppServiceHost& host, Answer answer,
                            std::string family = Platform::PackageIdentity::FamilyName())
-        : answer_(std::move(answer))
+        : peer_(host.ConnectInProcess("NorvikAmporaDesktopService", std::move(family)), std::move(answer))
     {
-        calling_ = host.ConnectInProcess("NorvikAmporaDesktopService", std::move(family));
-        token_ = calling_->AddRequestReceived([this](const std::shared_ptr<Platform::AppServiceRequest>& request) {
-            {
-                std::lock_guard lock(mutex_);
-                received_.push_back(request->Message());
-            }
-            if (auto reply = answer_(request->Message())) {
-                (void)request->SendResponseAsync(*reply).get();
-            }
-        });
-    }
-    ~PlayedDesktopComponent()
-    {
-        calling_->RemoveRequestReceived(token_);
-        calling_->Close();
     }
 
-    std::vector<Platform::ValueSet> Received() const
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    void Close() { calling_->Close(); }
+    std::vector<Platform::ValueSet> Received() const { return peer_.Received(); }
+    void Close() { peer_.Close(); }
 
 private:
-    Answer answer_;
-    std::shared_ptr<Platform::AppServiceConnection> calling_;
-    Platform::AppServiceEventToken token_ = 0;
-    mutable std::mutex mutex_;
-    std::vector<Platform::ValueSet> received_;
+    Platform::WinRT::Testing::ScriptedAppServicePeer peer_;
 };
 
 template <class Base>
@@ -196,13 +166,7 @@ protected:
     static std::string SavedLog()
     {
         const auto path = Helpers::FileLogger::Instance().CloseSessionSaveFinalLogFile().get();
-        if (!path) {
-            return {};
-        }
-        std::ifstream in(*path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return path ? Platform::ReadWholeFile(*path).value_or(std::string()) : std::string();
     }
 
     std::optional<std::string> LocalText(const char* key)

@@ -6,53 +6,32 @@
 // CanExecuteChanged subscriptions are tokens, safe from any thread.
 #pragma once
 
-#include "Platform/core/EventSource.h"
+#include "Norvik.AmporaClientLibrary/Helpers/BoundCommand.h"
 
 #include <any>
 #include <concepts>
-#include <functional>
 #include <memory>
+#include <utility>
 
 namespace Norvik::AmporaClientLibrary::Helpers {
 
-class DelegateCommand {
+class DelegateCommand : public BoundCommand<DelegateCommand> {
 public:
     // `handler` is called as handler(target): a member function such as
     // &ViewModel::Apply, or a callable taking the target.
     template <class Target, class Handler>
         requires std::invocable<Handler&, Target&>
     DelegateCommand(std::weak_ptr<Target> target, Handler handler)
-        : target_(target),
-          handler_([target, handler = std::move(handler)]() mutable {
-              if (const auto alive = target.lock()) {
-                  std::invoke(handler, *alive);
-              }
-          }),
-          isEnabled_(true)
+        : BoundCommand<DelegateCommand>(std::move(target), std::move(handler)), isEnabled_(true)
     {
     }
 
     bool IsEnabled() const { return isEnabled_; }
-    bool CanExecute(const std::any& = {}) const { return isEnabled_ && !target_.expired(); }
-    void Execute(const std::any& = {}) const { handler_(); }
-
-    [[nodiscard]] Platform::EventToken AddCanExecuteChanged(std::function<void(const DelegateCommand&)> handler)
-    {
-        return canExecuteChanged_.Add(std::move(handler));
-    }
-    // Raised with the command as sender; nothing without a subscriber.
-    void OnCanExecuteChanged() const
-    {
-        if (canExecuteChanged_.HasHandlers()) {
-            canExecuteChanged_.Raise(*this);
-        }
-    }
+    bool CanExecute(const std::any& = {}) const { return isEnabled_ && TargetAlive(); }
+    void Execute(const std::any& = {}) const { Run(); }
 
 private:
-    std::weak_ptr<const void> target_;
-    std::function<void()> handler_;
     bool isEnabled_;
-    Platform::EventSource<const DelegateCommand&> canExecuteChanged_;
 };
 
 } // namespace Norvik::AmporaClientLibrary::Helpers

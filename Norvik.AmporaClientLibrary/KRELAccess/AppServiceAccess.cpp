@@ -131,10 +131,7 @@ void AppServiceAccess::ResetForTest()
         resultValue_.clear();
         modelNameOfDevice_.clear();
     }
-    std::lock_guard lock(batteryRecordsMutex_);
-    batteryResults_ = {};
-    batteryProperties_ = {};
-    batteryVariables_ = {};
+    lastBatteryTest_.Clear();
 }
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess

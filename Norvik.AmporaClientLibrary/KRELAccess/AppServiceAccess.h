@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/KRELAccess/IAppServiceAccessHelper.h"
+#include "Norvik.AmporaClientLibrary/KRELAccess/LastBatteryTest.h"
 #include "Norvik.Zodado.Client/krel/Diagnostics.h"
 #include "Norvik.Zodado.Client/krel/Platform.h"
 #include "Norvik.Zodado.Client/krel/PowerControl.h"
@@ -119,10 +120,7 @@ private:
     std::string modelNameOfDevice_;
 
     std::mutex batteryTestRun_; // held by the worker for a whole run
-    mutable std::mutex batteryRecordsMutex_;
-    BatteryResultsRecord batteryResults_;
-    BatteryPropertiesRecord batteryProperties_;
-    BatteryVariablesRecord batteryVariables_;
+    LastBatteryTest lastBatteryTest_;
 };
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess

@@ -2,33 +2,17 @@
 #include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
 
 #include "Norvik.Zodado.Client/krel/WordFeature.h"
-#include "Norvik.Zodado.Client/krel/WorkerWait.h"
-#include "Norvik.Zodado.Client/wmi/WMIHelper.h"
 #include "Platform/core/ConsoleOutput.h"
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
 
 namespace KrelHelper = Zodado::Client::SDKs::KrelSDK::Helper;
-using Zodado::Client::SDKs::WMISDK::WMIHelper;
-
-namespace {
-
-constexpr std::string_view kBatteryHealthManager = "Battery Health Manager";
-
-std::string BatteryHealthManagerFilter() { return "Name=\"" + std::string(kBatteryHealthManager) + "\""; }
-
-} // namespace
 
 bool AppServiceAccess::GetBatteryChargeControl(std::string& value)
 {
     value.clear();
     try {
-        value = KrelHelper::Detail::RunOnWorkerAndWait([] {
-            return WMIHelper::GetWmiPropertyValueAsync<std::optional<std::string>>(
-                std::string(szCurrentValueProperty), std::string(szBIOSEnumerationWmiClass),
-                BatteryHealthManagerFilter(), std::string(szKelmivoNameSpace));
-        }).value_or("");
-        return true;
+        return braxisPowerInstance().GetBatteryChargeControl(value);
     } catch (...) {
         value.clear();
         return false;
@@ -37,11 +21,7 @@ bool AppServiceAccess::GetBatteryChargeControl(std::string& value)
 
 bool AppServiceAccess::SetBatteryChargeControl(std::string_view value)
 {
-    const std::int32_t status = KrelHelper::Detail::RunOnWorkerAndWait([name = std::string(kBatteryHealthManager),
-                                                                         setting = std::string(value)] {
-        return WMIHelper::SetBiosSettingAsync(name, setting, std::string());
-    });
-    return status == 0;
+    return braxisPowerInstance().SetBatteryChargeControl(value);
 }
 
 bool AppServiceAccess::GetBatteryChargeControlOverride(std::uint64_t& word)

@@ -10,16 +10,7 @@ Platform::Task<bool> AppServiceAccess::GetBatteryTest()
     bool completed = false;
     {
         std::lock_guard run(batteryTestRun_);
-        BatteryResultsRecord results;
-        BatteryPropertiesRecord properties;
-        BatteryVariablesRecord variables;
-        completed = braxisDiagInstance().GetBatteryTest(0, results, properties, variables, true);
-        if (completed) {
-            std::lock_guard lock(batteryRecordsMutex_);
-            batteryResults_ = std::move(results);
-            batteryProperties_ = std::move(properties);
-            batteryVariables_ = std::move(variables);
-        }
+        completed = lastBatteryTest_.Run(braxisDiagInstance());
     }
     co_return completed;
 }
@@ -27,28 +18,22 @@ Platform::Task<bool> AppServiceAccess::GetBatteryTest()
 void AppServiceAccess::GetBatteryTestValues(BatteryResultsRecord& results, BatteryPropertiesRecord& properties,
                                             BatteryVariablesRecord& variables) const
 {
-    std::lock_guard lock(batteryRecordsMutex_);
-    results = batteryResults_;
-    properties = batteryProperties_;
-    variables = batteryVariables_;
+    lastBatteryTest_.Get(results, properties, variables);
 }
 
 AppServiceAccess::BatteryResultsRecord AppServiceAccess::BatteryResults() const
 {
-    std::lock_guard lock(batteryRecordsMutex_);
-    return batteryResults_;
+    return lastBatteryTest_.BatteryResults();
 }
 
 AppServiceAccess::BatteryPropertiesRecord AppServiceAccess::BatteryProperties() const
 {
-    std::lock_guard lock(batteryRecordsMutex_);
-    return batteryProperties_;
+    return lastBatteryTest_.BatteryProperties();
 }
 
 AppServiceAccess::BatteryVariablesRecord AppServiceAccess::BatteryVariables() const
 {
-    std::lock_guard lock(batteryRecordsMutex_);
-    return batteryVariables_;
+    return lastBatteryTest_.BatteryVariables();
 }
 
 } // namespace Norvik::AmporaClientLibrary::KRELAccess

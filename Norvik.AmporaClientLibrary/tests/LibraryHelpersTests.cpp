@@ -2,14 +2,13 @@
 #include "Norvik.AmporaClientLibrary/Helpers/DelegateCommand.h"
 #include "Norvik.AmporaClientLibrary/Helpers/FileLogger.h"
 #include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
+#include "Platform/files/FileSystem.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
 #include "Platform/modules/VersionResources.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace Norvik::AmporaClientLibrary::Testing {
 namespace {
@@ -24,13 +23,7 @@ protected:
     static std::string SavedLog()
     {
         const auto path = FileLogger::Instance().CloseSessionSaveFinalLogFile().get();
-        if (!path) {
-            return {};
-        }
-        std::ifstream in(*path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return path ? Platform::ReadWholeFile(*path).value_or(std::string()) : std::string();
     }
 };
 

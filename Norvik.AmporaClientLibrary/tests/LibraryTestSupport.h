@@ -10,6 +10,7 @@
 #include "Platform/rpc/ScriptedRpcServer.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/AppServiceTesting.h"
 #include "Simulators/service/SimulatedServiceTest.h"
 
 #include <gtest/gtest.h>
@@ -88,59 +89,38 @@ private:
 // The simulated service and its firmware, served in process; what it received is logged.
 using SimulatedServiceTest = Simulators::Service::Testing::SimulatedServiceTest<Platform::Testing::PlatformTest>;
 
-inline Platform::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    Platform::ValueSet set;
-    for (const auto& [key, value] : entries) {
-        set.Insert(key, std::string(value));
-    }
-    return set;
-}
+using Platform::WinRT::Testing::Texts;
 
 // Stands in for the desktop component: answers each request with `answer`
 // (nullopt: no answer) and records what it received.
 class ScriptedDesktopComponent {
 public:
-    using Answer = std::function<std::optional<Platform::ValueSet>(const Platform::ValueSet&)>;
+    using Answer = Platform::WinRT::Testing::ScriptedAppServicePeer::Answer;
 
-    explicit ScriptedDesktopComponent(Answer answer) : answer_(std::move(answer))
+    explicit ScriptedDesktopComponent(Answer answer) : ScriptedDesktopComponent(Pair(), std::move(answer)) {}
+
+    ~ScriptedDesktopComponent() { CommonViewModel::SetAppServiceConnection(nullptr); }
+
+    std::vector<Platform::ValueSet> Received() const { return peer_.Received(); }
+    void Close() { peer_.Close(); }
+
+private:
+    using Ends = std::pair<std::shared_ptr<Platform::AppServiceConnection>, std::shared_ptr<Platform::AppServiceConnection>>;
+
+    static Ends Pair()
     {
-        auto [serving, calling] = Platform::AppServiceConnection::CreateInProcessPair(
+        return Platform::AppServiceConnection::CreateInProcessPair(
             "NorvikAmporaAppService", "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd", "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd");
-        serving_ = serving;
-        calling_ = calling;
-        calling_->AddRequestReceived([this](const std::shared_ptr<Platform::AppServiceRequest>& request) {
-            {
-                std::lock_guard lock(mutex_);
-                received_.push_back(request->Message());
-            }
-            if (auto reply = answer_(request->Message())) {
-                (void)request->SendResponseAsync(*reply).get();
-            }
-        });
+    }
+
+    ScriptedDesktopComponent(Ends ends, Answer answer)
+        : serving_(std::move(ends.first)), peer_(std::move(ends.second), std::move(answer))
+    {
         CommonViewModel::SetAppServiceConnection(serving_);
     }
 
-    ~ScriptedDesktopComponent()
-    {
-        CommonViewModel::SetAppServiceConnection(nullptr);
-        calling_->Close();
-    }
-
-    std::vector<Platform::ValueSet> Received() const
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-
-    void Close() { calling_->Close(); }
-
-private:
-    Answer answer_;
     std::shared_ptr<Platform::AppServiceConnection> serving_;
-    std::shared_ptr<Platform::AppServiceConnection> calling_;
-    mutable std::mutex mutex_;
-    std::vector<Platform::ValueSet> received_;
+    Platform::WinRT::Testing::ScriptedAppServicePeer peer_;
 };
 
 // Resets what the library keeps for the process around each test.

@@ -12,16 +12,13 @@
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/htmlhost/HtmlHost.h"
-#include "Platform/htmlhost/markup/MarkupView.h"
+#include "Platform/htmlhost/markup/tests/MarkupPageServing.h"
 #include "Platform/xaml/Window.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -73,26 +70,9 @@ int main(int argc, char** argv)
     auto shown = entry.ShowConsentUI("Norvik Ampora", "1.0.0.0", "");
 
     Platform::HtmlHost host;
-    Platform::MarkupView view(ui, [page] { return page; });
-    if (!view.Start(host)) {
-        std::cerr << "consent_page_fixture: the host does not start" << std::endl;
+    if (!Platform::Testing::ServeMarkupPageUntilInput("consent_page_fixture", ui, [page] { return page; }, host)) {
         return 1;
     }
-    std::cout << host.AddressOf(Platform::MarkupView::PageName) << std::endl;
-
-    std::atomic<bool> quit = false;
-    std::thread waiter([&quit] {
-        std::string line;
-        std::getline(std::cin, line);
-        quit = true;
-    });
-    // The manual dispatcher has no wait of its own; a short pause between turns keeps the loop idle.
-    while (!quit) {
-        ui->RunPending();
-        view.Refresh();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    waiter.join();
 
     std::cout << "result " << (shown.is_ready() ? std::to_string(static_cast<int>(shown.get())) : "pending")
               << std::endl;

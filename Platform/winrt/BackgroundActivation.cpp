@@ -1,15 +1,13 @@
 #include "Platform/winrt/BackgroundActivation.h"
 
 #include "Platform/core/FailureText.h"
-#include "Platform/core/LastError.h"
-#include "Platform/pipes/PipeConnection.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/AppServiceServer.h"
 #include "Platform/winrt/BackgroundTaskRunState.h"
 #include "Platform/winrt/PackageIdentity.h"
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace Platform::Background {
@@ -56,37 +54,16 @@ public:
 
     bool Serve(std::string serviceName)
     {
-        auto listener = AppServiceListener::Create(serviceName);
-        if (!listener) {
-            return false;
-        }
-        std::shared_ptr<AppServiceListener> shared(std::move(listener));
-        std::lock_guard lock(mutex_);
-        listeners_.push_back(shared);
         std::weak_ptr<ActivationCore> weak = weak_from_this();
-        threads_.emplace_back([weak, shared, serviceName] {
-            for (;;) {
-                // A caller that breaks its connection costs that connection only.
-                try {
-                    auto connection = shared->Accept(kPipeWaitForever);
-                    if (!connection) {
-                        if (GetLastError() == ERROR_OPERATION_ABORTED) {
-                            return;
-                        }
-                        continue;
-                    }
-                    const auto core = weak.lock();
-                    if (!core) {
-                        connection->Close();
-                        return;
-                    }
-                    core->Activate(serviceName, connection);
-                } catch (...) {
-                    LogCaughtException("App service ", serviceName, ": activating for a connection");
-                }
+        return server_.Serve(serviceName, [weak, serviceName](const std::shared_ptr<AppServiceConnection>& connection) {
+            const auto core = weak.lock();
+            if (!core) {
+                connection->Close();
+                return false;
             }
+            core->Activate(serviceName, connection);
+            return true;
         });
-        return true;
     }
 
     void CancelAll(BackgroundTaskCancellationReason reason)
@@ -103,26 +80,7 @@ public:
         }
     }
 
-    void Stop()
-    {
-        std::vector<std::shared_ptr<AppServiceListener>> listeners;
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard lock(mutex_);
-            listeners.swap(listeners_);
-            threads.swap(threads_);
-        }
-        for (const auto& listener : listeners) {
-            listener->Stop();
-        }
-        for (auto& thread : threads) {
-            if (thread.get_id() == std::this_thread::get_id()) {
-                thread.detach();
-            } else {
-                thread.join();
-            }
-        }
-    }
+    void Stop() { server_.Stop(); }
 
     std::size_t Started() const
     {
@@ -152,8 +110,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<std::shared_ptr<RunState>> runs_;
     std::size_t started_ = 0;
-    std::vector<std::shared_ptr<AppServiceListener>> listeners_;
-    std::vector<std::thread> threads_;
+    AppServiceServer server_;
 };
 
 } // namespace Detail

@@ -4,9 +4,8 @@
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/FailureText.h"
 #include "Platform/core/Guid.h"
-#include "Platform/core/LastError.h"
-#include "Platform/pipes/PipeConnection.h"
 #include "Platform/winrt/AppServiceConnection.h"
+#include "Platform/winrt/AppServiceServer.h"
 #include "Platform/winrt/ApplicationTriggerRequests.h"
 #include "Platform/winrt/BackgroundTaskRunState.h"
 #include "Platform/winrt/BackgroundTasksDetail.h"
@@ -253,38 +252,18 @@ public:
 
     bool ServeAppService(std::string serviceName, std::string entryPoint)
     {
-        auto listener = AppServiceListener::Create(serviceName);
-        if (!listener) {
-            return false;
-        }
-        std::shared_ptr<AppServiceListener> shared(std::move(listener));
-        std::lock_guard lock(mutex_);
-        listeners_.push_back(shared);
         std::weak_ptr<HostCore> weak = weak_from_this();
-        serviceThreads_.emplace_back([weak, shared, serviceName, entryPoint] {
-            for (;;) {
-                // A caller that breaks its connection costs that connection, never the host.
-                try {
-                    auto connection = shared->Accept(kPipeWaitForever);
-                    if (!connection) {
-                        if (GetLastError() == ERROR_OPERATION_ABORTED) {
-                            return;
-                        }
-                        continue;
-                    }
-                    const auto core = weak.lock();
-                    if (!core) {
-                        return;
-                    }
-                    auto details = std::make_shared<AppServiceTriggerDetails>(
-                        serviceName, connection->CallerPackageFamilyName(), connection);
-                    core->Start(entryPoint, std::move(details), {}, {});
-                } catch (...) {
-                    LogCaughtException("App service ", serviceName, ": serving a connection");
-                }
+        return appServices_.Serve(serviceName, [weak, serviceName, entryPoint](
+                                                   const std::shared_ptr<AppServiceConnection>& connection) {
+            const auto core = weak.lock();
+            if (!core) {
+                return false;
             }
+            auto details = std::make_shared<AppServiceTriggerDetails>(serviceName, connection->CallerPackageFamilyName(),
+                                                                      connection);
+            core->Start(entryPoint, std::move(details), {}, {});
+            return true;
         });
-        return true;
     }
 
     bool ServeApplicationTriggerRequests(std::function<void(const BackgroundTaskRuns&)> onStarted)
@@ -391,31 +370,24 @@ public:
 
     void StopThreads()
     {
-        std::vector<std::shared_ptr<AppServiceListener>> listeners;
-        std::vector<std::thread> threads;
+        std::thread timeThread;
         std::unique_ptr<ApplicationTriggerRequestWatcher> triggerRequests;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
             triggerRequests = std::move(triggerRequests_);
-            listeners.swap(listeners_);
-            threads.swap(serviceThreads_);
-            if (timeThread_.joinable()) {
-                threads.push_back(std::move(timeThread_));
-            }
+            timeThread = std::move(timeThread_);
         }
         stopCv_.notify_all();
         if (triggerRequests) {
             triggerRequests->Stop();
         }
-        for (const auto& listener : listeners) {
-            listener->Stop();
-        }
-        for (auto& thread : threads) {
-            if (thread.get_id() == std::this_thread::get_id()) {
-                thread.detach();
+        appServices_.Stop();
+        if (timeThread.joinable()) {
+            if (timeThread.get_id() == std::this_thread::get_id()) {
+                timeThread.detach();
             } else {
-                thread.join();
+                timeThread.join();
             }
         }
     }
@@ -448,8 +420,7 @@ private:
     std::size_t runsStarted_ = 0;
     bool userPresent_ = true;
     bool stopping_ = false;
-    std::vector<std::shared_ptr<AppServiceListener>> listeners_;
-    std::vector<std::thread> serviceThreads_;
+    AppServiceServer appServices_;
     std::thread timeThread_;
     std::unique_ptr<ApplicationTriggerRequestWatcher> triggerRequests_;
 };

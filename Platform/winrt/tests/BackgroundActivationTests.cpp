@@ -1,3 +1,4 @@
+#include "Platform/core/Clock.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/AppServiceConnection.h"
 #include "Platform/winrt/BackgroundActivation.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -23,7 +25,40 @@ public:
     bool keep = true;
     bool fail = false;
 
+    // The host counts an activation as it starts; a test that reads what the
+    // handler did waits for this count instead.
     void OnBackgroundActivated(const BackgroundActivatedEventArgs& args) override
+    {
+        struct Handled {
+            Application& application;
+            ~Handled()
+            {
+                {
+                    std::lock_guard lock(application.mutex);
+                    ++application.handled;
+                }
+                application.handledChanged.notify_all();
+            }
+        } done{*this};
+        Handle(args);
+    }
+
+    bool WaitForHandled(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return GetClock().WaitFor(lock, handledChanged, kWait, [&] { return handled >= count; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable handledChanged;
+    std::size_t handled = 0;
+    std::vector<std::pair<std::string, std::string>> activations; // service, caller's family
+    std::vector<std::shared_ptr<BackgroundTaskDeferral>> deferrals;
+    std::vector<BackgroundTaskCancellationReason> cancellations;
+    std::vector<EventToken> canceledTokens;
+
+private:
+    void Handle(const BackgroundActivatedEventArgs& args)
     {
         const auto details = std::dynamic_pointer_cast<AppServiceTriggerDetails>(args.TaskInstance->TriggerDetails());
         std::lock_guard lock(mutex);
@@ -46,12 +81,6 @@ public:
             (void)request->SendResponseAsync(reply).get();
         });
     }
-
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> activations; // service, caller's family
-    std::vector<std::shared_ptr<BackgroundTaskDeferral>> deferrals;
-    std::vector<BackgroundTaskCancellationReason> cancellations;
-    std::vector<EventToken> canceledTokens;
 };
 
 class BackgroundActivationTest : public Platform::Testing::PlatformTest {
@@ -84,6 +113,7 @@ TEST_F(BackgroundActivationTest, EachConnectionActivatesWithTheCallersFamilyAndL
     ASSERT_TRUE(host.Serve(kService));
     auto caller = Open();
     ASSERT_TRUE(host.WaitForActivations(1, kWait));
+    ASSERT_TRUE(application->WaitForHandled(1));
     {
         std::lock_guard lock(application->mutex);
         ASSERT_EQ(application->activations.size(), 1u);
@@ -113,17 +143,20 @@ TEST_F(BackgroundActivationTest, AnActivationWithoutDeferralOrWhoseHandlerFailed
     application->keep = false;
     auto plain = Open();
     ASSERT_TRUE(host.WaitForActivations(1, kWait));
+    ASSERT_TRUE(application->WaitForHandled(1));
     EXPECT_EQ(Say(*plain, "hello"), "no answer");
 
     application->fail = true;
     auto failing = Open();
     ASSERT_TRUE(host.WaitForActivations(2, kWait));
+    ASSERT_TRUE(application->WaitForHandled(2));
     EXPECT_EQ(Say(*failing, "hello"), "no answer");
 
     application->keep = true;
     application->fail = false;
     auto kept = Open();
     ASSERT_TRUE(host.WaitForActivations(3, kWait));
+    ASSERT_TRUE(application->WaitForHandled(3));
     EXPECT_EQ(Say(*kept, "hello"), "hello");
 }
 
@@ -145,6 +178,7 @@ TEST_F(BackgroundActivationTest, TheHostsEndCancelsTheActivationsStillHeld)
         ASSERT_TRUE(host.Serve(kService));
         caller = Open();
         ASSERT_TRUE(host.WaitForActivations(1, kWait));
+        ASSERT_TRUE(application->WaitForHandled(1));
         // One service, one server.
         InProcessAppServiceHost second(std::make_shared<Application>());
         EXPECT_FALSE(second.Serve(kService));

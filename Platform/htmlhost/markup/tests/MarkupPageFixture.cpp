@@ -9,19 +9,16 @@
 // the inputs it holds (IsChecked, IsOn, SelectedIndex, Value).
 #include "Platform/core/StateRoot.h"
 #include "Platform/htmlhost/HtmlHost.h"
-#include "Platform/htmlhost/markup/MarkupView.h"
+#include "Platform/htmlhost/markup/tests/MarkupPageServing.h"
 #include "Platform/xaml/Markup.h"
 #include "Platform/xaml/Window.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <variant>
 
 namespace {
@@ -77,26 +74,9 @@ int main(int argc, char** argv)
     }
 
     Platform::HtmlHost host;
-    Platform::MarkupView view(ui, [page = markup.root] { return page; });
-    if (!view.Start(host)) {
-        std::cerr << "markup_page_fixture: the host does not start" << std::endl;
+    if (!Platform::Testing::ServeMarkupPageUntilInput("markup_page_fixture", ui, [page = markup.root] { return page; }, host)) {
         return 1;
     }
-    std::cout << host.AddressOf(Platform::MarkupView::PageName) << std::endl;
-
-    std::atomic<bool> quit = false;
-    std::thread waiter([&quit] {
-        std::string line;
-        std::getline(std::cin, line);
-        quit = true;
-    });
-    // The manual dispatcher has no wait of its own; a short pause between turns keeps the loop idle.
-    while (!quit) {
-        ui->RunPending();
-        view.Refresh();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    waiter.join();
 
     const auto bounds = Platform::Xaml::Window::Bounds();
     std::cout << "window " << bounds.Width << " " << bounds.Height << "\n";
