@@ -65,6 +65,7 @@ void AppState::ResetForTest()
     (void)g_appStateReset;
     IsBraxisAccess = false;
     IsValidationFailure = 0;
+    IsAnalyticAvailable = false;
     MinimumBatteryThreshold = 10;
     std::shared_ptr<Platform::AppServiceConnection> dropped;
     {

@@ -30,8 +30,21 @@ protected:
         ::setenv("NORVIK_PACKAGE_CONTENT", appx.c_str(), 1);
         Strings({});
         Platform::Xaml::Window::Dispatcher();
+        Reset();
     }
-    void TearDown() override { ::unsetenv("NORVIK_PACKAGE_CONTENT"); }
+    void TearDown() override
+    {
+        Reset();
+        ::unsetenv("NORVIK_PACKAGE_CONTENT");
+    }
+
+    // The application's state and the client library's, which a test binary
+    // may link without the files that register their process resets.
+    static void Reset()
+    {
+        AppState::ResetForTest();
+        AmporaClientLibrary::ViewModel::CommonViewModel::ResetSharedStateForTest();
+    }
 
     // The package's English texts: the loading texts, the menu's headers and `more`.
     void Strings(std::initializer_list<std::pair<const char*, const char*>> more)
