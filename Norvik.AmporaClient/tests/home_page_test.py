@@ -1,0 +1,119 @@
+"""The home page in headless Chromium: the window's markup tree as the page
+host shows it. On a first in-process run with analytics the consent dialog
+opens over the home page and the readings wait; Done closes it, stores the
+flag and releases them; each of the six menu entries opens its page or
+dialog; the hamburger folds the pane and unfolds it.
+
+Usage: home_page_test.py <home_page_fixture> <package folder> <screenshot folder>"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+from selenium.webdriver.common.by import By
+
+from page_browser import Session, save_screenshot, wait_until
+
+
+def named(driver, name):
+    found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
+    return found[0] if found else None
+
+
+def text_of(driver, name):
+    """The shown text of the named element, read at once (the page may be replaced meanwhile)."""
+    return driver.execute_script(
+        'const e = document.querySelector(\'[data-name="\' + arguments[0] + \'"]\');'
+        ' return e ? e.innerText.trim() : null;', name)
+
+
+def entry(driver, header):
+    """The menu entry (its list item) that shows `header`."""
+    for item in driver.find_elements(By.CSS_SELECTOR, '[data-name="menuHeader"]'):
+        if item.text.strip() == header:
+            return item
+    return None
+
+
+def overlay_shown(driver):
+    return driver.find_element(By.ID, "overlay").is_displayed()
+
+
+def with_bypass(package, folder):
+    """The package with the system-controls entry let through by its resource."""
+    content = os.path.join(folder, "appx")
+    shutil.copytree(package, content)
+    resw = os.path.join(content, "Strings", "en-US", "Resources.resw")
+    with open(resw, encoding="utf-8") as source:
+        text = source.read()
+    text = text.replace('<data name="BypassSystemControlCheck" xml:space="preserve">\n    <value>false</value>',
+                        '<data name="BypassSystemControlCheck" xml:space="preserve">\n    <value>True</value>')
+    assert "<value>True</value>" in text, "the package has no BypassSystemControlCheck text"
+    with open(resw, "w", encoding="utf-8") as target:
+        target.write(text)
+    return content
+
+
+def main():
+    fixture, package, screenshots = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as folder:
+        content = with_bypass(package, folder)
+        with Session([fixture, content], width=1100, height=800) as session:
+            driver = session.driver
+            wait_until(driver, lambda d: named(d, "done_button") and entry(d, "Battery Status"),
+                       lambda d: "the consent dialog over the home page; the page shows: %r" % d.page_source[:2000])
+            assert overlay_shown(driver)
+            save_screenshot(driver, os.path.join(screenshots, "home_under_consent.png"))
+
+            named(driver, "support_Yes_rdoBtn").click()
+            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
+            named(driver, "done_button").click()
+            wait_until(driver, lambda d: not overlay_shown(d) and not named(d, "done_button"), "the dialog closed")
+            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status", "the battery status page")
+            save_screenshot(driver, os.path.join(screenshots, "home_battery_status.png"))
+
+            pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
+                     ("Help", "Help"), ("Battery Status", "Battery Status"))
+            for header, title in pages:
+                entry(driver, header).click()
+                wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
+                           lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
+            save_screenshot(driver, os.path.join(screenshots, "home_pages.png"))
+
+            entry(driver, "About").click()
+            wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
+            save_screenshot(driver, os.path.join(screenshots, "home_about.png"))
+            named(driver, "closeButton").click()
+            wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
+
+            entry(driver, "Settings").click()
+            wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog again")
+            save_screenshot(driver, os.path.join(screenshots, "home_settings.png"))
+            named(driver, "product_No_rdoBtn").click()
+            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled again")
+            named(driver, "done_button").click()
+            wait_until(driver, lambda d: not overlay_shown(d), "the consent dialog closed again")
+
+            # The hamburger folds the pane away and brings it back; the button stays.
+            named(driver, "IntroButton").click()
+            wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
+                       and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
+            assert named(driver, "IntroButton").is_displayed()
+            assert text_of(driver, "pageTitle") == "Battery Status"
+            save_screenshot(driver, os.path.join(screenshots, "home_folded.png"))
+            named(driver, "IntroButton").click()
+            wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
+
+            driver.quit()
+            session.driver = None
+            output = session.fixture.finish()
+        assert "consent true\n" in output, output
+        assert "readings released\n" in output, output
+        assert "shown Norvik.AmporaClient.BatteryStatusView\n" in output, output
+
+    print("home page: ok, screenshots in " + screenshots)
+
+
+if __name__ == "__main__":
+    main()
