@@ -36,7 +36,7 @@ protected:
         if (auto* open = ContentDialog::OpenDialog())
             open->Hide();
         PumpUiThread();
-        PageTest::TearDown();
+        Testing::PageTest::TearDown();
     }
 
     template <class P = HamHomePage>

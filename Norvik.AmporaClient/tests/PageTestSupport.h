@@ -20,10 +20,14 @@
 
 namespace Norvik::AmporaClient::Testing {
 
-class PageTest : public Platform::Testing::PlatformTest {
+template <class Base>
+class PageFixture : public Base {
 protected:
+    using Base::Root;
+
     void SetUp() override
     {
+        Base::SetUp();
         const auto appx = Root() / "appx";
         std::filesystem::create_directories(appx);
         std::filesystem::copy(PACKAGE_MARKUP_DIR, appx, std::filesystem::copy_options::recursive);
@@ -36,6 +40,7 @@ protected:
     {
         Reset();
         ::unsetenv("NORVIK_PACKAGE_CONTENT");
+        Base::TearDown();
     }
 
     // The application's state and the client library's, which a test binary
@@ -66,5 +71,7 @@ protected:
 
     static void PumpUiThread() { Platform::Xaml::Window::Dispatcher()->RunPending(); }
 };
+
+using PageTest = PageFixture<Platform::Testing::PlatformTest>;
 
 } // namespace Norvik::AmporaClient::Testing
