@@ -112,6 +112,22 @@ def main():
         assert "readings released\n" in output, output
         assert "shown Norvik.AmporaClient.BatteryStatusView\n" in output, output
 
+        # The dark twin: its own markup, the dark pages behind the same menu.
+        with Session([fixture, content, "dark"], width=1100, height=800) as session:
+            driver = session.driver
+            wait_until(driver, lambda d: named(d, "done_button") and entry(d, "Help"), "the dark home page")
+            named(driver, "support_No_rdoBtn").click()
+            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
+            named(driver, "done_button").click()
+            wait_until(driver, lambda d: not overlay_shown(d), "the dialog closed")
+            entry(driver, "Help").click()
+            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Help", "the dark help page")
+            save_screenshot(driver, os.path.join(screenshots, "home_dark_help.png"))
+            driver.quit()
+            session.driver = None
+            output = session.fixture.finish()
+        assert "shown Norvik.AmporaClient.HelpPageDark\n" in output, output
+
     print("home page: ok, screenshots in " + screenshots)
 
 
