@@ -11,6 +11,7 @@ import shutil
 import sys
 import tempfile
 
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
 from page_browser import Session, save_screenshot, wait_until
@@ -29,11 +30,28 @@ def text_of(driver, name):
 
 
 def entry(driver, header):
-    """The menu entry (its list item) that shows `header`."""
-    for item in driver.find_elements(By.CSS_SELECTOR, '[data-name="menuHeader"]'):
-        if item.text.strip() == header:
-            return item
-    return None
+    """The menu entry's header that shows `header`, found at once (rows may be rebuilt meanwhile)."""
+    return driver.execute_script(
+        'return Array.from(document.querySelectorAll(\'[data-name="menuHeader"]\'))'
+        '.find((e) => e.innerText.trim() === arguments[0]) || null;', header)
+
+
+def click(driver, find, what):
+    """Clicks what `find` gives once it is there; a row replaced between finding and clicking is found again."""
+    def attempt(d):
+        element = find(d)
+        if not element:
+            return False
+        try:
+            element.click()
+            return True
+        except StaleElementReferenceException:
+            return False
+    wait_until(driver, attempt, what)
+
+
+def click_entry(driver, header):
+    click(driver, lambda d: entry(d, header), "the menu entry " + header)
 
 
 def overlay_shown(driver):
@@ -66,9 +84,9 @@ def main():
             assert overlay_shown(driver)
             save_screenshot(driver, os.path.join(screenshots, "home_under_consent.png"))
 
-            named(driver, "support_Yes_rdoBtn").click()
+            click(driver, lambda d: named(d, "support_Yes_rdoBtn"), "support_Yes_rdoBtn")
             wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
-            named(driver, "done_button").click()
+            click(driver, lambda d: named(d, "done_button"), "done_button")
             wait_until(driver, lambda d: not overlay_shown(d) and not named(d, "done_button"), "the dialog closed")
             wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status", "the battery status page")
             save_screenshot(driver, os.path.join(screenshots, "home_battery_status.png"))
@@ -76,33 +94,33 @@ def main():
             pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
                      ("Help", "Help"), ("Battery Status", "Battery Status"))
             for header, title in pages:
-                entry(driver, header).click()
+                click_entry(driver, header)
                 wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
                            lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
             save_screenshot(driver, os.path.join(screenshots, "home_pages.png"))
 
-            entry(driver, "About").click()
+            click_entry(driver, "About")
             wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
             save_screenshot(driver, os.path.join(screenshots, "home_about.png"))
-            named(driver, "closeButton").click()
+            click(driver, lambda d: named(d, "closeButton"), "closeButton")
             wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
 
-            entry(driver, "Settings").click()
+            click_entry(driver, "Settings")
             wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog again")
             save_screenshot(driver, os.path.join(screenshots, "home_settings.png"))
-            named(driver, "product_No_rdoBtn").click()
+            click(driver, lambda d: named(d, "product_No_rdoBtn"), "product_No_rdoBtn")
             wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled again")
-            named(driver, "done_button").click()
+            click(driver, lambda d: named(d, "done_button"), "done_button")
             wait_until(driver, lambda d: not overlay_shown(d), "the consent dialog closed again")
 
             # The hamburger folds the pane away and brings it back; the button stays.
-            named(driver, "IntroButton").click()
+            click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
             wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
                        and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
             assert named(driver, "IntroButton").is_displayed()
             assert text_of(driver, "pageTitle") == "Battery Status"
             save_screenshot(driver, os.path.join(screenshots, "home_folded.png"))
-            named(driver, "IntroButton").click()
+            click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
             wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
 
             driver.quit()
@@ -116,11 +134,11 @@ def main():
         with Session([fixture, content, "dark"], width=1100, height=800) as session:
             driver = session.driver
             wait_until(driver, lambda d: named(d, "done_button") and entry(d, "Help"), "the dark home page")
-            named(driver, "support_No_rdoBtn").click()
+            click(driver, lambda d: named(d, "support_No_rdoBtn"), "support_No_rdoBtn")
             wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
-            named(driver, "done_button").click()
+            click(driver, lambda d: named(d, "done_button"), "done_button")
             wait_until(driver, lambda d: not overlay_shown(d), "the dialog closed")
-            entry(driver, "Help").click()
+            click_entry(driver, "Help")
             wait_until(driver, lambda d: text_of(d, "pageTitle") == "Help", "the dark help page")
             save_screenshot(driver, os.path.join(screenshots, "home_dark_help.png"))
             driver.quit()
