@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClient/BatteryChargeManagerView.xaml.h"
 #include "Norvik.AmporaClient/BatteryStatusView.xaml.h"
 #include "Norvik.AmporaClient/ConsentDialog.xaml.h"
+#include "Norvik.AmporaClient/ContrastPage.xaml.h"
 #include "Norvik.AmporaClient/HelpPage.xaml.h"
 #include "Norvik.AmporaClient/HelperViewModels/BatteryChargeHelperViewModel.h"
 #include "Norvik.AmporaClient/Helpers/AppVersion.h"
@@ -280,7 +281,12 @@ HamHomePage::Twin HamHomePage::LightTwin()
             HelpPage::Type(),
             &BatteryStatusView::ChangeBatteryModeHyperLinkClicked,
             &SetBatteryScheduleView::BackButtonPressed,
-            [] { return std::make_shared<AboutDialog>(); }};
+            []() -> std::shared_ptr<Platform::Xaml::ContentDialog> {
+                // Read at each click: high contrast may have changed since the page was made.
+                if (Platform::Xaml::AccessibilitySettings().HighContrast())
+                    return std::make_shared<ContrastPage>();
+                return std::make_shared<AboutDialog>();
+            }};
 }
 
 } // namespace Norvik::AmporaClient

@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClient/BatteryStatusView.xaml.h"
 #include "Norvik.AmporaClient/BatteryStatusViewDark.xaml.h"
 #include "Norvik.AmporaClient/ConsentDialog.xaml.h"
+#include "Norvik.AmporaClient/ContrastPage.xaml.h"
 #include "Norvik.AmporaClient/HamHomePage.xaml.h"
 #include "Norvik.AmporaClient/HamHomePageDark.xaml.h"
 #include "Norvik.AmporaClient/HelperViewModels/BatteryChargeHelperViewModel.h"
@@ -281,6 +282,39 @@ TEST_F(HomePageTest, TheDarkTwinOpensDarkPagesAndHearsOnlyTheDarkPagesRequests)
     EXPECT_EQ(Shown(*page), "Norvik.AmporaClient.HelpPageDark");
     ClickEntry(*page, "MenuListViewBottom", 4);
     EXPECT_TRUE(dynamic_cast<AboutDialogDark*>(ContentDialog::OpenDialog()));
+}
+
+TEST_F(HomePageTest, AboutOpensTheVariantOfTheThemeAndUnderHighContrastInTheLightOneTheContrastVariant)
+{
+    struct Case {
+        bool dark;
+        bool contrast;
+        const char* scheme;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, false, "High Contrast Black", "AboutDialog"},
+        {false, true, "High Contrast White", "ContrastPage"},
+        {false, true, "High Contrast Black", "ContrastPage"},
+        {true, true, "High Contrast White", "AboutDialogDark"},
+        {true, false, "High Contrast Black", "AboutDialogDark"},
+    };
+    auto light = Open();
+    auto dark = Open<HamHomePageDark>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dark ? "dark " : "light ") + (c.contrast ? c.scheme : "no contrast"));
+        Platform::Xaml::SetHighContrastForTest(c.contrast, c.scheme);
+        ClickEntry(c.dark ? *dark : *light, "MenuListViewBottom", 4);
+        auto* open = ContentDialog::OpenDialog();
+        ASSERT_TRUE(open);
+        const char* shown = dynamic_cast<ContrastPage*>(open)      ? "ContrastPage"
+                            : dynamic_cast<AboutDialogDark*>(open) ? "AboutDialogDark"
+                            : dynamic_cast<AboutDialog*>(open)     ? "AboutDialog"
+                                                                   : "another dialog";
+        EXPECT_STREQ(shown, c.shown);
+        open->Hide();
+        PumpUiThread();
+    }
 }
 
 TEST_F(HomePageTest, AReplacedHomePageHearsNoRequestAndItsPendingNavigationGoesWithIt)
