@@ -16,6 +16,7 @@
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Platform/async/FireAndForget.h"
+#include "Platform/async/Task.h"
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/SplitView.h"
 #include "Platform/xaml/Window.h"

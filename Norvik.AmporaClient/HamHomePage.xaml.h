@@ -15,7 +15,6 @@
 #include "Norvik.AmporaClient/Helpers/PageSignal.h"
 #include "Norvik.AmporaClient/ViewModel/HomeViewModel.h"
 #include "Platform/async/DispatcherTimer.h"
-#include "Platform/async/Task.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Frame.h"
