@@ -78,8 +78,8 @@ void AppState::ResetForTest()
     (void)g_appStateReset;
     IsBraxisAccess = false;
     IsValidationFailure = 0;
-    MinimumBatteryThreshold = 10;
     IsAnalyticAvailable = false;
+    MinimumBatteryThreshold = 10;
     ClassForContrast::IsContrast = false;
     std::shared_ptr<Platform::AppServiceConnection> dropped;
     std::shared_ptr<Analytics::Session::AnalyticsSession> droppedSession;

@@ -30,11 +30,11 @@ public:
     // not supported, 6 administrator-managed, 8 and 9 error texts in replies or
     // an unreadable peak-shift schedule, 11 the validation raised an error.
     static inline std::atomic<std::int32_t> IsValidationFailure{0};
+    // True once the analytics registration succeeded (the home page's consent
+    // offer and Settings entry need it).
+    static inline std::atomic<bool> IsAnalyticAvailable{false};
     // The threshold accessor's floor; raised by it for each refusal.
     static inline std::atomic<std::int32_t> MinimumBatteryThreshold{10};
-    // The analytics record type was registered with the application's
-    // session; the home page's consent step needs it.
-    static inline std::atomic<bool> IsAnalyticAvailable{false};
 
     // The application's analytics session, started by the application object.
     static std::shared_ptr<Analytics::Session::AnalyticsSession> IsAnalyticSession();

@@ -12,6 +12,7 @@
 // tree's appx folder, or where NORVIK_PACKAGE_CONTENT says.
 #include "Norvik.AmporaClient/App.xaml.h"
 #include "Norvik.AmporaClient/AppServiceEntry.h"
+#include "Norvik.AmporaClient/PageTypes.h"
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/htmlhost/markup/MarkupView.h"
 #include "Platform/winrt/CoreApplication.h"
@@ -48,9 +49,6 @@ Rect CentredSplash(const Rect& window)
     return Rect{(window.Width - kSplashWidth) / 2, (window.Height - kSplashHeight) / 2, kSplashWidth, kSplashHeight};
 }
 
-// The page classes the frames make by name.
-std::vector<PageType> PageTypes() { return {}; }
-
 } // namespace
 
 int main()
@@ -72,7 +70,8 @@ int main()
     // This thread is the UI thread: it asks for the dispatcher first.
     const auto ui = Window::Dispatcher();
     try {
-        Application::Start([] { return std::make_shared<Norvik::AmporaClient::App>(PageTypes()); });
+        Application::Start(
+            [] { return std::make_shared<Norvik::AmporaClient::App>(Norvik::AmporaClient::ApplicationPageTypes()); });
     } catch (const std::exception& e) {
         std::cerr << "ampora: the application does not start: " << e.what() << std::endl;
         return 1;

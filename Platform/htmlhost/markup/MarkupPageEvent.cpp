@@ -1,6 +1,7 @@
 #include "Platform/htmlhost/markup/MarkupPageEvent.h"
 
 #include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/ListView.h"
 #include "Platform/xaml/Window.h"
 
 #include <charconv>
@@ -114,6 +115,14 @@ struct Applier {
         auto element = Target(select.node, ids, reading);
         if (!element || (element->Type() != "ComboBox" && element->Type() != "ListView"))
             return false;
+        // A row chosen in a list whose items are clickable is a click on that item.
+        if (auto* list = dynamic_cast<Xaml::ListView*>(element.get()); list && list->SwitchOr("IsItemClickEnabled", false)) {
+            if (select.index < 0 || static_cast<std::size_t>(select.index) >= list->ItemCount() || !list->IsEnabled() ||
+                !list->IsShown())
+                return false;
+            list->UserClickItem(static_cast<std::size_t>(select.index));
+            return true;
+        }
         return element->UserSet("SelectedIndex", static_cast<double>(select.index));
     }
     bool operator()(const MarkupInput& input) const

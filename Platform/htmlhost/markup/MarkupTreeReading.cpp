@@ -27,6 +27,10 @@ nlohmann::json OwnJson(std::int64_t id, const Xaml::Element& element)
     nlohmann::json props = nlohmann::json::object();
     for (const auto& [name, value] : element.Properties())
         props[name] = ValueJson(value);
+    // A part its shown parent hides (a split view's closed pane) shows as collapsed.
+    if (auto parent = element.Parent();
+        parent && parent->IsShown() && element.Visibility() != Xaml::Visibility::Collapsed && !element.IsShown())
+        props["Visibility"] = "Collapsed";
     return {{"id", id},
             {"type", element.Type()},
             {"name", element.Name()},

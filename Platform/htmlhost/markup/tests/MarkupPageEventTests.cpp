@@ -155,6 +155,32 @@ TEST_F(MarkupPageEventTest, EventsActOnlyOnWhatTheUserCouldReachAsTheyWereShown)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(MarkupPageEventTest, ARowChosenInAListOfClickableItemsIsAClickOnThatItem)
+{
+    auto tree = Load("Menu.xaml", R"(<StackPanel xmlns="x" xmlns:x="y">
+  <ListView x:Name="menu" IsItemClickEnabled="True" ItemClick="Count">
+    <ListViewItem Content="one"/><ListViewItem Content="two"/>
+  </ListView>
+  <ListView x:Name="plain" ItemClick="Count"><ListViewItem Content="one"/><ListViewItem Content="two"/></ListView>
+</StackPanel>)");
+    page = tree.root;
+    auto menu = tree.Named("menu");
+    auto plain = tree.Named("plain");
+    Read();
+    EXPECT_TRUE(Apply(MarkupSelect{Id(menu), 1}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(menu->NumberOr("SelectedIndex", -1), 1);
+    for (int outside : {-1, 2, 1000})
+        EXPECT_FALSE(Apply(MarkupSelect{Id(menu), outside})) << outside;
+    EXPECT_EQ(menu->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_TRUE(Apply(MarkupSelect{Id(plain), 1}));
+    EXPECT_EQ(plain->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_EQ(clicks, 1) << "a list without clickable items raised a click";
+    menu->IsEnabled(false);
+    EXPECT_FALSE(Apply(MarkupSelect{Id(menu), 0}));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(MarkupPageEventTest, WhileADialogIsOpenOnlyItTakesInputAndOnlyAsTheOneShown)
 {
     auto shown = dialog.ShowAsync();

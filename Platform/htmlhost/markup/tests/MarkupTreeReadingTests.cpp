@@ -1,6 +1,7 @@
 #include "Platform/htmlhost/markup/MarkupTreeReading.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/xaml/SplitView.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,37 @@ TEST_F(MarkupTreeReadingTest, TheWholeFormCarriesEveryElementWithItsTypeNameProp
                 {"inlines", json::array()}, {"children", json::array()}}}}}}}}},
         {"dialog", nullptr}};
     EXPECT_EQ(whole, expected) << whole.dump(2);
+}
+
+TEST_F(MarkupTreeReadingTest, APartItsParentHidesGoesAsCollapsedAndComesBackWhenShown)
+{
+    auto split = std::make_shared<Xaml::SplitView>("split");
+    auto pane = Make(Xaml::SplitView::PaneType.data());
+    auto content = Make(Xaml::SplitView::ContentType.data());
+    split->AddChild(pane);
+    split->AddChild(content);
+    page->AddChild(split);
+    auto visibility = [this](const std::shared_ptr<Element>& element) {
+        const json whole = Read().Whole(1);
+        std::function<json(const json&)> find = [&](const json& node) -> json {
+            if (node["id"] == ids.IdOf(element))
+                return node["props"].contains("Visibility") ? node["props"]["Visibility"] : json();
+            for (const auto& child : node["children"])
+                if (auto found = find(child); !found.is_discarded())
+                    return found;
+            return json(json::value_t::discarded);
+        };
+        return find(whole["content"]);
+    };
+    EXPECT_EQ(visibility(pane), "Collapsed");
+    EXPECT_EQ(visibility(content), json());
+    split->IsPaneOpen(true);
+    EXPECT_EQ(visibility(pane), json());
+    split->IsPaneOpen(false);
+    split->DisplayMode("CompactInline");
+    EXPECT_EQ(visibility(pane), json()) << "a compact pane stays as its strip";
+    split->Visibility(Xaml::Visibility::Collapsed);
+    EXPECT_EQ(visibility(pane), json()) << "only the part its shown parent hides";
 }
 
 TEST_F(MarkupTreeReadingTest, ChangesCarryOnlyWhatChangedAndGoWholeWhenTheWindowsPartsDo)

@@ -1,0 +1,153 @@
+"""The home page in headless Chromium: the window's markup tree as the page
+host shows it. On a first in-process run with analytics the consent dialog
+opens over the home page and the readings wait; Done closes it, stores the
+flag and releases them; each of the six menu entries opens its page or
+dialog; the hamburger folds the pane and unfolds it.
+
+Usage: home_page_test.py <home_page_fixture> <package folder> <screenshot folder>"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.by import By
+
+from page_browser import Session, save_screenshot, wait_until
+
+
+def named(driver, name):
+    found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
+    return found[0] if found else None
+
+
+def text_of(driver, name):
+    """The shown text of the named element, read at once (the page may be replaced meanwhile)."""
+    return driver.execute_script(
+        'const e = document.querySelector(\'[data-name="\' + arguments[0] + \'"]\');'
+        ' return e ? e.innerText.trim() : null;', name)
+
+
+def entry(driver, header):
+    """The menu entry's header that shows `header`, found at once (rows may be rebuilt meanwhile)."""
+    return driver.execute_script(
+        'return Array.from(document.querySelectorAll(\'[data-name="menuHeader"]\'))'
+        '.find((e) => e.innerText.trim() === arguments[0]) || null;', header)
+
+
+def click(driver, find, what):
+    """Clicks what `find` gives once it is there; a row replaced between finding and clicking is found again."""
+    def attempt(d):
+        element = find(d)
+        if not element:
+            return False
+        try:
+            element.click()
+            return True
+        except StaleElementReferenceException:
+            return False
+    wait_until(driver, attempt, what)
+
+
+def click_entry(driver, header):
+    click(driver, lambda d: entry(d, header), "the menu entry " + header)
+
+
+def overlay_shown(driver):
+    return driver.find_element(By.ID, "overlay").is_displayed()
+
+
+def with_bypass(package, folder):
+    """The package with the system-controls entry let through by its resource."""
+    content = os.path.join(folder, "appx")
+    shutil.copytree(package, content)
+    resw = os.path.join(content, "Strings", "en-US", "Resources.resw")
+    with open(resw, encoding="utf-8") as source:
+        text = source.read()
+    text = text.replace('<data name="BypassSystemControlCheck" xml:space="preserve">\n    <value>false</value>',
+                        '<data name="BypassSystemControlCheck" xml:space="preserve">\n    <value>True</value>')
+    assert "<value>True</value>" in text, "the package has no BypassSystemControlCheck text"
+    with open(resw, "w", encoding="utf-8") as target:
+        target.write(text)
+    return content
+
+
+def main():
+    fixture, package, screenshots = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as folder:
+        content = with_bypass(package, folder)
+        with Session([fixture, content], width=1100, height=800) as session:
+            driver = session.driver
+            wait_until(driver, lambda d: named(d, "done_button") and entry(d, "Battery Status"),
+                       lambda d: "the consent dialog over the home page; the page shows: %r" % d.page_source[:2000])
+            assert overlay_shown(driver)
+            save_screenshot(driver, os.path.join(screenshots, "home_under_consent.png"))
+
+            click(driver, lambda d: named(d, "support_Yes_rdoBtn"), "support_Yes_rdoBtn")
+            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
+            click(driver, lambda d: named(d, "done_button"), "done_button")
+            wait_until(driver, lambda d: not overlay_shown(d) and not named(d, "done_button"), "the dialog closed")
+            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status", "the battery status page")
+            save_screenshot(driver, os.path.join(screenshots, "home_battery_status.png"))
+
+            pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
+                     ("Help", "Help"), ("Battery Status", "Battery Status"))
+            for header, title in pages:
+                click_entry(driver, header)
+                wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
+                           lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
+            save_screenshot(driver, os.path.join(screenshots, "home_pages.png"))
+
+            click_entry(driver, "About")
+            wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
+            save_screenshot(driver, os.path.join(screenshots, "home_about.png"))
+            click(driver, lambda d: named(d, "closeButton"), "closeButton")
+            wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
+
+            click_entry(driver, "Settings")
+            wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog again")
+            save_screenshot(driver, os.path.join(screenshots, "home_settings.png"))
+            click(driver, lambda d: named(d, "product_No_rdoBtn"), "product_No_rdoBtn")
+            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled again")
+            click(driver, lambda d: named(d, "done_button"), "done_button")
+            wait_until(driver, lambda d: not overlay_shown(d), "the consent dialog closed again")
+
+            # The hamburger folds the pane away and brings it back; the button stays.
+            click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
+            wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
+                       and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
+            assert named(driver, "IntroButton").is_displayed()
+            assert text_of(driver, "pageTitle") == "Battery Status"
+            save_screenshot(driver, os.path.join(screenshots, "home_folded.png"))
+            click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
+            wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
+
+            driver.quit()
+            session.driver = None
+            output = session.fixture.finish()
+        assert "consent true\n" in output, output
+        assert "readings released\n" in output, output
+        assert "shown Norvik.AmporaClient.BatteryStatusView\n" in output, output
+
+        # The dark twin: its own markup, the dark pages behind the same menu.
+        with Session([fixture, content, "dark"], width=1100, height=800) as session:
+            driver = session.driver
+            wait_until(driver, lambda d: named(d, "done_button") and entry(d, "Help"), "the dark home page")
+            click(driver, lambda d: named(d, "support_No_rdoBtn"), "support_No_rdoBtn")
+            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
+            click(driver, lambda d: named(d, "done_button"), "done_button")
+            wait_until(driver, lambda d: not overlay_shown(d), "the dialog closed")
+            click_entry(driver, "Help")
+            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Help", "the dark help page")
+            save_screenshot(driver, os.path.join(screenshots, "home_dark_help.png"))
+            driver.quit()
+            session.driver = None
+            output = session.fixture.finish()
+        assert "shown Norvik.AmporaClient.HelpPageDark\n" in output, output
+
+    print("home page: ok, screenshots in " + screenshots)
+
+
+if __name__ == "__main__":
+    main()
