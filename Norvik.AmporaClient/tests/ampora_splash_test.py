@@ -95,7 +95,24 @@ def second_start(root, command, screenshots):
         assert "exit 0" in output, output
 
 
+def menu_icons(driver):
+    """Each menu icon as drawn, in menu order: its width, whether it has white ink and a transparent corner."""
+    return driver.execute_script(
+        'return Array.from(document.querySelectorAll(\'[data-name="menuIcon"]\')).map((i) => {'
+        ' if (!i.complete || !i.naturalWidth) return [0, false, false];'
+        ' const c = document.createElement("canvas"); c.width = i.naturalWidth; c.height = i.naturalHeight;'
+        ' const g = c.getContext("2d"); g.drawImage(i, 0, 0);'
+        ' const p = g.getImageData(0, 0, c.width, c.height).data; let ink = false;'
+        ' for (let k = 0; k < p.length; k += 4)'
+        '   if (p[k + 3] > 200 && p[k] > 240 && p[k + 1] > 240 && p[k + 2] > 240) ink = true;'
+        ' return [c.width, ink, p[3] === 0]; });')
+
+
 def menu_entries(driver, screenshots):
+    # Every entry's icon is the package's white line picture on a transparent ground.
+    wait_until(driver, lambda d: len(menu_icons(d)) == 6 and all(width and ink and clear
+                                                                  for width, ink, clear in menu_icons(d)),
+               lambda d: "the six menu icons drawn: %r" % menu_icons(d))
     pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
              ("Help", "Help"), ("Battery Status", "Battery Status"))
     for header, title in pages:
