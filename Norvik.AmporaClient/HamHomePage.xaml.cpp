@@ -221,7 +221,22 @@ void HamHomePage::About_Click()
         if (auto keep = alive.lock())
             self->ChangeSelectionInHamburgerMenu();
     };
-    Platform::Xaml::RunAsyncHandler(about(twin_.about(), Lifetime(), this), "The About dialog");
+    bool contrast = false;
+    if (twin_.aboutLooksAtContrast) {
+        // A new settings object at each click; the one before goes, and its handler with it.
+        contrastChanged_.Reset();
+        contrastSettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
+        contrastChanged_ = contrastSettings_->HighContrastChanged().Add(
+            [this](Platform::Xaml::AccessibilitySettings& sender) { OnHighContrastChanged(sender); });
+        OnHighContrastChanged(*contrastSettings_);
+        contrast = ClassForContrast::IsContrast;
+    }
+    Platform::Xaml::RunAsyncHandler(about(twin_.about(contrast), Lifetime(), this), "The About dialog");
+}
+
+void HamHomePage::OnHighContrastChanged(Platform::Xaml::AccessibilitySettings& sender)
+{
+    ClassForContrast::IsContrast = sender.HighContrast();
 }
 
 void HamHomePage::Settings_Click()
@@ -282,12 +297,12 @@ HamHomePage::Twin HamHomePage::LightTwin()
             HelpPage::Type(),
             &BatteryStatusView::ChangeBatteryModeHyperLinkClicked,
             &SetBatteryScheduleView::BackButtonPressed,
-            []() -> std::shared_ptr<Platform::Xaml::ContentDialog> {
-                // Read at each click: high contrast may have changed since the page was made.
-                if (Platform::Xaml::AccessibilitySettings().HighContrast())
+            [](bool highContrast) -> std::shared_ptr<Platform::Xaml::ContentDialog> {
+                if (highContrast)
                     return std::make_shared<ContrastPage>();
                 return std::make_shared<AboutDialog>();
-            }};
+            },
+            true};
 }
 
 } // namespace Norvik::AmporaClient

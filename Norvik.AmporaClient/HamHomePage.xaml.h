@@ -16,6 +16,7 @@
 #include "Norvik.AmporaClient/ViewModel/HomeViewModel.h"
 #include "Platform/async/DispatcherTimer.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
+#include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Frame.h"
 #include "Platform/xaml/ListView.h"
@@ -68,7 +69,9 @@ protected:
         Platform::Xaml::PageType batteryStatus, chargeManager, systemControls, batterySchedule, help;
         Helpers::PageSignal* changeBatteryMode;
         Helpers::PageSignal* scheduleBack;
-        std::function<std::shared_ptr<Platform::Xaml::ContentDialog>()> about;
+        // The About dialog for the contrast state, which only the light twin looks at.
+        std::function<std::shared_ptr<Platform::Xaml::ContentDialog>(bool highContrast)> about;
+        bool aboutLooksAtContrast;
     };
     HamHomePage(std::string pageValue, Twin twin);
 
@@ -76,6 +79,7 @@ private:
     static Twin LightTwin();
     void PrivacyConsent();
     void About_Click();
+    void OnHighContrastChanged(Platform::Xaml::AccessibilitySettings& sender);
     void Settings_Click();
     void Navigate(const Platform::Xaml::PageType& type);
     Platform::Xaml::ListView& MenuListView() const;
@@ -85,8 +89,11 @@ private:
     Platform::ApplicationDataContainer LocalSettings;
     std::shared_ptr<ViewModel::HomeViewModel> viewModel_;
     std::unique_ptr<Platform::DispatcherTimer> chargeManagerDelay_;
+    // The settings the last About click looked at.
+    std::unique_ptr<Platform::Xaml::AccessibilitySettings> contrastSettings_;
     // Last, so they go first: nothing reaches a page that is going.
     Platform::EventToken chargeManagerDue_;
+    Platform::EventToken contrastChanged_;
     std::vector<Platform::EventToken> subscriptions_;
 };
 

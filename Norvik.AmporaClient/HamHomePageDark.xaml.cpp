@@ -15,7 +15,7 @@ HamHomePageDark::HamHomePageDark(std::string pageValue)
                        SystemControlsViewDark::Type(), SetBatteryScheduleViewDark::Type(), HelpPageDark::Type(),
                        &BatteryStatusViewDark::ChangeBatteryModeHyperLinkClicked,
                        &SetBatteryScheduleViewDark::BackButtonPressed,
-                       [] { return std::make_shared<AboutDialogDark>(); }})
+                       [](bool) { return std::make_shared<AboutDialogDark>(); }, false})
 {
 }
 

@@ -304,7 +304,11 @@ TEST_F(HomePageTest, AboutOpensTheVariantOfTheThemeAndUnderHighContrastInTheLigh
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dark ? "dark " : "light ") + (c.contrast ? c.scheme : "no contrast"));
         Platform::Xaml::SetHighContrastForTest(c.contrast, c.scheme);
+        PumpUiThread();
+        ClassForContrast::IsContrast = !c.contrast;
         ClickEntry(c.dark ? *dark : *light, "MenuListViewBottom", 4);
+        // The light page writes the shared flag from the settings; the dark one leaves it.
+        EXPECT_EQ(ClassForContrast::IsContrast, c.dark ? !c.contrast : c.contrast);
         auto* open = ContentDialog::OpenDialog();
         ASSERT_TRUE(open);
         const char* shown = dynamic_cast<ContrastPage*>(open)      ? "ContrastPage"
@@ -315,6 +319,35 @@ TEST_F(HomePageTest, AboutOpensTheVariantOfTheThemeAndUnderHighContrastInTheLigh
         open->Hide();
         PumpUiThread();
     }
+}
+
+TEST_F(HomePageTest, AfterAboutTheFlagFollowsHighContrastTillThePageGoes)
+{
+    auto page = Open();
+    ClickEntry(*page, "MenuListViewBottom", 4);
+    ASSERT_TRUE(ContentDialog::OpenDialog());
+    ContentDialog::OpenDialog()->Hide();
+    PumpUiThread();
+    EXPECT_FALSE(ClassForContrast::IsContrast);
+
+    Platform::Xaml::SetHighContrastForTest(true, "High Contrast White");
+    PumpUiThread();
+    EXPECT_TRUE(ClassForContrast::IsContrast);
+
+    // A second click replaces the settings object: one handler, still following.
+    ClickEntry(*page, "MenuListViewBottom", 4);
+    ASSERT_TRUE(ContentDialog::OpenDialog());
+    ContentDialog::OpenDialog()->Hide();
+    PumpUiThread();
+    Platform::Xaml::SetHighContrastForTest(false);
+    PumpUiThread();
+    EXPECT_FALSE(ClassForContrast::IsContrast);
+
+    page.reset();
+    PumpUiThread();
+    Platform::Xaml::SetHighContrastForTest(true, "High Contrast Black");
+    PumpUiThread();
+    EXPECT_FALSE(ClassForContrast::IsContrast);
 }
 
 TEST_F(HomePageTest, AReplacedHomePageHearsNoRequestAndItsPendingNavigationGoesWithIt)

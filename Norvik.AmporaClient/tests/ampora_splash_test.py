@@ -2,30 +2,33 @@
 system service shows the splash picture from its package, placed where the
 system splash had it, with the progress ring below it and no error screen,
 until the validation passes; then the home page of the theme opens under the
-consent dialog (the dialog's own steps are the home page test's). The dark
-theme gives the dark background.
+consent dialog. Done closes it and the flag is stored in the package's local
+settings; a second start on the same state root shows no consent dialog, each
+of the six menu entries opens its page or dialog and the hamburger folds the
+pane. The dark theme gives the dark background.
 The program ends cleanly.
 
-Usage: ampora_splash_test.py <ampora_fixture.py> <ampora> <service simulator> <screenshot folder>"""
+Usage: ampora_splash_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library>
+                             <screenshot folder>"""
 
+import json
 import os
 import sys
+import tempfile
 
 from selenium.common.exceptions import JavascriptException, StaleElementReferenceException
 
-from page_browser import Session, save_screenshot, wait_until
+from home_page_test import click, click_entry, entry, named, overlay_shown, text_of
+from page_browser import Fixture, Session, browser, save_screenshot, wait_until
 
-
-def named(driver, name):
-    found = driver.find_elements("css selector", '[data-name="%s"]' % name)
-    return found[0] if found else None
+PACKAGE_FAMILY = "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd"
 
 
 def main():
-    fixture, ampora, service, screenshots = sys.argv[1:5]
+    fixture, ampora, service, telmora, screenshots = sys.argv[1:6]
     backgrounds = {}
     for theme in ("light", "dark"):
-        with Session([fixture, ampora, service, theme], width=1100, height=800) as session:
+        with Session([fixture, ampora, service, telmora, "--theme", theme], width=1100, height=800) as session:
             driver = session.driver
             # The simulated service answers at once, so the validation may pass before the
             # browser's first look or during it: the splash is checked while it shows.
@@ -39,13 +42,103 @@ def main():
             wait_until(driver, home_under_consent,
                        lambda d: "the home page under the consent dialog; the page shows: %r" % d.page_source[:2000])
             save_screenshot(driver, os.path.join(screenshots, "ampora_home_%s.png" % theme))
+            close_consent(driver)
+            save_screenshot(driver, os.path.join(screenshots, "ampora_consent_done_%s.png" % theme))
             driver.quit()
             session.driver = None
             output = session.fixture.finish()
             assert "exit 0" in output, output
+            assert consent_flag(session.root.name) is True, local_settings(session.root.name)
+            if theme == "light":
+                second_start(session.root.name, [fixture, ampora, service, telmora, "--theme", theme], screenshots)
     if len(backgrounds) == 2:
         assert backgrounds["light"] != backgrounds["dark"], backgrounds
     print("ampora start: ok, the splash seen in %r, screenshots in %s" % (sorted(backgrounds), screenshots))
+
+
+def close_consent(driver):
+    click(driver, lambda d: named(d, "support_No_rdoBtn"), "support_No_rdoBtn")
+    wait_until(driver, lambda d: named(d, "done_button") and named(d, "done_button").is_enabled(),
+               lambda d: "Done enabled; the page shows: %r" % d.page_source[:2000])
+    click(driver, lambda d: named(d, "done_button"), "done_button")
+    wait_until(driver, lambda d: not overlay_shown(d) and not named(d, "done_button"),
+               lambda d: "the consent dialog closed; the page shows: %r" % d.page_source[:2000])
+
+
+def local_settings(root):
+    path = os.path.join(root, "winrt", "settings", PACKAGE_FAMILY, "local.json")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return json.load(f)
+
+
+def consent_flag(root):
+    value = local_settings(root).get("true")
+    return value["value"] if value and value.get("type") == "Boolean" else None
+
+
+def second_start(root, command, screenshots):
+    """ampora again on the same root: the stored flag keeps the consent dialog away."""
+    with Fixture(command[0], root, *command[1:]) as again, tempfile.TemporaryDirectory() as profile:
+        driver = browser(profile, 1100, 800)
+        try:
+            driver.get(again.address)
+            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status",
+                       lambda d: "the battery status page; the page shows: %r" % d.page_source[:2000])
+            assert not named(driver, "done_button") and not overlay_shown(driver), "the consent dialog again"
+            save_screenshot(driver, os.path.join(screenshots, "ampora_second_start.png"))
+            menu_entries(driver, screenshots)
+        finally:
+            driver.quit()
+        output = again.finish()
+        assert "exit 0" in output, output
+
+
+def menu_icons(driver):
+    """Each menu icon as drawn, in menu order: its width, whether it has white ink and a transparent corner."""
+    return driver.execute_script(
+        'return Array.from(document.querySelectorAll(\'[data-name="menuIcon"]\')).map((i) => {'
+        ' if (!i.complete || !i.naturalWidth) return [0, false, false];'
+        ' const c = document.createElement("canvas"); c.width = i.naturalWidth; c.height = i.naturalHeight;'
+        ' const g = c.getContext("2d"); g.drawImage(i, 0, 0);'
+        ' const p = g.getImageData(0, 0, c.width, c.height).data; let ink = false;'
+        ' for (let k = 0; k < p.length; k += 4)'
+        '   if (p[k + 3] > 200 && p[k] > 240 && p[k + 1] > 240 && p[k + 2] > 240) ink = true;'
+        ' return [c.width, ink, p[3] === 0]; });')
+
+
+def menu_entries(driver, screenshots):
+    # Every entry's icon is the package's white line picture on a transparent ground.
+    wait_until(driver, lambda d: len(menu_icons(d)) == 6 and all(width and ink and clear
+                                                                  for width, ink, clear in menu_icons(d)),
+               lambda d: "the six menu icons drawn: %r" % menu_icons(d))
+    pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
+             ("Help", "Help"), ("Battery Status", "Battery Status"))
+    for header, title in pages:
+        click_entry(driver, header)
+        wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
+                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
+        save_screenshot(driver, os.path.join(screenshots, "ampora_%s.png" % header.replace(" ", "_").lower()))
+
+    click_entry(driver, "About")
+    wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
+    save_screenshot(driver, os.path.join(screenshots, "ampora_about.png"))
+    click(driver, lambda d: named(d, "closeButton"), "closeButton")
+    wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
+
+    click_entry(driver, "Settings")
+    wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog from Settings")
+    save_screenshot(driver, os.path.join(screenshots, "ampora_settings.png"))
+    close_consent(driver)
+
+    click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
+    wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
+               and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
+    assert named(driver, "IntroButton").is_displayed()
+    save_screenshot(driver, os.path.join(screenshots, "ampora_folded.png"))
+    click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
+    wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
 
 
 def splash_shown(driver):

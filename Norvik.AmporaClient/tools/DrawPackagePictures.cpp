@@ -2,8 +2,9 @@
 // into the package content folder at build time, so the package carries no
 // binary files in the source tree.
 //   draw_package_pictures <package folder>
-// Writes Assets/SplashScreen.png (light on the accent colour) and
-// Assets/contrast-white/SplashScreen.scale-150.png (dark on white).
+// Writes Assets/SplashScreen.png (light on the accent colour),
+// Assets/contrast-white/SplashScreen.scale-150.png (dark on white) and the
+// menu's line icons under Image/, white and black, on a transparent ground.
 #include <cairo.h>
 
 #include <cmath>
@@ -16,6 +17,16 @@ namespace {
 struct Rgb {
     double r, g, b;
 };
+
+bool WritePng(cairo_surface_t* surface, const std::filesystem::path& file)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!written)
+        std::cerr << "draw_package_pictures: cannot write " << file << std::endl;
+    return written;
+}
 
 // A battery outline with its charge bar and a leaf-shaped notch: the
 // application's mark, at any size.
@@ -48,12 +59,105 @@ bool DrawSplash(const std::filesystem::path& file, int width, int height, Rgb ba
     cairo_fill(cr);
 
     cairo_destroy(cr);
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    const bool written = WritePng(surface, file);
     cairo_surface_destroy(surface);
-    if (!written)
-        std::cerr << "draw_package_pictures: cannot write " << file << std::endl;
+    return written;
+}
+
+enum class Icon { BatteryStatus, ChargeManager, SystemControls, About, Help, Settings };
+
+// The icons are drawn on a 24-unit grid, twice the size the menu shows them.
+constexpr int kIconPixels = 48;
+constexpr double kIconScale = kIconPixels / 24.0;
+
+void BatteryOutline(cairo_t* cr, double x, double y, double w, double h)
+{
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, x + w, y + h * 0.3, 2, h * 0.4);
+    cairo_fill(cr);
+}
+
+void DrawIconShape(cairo_t* cr, Icon icon)
+{
+    switch (icon) {
+    case Icon::BatteryStatus:
+        BatteryOutline(cr, 2.5, 7.5, 17, 9);
+        cairo_rectangle(cr, 5, 10, 9, 4);
+        cairo_fill(cr);
+        break;
+    case Icon::ChargeManager:
+        BatteryOutline(cr, 2.5, 7.5, 17, 9);
+        // A charging bolt inside the battery.
+        cairo_move_to(cr, 12, 8.5);
+        cairo_line_to(cr, 8, 12.5);
+        cairo_line_to(cr, 11, 12.5);
+        cairo_line_to(cr, 10, 15.5);
+        cairo_line_to(cr, 14, 11.5);
+        cairo_line_to(cr, 11, 11.5);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    case Icon::SystemControls:
+        for (int row = 0; row < 3; ++row) {
+            const double y = 6 + row * 6, knob = row == 1 ? 15 : (row == 0 ? 8 : 12);
+            cairo_move_to(cr, 3, y);
+            cairo_line_to(cr, 21, y);
+            cairo_stroke(cr);
+            cairo_arc(cr, knob, y, 2.2, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+        break;
+    case Icon::About:
+        cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 7.5, 1.3, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_move_to(cr, 12, 10.5);
+        cairo_line_to(cr, 12, 17);
+        cairo_stroke(cr);
+        break;
+    case Icon::Help:
+        cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 9.5, 3, M_PI, 2.3 * M_PI);
+        cairo_line_to(cr, 12, 14);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 17, 1.2, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Icon::Settings:
+        // A gear: eight teeth round a ring with a hole.
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            const double angle = tooth * M_PI / 4;
+            cairo_move_to(cr, 12 + 6.5 * std::cos(angle), 12 + 6.5 * std::sin(angle));
+            cairo_line_to(cr, 12 + 9.5 * std::cos(angle), 12 + 9.5 * std::sin(angle));
+        }
+        cairo_save(cr);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        cairo_arc(cr, 12, 12, 6, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 12, 2.5, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        break;
+    }
+}
+
+bool DrawIcon(const std::filesystem::path& file, Icon icon, Rgb ink)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconPixels, kIconPixels);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kIconScale, kIconScale);
+    cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    DrawIconShape(cr, icon);
+    cairo_destroy(cr);
+    const bool written = WritePng(surface, file);
+    cairo_surface_destroy(surface);
     return written;
 }
 
@@ -66,9 +170,30 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path package = argv[1];
-    const Rgb accent{0.0, 0.404, 0.753}, white{1, 1, 1}, nearBlack{0.1, 0.1, 0.1};
+    const Rgb accent{0.0, 0.404, 0.753}, white{1, 1, 1}, nearBlack{0.1, 0.1, 0.1}, black{0, 0, 0};
     // The system splash's size (620 x 300) and its 150 % form.
     bool ok = DrawSplash(package / "Assets" / "SplashScreen.png", 620, 300, accent, white);
     ok = DrawSplash(package / "Assets" / "contrast-white" / "SplashScreen.scale-150.png", 930, 450, white, nearBlack) && ok;
+    // The menu's icons by the names its markup gives them (white for the dark pane, black for the light one).
+    const struct {
+        const char* name;
+        Icon icon;
+        Rgb ink;
+    } icons[] = {
+        {"MyBattery_Status_white.png", Icon::BatteryStatus, white},
+        {"MyBattery_black.png", Icon::BatteryStatus, black},
+        {"SmartBattery_Manager_white.png", Icon::ChargeManager, white},
+        {"SmartBattery_Manager_black.png", Icon::ChargeManager, black},
+        {"SystemControls_White.png", Icon::SystemControls, white},
+        {"SystemControls_Black.png", Icon::SystemControls, black},
+        {"About.png", Icon::About, white},
+        {"About_black.png", Icon::About, black},
+        {"HelpIcon.png", Icon::Help, white},
+        {"Help_Icon.png", Icon::Help, black},
+        {"Settings.png", Icon::Settings, white},
+        {"settings_black.png", Icon::Settings, black},
+    };
+    for (const auto& icon : icons)
+        ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
     return ok ? 0 : 1;
 }

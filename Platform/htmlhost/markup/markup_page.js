@@ -223,8 +223,12 @@
 
   function picture(source) {
     const match = /^ms-appx:\/\/\//i.exec(source);
-    if (!match) return "";
-    const path = source.slice(match[0].length).split("/").map(encodeURIComponent).join("/");
+    let inPackage;
+    if (match) inPackage = source.slice(match[0].length);
+    // A relative source is the package's: the pages lie at its root.
+    else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
+    else return "";
+    const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
   }
 
