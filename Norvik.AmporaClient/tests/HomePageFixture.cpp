@@ -15,16 +15,13 @@
 #include "NorvikConsentManager/tests/FakeTelmora.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/htmlhost/HtmlHost.h"
-#include "Platform/htmlhost/markup/MarkupView.h"
+#include "Platform/htmlhost/markup/tests/MarkupPageServing.h"
 #include "Platform/xaml/Window.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -49,26 +46,8 @@ int main(int argc, char** argv)
     page->Root()->RaiseLoaded();
 
     Platform::HtmlHost host;
-    Platform::MarkupView view(ui, [page] { return page->Root(); });
-    if (!view.Start(host)) {
-        std::cerr << "home_page_fixture: the host does not start" << std::endl;
+    if (!Platform::Testing::ServeMarkupPageUntilInput("home_page_fixture", ui, [page] { return page->Root(); }, host))
         return 1;
-    }
-    std::cout << host.AddressOf(Platform::MarkupView::PageName) << std::endl;
-
-    std::atomic<bool> quit = false;
-    std::thread waiter([&quit] {
-        std::string line;
-        std::getline(std::cin, line);
-        quit = true;
-    });
-    // The manual dispatcher has no wait of its own; a short pause between turns keeps the loop idle.
-    while (!quit) {
-        ui->RunPending();
-        view.Refresh();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    waiter.join();
 
     const auto flag = Platform::ApplicationData::LocalSettings().Lookup(Norvik::AmporaClient::ConsentDoneSettingKey);
     std::cout << "consent "

@@ -18,7 +18,7 @@ import tempfile
 
 from selenium.common.exceptions import JavascriptException, StaleElementReferenceException
 
-from home_page_test import click, click_entry, entry, named, overlay_shown, text_of
+from home_page_test import click, named, overlay_shown, text_of, walk_menu
 from page_browser import Fixture, Session, browser, save_screenshot, wait_until
 
 PACKAGE_FAMILY = "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd"
@@ -113,32 +113,8 @@ def menu_entries(driver, screenshots):
     wait_until(driver, lambda d: len(menu_icons(d)) == 6 and all(width and ink and clear
                                                                   for width, ink, clear in menu_icons(d)),
                lambda d: "the six menu icons drawn: %r" % menu_icons(d))
-    pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
-             ("Help", "Help"), ("Battery Status", "Battery Status"))
-    for header, title in pages:
-        click_entry(driver, header)
-        wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
-                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
-        save_screenshot(driver, os.path.join(screenshots, "ampora_%s.png" % header.replace(" ", "_").lower()))
-
-    click_entry(driver, "About")
-    wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
-    save_screenshot(driver, os.path.join(screenshots, "ampora_about.png"))
-    click(driver, lambda d: named(d, "closeButton"), "closeButton")
-    wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
-
-    click_entry(driver, "Settings")
-    wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog from Settings")
-    save_screenshot(driver, os.path.join(screenshots, "ampora_settings.png"))
-    close_consent(driver)
-
-    click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
-    wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
-               and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
-    assert named(driver, "IntroButton").is_displayed()
-    save_screenshot(driver, os.path.join(screenshots, "ampora_folded.png"))
-    click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
-    wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
+    walk_menu(driver, lambda name: save_screenshot(driver, os.path.join(screenshots, "ampora_%s.png" % name)),
+              close_consent)
 
 
 def splash_shown(driver):

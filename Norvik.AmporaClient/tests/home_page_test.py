@@ -58,6 +58,39 @@ def overlay_shown(driver):
     return driver.find_element(By.ID, "overlay").is_displayed()
 
 
+def walk_menu(driver, shot, close_settings):
+    """Each of the six entries opens its page or dialog, and the hamburger folds
+    the pane and brings it back; `shot(name)` saves a screenshot of each step,
+    `close_settings(driver)` answers the consent dialog that Settings opens."""
+    pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
+             ("Help", "Help"), ("Battery Status", "Battery Status"))
+    for header, title in pages:
+        click_entry(driver, header)
+        wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
+                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
+        shot(header.replace(" ", "_").lower())
+
+    click_entry(driver, "About")
+    wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
+    shot("about")
+    click(driver, lambda d: named(d, "closeButton"), "closeButton")
+    wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
+
+    click_entry(driver, "Settings")
+    wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog from Settings")
+    shot("settings")
+    close_settings(driver)
+
+    # The button stays while the pane is folded away.
+    click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
+    wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
+               and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
+    assert named(driver, "IntroButton").is_displayed()
+    shot("folded")
+    click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
+    wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
+
+
 def with_bypass(package, folder):
     """The package with the system-controls entry let through by its resource."""
     content = os.path.join(folder, "appx")
@@ -91,37 +124,14 @@ def main():
             wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status", "the battery status page")
             save_screenshot(driver, os.path.join(screenshots, "home_battery_status.png"))
 
-            pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
-                     ("Help", "Help"), ("Battery Status", "Battery Status"))
-            for header, title in pages:
-                click_entry(driver, header)
-                wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
-                           lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
-            save_screenshot(driver, os.path.join(screenshots, "home_pages.png"))
-
-            click_entry(driver, "About")
-            wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
-            save_screenshot(driver, os.path.join(screenshots, "home_about.png"))
-            click(driver, lambda d: named(d, "closeButton"), "closeButton")
-            wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
-
-            click_entry(driver, "Settings")
-            wait_until(driver, lambda d: overlay_shown(d) and named(d, "done_button"), "the consent dialog again")
-            save_screenshot(driver, os.path.join(screenshots, "home_settings.png"))
-            click(driver, lambda d: named(d, "product_No_rdoBtn"), "product_No_rdoBtn")
-            wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled again")
-            click(driver, lambda d: named(d, "done_button"), "done_button")
-            wait_until(driver, lambda d: not overlay_shown(d), "the consent dialog closed again")
-
-            # The hamburger folds the pane away and brings it back; the button stays.
-            click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
-            wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
-                       and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
-            assert named(driver, "IntroButton").is_displayed()
+            def close_settings(d):
+                click(d, lambda d: named(d, "product_No_rdoBtn"), "product_No_rdoBtn")
+                wait_until(d, lambda d: named(d, "done_button").is_enabled(), "Done enabled again")
+                click(d, lambda d: named(d, "done_button"), "done_button")
+                wait_until(d, lambda d: not overlay_shown(d), "the consent dialog closed again")
+            walk_menu(driver, lambda name: save_screenshot(driver, os.path.join(screenshots, "home_%s.png" % name)),
+                      close_settings)
             assert text_of(driver, "pageTitle") == "Battery Status"
-            save_screenshot(driver, os.path.join(screenshots, "home_folded.png"))
-            click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
-            wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
 
             driver.quit()
             session.driver = None
