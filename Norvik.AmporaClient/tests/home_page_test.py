@@ -14,19 +14,12 @@ import tempfile
 from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
-from page_browser import Session, save_screenshot, wait_until
+from page_browser import Session, save_screenshot, text_of, wait_until
 
 
 def named(driver, name):
     found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
     return found[0] if found else None
-
-
-def text_of(driver, name):
-    """The shown text of the named element, read at once (the page may be replaced meanwhile)."""
-    return driver.execute_script(
-        'const e = document.querySelector(\'[data-name="\' + arguments[0] + \'"]\');'
-        ' return e ? e.innerText.trim() : null;', name)
 
 
 def entry(driver, header):

@@ -16,7 +16,7 @@ import zlib
 
 from selenium.webdriver.common.by import By
 
-from page_browser import Session, save_screenshot, wait_until
+from page_browser import Session, save_screenshot, text_of, wait_until
 
 
 def resources(resw):
@@ -48,15 +48,15 @@ def main():
 
         with Session([fixture, content], width=900, height=1000) as session:
             driver = session.driver
-            header = lambda d: named(d, "dialogHeader") and named(d, "dialogHeader").text
+            header = lambda d: text_of(d, "dialogHeader")
             wait_until(driver, header, lambda d: "the dialog's header; the page shows: %r" % d.page_source[:2000])
             assert driver.find_element(By.ID, "overlay").is_displayed()
             assert driver.find_element(By.CSS_SELECTOR, '#overlay [role="dialog"]')
             for name, key in (("dialogHeader", "DialogTitle.Text"), ("yesToAllBtn", "YesToAllButton.Content"),
                               ("noToAllBtn", "NoToAllButton.Content"), ("done_button", "DoneButton.Content"),
                               ("WarrantyConsent", "WarrantyConsent.Text")):
-                assert named(driver, name).text.strip() == texts[key].strip(), (name, named(driver, name).text)
-            assert named(driver, "support_Yes_rdoBtn").text.strip() == texts["ConsentAccepted.Content"].strip()
+                assert text_of(driver, name) == texts[key].strip(), (name, text_of(driver, name))
+            assert text_of(driver, "support_Yes_rdoBtn") == texts["ConsentAccepted.Content"].strip()
 
             # Markup characters in a text stay characters.
             behind = driver.execute_script(
@@ -92,10 +92,10 @@ def main():
 
         with Session([fixture, content, "error"], width=900, height=600) as session:
             driver = session.driver
-            message = lambda d: named(d, "errorMsg") and named(d, "errorMsg").text
+            message = lambda d: text_of(d, "errorMsg")
             wait_until(driver, message, lambda d: "the error message; the page shows: %r" % d.page_source[:2000])
             assert message(driver).strip() == texts["ErrorGetConsent.Text"].strip(), message(driver)
-            assert named(driver, "ok_button").text.strip() == texts["ErrorDialogConfirmationButton.Content"].strip()
+            assert text_of(driver, "ok_button") == texts["ErrorDialogConfirmationButton.Content"].strip()
             assert not named(driver, "dialogHeader")
             save_screenshot(driver, os.path.join(screenshots, "consent_error.png"))
             named(driver, "ok_button").click()

@@ -101,6 +101,15 @@ def wait_until(driver, condition, what, timeout=20):
         raise AssertionError("timed out waiting for %s" % (seen,)) from None
 
 
+def text_of(driver, name):
+    """The shown text of the element named `name` (its data-name), read in one
+    step, since the page may replace it between finding and reading; None when
+    there is none."""
+    return driver.execute_script(
+        'const e = document.querySelector(\'[data-name="\' + arguments[0] + \'"]\');'
+        ' return e ? e.innerText.trim() : null;', name)
+
+
 def save_screenshot(driver, path):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     assert driver.save_screenshot(path), "no screenshot at " + path
