@@ -10,8 +10,8 @@ Usage: ampora_desktop_road_test.py <ampora_fixture.py> <ampora> <service simulat
 import os
 import sys
 
-from home_page_test import entry, named, overlay_shown, text_of
-from page_browser import Session, save_screenshot, wait_until
+from home_page_test import entry, overlay_shown
+from page_browser import Session, named, save_screenshot, text_of, wait_until
 
 
 def component_log(root):

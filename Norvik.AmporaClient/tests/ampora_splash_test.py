@@ -18,8 +18,8 @@ import tempfile
 
 from selenium.common.exceptions import JavascriptException, StaleElementReferenceException
 
-from home_page_test import click, named, overlay_shown, text_of, walk_menu
-from page_browser import Fixture, Session, browser, save_screenshot, wait_until
+from home_page_test import click, overlay_shown, walk_menu
+from page_browser import Fixture, Session, browser, named, save_screenshot, text_of, wait_until
 
 PACKAGE_FAMILY = "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd"
 

@@ -14,12 +14,7 @@ import tempfile
 from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
-from page_browser import Session, save_screenshot, text_of, wait_until
-
-
-def named(driver, name):
-    found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
-    return found[0] if found else None
+from page_browser import Session, named, save_screenshot, text_of, wait_until
 
 
 def entry(driver, header):

@@ -16,7 +16,7 @@ import zlib
 
 from selenium.webdriver.common.by import By
 
-from page_browser import Session, save_screenshot, text_of, wait_until
+from page_browser import Session, named, save_screenshot, text_of, wait_until
 
 
 def resources(resw):
@@ -29,11 +29,6 @@ def square_png(side, rgb):
     rows = b"".join(b"\0" + bytes(rgb) * side for _ in range(side))
     header = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
-
-
-def named(driver, name):
-    found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
-    return found[0] if found else None
 
 
 def main():

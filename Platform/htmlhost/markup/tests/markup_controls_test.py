@@ -14,7 +14,7 @@ import tempfile
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
-from page_browser import Session, save_screenshot, wait_until
+from page_browser import Session, named, save_screenshot, wait_until
 
 PAGE = """<StackPanel xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
             xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml" x:Name="page" Padding="16">
@@ -39,11 +39,6 @@ PAGE = """<StackPanel xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presen
   <ProgressRing x:Name="ring" IsActive="True"/>
 </StackPanel>
 """
-
-
-def named(driver, name):
-    found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
-    return found[0] if found else None
 
 
 def post(driver, method, *args):

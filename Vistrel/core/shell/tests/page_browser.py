@@ -12,6 +12,7 @@ import tempfile
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 
@@ -99,6 +100,12 @@ def wait_until(driver, condition, what, timeout=20):
     except TimeoutException:
         seen = what(driver) if callable(what) else what
         raise AssertionError("timed out waiting for %s" % (seen,)) from None
+
+
+def named(driver, name):
+    """The element whose data-name is `name`, or None."""
+    found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
+    return found[0] if found else None
 
 
 def text_of(driver, name):
