@@ -120,11 +120,14 @@ TEST_F(GdiGammaFileTest, HugeValuesFromAFileReadBackWithinRange)
     GdiSettings huge;
     huge.brightness = 1e300;
     huge.contrast = -1e300;
-    Leave(SettingsFile(), EncodeGdiSettingsFile(huge, GdiUserGains{}));
+    // Under the user preset the ramp is built from the user's gains.
+    Leave(SettingsFile(), EncodeGdiSettingsFile(huge, GdiUserGains{1e300, -1e300, 1.0}));
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
     EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(Read(gdi, First, GDI_Plugin::RedGainCode), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(Read(gdi, First, GDI_Plugin::GreenGainCode), std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(GdiGammaFileTest, ASavedBaseRampIsLoadedOnlyWhenWhole)
