@@ -115,12 +115,16 @@ protected:
         product_.DeletePlugins();
     }
 
-    void UseMachine(bool mirror = false)
+    // An adapter subsystem the maker's supported platforms list.
+    static constexpr std::uint32_t SupportedAdapter = 0x22D81E2B;
+    static constexpr std::uint32_t OtherAdapter = 0x11111E2B;
+
+    void UseMachine(bool mirror = false, std::uint32_t subsystem = OtherAdapter)
     {
         Platform::SimulatedMachine machine;
         for (int n = 1; n <= 2; ++n) {
             auto& adapter = Simulators::AddAdapter(
-                machine, Simulators::MakeAdapter("gpu" + std::to_string(n), "Graphics", 0x8086, 0x9A49, 0x11111E2B));
+                machine, Simulators::MakeAdapter("gpu" + std::to_string(n), "Graphics", 0x8086, 0x9A49, subsystem));
             auto monitor = n == 1 ? Simulators::MakeMonitor("panel", "SDC", 0x416C, "Panel")
                                   : Simulators::MakeMonitor("m2", "NVK", 0x0A0A, "Monitor");
             monitor.serialNumber = n == 1 ? 12345678 : 2;
@@ -183,6 +187,15 @@ protected:
             return new Plugin(owner);
         }));
         return *dynamic_cast<Plugin*>(product_.GetPlugin(PluginIds::GdiGamma));
+    }
+
+    // Between the cases of one test: no plug-ins, no files, no events.
+    void StartOver()
+    {
+        product_.RemoveListener(EventType::Data, PluginIds::GdiGamma, &events_);
+        product_.DeletePlugins();
+        std::filesystem::remove_all(*Platform::MapWindowsPath(DataFolder));
+        events_.Clear();
     }
 
     // A second run: the plug-in made again over the same files.

@@ -111,7 +111,7 @@ TEST_F(GdiGammaFileTest, DamagedSettingsLeaveTheDefaults)
         GDI_Plugin& gdi = StartGamma();
         EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 50);
         EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 11);
-        product_.DeletePlugins();
+        StartOver();
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(GdiGammaFileTest, ASavedBaseRampIsLoadedOnlyWhenWhole)
         } else {
             EXPECT_EQ(Ramp(Display1), Platform::IdentityGammaRamp());
         }
-        product_.DeletePlugins();
+        StartOver();
     }
 }
 

@@ -2,6 +2,8 @@
 // in, the display's GDI ramp and "vcp" events out.
 #include "Vistrel/color/plugins/tests/GammaTestSupport.h"
 
+#include "Vistrel/core/detection/TestSystemInfo.h"
+
 #include <cmath>
 #include <future>
 
@@ -86,9 +88,7 @@ TEST_F(GdiPluginTest, ColourPresetsApplyTheirGainsAndTheUserPresetAnnouncesItsGa
         EXPECT_EQ(Ramp(Display1)[0][255], 65535);
         EXPECT_EQ(Ramp(Display1)[1][255], Scaled(255, c.green));
         EXPECT_EQ(Ramp(Display1)[2][255], Scaled(255, c.blue));
-        product_.RemoveListener(EventType::Data, PluginIds::GdiGamma, &events_);
-        product_.DeletePlugins();
-        events_.Clear();
+        StartOver();
     }
 }
 
@@ -146,9 +146,7 @@ TEST_F(GdiPluginTest, ResetGivesTheDefaultsWithPresetElevenAndOneInTheProductsVa
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].name, "vcp4");
         EXPECT_EQ(seen[0].current, 1);
-        product_.RemoveListener(EventType::Data, PluginIds::GdiGamma, &events_);
-        product_.DeletePlugins();
-        events_.Clear();
+        StartOver();
     }
 }
 
@@ -164,6 +162,22 @@ TEST_F(GdiPluginTest, TheVariantShowsPresetOneWithNeutralGains)
     EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 1);
     EXPECT_EQ(events_.Names(), std::vector<std::string>{"vcp20"});
     EXPECT_FALSE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 1));
+}
+
+TEST_F(GdiPluginTest, OnSupportedPlatformsTheVariantDimsTheRampForLowOwnGains)
+{
+    for (std::uint32_t adapter : {OtherAdapter, SupportedAdapter}) {
+        SCOPED_TRACE(adapter);
+        UseMachine(false, adapter);
+        GDIPlugin_Zentu& gdi = StartGamma<GDIPlugin_Zentu>(); // loads with the user preset
+        for (std::int32_t code : {GDI_Plugin::RedGainCode, GDI_Plugin::GreenGainCode, GDI_Plugin::BlueGainCode}) {
+            ASSERT_TRUE(gdi.SetVcp(First, code, 50));
+        }
+        // Equal levels of one half: the offset goes down by twice (1 - 0.5) x 0.4 of the range.
+        EXPECT_EQ(Ramp(Display1)[0][255], adapter == SupportedAdapter ? 39321 : 65535);
+        StartOver();
+        TestSystemInfo::ResetForTest();
+    }
 }
 
 TEST_F(GdiPluginTest, FiveWritesWhileTheWorkerIsBusyApplyOnceWithTheNewest)
