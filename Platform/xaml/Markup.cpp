@@ -4,6 +4,7 @@
 #include "Platform/winrt/PackageContent.h"
 #include "Platform/winrt/ResourceLoader.h"
 #include "Platform/xaml/Application.h"
+#include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/Frame.h"
 #include "Platform/xaml/Image.h"
 #include "Platform/xaml/ListView.h"
@@ -108,6 +109,8 @@ std::shared_ptr<Element> MakeBuiltIn(std::string_view type, const std::string& n
         return std::make_shared<ProgressRing>(name);
     if (type == "Image")
         return std::make_shared<Image>(name);
+    if (type == "ComboBox")
+        return std::make_shared<ComboBox>(name);
     return nullptr;
 }
 
@@ -118,6 +121,7 @@ struct Context {
     std::optional<WinRT::ResourceLoader> strings;
     MarkupHandlers handlers;
     ElementTypes types;
+    ConverterTypes converters;
     std::shared_ptr<ResourceDictionary> resources = std::make_shared<ResourceDictionary>();
     // A data template's: the resources of the markup it came from, held by that
     // markup's tree (a template holding them would hold itself).
@@ -331,8 +335,10 @@ public:
         } else if (kind == "Thickness" || kind == "x:Double" || kind == "x:String" || kind == "x:Boolean" ||
                    kind == "x:Int32" || kind == "CornerRadius" || kind == "FontFamily") {
             into.Add(key, std::string(Trim(InnerText(entry))));
+        } else if (auto converter = MakeConverter(kind)) {
+            into.Add(key, std::move(converter));
         }
-        // Anything else (converters, other objects) is not the stand-in's.
+        // Anything else (other objects) is not the stand-in's.
     }
 
     // The entries of one "<Type.Resources>": a single <ResourceDictionary> or entries directly.
@@ -358,6 +364,21 @@ public:
                 holders.push_back(found.node());
         for (auto holder : holders)
             ReadResources(holder, *context_->resources);
+    }
+
+    // A converter of the page's classes, by its markup name with or without prefix.
+    std::shared_ptr<const IValueConverter> MakeConverter(std::string_view kind) const
+    {
+        auto& converters = context_->converters;
+        auto found = converters.find(kind);
+        if (found == converters.end())
+            found = converters.find(LocalName(kind));
+        if (found == converters.end() || !found->second)
+            return nullptr;
+        auto converter = found->second();
+        if (!converter)
+            Fail("converter " + std::string(kind) + " was not made");
+        return converter;
     }
 
     // Elements --------------------------------------------------------------
@@ -456,7 +477,7 @@ public:
         if (name.starts_with("xmlns") || name.find(':') != std::string_view::npos)
             return;
         if (name == "Click" || name == "Checked" || name == "Loaded" || name == "SelectionChanged" ||
-            name == "ItemClick" || name == "ValueChanged") {
+            name == "ItemClick" || name == "ValueChanged" || name == "DropDownOpened") {
             auto found = context_->handlers.find(value);
             if (found == context_->handlers.end())
                 Fail("no handler " + std::string(value));
@@ -470,6 +491,16 @@ public:
                     Fail("ValueChanged on what is no slider");
                 element.KeepSubscription(slider->ValueChanged.Add(
                     [handler](Element& sender, const RangeBaseValueChangedEventArgs& args) { handler(sender, args); }));
+            } else if (auto* combo = dynamic_cast<ComboBox*>(&element)) {
+                if (name == "DropDownOpened")
+                    element.KeepSubscription(combo->DropDownOpened.Add([handler](Element& sender) { handler(sender); }));
+                else if (name == "SelectionChanged")
+                    element.KeepSubscription(combo->SelectionChanged.Add(
+                        [handler](Element& sender, const SelectionChangedEventArgs& args) { handler(sender, args); }));
+                else
+                    Fail(std::string(name) + " on a combo box");
+            } else if (name == "DropDownOpened") {
+                Fail("DropDownOpened on what is no combo box");
             } else {
                 auto* list = dynamic_cast<ListView*>(&element);
                 if (!list)
@@ -487,6 +518,13 @@ public:
             auto binding = ParseBinding(value);
             if (!binding)
                 Fail("not a binding this reader knows: " + std::string(value));
+            if (!binding->ConverterKey.empty()) {
+                auto* resource = FindResource(binding->ConverterKey);
+                auto* converter = resource ? std::get_if<std::shared_ptr<const IValueConverter>>(resource) : nullptr;
+                if (!converter)
+                    Fail("no converter " + binding->ConverterKey);
+                binding->Converter = *converter;
+            }
             element.SetProperty(std::string(name) + ".Binding", binding->Path);
             element.SetBinding(name, std::move(*binding));
             return;
@@ -577,10 +615,17 @@ MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, co
 MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
                       const ElementTypes& types)
 {
+    return LoadMarkup(appxUri, resourceMap, handlers, types, {});
+}
+
+MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                      const ElementTypes& types, const ConverterTypes& converters)
+{
     auto context = NewContext(appxUri);
     context->strings = WinRT::ResourceLoader::GetForCurrentView(resourceMap);
     context->handlers = handlers;
     context->types = types;
+    context->converters = converters;
     Reader reader(context);
     reader.CollectResources(context->document->document_element());
     MarkupTree tree;

@@ -1,5 +1,6 @@
 #include "Platform/htmlhost/markup/MarkupPageEvent.h"
 
+#include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/ListView.h"
 #include "Platform/xaml/Window.h"
@@ -173,6 +174,12 @@ struct Applier {
         }
         return false;
     }
+    bool operator()(const MarkupOpen& open) const
+    {
+        auto element = Target(open.node, ids, reading);
+        auto* combo = dynamic_cast<Xaml::ComboBox*>(element.get());
+        return combo && combo->UserOpenDropDown();
+    }
     bool operator()(const MarkupSize& size) const
     {
         Xaml::Window::SetBounds({0, 0, size.width, size.height});
@@ -196,6 +203,9 @@ std::optional<MarkupPageEvent> ReadMarkupPageEvent(const PageCall& call)
         auto index = Integer(args[1], -1, std::numeric_limits<int>::max());
         if (node && index)
             return MarkupSelect{*node, static_cast<int>(*index)};
+    } else if (method == "markup.open" && args.size() == 1) {
+        if (auto node = Node(args[0]))
+            return MarkupOpen{*node};
     } else if (method == "markup.input" && args.size() == 2) {
         auto node = Node(args[0]);
         auto value = Number(args[1]);

@@ -1,6 +1,7 @@
 // What the markup page posts, as the host's page calls ("method", text args):
 //   "markup.click"  [node]                 a button, link, radio button, check box or switch
 //   "markup.select" [node, index]          a ComboBox's or ListView's item (-1: none)
+//   "markup.open"   [node]                 a ComboBox's drop-down opened
 //   "markup.input"  [node, number]         a Slider's value
 //   "markup.key"    [node or "0", key]     "Enter", "Escape", "Space" or "Tab" from the focused node
 //   "markup.dialog" [dialog node, button]  "primary", "secondary" or "close"
@@ -46,11 +47,15 @@ struct MarkupDialogPress {
     std::int64_t dialog;
     MarkupDialogButton button;
 };
+struct MarkupOpen {
+    std::int64_t node;
+};
 struct MarkupSize {
     double width, height;
 };
 
-using MarkupPageEvent = std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize>;
+using MarkupPageEvent =
+    std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize, MarkupOpen>;
 
 // Whether the method is one of the markup page's ("markup.").
 bool IsMarkupPageMethod(const std::string& method);

@@ -140,6 +140,7 @@
       const select = make("select");
       field(view, select);
       select.addEventListener("change", () => post("markup.select", view.node.id, select.selectedIndex));
+      select.addEventListener("mousedown", () => post("markup.open", view.node.id));
     },
     ListView(view) {
       view.el = view.box = make("div", "listview");
