@@ -33,6 +33,15 @@ public:
 // HResultError(E_NOTIMPL), the one-way converters' answer to ConvertBack.
 [[noreturn]] void ThrowConverterNotImplemented();
 
+// A converter that converts one way only.
+class OneWayConverter : public IValueConverter {
+public:
+    BoundValue ConvertBack(const BoundValue&, std::string_view, const BoundValue&, std::string_view) const override
+    {
+        ThrowConverterNotImplemented();
+    }
+};
+
 // The text a bound value reads as (a number in its shortest form, a switch as
 // "True"/"False"); the empty text for nothing, an object or a list.
 std::string BoundText(const BoundValue& value);
