@@ -46,6 +46,9 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
     auto focus = Read("markup.focus", {"4", "lost"});
     ASSERT_TRUE(focus && std::holds_alternative<MarkupFocus>(*focus));
     EXPECT_FALSE(std::get<MarkupFocus>(*focus).got);
+    auto open = Read("markup.open", {"7"});
+    ASSERT_TRUE(open && std::holds_alternative<MarkupOpen>(*open));
+    EXPECT_EQ(std::get<MarkupOpen>(*open).node, 7);
     auto size = Read("markup.size", {"1024", "700"});
     ASSERT_TRUE(size && std::holds_alternative<MarkupSize>(*size));
     EXPECT_EQ(std::get<MarkupSize>(*size).width, 1024);
@@ -65,6 +68,8 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         {"markup.click", {"0x10"}},
         {"markup.click", {"99999999999999999999"}},
         {"markup.click", {""}},
+        {"markup.open", {}},
+        {"markup.open", {"0"}},
         {"markup.select", {"3", "-2"}},
         {"markup.select", {"3", "2147483648"}},
         {"markup.select", {"3", "1.5"}},
@@ -99,6 +104,7 @@ constexpr const char* kPage = R"(<StackPanel xmlns="x" xmlns:x="y" x:Name="page"
   <Slider x:Name="slider"/>
   <Grid x:Name="card" PointerPressed="Count" PointerExited="Count"/>
   <HyperlinkButton x:Name="link" GotFocus="Count"/>
+  <ComboBox x:Name="combo" DropDownOpened="Count"><ComboBoxItem Content="a"/><ComboBoxItem Content="b"/></ComboBox>
 </StackPanel>)";
 constexpr const char* kDialog = R"(<ContentDialog xmlns="x" xmlns:x="y" PrimaryButtonText="OK" CloseButtonText="Cancel">
   <RadioButton x:Name="radio"/>
@@ -144,6 +150,7 @@ protected:
     std::shared_ptr<Element> slider = pageTree.Named("slider");
     std::shared_ptr<Element> card = pageTree.Named("card");
     std::shared_ptr<Element> link = pageTree.Named("link");
+    std::shared_ptr<Element> combo = pageTree.Named("combo");
     std::shared_ptr<Element> radio = dialogTree.Named("radio");
     std::vector<EventToken> tokens;
     MarkupNodeIds ids;
@@ -185,6 +192,22 @@ TEST_F(MarkupPageEventTest, PointerAndFocusReachOnlyTheShownElementsThatHandleTh
     EXPECT_FALSE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Pressed})); // behind the dialog
     EXPECT_EQ(clicks, 3);
     dialog.Hide();
+}
+
+TEST_F(MarkupPageEventTest, AComboBoxOpensAndTakesItsItemsOnlyWhileEnabled)
+{
+    Read();
+    EXPECT_FALSE(Apply(MarkupOpen{Id(button)}));
+    EXPECT_TRUE(Apply(MarkupOpen{Id(combo)}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Apply(MarkupSelect{Id(combo), 1}));
+    EXPECT_EQ(combo->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_EQ(combo->StringOr("SelectedItem", ""), "b");
+    EXPECT_FALSE(Apply(MarkupSelect{Id(combo), 2}));
+    combo->IsEnabled(false);
+    EXPECT_FALSE(Apply(MarkupOpen{Id(combo)}));
+    EXPECT_FALSE(Apply(MarkupSelect{Id(combo), 0}));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(MarkupPageEventTest, ARowChosenInAListOfClickableItemsIsAClickOnThatItem)
