@@ -254,6 +254,8 @@
     if (match) inPackage = source.slice(match[0].length);
     // A relative source is the package's: the pages lie at its root.
     else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
+    // So is one from the package's root ("/Image/x.png"), as the pages' view models give them.
+    else if (source && source.startsWith("/") && !source.startsWith("//")) inPackage = source.slice(1);
     else return "";
     const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
