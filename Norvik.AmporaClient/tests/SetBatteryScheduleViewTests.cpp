@@ -4,6 +4,7 @@
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
 #include "NorvikConsentManager/tests/FakeTelmora.h"
+#include "Platform/winrt/Culture.h"
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Command.h"
 #include "Platform/xaml/ComboBox.h"
@@ -24,6 +25,7 @@ using Platform::Xaml::Element;
 using Library = AmporaClientLibrary::ViewModel::CommonViewModel;
 
 constexpr int kPeakShift = 54;
+constexpr int kThreshold = 56;
 constexpr int kMonday = 1;
 
 BoundValue Text(const char* text) { return BoundValue{std::string(text)}; }
@@ -146,6 +148,36 @@ TEST_F(ScheduleViewTest, TheThresholdListHoldsFifteenToNinetyFiveAndValuesSnapIn
         page->ViewModel()->ThresholdSliderValue(given);
         EXPECT_EQ(box->SelectedItem(), Text(shown)) << given;
     }
+}
+
+TEST_F(ScheduleViewTest, AFirmwareThresholdSnapsIntoTheListAndHebrewListsCarryTheMark)
+{
+    service.Firmware().SetBiosWmiBuffer(Testing::kBiosRead, kThreshold, {98, 0, 0, 0});
+    {
+        auto page = Open();
+        EXPECT_EQ(std::dynamic_pointer_cast<ComboBox>(page->Named("SliderPercentage_ComboBox"))->SelectedItem(),
+                  Text("95 %"));
+    }
+    ASSERT_TRUE(Platform::SetCurrentCulture("he"));
+    auto page = Open();
+    auto box = std::dynamic_pointer_cast<ComboBox>(page->Named("SliderPercentage_ComboBox"));
+    EXPECT_EQ(box->Items().front(), Text("15\u200E %"));
+    EXPECT_EQ(box->SelectedItem(), Text("95\u200E %"));
+    ASSERT_TRUE(Pick(box, "40\u200E %"));
+    EXPECT_EQ(page->ViewModel()->ThresholdSliderValue(), 40);
+}
+
+TEST_F(ScheduleViewTest, TheViewModelGoesWithItsPageOnceItsWorkIsDone)
+{
+    std::weak_ptr<HelperViewModels::SetBatteryHelperViewModel> held;
+    {
+        auto page = Open();
+        held = page->ViewModel();
+        page->Named("CancelButton")->UserClick();
+    }
+    PumpUntil([&] { return held.expired(); });
+    // Its contrast handler went with it.
+    Platform::Xaml::SetHighContrastForTest(true);
 }
 
 TEST_F(ScheduleViewTest, AWindowEndingAtItsStartIsRefusedAndApplyWritesNothingForAHalfDay)
