@@ -3,6 +3,7 @@
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
+#include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
 #include "NorvikConsentManager/tests/FakeTelmora.h"
 #include "Platform/winrt/Culture.h"
 #include "Platform/xaml/Application.h"
@@ -250,6 +251,8 @@ TEST_F(ScheduleViewTest, AManagedMachineShowsItsValuesUnderTheNoticeAndAForeignO
     EXPECT_EQ(completions, completed);
     EXPECT_EQ(page.Named("ZUZ_Text")->Text(), "Not an Norvik Machine.");
     EXPECT_FALSE(page.Named("ZUZ_Link")->IsShown());
+    EXPECT_EQ(page.Named("ZUZ_Link")->StringOr("NavigateUri", ""),
+              AmporaClientLibrary::Helpers::SupportPageLink::NorvikSupportPageLink());
     EXPECT_EQ(Bios().Calls(Testing::kBiosRead, kPeakShift), reads);
 }
 
