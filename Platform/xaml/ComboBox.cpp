@@ -1,7 +1,9 @@
 #include "Platform/xaml/ComboBox.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace Platform::Xaml {
 namespace {
@@ -23,9 +25,28 @@ void Syncing(bool& flag, F&& step)
 
 } // namespace
 
+double ComboBox::StoredIndex() const
+{
+    // Markup gives the index as its text.
+    const auto* value = Property("SelectedIndex");
+    if (!value)
+        return -1;
+    if (const auto* number = std::get_if<double>(value))
+        return *number;
+    if (const auto* text = std::get_if<std::string>(value)) {
+        if (auto parsed = ParsePropertyText("Value", *text))
+            return std::get<double>(*parsed);
+    }
+    return std::nan("");
+}
+
 ComboBox::ComboBox(std::string name) : Element("ComboBox", std::move(name))
 {
     SetProperty("SelectedIndex", -1.0);
+    childrenChanged_ = ChildrenChanged.Add([this](Element&) {
+        if (!syncing_ && pendingIndex_ >= 0 && pendingIndex_ < static_cast<int>(Children().size()))
+            SelectedIndex(std::exchange(pendingIndex_, -1));
+    });
 }
 
 void ComboBox::ItemsSource(std::shared_ptr<ObservableItems> source)
@@ -144,12 +165,15 @@ void ComboBox::OnPropertyChanged(std::string_view property)
     if (property == "SelectedItem") {
         StoreIndex(IndexOf(SelectedItem()));
     } else if (property == "SelectedIndex") {
-        const double stored = NumberOr("SelectedIndex", -1);
-        if (!std::isfinite(stored) || std::floor(stored) != stored || stored < -1 ||
-            stored >= static_cast<double>(Children().size())) {
+        const double stored = StoredIndex();
+        const bool whole = std::isfinite(stored) && std::floor(stored) == stored;
+        if (!whole || stored < -1 || stored >= static_cast<double>(Children().size())) {
+            if (whole && stored >= 0 && stored <= std::numeric_limits<int>::max())
+                pendingIndex_ = static_cast<int>(stored);
             StoreIndex(selectedIndex_);
             return;
         }
+        pendingIndex_ = -1;
         const int index = static_cast<int>(stored);
         BoundValue item = index >= 0 ? Children()[static_cast<std::size_t>(index)]->GetValue("Content") : BoundValue{};
         Syncing(syncing_, [&] { SetValue("SelectedItem", item); });

@@ -4,7 +4,8 @@
 // "Content" is the item.
 //
 // Selection: SelectedIndex (-1 for none) and SelectedItem move together, so
-// either can be bound both ways. A SelectedItem that no item equals selects
+// either can be bound both ways. Markup's SelectedIndex, read before the
+// items below it, selects once that item is there. A SelectedItem that no item equals selects
 // none and is kept: when the items change it is looked for again, so the
 // order in which a page's bindings arrive does not matter. A change raises
 // SelectionChanged and closes the drop-down.
@@ -53,11 +54,15 @@ protected:
 private:
     void Rebuild();
     int IndexOf(const BoundValue& item) const;
+    double StoredIndex() const;
     void StoreIndex(int index);
 
     std::shared_ptr<ObservableItems> source_;
     EventToken sourceChanged_;
+    EventToken childrenChanged_;
     int selectedIndex_ = -1;
+    // An index set before its item was there.
+    int pendingIndex_ = -1;
     bool syncing_ = false;
     bool wasOpen_ = false;
 };

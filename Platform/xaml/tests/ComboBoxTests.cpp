@@ -179,6 +179,16 @@ TEST_F(ComboBoxTest, AConverterKeyThatNamesNoConverterIsAMarkupError)
     EXPECT_THROW((void)LoadMarkup("ms-appx:///Missing.xaml", "Resources", {}, {}, kConverters), MarkupError);
 }
 
+TEST_F(ComboBoxTest, MarkupsSelectedIndexSelectsItsItemOnceTheItemIsRead)
+{
+    Write("Items.xaml", R"(<ComboBox xmlns:x="y" SelectedIndex="1"><ComboBoxItem Content="a"/><ComboBoxItem Content="b"/></ComboBox>)");
+    auto box = std::dynamic_pointer_cast<ComboBox>(LoadMarkup("ms-appx:///Items.xaml", "Resources", {}).root);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->SelectedIndex(), 1);
+    EXPECT_EQ(box->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_EQ(box->SelectedItem(), BoundValue{std::string("b")});
+}
+
 TEST(ConverterBindingParse, ReadsTheConverterKeyAndParameterAndRefusesOtherConverterForms)
 {
     auto binding = ParseBinding("{Binding Flag, Converter={StaticResource Visible}, ConverterParameter=Inverted}");
