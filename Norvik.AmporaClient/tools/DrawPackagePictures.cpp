@@ -64,7 +64,7 @@ bool DrawSplash(const std::filesystem::path& file, int width, int height, Rgb ba
     return written;
 }
 
-enum class Icon { BatteryStatus, ChargeManager, SystemControls, About, Help, Settings };
+enum class Icon { BatteryStatus, ChargeManager, SystemControls, About, Help, Settings, Back };
 
 // The icons are drawn on a 24-unit grid, twice the size the menu shows them.
 constexpr int kIconPixels = 48;
@@ -115,6 +115,15 @@ void DrawIconShape(cairo_t* cr, Icon icon)
         cairo_fill(cr);
         cairo_move_to(cr, 12, 10.5);
         cairo_line_to(cr, 12, 17);
+        cairo_stroke(cr);
+        break;
+    case Icon::Back:
+        // An arrow pointing left.
+        cairo_move_to(cr, 20, 12);
+        cairo_line_to(cr, 4, 12);
+        cairo_move_to(cr, 10, 6);
+        cairo_line_to(cr, 4, 12);
+        cairo_line_to(cr, 10, 18);
         cairo_stroke(cr);
         break;
     case Icon::Help:
@@ -192,6 +201,8 @@ int main(int argc, char** argv)
         {"Help_Icon.png", Icon::Help, black},
         {"Settings.png", Icon::Settings, white},
         {"settings_black.png", Icon::Settings, black},
+        {"BackButtonIcon.png", Icon::Back, black},
+        {"BackButtonIcon_white.png", Icon::Back, white},
     };
     for (const auto& icon : icons)
         ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
