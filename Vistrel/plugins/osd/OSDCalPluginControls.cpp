@@ -177,7 +177,11 @@ bool OSDCalPlugin::GetValueForService(std::uint32_t display, std::uint8_t code, 
     }
     if (code == ViewModeCode && TestSystemInfo::IsSupportedPlatform() &&
         !TestSystemInfo::IsProductDisplay(Probe(), display)) {
-        current = ToField(FactoryCalibration(storage_, Probe(), &viewMode_, {}).ModeFromDefaultProfile());
+        const std::int32_t mode = FactoryCalibration(storage_, Probe(), &viewMode_, {}).ModeFromDefaultProfile();
+        if (mode == -1) {
+            return false; // no mode matches the profile: there is nothing to report
+        }
+        current = ToField(mode);
         return true;
     }
     return GetValue(display, code, minimum, maximum, current);
@@ -374,14 +378,15 @@ bool OSDCalPlugin::RestoreFactoryDefaults(std::uint32_t display)
             DebugPrintW("[OSDCalPlugin::RestoreFactoryDefaults] the display service did not take the panel.\n");
         }
     }
-    if (!Lists(display, VcpVersionCode) && gdi_ != nullptr) {
-        gdi_->Reset(display);
+    const std::uint32_t resolved = Resolve(display);
+    if (!Lists(resolved, VcpVersionCode) && gdi_ != nullptr) {
+        gdi_->Reset(display); // the gamma plug-in takes 0 as its own default display
     }
     if (wmi_ != nullptr && wmi_->IsSupported()) {
         static_cast<void>(wmi_->SetBrightness(brightness_.PercentToLevel(brightness_.DefaultBrightness())));
     }
     RecordModeChange();
-    if (!viewMode_.SetMode(display, 0)) {
+    if (!viewMode_.SetMode(resolved, 0)) {
         DebugPrintW("[OSDCalPlugin::RestoreFactoryDefaults] view mode 0 was not set.\n");
     }
     modes_.Clear();
