@@ -61,7 +61,11 @@ OSDCalPlugin::~OSDCalPlugin()
     LumiraThread::StopAndDelete(worker_);
 }
 
-bool OSDCalPlugin::GetName(std::string&) const { return false; }
+bool OSDCalPlugin::GetName(std::string& name) const
+{
+    name = "OSDCalPlugin";
+    return true;
+}
 
 bool OSDCalPlugin::SessionLocked() { return g_sessionLocked.load() != 0; }
 
