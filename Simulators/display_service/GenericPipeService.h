@@ -2,10 +2,14 @@
 // control 150, and the pipe answers every generic request: the application's
 // state, texts, WMI brightness, the profile tool (recorded, never run),
 // machine registry texts and data (written only under Vistrel's own key),
+<<<<<<< HEAD
 // command texts and wide gamut. Only processes of this user are served.
 // A profile-tool install ("/i..." switches) is a calibration: its marker
 // "calcomplete.done" appears in the shared data folder after a delay (the
 // knob: a number of milliseconds on the process's clock, or never).
+=======
+// command texts, wide gamut and the text query. Only processes of this user are served.
+>>>>>>> svc
 #pragma once
 
 #include "Platform/devices/ServiceControlManager.h"
@@ -39,6 +43,12 @@ struct WmiBrightness {
     std::vector<std::uint32_t> levels = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 };
 
+// The answer to the text query (17): its text and status.
+struct TextAnswer {
+    std::string text;
+    std::uint32_t status = 1;
+};
+
 struct GenericRequest {
     std::uint32_t code = 0;
     std::uint32_t state = 0;   // the u32 at +16 of 9, 14 and 16
@@ -63,9 +73,13 @@ public:
     void SetLogSink(std::function<void(const std::string&)> sink);
     void SetAnswerKnob(AnswerKnob knob);
     void SetWmiBrightness(WmiBrightness wmi);
+<<<<<<< HEAD
     // None: the tool never finishes its calibration.
     void SetCalibrationDelay(std::optional<Platform::Milliseconds> delay);
     static constexpr Platform::Milliseconds DefaultCalibrationDelay{1500};
+=======
+    void SetTextAnswer(TextAnswer answer);
+>>>>>>> svc
 
     // One request record in, its answer's status out (the record is changed in place).
     GenericRequest Handle(std::vector<std::uint8_t>& record);
@@ -87,6 +101,7 @@ private:
     std::mutex stateMutex_;
     WmiBrightness wmi_;
     bool wideGamut_ = false;
+<<<<<<< HEAD
 
     std::mutex markerMutex_;
     std::condition_variable markerChanged_;
@@ -95,6 +110,9 @@ private:
     std::uint64_t markerGeneration_ = 0;
     bool markerStop_ = false;
     std::thread markerThread_;
+=======
+    TextAnswer textAnswer_;
+>>>>>>> svc
 };
 
 } // namespace Simulators::DisplayService

@@ -2,8 +2,8 @@
 // strings kept in memory, hot keys it can refuse, system events it records,
 // an executor that runs posted jobs at once and keeps timers for the test to
 // fire (a token asked for refers to a timer job that tells whether it runs
-// and with which interval), a program folder, and data and shared folders
-// made in the state root when asked for.
+// and with which interval), a program folder, the other data folders and a
+// shared folder.
 #pragma once
 
 #include "Vistrel/core/product/IStorage.h"
@@ -61,8 +61,9 @@ public:
     std::map<std::pair<std::string, std::string>, std::string> strings;
     std::map<std::pair<std::string, std::string>, DWORD> dwords;
     std::string programFolder = "C:\\Program Files\\Vistrel";
-    // Other data folder kinds and the shared folder; a missing one is not given.
-    std::map<std::int32_t, std::string> dataFolders;
+    // The other data folders; none while empty.
+    std::string dataFolder;
+    // The shared folder, made in the state root when asked for; none while empty.
     std::string sharedFolder;
     bool refuseHotKeys = false;
     std::vector<std::tuple<std::int32_t, UINT, UINT>> hotKeys;
@@ -127,12 +128,12 @@ public:
     std::string GetRegistryRoot() override { return "Software\\Lumira\\Norvik Vistrel"; }
     bool GetDataFolder(std::int32_t kind, std::string& path) override
     {
-        if (kind == ProgramFolder) {
-            path = programFolder;
-            return true;
+        if (kind != ProgramFolder) {
+            path = dataFolder;
+            return !dataFolder.empty();
         }
-        const auto found = dataFolders.find(kind);
-        return found != dataFolders.end() && MadeFolder(found->second, path);
+        path = programFolder;
+        return true;
     }
     bool GetSharedFolder(std::string& path) override { return !sharedFolder.empty() && MadeFolder(sharedFolder, path); }
 

@@ -15,7 +15,11 @@ constexpr const char* DataFolder = "C:\\ProgramData\\Lumira\\Glintel\\2.0";
 
 class ModeSettingsTest : public Platform::Testing::PlatformTest {
 protected:
-    ModeSettingsTest() { storage_.dataFolders[ModeSettings::DataFolderKind] = DataFolder; }
+    ModeSettingsTest()
+    {
+        storage_.dataFolder = DataFolder;
+        EXPECT_TRUE(Platform::CreateDirectoryChain(*Platform::MapWindowsPath(DataFolder)));
+    }
 
     std::filesystem::path FilePath() const
     {

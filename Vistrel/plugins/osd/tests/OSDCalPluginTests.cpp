@@ -78,7 +78,8 @@ protected:
                                zentu_ = new Testing::ZentuServiceDouble(owner);
                                return zentu_;
                            }));
-        product_->dataFolders[ModeSettings::DataFolderKind] = DataFolder;
+        product_->dataFolder = DataFolder;
+        ASSERT_TRUE(Platform::CreateDirectoryChain(*Platform::MapWindowsPath(DataFolder)));
         product_->sharedFolder = SharedFolder();
         if (calibrated) {
             PutShared("calcomplete.done");
