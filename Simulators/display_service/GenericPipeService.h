@@ -2,14 +2,10 @@
 // control 150, and the pipe answers every generic request: the application's
 // state, texts, WMI brightness, the profile tool (recorded, never run),
 // machine registry texts and data (written only under Vistrel's own key),
-<<<<<<< HEAD
-// command texts and wide gamut. Only processes of this user are served.
+// command texts, wide gamut and the text query. Only processes of this user are served.
 // A profile-tool install ("/i..." switches) is a calibration: its marker
 // "calcomplete.done" appears in the shared data folder after a delay (the
 // knob: a number of milliseconds on the process's clock, or never).
-=======
-// command texts, wide gamut and the text query. Only processes of this user are served.
->>>>>>> svc
 #pragma once
 
 #include "Platform/devices/ServiceControlManager.h"
@@ -73,13 +69,10 @@ public:
     void SetLogSink(std::function<void(const std::string&)> sink);
     void SetAnswerKnob(AnswerKnob knob);
     void SetWmiBrightness(WmiBrightness wmi);
-<<<<<<< HEAD
+    void SetTextAnswer(TextAnswer answer);
     // None: the tool never finishes its calibration.
     void SetCalibrationDelay(std::optional<Platform::Milliseconds> delay);
     static constexpr Platform::Milliseconds DefaultCalibrationDelay{1500};
-=======
-    void SetTextAnswer(TextAnswer answer);
->>>>>>> svc
 
     // One request record in, its answer's status out (the record is changed in place).
     GenericRequest Handle(std::vector<std::uint8_t>& record);
@@ -101,7 +94,7 @@ private:
     std::mutex stateMutex_;
     WmiBrightness wmi_;
     bool wideGamut_ = false;
-<<<<<<< HEAD
+    TextAnswer textAnswer_;
 
     std::mutex markerMutex_;
     std::condition_variable markerChanged_;
@@ -110,9 +103,6 @@ private:
     std::uint64_t markerGeneration_ = 0;
     bool markerStop_ = false;
     std::thread markerThread_;
-=======
-    TextAnswer textAnswer_;
->>>>>>> svc
 };
 
 } // namespace Simulators::DisplayService

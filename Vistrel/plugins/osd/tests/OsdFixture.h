@@ -46,7 +46,7 @@ struct FixtureMonitor {
     std::string pnpId = "NVK";
     std::uint16_t productCode = 0x0A0A;
     bool hdr = false;
-    std::string defaultProfile;
+    std::string defaultProfile{};
 };
 
 // One adapter per monitor, the first one primary.
