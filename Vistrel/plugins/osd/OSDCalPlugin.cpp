@@ -27,6 +27,7 @@
 #include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/modules/ModuleLoader.h"
+#include "Platform/power/ExecutionState.h"
 
 namespace Lumira {
 
@@ -195,8 +196,8 @@ void OSDCalPlugin::OnConfigChanged()
 {
     std::vector<std::uint32_t> products;
     if (!TestSystemInfo::GetProductDisplays(Probe(), products)) {
-        // No product display left to keep on: the display-required request is withdrawn.
-        DebugPrintW("[OSDCalPlugin::OnConfigChanged] no product display.\n");
+        // No product display left to keep on: the worker's display-required request is withdrawn.
+        static_cast<void>(Platform::Power::SetThreadExecutionState(ES_CONTINUOUS));
     }
 }
 

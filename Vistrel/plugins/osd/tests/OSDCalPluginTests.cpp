@@ -17,6 +17,7 @@
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/power/ExecutionState.h"
 #include "Platform/shm/MemoryProtection.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,21 @@ TEST_F(OSDCalPluginTest, OnlyTheProductDisplaysBrightnessAndModeEventsArePassedO
     EXPECT_EQ(raised[0].minimum, 0);
     EXPECT_EQ(raised[0].maximum, 0);
     static_cast<void>(cal);
+}
+
+TEST_F(OSDCalPluginTest, AConfigurationWithoutAProductDisplayWithdrawsTheDisplayRequest)
+{
+    Lay({CalibratedPanel});
+    Start();
+    const DataEventArgs changed("ConfigChanged");
+    cal_->OnDataEvent(PluginIds::Displays, &changed);
+    auto calls = Platform::Power::ExecutionStateCallsForTest();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].flags, ES_CONTINUOUS);
+
+    MakeFirstTheProductPanel();
+    cal_->OnDataEvent(PluginIds::Displays, &changed);
+    EXPECT_EQ(Platform::Power::ExecutionStateCallsForTest().size(), 1u); // the panel is there again
 }
 
 TEST_F(OSDCalPluginTest, AnUnlockReappliesTheModeOnceAndOnlyAfterALock)
