@@ -16,7 +16,6 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
-#include "Vistrel/core/system/DXGI_API.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/plugins/ddc/DdcJobs.h"
@@ -26,7 +25,6 @@
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
-#include "Platform/modules/ModuleLoader.h"
 #include "Platform/power/ExecutionState.h"
 
 namespace Lumira {
@@ -148,15 +146,7 @@ void OSDCalPlugin::RecordModeChange() { lastModeChange_.store(Platform::GetClock
 bool OSDCalPlugin::IsHdrOutput(std::uint32_t display) const
 {
     DisplayInfo record;
-    if (displays_ == nullptr || !displays_->GetDisplayInfo(display, record)) {
-        return false;
-    }
-    HMODULE dxgi = DXGI_API::LoadModule();
-    const bool hdr = DXGI_API(dxgi).EnumOutputs(record.adapterDeviceName);
-    if (dxgi != nullptr) {
-        Platform::FreeLibrary(dxgi);
-    }
-    return hdr;
+    return displays_ != nullptr && displays_->GetDisplayInfo(display, record) && OSD_ViewMode::IsHdrOutput(record);
 }
 
 void OSDCalPlugin::StartUp()

@@ -19,6 +19,7 @@
 #include "Vistrel/plugins/ddc/DdcJobs.h"
 #include "Vistrel/plugins/osd/FactoryCalibration.h"
 #include "Vistrel/plugins/osd/OSDSetVcpJob.h"
+#include "Vistrel/plugins/osd/OsdValueFields.h"
 #include "Vistrel/plugins/osd/PanelLookupTables.h"
 
 #include "Platform/core/Clock.h"
@@ -35,19 +36,8 @@ namespace {
 constexpr std::uint32_t SecondAllInOneClass = 12;
 constexpr std::uint32_t AllInOneClass = 11;
 
-std::uint16_t ToField(std::int32_t value)
-{
-    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(value, 0, std::numeric_limits<std::uint16_t>::max()));
-}
-
-bool Answer(bool answer, std::int32_t minimum, std::int32_t maximum, std::int32_t current, std::uint16_t& outMinimum,
-            std::uint16_t& outMaximum, std::uint16_t& outCurrent)
-{
-    outMinimum = ToField(minimum);
-    outMaximum = ToField(maximum);
-    outCurrent = ToField(current);
-    return answer;
-}
+using OsdValueFields::Answer;
+using OsdValueFields::ToField;
 
 std::int32_t Percent(std::int32_t value) { return std::clamp<std::int32_t>(value, 0, 100); }
 
