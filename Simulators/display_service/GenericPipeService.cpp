@@ -279,6 +279,8 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& bytes)
         std::string line = "request " + std::to_string(request.code);
         if (request.code == Generic::AppState) {
             line += " state " + std::to_string(request.state);
+        } else if (request.code == Generic::RunProgram) {
+            line += " \"" + request.name + " " + request.value + "\"";
         } else if (request.code == Generic::MachineText) {
             line += " key \"" + request.key + "\" value \"" + request.name + "\"";
         }
