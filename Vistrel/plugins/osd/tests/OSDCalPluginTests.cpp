@@ -392,7 +392,19 @@ TEST_F(OSDCalPluginTest, OnlyTheProductDisplaysBrightnessAndModeEventsArePassedO
     EXPECT_EQ(raised[0].current, 50);
     EXPECT_EQ(raised[0].minimum, 0);
     EXPECT_EQ(raised[0].maximum, 0);
-    static_cast<void>(cal);
+
+    // A mode change the monitor reports goes out as the view modes know it.
+    ASSERT_TRUE(cal.SetValue(0, 220, 12));
+    events_.Clear();
+    const VcpEventArgs mode("vcp220", First, 220, 3, 0, 0);
+    product_->RaiseData(PluginIds::Ddc, &mode);
+    ASSERT_EQ(events_.Named("vcp220").size(), 1u);
+    EXPECT_EQ(events_.Named("vcp220")[0].current, 12);
+
+    events_.Clear();
+    const DataEventArgs night("night_schedule_on");
+    product_->RaiseData(PluginIds::Ddc, &night);
+    EXPECT_EQ(events_.Names(), std::vector<std::string>{"night_schedule_on"});
 }
 
 TEST_F(OSDCalPluginTest, AConfigurationWithoutAProductDisplayWithdrawsTheDisplayRequest)
