@@ -163,6 +163,9 @@ public:
 
     // The next input of the toggle (message 4031), written and waited for; on the worker.
     void ToggleInput(std::uint32_t display);
+    // The toggle platform's next input: the one after the previous in 3, 17,
+    // 21, skipping the current one; past the end, 3.
+    static std::int32_t NextToggleInput(std::int32_t previous, std::int32_t current);
     // Three re-reads of the product display's input, 2 s apart; on a thread of its own.
     void RereadInputSource();
     // The input poll's tick: the re-read is posted and "polling_evt" raised.

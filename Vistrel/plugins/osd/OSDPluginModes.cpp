@@ -71,18 +71,21 @@ void OSDPlugin::SendServiceCommand(std::string_view text)
     }
 }
 
+std::int32_t OSDPlugin::NextToggleInput(std::int32_t previous, std::int32_t current)
+{
+    // An input outside the table counts as standing past its end.
+    const auto found = std::find(ToggleTable.begin(), ToggleTable.end(), previous);
+    const std::size_t at = static_cast<std::size_t>(found - ToggleTable.begin());
+    const std::int32_t next = ToggleEntry(at + 1);
+    return next == current ? ToggleEntry(at + 2) : next;
+}
+
 void OSDPlugin::ToggleInput(std::uint32_t display)
 {
     const std::uint32_t resolved = Resolve(display);
     std::int32_t next = 0;
     if (IsTogglePlatform()) {
-        // An input outside the table counts as standing past its end.
-        const auto found = std::find(ToggleTable.begin(), ToggleTable.end(), previousInput_.load());
-        const std::size_t at = static_cast<std::size_t>(found - ToggleTable.begin());
-        next = ToggleEntry(at + 1);
-        if (next == currentInput_.load()) {
-            next = ToggleEntry(at + 2);
-        }
+        next = NextToggleInput(previousInput_.load(), currentInput_.load());
         previousInput_ = next;
     } else {
         next = GetComputerInput(display);
