@@ -209,8 +209,9 @@ protected:
 
 private:
     // What timers and short-lived threads reach; cut when the plug-in goes.
+    // Recursive: a tick may start, on its own thread, work that is linked too.
     struct Link {
-        std::mutex mutex;
+        std::recursive_mutex mutex;
         OSDPlugin* plugin = nullptr;
     };
 

@@ -59,6 +59,9 @@ public:
     std::string programFolder = "C:\\Program Files\\Vistrel";
     // The other data folders; none while empty.
     std::string dataFolder;
+    // What GetApp answers.
+    IApp* app = nullptr;
+    IApp* GetApp() override { return app; }
     bool refuseHotKeys = false;
     std::vector<std::tuple<std::int32_t, UINT, UINT>> hotKeys;
     std::vector<std::int32_t> unregisteredHotKeys;
