@@ -44,7 +44,8 @@ void Pause(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseco
 
 } // namespace
 
-OSDPlugin::OSDPlugin(IProduct* owner) : PlugInBase(owner, Id), gameOsd_(owner)
+OSDPlugin::OSDPlugin(IProduct* owner)
+    : PlugInBase(owner, Id), gameOsd_(owner), powerButton_(owner), multiScreen_(owner)
 {
     brightness_.SetDefaultBrightness(DefaultBrightnessPercent);
     link_->plugin = this;
@@ -185,16 +186,19 @@ void OSDPlugin::StopTimers()
     std::lock_guard lock(timerMutex_);
     inputPollTimer_.Stop();
     scalerPollTimer_.Stop();
+    toggleRereadTimer_.Stop();
 }
 
-std::uint32_t OSDPlugin::ProductDisplay() const
+DisplayProbe OSDPlugin::Probe() const
 {
     DisplayProbe probe;
     probe.display = displays_;
     probe.ddc = ddc_;
     probe.ddcPlugin = dynamic_cast<IPlugin*>(ddc_);
-    return TestSystemInfo::GetProductDisplayIndex(probe);
+    return probe;
 }
+
+std::uint32_t OSDPlugin::ProductDisplay() const { return TestSystemInfo::GetProductDisplayIndex(Probe()); }
 
 std::uint32_t OSDPlugin::Resolve(std::uint32_t display) const { return display == 0 ? ProductDisplay() : display; }
 

@@ -109,6 +109,12 @@ public:
         reads.emplace_back(display, code, 0);
         return Answer(display, code, minimum, maximum, current);
     }
+    // A posted read: logged as a read, answered from the table at once.
+    bool ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
+                 std::int32_t& current, Token*) override
+    {
+        return GetVCP(display, code, minimum, maximum, current);
+    }
     bool GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                       std::int32_t& current) override
     {

@@ -65,6 +65,9 @@ public:
     std::string dataFolder;
     // The shared folder, made in the state root when asked for; none while empty.
     std::string sharedFolder;
+    // What GetApp answers.
+    IApp* app = nullptr;
+    IApp* GetApp() override { return app; }
     bool refuseHotKeys = false;
     std::vector<std::tuple<std::int32_t, UINT, UINT>> hotKeys;
     std::vector<std::int32_t> unregisteredHotKeys;
