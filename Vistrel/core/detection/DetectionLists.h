@@ -98,6 +98,9 @@ inline constexpr std::array<std::u16string_view, 10> MatchingAdapterIds = {
     u"&SUBSYS_2736", u"&SUBSYS_2737", u"&SUBSYS_2738", u"&SUBSYS_2739",
 };
 
+// The platform whose monitor-key toggle cycles 3, 17 and 21 (any adapter).
+inline constexpr std::u16string_view TogglePlatformAdapterId = u"&SUBSYS_2610";
+
 // The first adapter of the Tazmir platform; its own entry is 8 digits long.
 inline constexpr std::u16string_view TazmirAdapterId = u"&SUBSYS_27506F1D";
 

@@ -12,11 +12,14 @@
 // job to post. Ready (1) once the plug-ins 3, 2, 12, 9, 13 and 14 are; until
 // then every IOsd call answers false and every event is ignored.
 //
-// Input switching beyond the input codes, game and PC mode, the monitor keys,
-// the multi-screen control and the power button are hooks here (virtual, no
-// work of their own yet).
+// The input source decides between game mode (an external input on the
+// product display: the display service locks the input devices, the power
+// button is switched off, the computer stays awake, a second display takes
+// over) and PC mode (all of it undone). The monitor's own keys arrive as
+// window messages and are handled on the main worker.
 #pragma once
 
+#include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/features/IOsd.h"
@@ -25,16 +28,19 @@
 #include "Vistrel/core/threads/LumiraThread.h"
 #include "Vistrel/core/timers/TimerToken.h"
 #include "Vistrel/plugins/osd/GameOSD.h"
+#include "Vistrel/plugins/osd/MultiScreen_NorvikAIO.h"
 #include "Vistrel/plugins/osd/OSDDataEventArgs.h"
 #include "Vistrel/plugins/osd/OSD_Brightness.h"
 #include "Vistrel/plugins/osd/OSD_Sync.h"
 #include "Vistrel/plugins/osd/OSD_ViewMode.h"
+#include "Vistrel/plugins/osd/PowerButton.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Lumira {
@@ -90,6 +96,26 @@ public:
     // The listed platform's monitor takes this long over a factory reset.
     static constexpr std::uint32_t ListedResetSettleMs = 2000;
     static constexpr std::uint32_t MonitorMessage = 4029;
+    // The monitor-key messages of the hidden main window.
+    static constexpr std::uint32_t OsdNotifyMessage = 4025;
+    static constexpr std::uint32_t ToggleInputMessage = 4031;
+    static constexpr std::uint32_t InputToggleRereadMs = 15000;
+    static constexpr std::uint32_t InputRereadPauseMs = 2000;
+    static constexpr int InputRereads = 3;
+    static constexpr std::int32_t ToggleInput21 = 21;
+    // Notices posted to the main window as WM_COMMAND.
+    static constexpr WPARAM HdrBrightnessNotice = 1040;
+    static constexpr WPARAM ModeBrightnessNotice = 1045;
+    // Monitor keys of message 4025.
+    static constexpr std::uint32_t KeyBrightnessDown = 0xE00012;
+    static constexpr std::uint32_t KeyBrightnessUp = 0xE00017;
+    static constexpr std::uint32_t KeyBrightnessDownTen = 0xF00012;
+    static constexpr std::uint32_t KeyBrightnessUpTen = 0xF00017;
+    static constexpr std::uint32_t KeyRereadPreset = 0xE00062;
+    static constexpr std::uint32_t KeyRereadContrast = 0xE00063;
+    static constexpr std::uint32_t KeyRereadModes = 0xE00064;
+    static constexpr std::uint32_t KeyCycleDisplayMode = 0xE0006F;
+    static constexpr std::uint32_t KeyOpenApplication = 0xE00070;
 
     explicit OSDPlugin(IProduct* owner);
     ~OSDPlugin() override;
@@ -135,7 +161,26 @@ public:
     bool IsExternalInput(std::int32_t input) const;
     std::int32_t CurrentInput() const { return currentInput_.load(); }
 
+    // The next input of the toggle (message 4031), written and waited for; on the worker.
+    void ToggleInput(std::uint32_t display);
+    // The toggle platform's next input: the one after the previous in 3, 17,
+    // 21, skipping the current one; past the end, 3.
+    static std::int32_t NextToggleInput(std::int32_t previous, std::int32_t current);
+    // Three re-reads of the product display's input, 2 s apart; on a thread of its own.
+    void RereadInputSource();
+    // The input poll's tick: the re-read is posted and "polling_evt" raised.
+    void OnInputPollTimer();
+    // "filter" with several displays, else "lock"; "unlock".
+    void LockInput(bool lock);
+    bool HasSeveralDisplays();
+    // The brightness keys; true when the key was taken.
+    bool HandleBrightnessKey(std::uint32_t key);
+    // The next display mode the monitor takes, then the application is shown.
+    void CycleDisplayMode(std::uint32_t display);
+
     OSD_Brightness& Brightness() { return brightness_; }
+    MultiScreen& MultiScreenControl() { return multiScreen_; }
+    PowerButton& PowerButtonControl() { return powerButton_; }
     OSD_ViewMode& ViewMode() { return viewMode_; }
     OSD_Sync& Sync() { return sync_; }
 
@@ -148,15 +193,15 @@ public:
 protected:
     // Hooks of the input switching, the game and PC modes, the monitor keys and
     // the multi-screen control.
-    virtual void EnterGameMode() {}
-    virtual void EnterPcMode() {}
-    virtual void OnConfigChanged() {}
-    virtual void EngageMultiScreen() {}
-    virtual void InitMultiScreen() {}
-    virtual void ForwardToMultiScreen(std::uint32_t, const SystemEventArgs*) {}
+    virtual void EnterGameMode();
+    virtual void EnterPcMode();
+    virtual void OnConfigChanged();
+    virtual void EngageMultiScreen();
+    virtual void InitMultiScreen();
+    virtual void ForwardToMultiScreen(std::uint32_t type, const SystemEventArgs* args);
     virtual void OnPowerSettingChange(const WmNotificationArgs&) {}
-    virtual void StartInputPolling(std::uint32_t) {}
-    virtual bool HandleWindowMessage(WmNotificationArgs) { return false; }
+    virtual void StartInputPolling(std::uint32_t intervalMs);
+    virtual bool HandleWindowMessage(WmNotificationArgs message);
 
     IDdc* Ddc() const { return ddc_; }
     IDisplay* Displays() const { return displays_; }
@@ -164,8 +209,9 @@ protected:
 
 private:
     // What timers and short-lived threads reach; cut when the plug-in goes.
+    // Recursive: a tick may start, on its own thread, work that is linked too.
     struct Link {
-        std::mutex mutex;
+        std::recursive_mutex mutex;
         OSDPlugin* plugin = nullptr;
     };
 
@@ -188,6 +234,12 @@ private:
     bool EmulatesCode(std::uint32_t display, std::int32_t code) const;
 
     void StartUp();
+    void SendServiceCommand(std::string_view text);
+    // The job of a timer or a short-lived thread: runs the call while the plug-in is alive.
+    std::shared_ptr<ILumiraJob> LinkedJob(void (OSDPlugin::*call)());
+    DisplayProbe Probe() const;
+    void PostToMainWindow(WPARAM command);
+    bool HandleOsdKey(std::uint32_t key, std::uint32_t repeat);
     void StartScalerPolling(std::uint32_t intervalMs);
     void StopTimers();
     void StopWorkers();
@@ -218,9 +270,13 @@ private:
     std::mutex timerMutex_;
     TimerToken inputPollTimer_;
     TimerToken scalerPollTimer_;
+    TimerToken toggleRereadTimer_;
     std::atomic<std::int32_t> previousInput_{0};
     // The mute value of the last "vcp141" raised from a volume event; 0 before any.
     std::int32_t lastRaisedMute_ = 0;
+
+    PowerButton powerButton_;
+    MultiScreen_NorvikAIO multiScreen_;
 
     EventListener listener_;
     std::shared_ptr<Link> link_ = std::make_shared<Link>();
