@@ -60,7 +60,21 @@ bool Zentu_ServicePlugin::GetName(std::string& name) const
     return true;
 }
 
-bool Zentu_ServicePlugin::ReportFirstRun(bool) { return false; }
+bool Zentu_ServicePlugin::SetPcMode(bool) { return false; }
+bool Zentu_ServicePlugin::StartUacPromptNotify() { return false; }
+void Zentu_ServicePlugin::RaiseUacPrompt() {}
+bool Zentu_ServicePlugin::ReportProductPanel(std::string_view, std::uint32_t) { return false; }
+bool Zentu_ServicePlugin::ReportFirstRun(std::uint32_t) { return false; }
+bool Zentu_ServicePlugin::ReportPanelEx(std::string_view, std::uint32_t, std::uint32_t) { return false; }
+bool Zentu_ServicePlugin::ReportPanel(std::string_view, std::uint32_t) { return false; }
+bool Zentu_ServicePlugin::ReportPanelPair(std::string_view, std::uint32_t, std::uint32_t) { return false; }
+bool Zentu_ServicePlugin::QueryAutoPivot(bool&) { return false; }
+bool Zentu_ServicePlugin::StartAutoPivotNotify() { return false; }
+bool Zentu_ServicePlugin::StopAutoPivotNotify() { return false; }
+bool Zentu_ServicePlugin::GetAutoPivotOrientations(std::int32_t&, std::vector<std::int32_t>&) { return false; }
+void Zentu_ServicePlugin::RaiseAutoPivot(std::int32_t) {}
+bool Zentu_ServicePlugin::QueryText(std::string&) { return false; }
+bool Zentu_ServicePlugin::CallWithFileLocked(std::string_view, std::string_view, std::string_view) { return false; }
 
 std::string Zentu_ServicePlugin::GetSessionPipeName()
 {

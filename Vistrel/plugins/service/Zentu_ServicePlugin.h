@@ -32,8 +32,22 @@ public:
     explicit Zentu_ServicePlugin(IProduct* owner);
 
     bool GetName(std::string& name) const override;
-    // The per-user pipe this needs is not served here, so nothing is sent.
-    bool ReportFirstRun(bool productDisplay) override;
+
+    bool SetPcMode(bool computerMode) override;
+    bool StartUacPromptNotify() override;
+    void RaiseUacPrompt() override;
+    bool ReportProductPanel(std::string_view identifier, std::uint32_t value) override;
+    bool ReportFirstRun(std::uint32_t value) override;
+    bool ReportPanelEx(std::string_view identifier, std::uint32_t value, std::uint32_t extra) override;
+    bool ReportPanel(std::string_view identifier, std::uint32_t value) override;
+    bool ReportPanelPair(std::string_view identifier, std::uint32_t first, std::uint32_t second) override;
+    bool QueryAutoPivot(bool& supported) override;
+    bool StartAutoPivotNotify() override;
+    bool StopAutoPivotNotify() override;
+    bool GetAutoPivotOrientations(std::int32_t& value, std::vector<std::int32_t>& angles) override;
+    void RaiseAutoPivot(std::int32_t value) override;
+    bool QueryText(std::string& text) override;
+    bool CallWithFileLocked(std::string_view folder, std::string_view fileName, std::string_view text) override;
 
     // The three senders: each takes a filled record, which the answer
     // replaces; true when the answer's status is 1.
