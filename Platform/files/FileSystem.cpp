@@ -3,6 +3,7 @@
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/files/detail/FileErrors.h"
 
 #include <atomic>
 #include <cerrno>
@@ -68,6 +69,11 @@ std::string RandomSuffix()
 }
 
 } // namespace
+
+DWORD Detail::FileErrorFromErrno(int error, const std::filesystem::path& path)
+{
+    return ErrorFromErrno(error, error == ENOENT && ParentExists(path));
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 {
