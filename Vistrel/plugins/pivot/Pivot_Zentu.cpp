@@ -8,7 +8,11 @@ namespace Lumira {
 
 Pivot_Zentu::Pivot_Zentu(IProduct* owner) : PivotPlugin2(owner) {}
 
-Pivot_Zentu::~Pivot_Zentu() { StopListening(); }
+Pivot_Zentu::~Pivot_Zentu()
+{
+    StopListening();
+    StopTracking();
+}
 
 bool Pivot_Zentu::GetName(std::string& name) const
 {
