@@ -2,6 +2,7 @@
 
 #include "Platform/machine/CurrentMachine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -115,6 +116,31 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags)
         return nearest;
     }
     return nullptr;
+}
+
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
+{
+    if (rect == nullptr) {
+        return nullptr;
+    }
+    HMONITOR best = nullptr;
+    long long bestArea = 0;
+    for (const auto& monitor : DesktopMonitors()) {
+        const RECT& r = monitor.info.rcMonitor;
+        const long long width = std::min<long long>(r.right, rect->right) - std::max<long long>(r.left, rect->left);
+        const long long height = std::min<long long>(r.bottom, rect->bottom) - std::max<long long>(r.top, rect->top);
+        if (width > 0 && height > 0 && width * height > bestArea) {
+            bestArea = width * height;
+            best = monitor.handle;
+        }
+    }
+    if (best != nullptr) {
+        return best;
+    }
+    // The nearest to the rectangle's centre stands in for the nearest to the rectangle.
+    const POINT centre{static_cast<LONG>((static_cast<long long>(rect->left) + rect->right) / 2),
+                       static_cast<LONG>((static_cast<long long>(rect->top) + rect->bottom) / 2)};
+    return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(centre, flags);
 }
 
 int GetSystemMetrics(int index)

@@ -33,6 +33,9 @@ using MONITORENUMPROC = std::function<BOOL(HMONITOR, HDC, RECT*, LPARAM)>;
 [[nodiscard]] BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFOEXA* info);
 // The monitor containing the point; otherwise null, the primary or the nearest as `flags` say.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+// The monitor the rectangle overlaps most (the first of equals); without
+// any overlap null, the primary or the nearest as `flags` say.
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 // SM_CMONITORS: the desktop monitors; other metrics answer 0.
 int GetSystemMetrics(int index);
 

@@ -91,6 +91,14 @@ BOOL IsIconic(HWND hwnd)
     return window && (window->style & WS_MINIMIZE) != 0 ? TRUE : FALSE;
 }
 
+BOOL IsZoomed(HWND hwnd)
+{
+    DesktopState& state = DesktopDetail::State();
+    std::lock_guard lock(state.mutex);
+    const WindowRecord* window = state.Find(hwnd);
+    return window && (window->style & WS_MAXIMIZE) != 0 ? TRUE : FALSE;
+}
+
 BOOL OpenIcon(HWND hwnd)
 {
     DesktopState& state = DesktopDetail::State();

@@ -37,6 +37,8 @@ namespace Platform {
 [[nodiscard]] BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 // Whether the window is minimised (WS_MINIMIZE).
 BOOL IsIconic(HWND hwnd);
+// Whether the window is maximised (WS_MAXIMIZE).
+BOOL IsZoomed(HWND hwnd);
 // Restores a minimised window.
 [[nodiscard]] BOOL OpenIcon(HWND hwnd);
 

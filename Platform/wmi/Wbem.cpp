@@ -1,6 +1,7 @@
 #include "Platform/wmi/Wbem.h"
 
 #include "Platform/com/ComRuntime.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/wmi/WbemEvents.h"
 #include "Platform/wmi/WmiFaults.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace Platform {
 
@@ -34,6 +37,44 @@ void ToVariant(const WmiValue& value, VARIANT* out)
         out->vt = VT_NULL;
     }
 }
+
+// "Class.Key=\"value\"" by "InstanceName", else "InstanceID".
+std::optional<std::string> InstancePath(const std::string& className, const WmiRow& row)
+{
+    for (const char* key : {"InstanceName", "InstanceID"}) {
+        const WmiValue* instance = FindWmiProperty(row, key);
+        if (instance && std::holds_alternative<std::string>(*instance)) {
+            return className + "." + key + "=\"" + std::get<std::string>(*instance) + "\"";
+        }
+    }
+    return std::nullopt;
+}
+
+// The instance's key property and its text, for finding it again.
+std::optional<std::pair<std::string, std::string>> InstanceKey(const WmiRow& row)
+{
+    for (const char* key : {"InstanceID", "InstanceName"}) {
+        const WmiValue* instance = FindWmiProperty(row, key);
+        if (instance && std::holds_alternative<std::string>(*instance)) {
+            return std::make_pair(std::string(key), std::get<std::string>(*instance));
+        }
+    }
+    return std::nullopt;
+}
+
+bool HasKey(const WmiRow& row, const std::pair<std::string, std::string>& key)
+{
+    const WmiValue* value = FindWmiProperty(row, key.first);
+    return value && std::holds_alternative<std::string>(*value) && std::get<std::string>(*value) == key.second;
+}
+
+std::mutex g_activationMutex;
+PowerPlanActivations g_activations; // guarded by g_activationMutex
+const bool g_activationsReset = (RegisterProcessReset([] {
+                                     std::lock_guard lock(g_activationMutex);
+                                     g_activations = {};
+                                 }),
+                                 true);
 
 WmiRow Project(const WmiRow& row, const std::vector<std::string>& properties)
 {
@@ -61,9 +102,8 @@ HRESULT WbemClassObject::Get(std::string_view name, VARIANT* value) const
     }
     const WmiValue* found = FindWmiProperty(row_, name);
     if (!found && EqualsIgnoreCase(name, "__PATH")) {
-        const WmiValue* instance = FindWmiProperty(row_, "InstanceName");
-        if (instance && std::holds_alternative<std::string>(*instance)) {
-            ToVariant(className_ + ".InstanceName=\"" + std::get<std::string>(*instance) + "\"", value);
+        if (auto path = InstancePath(className_, row_)) {
+            ToVariant(*path, value);
             return WBEM_S_NO_ERROR;
         }
     }
@@ -71,6 +111,41 @@ HRESULT WbemClassObject::Get(std::string_view name, VARIANT* value) const
         return WBEM_E_NOT_FOUND;
     }
     ToVariant(*found, value);
+    return WBEM_S_NO_ERROR;
+}
+
+HRESULT WbemClassObject::Put(std::string_view name, const VARIANT& value)
+{
+    if (auto fault = WmiFaultFor(WmiFault::Put, name)) {
+        return *fault;
+    }
+    auto found = std::find_if(row_.begin(), row_.end(), [&](const auto& entry) { return EqualsIgnoreCase(entry.first, name); });
+    if (found == row_.end()) {
+        return WBEM_E_NOT_FOUND;
+    }
+    WmiValue stored;
+    switch (value.vt) {
+    case VT_NULL:
+        stored = std::monostate{};
+        break;
+    case VT_BOOL:
+        stored = value.boolVal != VARIANT_FALSE;
+        break;
+    case VT_I4:
+        stored = static_cast<std::int32_t>(value.lVal);
+        break;
+    case VT_BSTR:
+        stored = value.bstrVal.ToUtf8();
+        break;
+    default:
+        return WBEM_E_TYPE_MISMATCH;
+    }
+    // A null fits any property; otherwise the type stays the property's own.
+    if (!std::holds_alternative<std::monostate>(found->second) && !std::holds_alternative<std::monostate>(stored) &&
+        found->second.index() != stored.index()) {
+        return WBEM_E_TYPE_MISMATCH;
+    }
+    found->second = std::move(stored);
     return WBEM_S_NO_ERROR;
 }
 
@@ -157,10 +232,78 @@ std::optional<std::int32_t> BrightnessArgument(const WmiRow& inParams)
 
 } // namespace
 
+HRESULT WbemServices::PutInstance(const WbemClassObject& object)
+{
+    if (auto fault = WmiFaultFor(WmiFault::PutInstance, object.ClassName())) {
+        return *fault;
+    }
+    const auto key = InstanceKey(object.Row());
+    auto rows = WmiClassRows(namespace_, object.ClassName());
+    if (!key || !rows) {
+        return WBEM_E_NOT_FOUND;
+    }
+    auto target = std::find_if(rows->begin(), rows->end(), [&](const WmiRow& row) { return HasKey(row, *key); });
+    if (target == rows->end()) {
+        return WBEM_E_NOT_FOUND;
+    }
+    // An object of a query that named its properties holds only those.
+    for (const auto& [name, value] : object.Row()) {
+        auto property = std::find_if(target->begin(), target->end(),
+                                     [&](const auto& entry) { return EqualsIgnoreCase(entry.first, name); });
+        if (property == target->end()) {
+            target->emplace_back(name, value);
+        } else {
+            property->second = value;
+        }
+    }
+    StoreWmiClassRows(namespace_, object.ClassName(), std::move(*rows));
+    return WBEM_S_NO_ERROR;
+}
+
+HRESULT WbemServices::ActivatePowerPlan(std::string_view objectPath)
+{
+    auto plans = WmiClassRows(namespace_, "Win32_PowerPlan");
+    if (!plans) {
+        return WBEM_E_NOT_FOUND;
+    }
+    const auto named = [&](const WmiRow& row) {
+        const auto path = InstancePath("Win32_PowerPlan", row);
+        return path && EqualsIgnoreCase(*path, objectPath);
+    };
+    if (std::none_of(plans->begin(), plans->end(), named)) {
+        return WBEM_E_NOT_FOUND;
+    }
+    for (auto& row : *plans) {
+        const bool active = named(row);
+        auto isActive = std::find_if(row.begin(), row.end(),
+                                     [](const auto& entry) { return EqualsIgnoreCase(entry.first, "IsActive"); });
+        // A plan whose IsActive is not a boolean keeps it: that is its fault.
+        if (isActive == row.end()) {
+            row.emplace_back("IsActive", active);
+        } else if (std::holds_alternative<bool>(isActive->second)) {
+            isActive->second = active;
+        }
+    }
+    StoreWmiClassRows(namespace_, "Win32_PowerPlan", std::move(*plans));
+    std::lock_guard lock(g_activationMutex);
+    ++g_activations.count;
+    g_activations.lastPath = std::string(objectPath);
+    return WBEM_S_NO_ERROR;
+}
+
+PowerPlanActivations PowerPlanActivationsForTest()
+{
+    std::lock_guard lock(g_activationMutex);
+    return g_activations;
+}
+
 HRESULT WbemServices::ExecMethod(std::string_view objectPath, std::string_view method, const WmiRow& inParams)
 {
     if (auto fault = WmiFaultFor(WmiFault::ExecMethod, method)) {
         return *fault;
+    }
+    if (EqualsIgnoreCase(method, "Activate")) {
+        return ActivatePowerPlan(objectPath);
     }
     if (!EqualsIgnoreCase(method, "WmiSetBrightness") || objectPath.size() <= BrightnessMethodsPath.size() ||
         !EqualsIgnoreCase(objectPath.substr(0, BrightnessMethodsPath.size()), BrightnessMethodsPath) ||

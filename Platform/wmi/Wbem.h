@@ -22,6 +22,7 @@ inline constexpr HRESULT WBEM_E_INVALID_NAMESPACE = MakeHResult(0x8004100Eu);
 inline constexpr HRESULT WBEM_E_INVALID_CLASS = MakeHResult(0x80041010u);
 inline constexpr HRESULT WBEM_E_INVALID_QUERY = MakeHResult(0x80041017u);
 inline constexpr HRESULT WBEM_E_INVALID_QUERY_TYPE = MakeHResult(0x80041018u);
+inline constexpr HRESULT WBEM_E_TYPE_MISMATCH = MakeHResult(0x80041005u);
 // The RPC server is unavailable, as an HRESULT.
 inline constexpr HRESULT WBEM_E_SERVER_UNAVAILABLE = MakeHResult(0x800706BAu);
 
@@ -47,9 +48,15 @@ public:
 
     // The property as a VARIANT: VT_NULL, VT_BOOL, VT_I4 or VT_BSTR.
     // WBEM_E_NOT_FOUND when the object has no such property. "__PATH" is
-    // made from the class and "InstanceName" when the row does not hold it.
+    // made from the class and "InstanceName" (else "InstanceID") when the row
+    // does not hold it.
     [[nodiscard]] HRESULT Get(std::string_view name, VARIANT* value) const;
+    // Changes this copy only (PutInstance stores it): VT_NULL, VT_BOOL, VT_I4
+    // or VT_BSTR into a property the object has; WBEM_E_NOT_FOUND for
+    // another, WBEM_E_TYPE_MISMATCH for another type.
+    [[nodiscard]] HRESULT Put(std::string_view name, const VARIANT& value);
     const std::string& ClassName() const { return className_; }
+    const WmiRow& Row() const { return row_; }
 
 private:
     std::string className_;
@@ -86,11 +93,16 @@ public:
     [[nodiscard]] HRESULT ExecQuery(std::string_view language, std::string_view query, LONG flags,
                                     std::unique_ptr<WbemEnumerator>* result);
 
-    // The one method the system calls: "WmiSetBrightness" of
+    // Stores the object's properties into the instance of its class with the
+    // same "InstanceID" (else "InstanceName"); WBEM_E_NOT_FOUND when there is none.
+    [[nodiscard]] HRESULT PutInstance(const WbemClassObject& object);
+
+    // The methods the system calls: "WmiSetBrightness" of
     // "WmiMonitorBrightnessMethods" with "Brightness" (0..255, a decimal text
-    // or an integer). The panel of the path's instance takes the value and a
-    // "WmiMonitorBrightnessEvent" follows. WBEM_E_NOT_FOUND for other paths
-    // and methods.
+    // or an integer): the panel of the path's instance takes the value and a
+    // "WmiMonitorBrightnessEvent" follows; "Activate" of a "Win32_PowerPlan"
+    // path: that plan becomes the only active one (counted). WBEM_E_NOT_FOUND
+    // for other paths and methods.
     [[nodiscard]] HRESULT ExecMethod(std::string_view objectPath, std::string_view method, const WmiRow& inParams);
 
     // See WbemEvents.h.
@@ -101,6 +113,8 @@ public:
     const std::string& Namespace() const { return namespace_; }
 
 private:
+    HRESULT ActivatePowerPlan(std::string_view objectPath);
+
     std::string namespace_;
 };
 
@@ -115,5 +129,12 @@ public:
 private:
     WbemLocator() = default;
 };
+
+// How many times "Activate" of a power plan ran, and the path of the last.
+struct PowerPlanActivations {
+    int count = 0;
+    std::string lastPath;
+};
+PowerPlanActivations PowerPlanActivationsForTest();
 
 } // namespace Platform

@@ -36,6 +36,8 @@ HRESULT DefaultResult(WmiFault fault)
     case WmiFault::Next:
     case WmiFault::ExecMethod:
     case WmiFault::Subscribe:
+    case WmiFault::Put:
+    case WmiFault::PutInstance:
         break;
     }
     return WBEM_E_FAILED;

@@ -16,6 +16,8 @@ enum class WmiFault {
     Next,          // the enumerator's Next (default WBEM_E_FAILED)
     ExecMethod,    // a method call; selector: method name (default WBEM_E_FAILED)
     Subscribe,     // an event subscription; selector: event class (default WBEM_E_FAILED)
+    Put,           // a property put into an object; selector: property name (default WBEM_E_FAILED)
+    PutInstance,   // an object written back; selector: class name (default WBEM_E_FAILED)
 };
 
 // An empty selector covers every namespace or class; `result` nullopt takes the default.

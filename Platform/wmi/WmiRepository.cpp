@@ -1,5 +1,7 @@
 #include "Platform/wmi/WmiRepository.h"
 
+#include "Platform/wmi/MachinePowerPlans.h"
+
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
@@ -180,6 +182,9 @@ std::optional<std::vector<WmiRow>> WmiClassRows(std::string_view ns, std::string
         if (const auto* cls = FindClass(*table, className)) {
             return cls->rows;
         }
+    }
+    if (SameNamespace(ns, PowerNamespace)) {
+        return MachinePowerPlanRows(className);
     }
     return std::nullopt;
 }

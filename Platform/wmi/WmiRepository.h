@@ -37,7 +37,8 @@ std::optional<std::vector<WmiNamespaceTable>> ParseWmiFixture(const nlohmann::js
 // "root\WMI" and "root\CIMV2\power" always exist; others when seeded.
 bool WmiNamespaceExists(std::string_view ns);
 
-// The class's instances; nullopt when the namespace has no such class.
+// The class's instances; nullopt when the namespace has no such class. The
+// machine's power plans (MachinePowerPlans.h) come last.
 std::optional<std::vector<WmiRow>> WmiClassRows(std::string_view ns, std::string_view className);
 
 // The machine's instances of one class change (a method call does this).

@@ -171,6 +171,11 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& bytes)
         record.Set(Generic::Value, wideGamut_ ? 1 : 0);
         request.answer = 1;
         break;
+    case Generic::TextQuery:
+        record.Set(Generic::AnswerText, textAnswer_.text);
+        request.value = textAnswer_.text;
+        request.answer = textAnswer_.status;
+        break;
     default:
         break;
     }
@@ -194,6 +199,12 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& bytes)
 }
 
 void GenericPipeService::SetAnswerKnob(AnswerKnob knob) { answerKnob_.store(knob); }
+
+void GenericPipeService::SetTextAnswer(TextAnswer answer)
+{
+    std::lock_guard state(stateMutex_);
+    textAnswer_ = std::move(answer);
+}
 
 void GenericPipeService::SetWmiBrightness(WmiBrightness wmi)
 {

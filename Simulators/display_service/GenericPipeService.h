@@ -2,7 +2,7 @@
 // control 150, and the pipe answers every generic request: the application's
 // state, texts, WMI brightness, the profile tool (recorded, never run),
 // machine registry texts and data (written only under Vistrel's own key),
-// command texts and wide gamut. Only processes of this user are served.
+// command texts, wide gamut and the text query. Only processes of this user are served.
 #pragma once
 
 #include "Platform/devices/ServiceControlManager.h"
@@ -32,6 +32,12 @@ struct WmiBrightness {
     std::vector<std::uint32_t> levels = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 };
 
+// The answer to the text query (17): its text and status.
+struct TextAnswer {
+    std::string text;
+    std::uint32_t status = 1;
+};
+
 struct GenericRequest {
     std::uint32_t code = 0;
     std::uint32_t state = 0;   // the u32 at +16 of 9, 14 and 16
@@ -56,6 +62,7 @@ public:
     void SetLogSink(std::function<void(const std::string&)> sink);
     void SetAnswerKnob(AnswerKnob knob);
     void SetWmiBrightness(WmiBrightness wmi);
+    void SetTextAnswer(TextAnswer answer);
 
     // One request record in, its answer's status out (the record is changed in place).
     GenericRequest Handle(std::vector<std::uint8_t>& record);
@@ -73,6 +80,7 @@ private:
     std::mutex stateMutex_;
     WmiBrightness wmi_;
     bool wideGamut_ = false;
+    TextAnswer textAnswer_;
 };
 
 } // namespace Simulators::DisplayService

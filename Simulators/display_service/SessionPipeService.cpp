@@ -8,6 +8,7 @@
 #include "Platform/core/FailureText.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -83,8 +84,8 @@ void SessionPipeService::Serve()
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(record);
+                Answer(record, knobs_, windows_);
             }
-            Answer(record);
             const auto answer = Lumira::PipeMessage::Encode(record);
             if (!answer.empty()) {
                 // A client that went away takes its answer with it.
@@ -99,12 +100,86 @@ void SessionPipeService::Serve()
 
 void SessionPipeService::Answer(std::span<std::uint8_t> bytes)
 {
+    NotifyWindows windows;
+    Answer(bytes, SessionKnobs{}, windows);
+}
+
+void SessionPipeService::Answer(std::span<std::uint8_t> bytes, const SessionKnobs& knobs, NotifyWindows& windows)
+{
     using namespace Lumira::SessionPipe;
     Lumira::PipeRecord record(bytes);
     const std::uint32_t code = record.Code();
-    // The status word carries the hit-test result (HTCLIENT) and key state
-    // (1) of the hit tests and key-state requests; both read as status 1 too.
-    record.SetStatus(code >= SetWindowPos && code <= Flag31 ? 1 : 0);
+    if (code < AutoPivot || code > FirstRun) {
+        // The status word carries the hit-test result (HTCLIENT) and key state
+        // (1) of the hit tests and key-state requests; both read as status 1 too.
+        record.SetStatus(code >= SetWindowPos && code <= Flag31 ? 1 : 0);
+        return;
+    }
+    if (knobs.refuse) {
+        record.SetStatus(0);
+        return;
+    }
+    if (code == AutoPivot) {
+        switch (record.Get(AutoPivotSub)) {
+        case AutoPivotQuery:
+            record.Set(AutoPivotBits, knobs.orientationBits);
+            record.Set(AutoPivotValue, knobs.orientationValue);
+            break;
+        case AutoPivotStartNotify:
+            windows.autoPivotWindow = record.Get(AutoPivotWindow);
+            windows.autoPivotMessage = record.Get(Lumira::SessionPipe::AutoPivotMessage);
+            break;
+        case AutoPivotStopNotify:
+            windows.autoPivotWindow = 0;
+            windows.autoPivotMessage = 0;
+            break;
+        default:
+            record.SetStatus(0);
+            return;
+        }
+    } else if (code == UacPromptNotify) {
+        windows.uacPromptWindow = record.Get(UacPromptWindow);
+        windows.uacPromptMessage = record.Get(UacPromptMessage);
+    }
+    record.SetStatus(1);
+}
+
+void SessionPipeService::SetKnobs(const SessionKnobs& knobs)
+{
+    std::lock_guard lock(mutex_);
+    knobs_ = knobs;
+}
+
+NotifyWindows SessionPipeService::Windows() const
+{
+    std::lock_guard lock(mutex_);
+    return windows_;
+}
+
+namespace {
+
+bool PostTo(std::uint64_t window, std::uint32_t message, WPARAM wParam)
+{
+    if (window == 0 || message == 0) {
+        return false;
+    }
+    return Platform::PostMessage(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)), message, wParam, 0) !=
+           FALSE;
+}
+
+} // namespace
+
+bool SessionPipeService::PostAutoPivot(std::int32_t angle) const
+{
+    const NotifyWindows windows = Windows();
+    return PostTo(windows.autoPivotWindow, windows.autoPivotMessage,
+                  static_cast<WPARAM>(static_cast<std::uint32_t>(angle)));
+}
+
+bool SessionPipeService::PostUacPrompt() const
+{
+    const NotifyWindows windows = Windows();
+    return PostTo(windows.uacPromptWindow, windows.uacPromptMessage, 0);
 }
 
 std::vector<std::vector<std::uint8_t>> SessionPipeService::Requests() const

@@ -43,5 +43,22 @@ TEST_F(MonitorsTest, MonitorFromPointFollowsItsFlags)
     EXPECT_FALSE(GetMonitorInfoA(reinterpret_cast<HMONITOR>(0x42), &info));
 }
 
+TEST_F(MonitorsTest, MonitorFromRectTakesTheMonitorItOverlapsMost)
+{
+    const auto device = [](HMONITOR monitor) {
+        MONITORINFOEXA info;
+        return GetMonitorInfoA(monitor, &info) ? info.szDevice : std::string("none");
+    };
+    const RECT mostlyLeft{1800, 0, 2000, 100};
+    const RECT mostlyRight{1850, 0, 2100, 100};
+    const RECT outside{9000, 10, 9100, 20};
+    EXPECT_EQ(device(MonitorFromRect(&mostlyLeft, MONITOR_DEFAULTTONULL)), "\\\\.\\DISPLAY1");
+    EXPECT_EQ(device(MonitorFromRect(&mostlyRight, MONITOR_DEFAULTTONULL)), "\\\\.\\DISPLAY3");
+    EXPECT_EQ(MonitorFromRect(&outside, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(device(MonitorFromRect(&outside, MONITOR_DEFAULTTONEAREST)), "\\\\.\\DISPLAY3");
+    EXPECT_EQ(device(MonitorFromRect(&outside, MONITOR_DEFAULTTOPRIMARY)), "\\\\.\\DISPLAY1");
+    EXPECT_EQ(MonitorFromRect(nullptr, MONITOR_DEFAULTTONEAREST), nullptr);
+}
+
 } // namespace
 } // namespace Platform

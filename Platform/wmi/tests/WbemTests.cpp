@@ -229,6 +229,89 @@ TEST_F(WbemTest, EveryStepCanBeMadeToFail)
     EXPECT_TRUE(objects.empty());
 }
 
+VARIANT IntVariant(LONG number)
+{
+    VARIANT value;
+    value.vt = VT_I4;
+    value.lVal = number;
+    return value;
+}
+
+TEST_F(WbemTest, TheMachineHasOnePowerPlanWithAPowerButtonOnMainsAndOnBattery)
+{
+    auto services = Connect("root\\CIMV2\\power");
+    ASSERT_TRUE(services);
+    const auto plans = Query(*services, "SELECT * FROM Win32_PowerPlan");
+    ASSERT_EQ(plans.size(), 1u);
+    VARIANT active;
+    ASSERT_EQ(plans[0].Get("IsActive", &active), WBEM_S_NO_ERROR);
+    EXPECT_EQ(active.vt, VT_BOOL);
+    const auto settings = Query(*services, "SELECT * FROM Win32_PowerSettingDataIndex");
+    int buttons = 0;
+    for (const auto& setting : settings) {
+        buttons += Text(setting, "InstanceID").find("7648efa3-dd9c-4e3e-b566-50f929386280") != std::string::npos;
+    }
+    EXPECT_EQ(buttons, 2);
+}
+
+TEST_F(WbemTest, APutObjectIsStoredByPutInstanceOnly)
+{
+    auto services = Connect("root\\CIMV2\\power");
+    ASSERT_TRUE(services);
+    auto settings = Query(*services, "SELECT InstanceID, SettingIndexValue FROM Win32_PowerSettingDataIndex");
+    ASSERT_FALSE(settings.empty());
+    const std::string id = Text(settings[0], "InstanceID");
+    ASSERT_EQ(settings[0].Put("SettingIndexValue", IntVariant(0)), WBEM_S_NO_ERROR);
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = Platform::Bstr::FromUtf8("zero");
+    EXPECT_EQ(settings[0].Put("SettingIndexValue", text), WBEM_E_TYPE_MISMATCH);
+    EXPECT_EQ(settings[0].Put("NoSuchProperty", IntVariant(0)), WBEM_E_NOT_FOUND);
+    const auto stored = [&] {
+        for (const auto& setting : Query(*services, "SELECT * FROM Win32_PowerSettingDataIndex")) {
+            if (Text(setting, "InstanceID") == id) {
+                VARIANT value;
+                EXPECT_EQ(setting.Get("SettingIndexValue", &value), WBEM_S_NO_ERROR);
+                return value.lVal;
+            }
+        }
+        return LONG{-1};
+    };
+    EXPECT_EQ(stored(), 1);
+    ASSERT_EQ(services->PutInstance(settings[0]), WBEM_S_NO_ERROR);
+    EXPECT_EQ(stored(), 0);
+    // The other properties of the stored instance stay.
+    EXPECT_EQ(Query(*services, "SELECT * FROM Win32_PowerSettingDataIndex").size(), 4u);
+
+    Platform::SetWmiFaultForTest(WmiFault::Put, "SettingIndexValue");
+    EXPECT_EQ(settings[0].Put("SettingIndexValue", IntVariant(3)), WBEM_E_FAILED);
+    Platform::SetWmiFaultForTest(WmiFault::PutInstance, "Win32_PowerSettingDataIndex");
+    EXPECT_EQ(services->PutInstance(settings[0]), WBEM_E_FAILED);
+}
+
+TEST_F(WbemTest, ActivatingAPowerPlanIsCountedAndMakesItTheActiveOne)
+{
+    Platform::SetWmiClassForTest("root\\CIMV2\\power", "Win32_PowerPlan",
+                                 {WmiRow{{"InstanceID", std::string("Microsoft:PowerPlan\\{a}")}, {"IsActive", true}},
+                                  WmiRow{{"InstanceID", std::string("Microsoft:PowerPlan\\{b}")}, {"IsActive", false}}});
+    auto services = Connect("root\\CIMV2\\power");
+    ASSERT_TRUE(services);
+    const auto plans = Query(*services, "SELECT * FROM Win32_PowerPlan");
+    ASSERT_EQ(plans.size(), 2u);
+    const std::string path = Text(plans[1], "__PATH");
+    EXPECT_EQ(path, "Win32_PowerPlan.InstanceID=\"Microsoft:PowerPlan\\{b}\"");
+    ASSERT_EQ(services->ExecMethod(path, "Activate", {}), WBEM_S_NO_ERROR);
+    EXPECT_EQ(services->ExecMethod("Win32_PowerPlan.InstanceID=\"none\"", "Activate", {}), WBEM_E_NOT_FOUND);
+    EXPECT_EQ(Platform::PowerPlanActivationsForTest().count, 1);
+    EXPECT_EQ(Platform::PowerPlanActivationsForTest().lastPath, path);
+    const auto after = Query(*services, "SELECT * FROM Win32_PowerPlan");
+    VARIANT first, second;
+    ASSERT_EQ(after[0].Get("IsActive", &first), WBEM_S_NO_ERROR);
+    ASSERT_EQ(after[1].Get("IsActive", &second), WBEM_S_NO_ERROR);
+    EXPECT_EQ(first.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(second.boolVal, VARIANT_TRUE);
+}
+
 TEST(WbemWithoutCom, TheLocatorNeedsACOMApartment)
 {
     Platform::Testing::TempStateRoot root;

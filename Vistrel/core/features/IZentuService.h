@@ -30,8 +30,8 @@ public:
     virtual bool StartUacPromptNotify() = 0;
     // Raises UacPromptEvent.
     virtual void RaiseUacPrompt() = 0;
-    // Display identifiers are UTF-8 texts like "SDC416C"; one longer than 14
-    // UTF-16 units does not fit the request, which is then refused unsent.
+    // Display identifiers are UTF-8 texts like "SDC416C"; the request holds
+    // 14 UTF-16 units of one and its terminating zero.
     // Request 1006.
     virtual bool ReportProductPanel(std::string_view identifier, std::uint32_t value) = 0;
     // Request 1007: 1 when display 0 is one of the product's own, else 0.

@@ -25,6 +25,7 @@ enum Request : std::uint32_t {
     AppState = 14,
     CommandText = 15,
     WideGamutSwitch = 16,
+    TextQuery = 17,
     WideGamutQuery = 18,
 };
 
@@ -47,6 +48,9 @@ inline constexpr TextField Switches = ThirdText;
 
 // The command text of 15.
 inline constexpr TextField Command{16, 200};
+
+// The answer of 17: a narrow text; its result is any status but 0.
+inline constexpr TextField AnswerText{16, 504};
 
 // The brightness levels that 8 answers: their number, then the levels.
 inline constexpr U32Field LevelCount{16};

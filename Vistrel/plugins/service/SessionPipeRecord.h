@@ -44,6 +44,13 @@ enum Request : std::uint32_t {
     Values30 = 30,
     Flag31 = 31,
     InputQuery = 40,
+    AutoPivot = 1001,
+    UacPromptNotify = 1002,
+    PcMode = 1003,
+    Panel = 1004,
+    PanelPair = 1005,
+    ProductPanel = 1006,
+    FirstRun = 1007,
 };
 
 // The window every window operation names (1 to 4, 7, 9, 10, 11).
@@ -92,5 +99,30 @@ inline constexpr U32Field Third{20};
 // the second to fifth values of 28, the values of 29 and 30, the flag of 31.
 inline constexpr U32Array Words{28, 4};
 inline constexpr RectField Rect{28};
+
+// The all-in-one requests (1001 to 1007). 1001's sub-request at +12:
+enum AutoPivotRequest : std::uint32_t {
+    AutoPivotStartNotify = 1,
+    AutoPivotStopNotify = 2,
+    AutoPivotQuery = 3,
+};
+inline constexpr U32Field AutoPivotSub{12};
+// 1001 sub 3's answer: orientation bits (bit n: n times 90 degrees) and a value.
+inline constexpr U32Field AutoPivotBits{16};
+inline constexpr U32Field AutoPivotValue{20};
+// 1001 sub 1: the window the service posts to, and the message.
+inline constexpr U64Field AutoPivotWindow{24};
+inline constexpr U32Field AutoPivotMessage{32};
+// 1002: the same, the window unaligned.
+inline constexpr U64Field UacPromptWindow{12};
+inline constexpr U32Field UacPromptMessage{20};
+// 1003's flag and 1007's value.
+inline constexpr U32Field ReportValue{12};
+// 1004 to 1006: values at +12, +20 and +24, then the display identifier:
+// 14 UTF-16 units and the zero.
+inline constexpr U32Field PanelFirst{12};
+inline constexpr U32Field PanelExtra{20};
+inline constexpr U32Field PanelSecond{24};
+inline constexpr WideTextField PanelIdentifier{28, 30};
 
 } // namespace Lumira::SessionPipe

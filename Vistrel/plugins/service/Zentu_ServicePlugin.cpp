@@ -1,16 +1,20 @@
 #include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 
+#include "Vistrel/plugins/service/AutoPivotAnswer.h"
 #include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
 #include "Vistrel/plugins/service/SessionPipeRecord.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/ZentuAutoPivotEventArgs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/devices/ServiceControlManager.h"
+#include "Platform/files/ExclusiveFile.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -52,7 +56,37 @@ LPARAM PointParam(std::int32_t x, std::int32_t y)
 
 } // namespace
 
-Zentu_ServicePlugin::Zentu_ServicePlugin(IProduct* owner) : PlugInBase(owner, Id) {}
+Zentu_ServicePlugin::Zentu_ServicePlugin(IProduct* owner)
+    : PlugInBase(owner, Id), listener_(this, [this] { OnListenerReady(); })
+{
+}
+
+Zentu_ServicePlugin::~Zentu_ServicePlugin() { StopListener(); }
+
+std::int32_t Zentu_ServicePlugin::SetReady()
+{
+    const std::int32_t previous = GetState();
+    if (started_.exchange(1) == 0) {
+        listener_.Start();
+    }
+    return previous;
+}
+
+void Zentu_ServicePlugin::OnListenerReady()
+{
+    ChangeState(Ready);
+    // Announced once more, so a plug-in that missed the change still learns it.
+    Announce(GetState());
+}
+
+void Zentu_ServicePlugin::OnStop() { StopListener(); }
+
+void Zentu_ServicePlugin::StopListener()
+{
+    if (started_.exchange(0) == 1) {
+        listener_.Stop();
+    }
+}
 
 bool Zentu_ServicePlugin::GetName(std::string& name) const
 {
@@ -60,22 +94,141 @@ bool Zentu_ServicePlugin::GetName(std::string& name) const
     return true;
 }
 
-bool Zentu_ServicePlugin::SetPcMode(bool) { return false; }
-bool Zentu_ServicePlugin::StartUacPromptNotify() { return false; }
-void Zentu_ServicePlugin::RaiseUacPrompt() {}
-bool Zentu_ServicePlugin::ReportProductPanel(std::string_view, std::uint32_t) { return false; }
-bool Zentu_ServicePlugin::ReportFirstRun(std::uint32_t) { return false; }
-bool Zentu_ServicePlugin::ReportPanelEx(std::string_view, std::uint32_t, std::uint32_t) { return false; }
-bool Zentu_ServicePlugin::ReportPanel(std::string_view, std::uint32_t) { return false; }
-bool Zentu_ServicePlugin::ReportPanelPair(std::string_view, std::uint32_t, std::uint32_t) { return false; }
-bool Zentu_ServicePlugin::QueryAutoPivot(bool&) { return false; }
-bool Zentu_ServicePlugin::StartAutoPivotNotify() { return false; }
-bool Zentu_ServicePlugin::StopAutoPivotNotify() { return false; }
-bool Zentu_ServicePlugin::GetAutoPivotOrientations(std::int32_t&, std::vector<std::int32_t>&) { return false; }
-void Zentu_ServicePlugin::RaiseAutoPivot(std::int32_t) {}
-bool Zentu_ServicePlugin::QueryText(std::string&) { return false; }
-bool Zentu_ServicePlugin::CallWithFileLocked(std::string_view, std::string_view, std::string_view) { return false; }
+bool Zentu_ServicePlugin::SetPcMode(bool computerMode)
+{
+    return SendSessionCode(SessionPipe::PcMode, {{SessionPipe::ReportValue, computerMode ? 1u : 0u}});
+}
 
+bool Zentu_ServicePlugin::StartUacPromptNotify()
+{
+    SessionRecord record(SessionPipe::UacPromptNotify);
+    record.Set(SessionPipe::UacPromptWindow, Handle(listener_.Window()));
+    record.Set(SessionPipe::UacPromptMessage, IZentuService::UacPromptMessage);
+    return SendSessionRequest(record.Bytes());
+}
+
+void Zentu_ServicePlugin::RaiseUacPrompt()
+{
+    if (IProduct* owner = GetOwner()) {
+        const DataEventArgs args{std::string(UacPromptEvent)};
+        owner->RaiseData(Id, &args);
+    }
+}
+
+bool Zentu_ServicePlugin::SendPanelReport(std::uint32_t code, std::string_view identifier, std::uint32_t first,
+                                          std::uint32_t extra, std::uint32_t second)
+{
+    SessionRecord record(code);
+    record.Set(SessionPipe::PanelFirst, first);
+    record.Set(SessionPipe::PanelExtra, extra);
+    record.Set(SessionPipe::PanelSecond, second);
+    // Cut to what the record holds, its last unit kept for the zero.
+    record.Set(SessionPipe::PanelIdentifier, identifier);
+    return SendSessionRequest(record.Bytes());
+}
+
+bool Zentu_ServicePlugin::ReportProductPanel(std::string_view identifier, std::uint32_t value)
+{
+    return SendPanelReport(SessionPipe::ProductPanel, identifier, value, 0, value);
+}
+
+bool Zentu_ServicePlugin::ReportFirstRun(std::uint32_t value)
+{
+    return SendSessionCode(SessionPipe::FirstRun, {{SessionPipe::ReportValue, value}});
+}
+
+bool Zentu_ServicePlugin::ReportPanelEx(std::string_view identifier, std::uint32_t value, std::uint32_t extra)
+{
+    return SendPanelReport(SessionPipe::Panel, identifier, value, extra + 1, value);
+}
+
+bool Zentu_ServicePlugin::ReportPanel(std::string_view identifier, std::uint32_t value)
+{
+    return SendPanelReport(SessionPipe::Panel, identifier, value, 0, value);
+}
+
+bool Zentu_ServicePlugin::ReportPanelPair(std::string_view identifier, std::uint32_t first, std::uint32_t second)
+{
+    return SendPanelReport(SessionPipe::PanelPair, identifier, second, second, first);
+}
+
+std::optional<AutoPivotAnswer> Zentu_ServicePlugin::QueryOrientations()
+{
+    SessionRecord record(SessionPipe::AutoPivot);
+    record.Set(SessionPipe::AutoPivotSub, SessionPipe::AutoPivotQuery);
+    if (!SendSessionRequest(record.Bytes())) {
+        return std::nullopt;
+    }
+    return ReadAutoPivotAnswer(record.Bytes());
+}
+
+bool Zentu_ServicePlugin::QueryAutoPivot(bool& supported)
+{
+    const auto answer = QueryOrientations();
+    if (!answer) {
+        return false;
+    }
+    supported = answer->Supported();
+    return true;
+}
+
+bool Zentu_ServicePlugin::StartAutoPivotNotify()
+{
+    SessionRecord record(SessionPipe::AutoPivot);
+    record.Set(SessionPipe::AutoPivotSub, SessionPipe::AutoPivotStartNotify);
+    record.Set(SessionPipe::AutoPivotWindow, Handle(listener_.Window()));
+    record.Set(SessionPipe::AutoPivotMessage, IZentuService::AutoPivotMessage);
+    return SendSessionRequest(record.Bytes());
+}
+
+bool Zentu_ServicePlugin::StopAutoPivotNotify()
+{
+    return SendSessionCode(SessionPipe::AutoPivot, {{SessionPipe::AutoPivotSub, SessionPipe::AutoPivotStopNotify}});
+}
+
+bool Zentu_ServicePlugin::GetAutoPivotOrientations(std::int32_t& value, std::vector<std::int32_t>& angles)
+{
+    const auto answer = QueryOrientations();
+    if (!answer) {
+        return false;
+    }
+    value = answer->value;
+    const auto found = answer->Angles();
+    angles.insert(angles.end(), found.begin(), found.end());
+    return true;
+}
+
+void Zentu_ServicePlugin::RaiseAutoPivot(std::int32_t value)
+{
+    if (IProduct* owner = GetOwner()) {
+        const ZentuAutoPivotEventArgs args(value);
+        owner->RaiseData(Id, &args);
+    }
+}
+
+bool Zentu_ServicePlugin::QueryText(std::string& text)
+{
+    GenericRecord record(GenericPipe::TextQuery);
+    // Any result but 0 is an answer; an exchange that failed leaves the 0 sent.
+    if (!SendGenericRequest(record.Bytes()) && record.Status() == 0) {
+        return false;
+    }
+    if (record.Status() == 0) {
+        return false;
+    }
+    text = std::string(record.Get(GenericPipe::AnswerText));
+    return true;
+}
+
+bool Zentu_ServicePlugin::CallWithFileLocked(std::string_view folder, std::string_view fileName, std::string_view text)
+{
+    // Held without sharing while the service reads it; a missing file is not held.
+    std::optional<Platform::ExclusiveFile> held;
+    if (const auto path = Platform::MapWindowsPath(Platform::JoinWindowsPath(folder, fileName))) {
+        held = Platform::ExclusiveFile::Open(*path, Platform::ExclusiveFile::Mode::ReadExisting);
+    }
+    return SendTexts3(folder, fileName, text);
+}
 std::string Zentu_ServicePlugin::GetSessionPipeName()
 {
     std::call_once(sessionPipeOnce_, [this] { sessionPipeName_ = ServiceClient::SessionPipeName(ServiceClient::SessionPipeBaseName); });

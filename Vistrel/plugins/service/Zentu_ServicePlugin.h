@@ -12,8 +12,11 @@
 #include "Vistrel/core/features/IZentuService.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/service/PipeRecord.h"
+#include "Vistrel/plugins/service/ZentuServiceListener.h"
 
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,8 +33,15 @@ public:
     static constexpr PluginID Id = PluginIds::DisplayService;
 
     explicit Zentu_ServicePlugin(IProduct* owner);
+    ~Zentu_ServicePlugin() override;
 
     bool GetName(std::string& name) const override;
+    // Starts the listener once; the plug-in is ready when its window exists.
+    std::int32_t SetReady() override;
+    // Ends the listener's loop and waits for its thread.
+    void OnStop() override;
+    // The listener's window; null until it exists.
+    HWND ListenerWindow() const { return listener_.Window(); }
 
     bool SetPcMode(bool computerMode) override;
     bool StartUacPromptNotify() override;
@@ -122,7 +132,15 @@ private:
     bool SendFlag(std::uint32_t code, U32Field field, bool flag);
     bool SendGenericValue(std::uint32_t code, std::uint32_t value);
     bool IsOwnMachineKey(std::string_view key);
+    bool SendPanelReport(std::uint32_t code, std::string_view identifier, std::uint32_t first, std::uint32_t extra,
+                         std::uint32_t second);
+    // 1001 sub 3; nothing when the request failed.
+    std::optional<struct AutoPivotAnswer> QueryOrientations();
+    void OnListenerReady();
+    void StopListener();
 
+    std::atomic<std::int32_t> started_{0};
+    ZentuServiceListener listener_;
     std::once_flag sessionPipeOnce_;
     std::string sessionPipeName_;
     std::once_flag secondSessionPipeOnce_;

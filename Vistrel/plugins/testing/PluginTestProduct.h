@@ -57,6 +57,8 @@ public:
     std::map<std::pair<std::string, std::string>, std::string> strings;
     std::map<std::pair<std::string, std::string>, DWORD> dwords;
     std::string programFolder = "C:\\Program Files\\Vistrel";
+    // The other data folders; none while empty.
+    std::string dataFolder;
     bool refuseHotKeys = false;
     std::vector<std::tuple<std::int32_t, UINT, UINT>> hotKeys;
     std::vector<std::int32_t> unregisteredHotKeys;
@@ -121,7 +123,8 @@ public:
     bool GetDataFolder(std::int32_t kind, std::string& path) override
     {
         if (kind != ProgramFolder) {
-            return false;
+            path = dataFolder;
+            return !dataFolder.empty();
         }
         path = programFolder;
         return true;
