@@ -441,6 +441,8 @@ public:
                 Fail("an item container style is no Style");
             auto resources = context_->Resources();
             list->ItemContainerStyle(ReadStyle(style, resources ? *resources : ResourceDictionary()));
+        } else if (property == "Behaviors") {
+            ReadEventTriggers(element, node);
         } else if (property == "Pane" || property == "Content") {
             auto part = std::make_shared<Element>(element.Type() + "." + std::string(property));
             for (auto child : node.children())
@@ -451,19 +453,56 @@ public:
         // Resources were read first; other property elements are not the stand-in's.
     }
 
+    // <Interaction.Behaviors> of <EventTriggerBehavior EventName="E"> holding
+    // <InvokeCommandAction Command="{Binding C}" CommandParameter="..."/>: on E
+    // the element runs the bound command. Each action's values are the
+    // element's "TriggerN.Command" and "TriggerN.CommandParameter".
+    void ReadEventTriggers(Element& element, pugi::xml_node behaviors) const
+    {
+        int actions = 0;
+        for (auto trigger : behaviors.children()) {
+            if (trigger.type() != pugi::node_element)
+                continue;
+            if (LocalName(trigger.name()) != "EventTriggerBehavior")
+                Fail("not a behaviour this reader knows: " + std::string(trigger.name()));
+            const std::string eventName = trigger.attribute("EventName").value();
+            auto* event = element.EventNamed(eventName);
+            if (!event)
+                Fail("no event " + eventName + " to trigger on");
+            for (auto action : trigger.children()) {
+                if (action.type() != pugi::node_element)
+                    continue;
+                if (LocalName(action.name()) != "InvokeCommandAction")
+                    Fail("not an action this reader knows: " + std::string(action.name()));
+                const std::string prefix = "Trigger" + std::to_string(actions++);
+                auto command = ParseBinding(action.attribute("Command").value());
+                if (!command)
+                    Fail("an action's command is no binding");
+                element.SetBinding(prefix + ".Command", std::move(*command));
+                if (auto parameter = action.attribute("CommandParameter")) {
+                    if (auto bound = ParseBinding(parameter.value()))
+                        element.SetBinding(prefix + ".CommandParameter", std::move(*bound));
+                    else
+                        element.SetProperty(prefix + ".CommandParameter", std::string(parameter.value()));
+                }
+                element.KeepSubscription(event->Add([prefix](Element& sender) {
+                    sender.RunBoundCommand(prefix + ".Command", prefix + ".CommandParameter");
+                }));
+            }
+        }
+    }
+
     void Apply(Element& element, std::string_view name, std::string_view value) const
     {
         if (name.starts_with("xmlns") || name.find(':') != std::string_view::npos)
             return;
-        if (name == "Click" || name == "Checked" || name == "Loaded" || name == "SelectionChanged" ||
-            name == "ItemClick" || name == "ValueChanged") {
+        if (element.EventNamed(name) || name == "SelectionChanged" || name == "ItemClick" || name == "ValueChanged") {
             auto found = context_->handlers.find(value);
             if (found == context_->handlers.end())
                 Fail("no handler " + std::string(value));
             const MarkupHandler& handler = found->second;
-            if (name == "Click" || name == "Checked" || name == "Loaded") {
-                auto& event = name == "Click" ? element.Click : name == "Checked" ? element.Checked : element.Loaded;
-                element.KeepSubscription(event.Add([handler](Element& sender) { handler(sender); }));
+            if (auto* event = element.EventNamed(name)) {
+                element.KeepSubscription(event->Add([handler](Element& sender) { handler(sender); }));
             } else if (name == "ValueChanged") {
                 auto* slider = dynamic_cast<Slider*>(&element);
                 if (!slider)

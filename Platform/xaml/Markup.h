@@ -10,8 +10,11 @@
 //   the file's resources (every "<Type.Resources>" of it), then in the running
 //   application's (Application.h); {x:Null} leaves a property unset;
 // - {Binding ...} (Binding.h), kept also as "<Property>.Binding" with the path;
-// - the handlers named for Click, Checked, Loaded, ValueChanged (a slider),
-//   SelectionChanged and ItemClick (a list), connected to the page's handlers;
+// - the handlers named for Click, Checked, Unchecked, Loaded, PointerPressed,
+//   PointerEntered, PointerExited, GotFocus, LostFocus, ValueChanged (a
+//   slider), SelectionChanged and ItemClick (a list), connected to the page's
+//   handlers; Command="{Binding ...}" with CommandParameter on what is clicked;
+// - event triggers (<Interaction.Behaviors>, Element.h) that run bound commands;
 // - list items, item templates (<ListView.ItemTemplate>), item container
 //   styles, and a split view's <SplitView.Pane> and <SplitView.Content>.
 // Controls the stand-in knows are made as their classes (ListView, Slider,

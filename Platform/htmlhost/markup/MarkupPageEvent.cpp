@@ -72,7 +72,39 @@ std::optional<double> Side(const std::string& text)
 bool IsClickable(const std::string& type)
 {
     return type == "Button" || type == "HyperlinkButton" || type == "RadioButton" || type == "CheckBox" ||
-           type == "ToggleSwitch";
+           type == "ToggleSwitch" || type == "ToggleButton";
+}
+
+std::optional<Xaml::PointerAction> PointerActionOf(const std::string& text)
+{
+    if (text == "pressed")
+        return Xaml::PointerAction::Pressed;
+    if (text == "entered")
+        return Xaml::PointerAction::Entered;
+    if (text == "exited")
+        return Xaml::PointerAction::Exited;
+    return std::nullopt;
+}
+
+const char* EventNameOf(Xaml::PointerAction action)
+{
+    switch (action) {
+    case Xaml::PointerAction::Pressed:
+        return "PointerPressed";
+    case Xaml::PointerAction::Entered:
+        return "PointerEntered";
+    case Xaml::PointerAction::Exited:
+        break;
+    }
+    return "PointerExited";
+}
+
+bool Handles(const Element& element, std::string_view event)
+{
+    for (const auto& name : element.InputEventsHandled())
+        if (name == event)
+            return true;
+    return false;
 }
 
 // The element of `id` if the page was shown it and may act on it now.
@@ -173,6 +205,22 @@ struct Applier {
         }
         return false;
     }
+    bool operator()(const MarkupPointer& pointer) const
+    {
+        auto element = Target(pointer.node, ids, reading);
+        if (!element || !Handles(*element, EventNameOf(pointer.action)))
+            return false;
+        element->UserPointer(pointer.action);
+        return true;
+    }
+    bool operator()(const MarkupFocus& focus) const
+    {
+        auto element = Target(focus.node, ids, reading);
+        if (!element || !Handles(*element, focus.got ? "GotFocus" : "LostFocus"))
+            return false;
+        element->UserFocus(focus.got);
+        return true;
+    }
     bool operator()(const MarkupSize& size) const
     {
         Xaml::Window::SetBounds({0, 0, size.width, size.height});
@@ -211,6 +259,15 @@ std::optional<MarkupPageEvent> ReadMarkupPageEvent(const PageCall& call)
         auto button = DialogButton(args[1]);
         if (dialog && button)
             return MarkupDialogPress{*dialog, *button};
+    } else if (method == "markup.pointer" && args.size() == 2) {
+        auto node = Node(args[0]);
+        auto action = PointerActionOf(args[1]);
+        if (node && action)
+            return MarkupPointer{*node, *action};
+    } else if (method == "markup.focus" && args.size() == 2) {
+        auto node = Node(args[0]);
+        if (node && (args[1] == "got" || args[1] == "lost"))
+            return MarkupFocus{*node, args[1] == "got"};
     } else if (method == "markup.size" && args.size() == 2) {
         auto width = Side(args[0]);
         auto height = Side(args[1]);

@@ -5,6 +5,8 @@
 //   "markup.key"    [node or "0", key]     "Enter", "Escape", "Space" or "Tab" from the focused node
 //   "markup.dialog" [dialog node, button]  "primary", "secondary" or "close"
 //   "markup.size"   [width, height]        the page's size, 1..MaxWindowSide
+//   "markup.pointer" [node, action]        "pressed", "entered" or "exited" on a node that handles it
+//   "markup.focus"  [node, "got"|"lost"]   focus reached or left a node that handles it
 // Nodes are the decimal ids of the snapshot. These are outside input: a call
 // that is not exactly one of these reads as none, and an event acts only on
 // an element the page was shown, as the user could: shown, enabled, of a kind
@@ -50,7 +52,17 @@ struct MarkupSize {
     double width, height;
 };
 
-using MarkupPageEvent = std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize>;
+struct MarkupPointer {
+    std::int64_t node;
+    Xaml::PointerAction action;
+};
+struct MarkupFocus {
+    std::int64_t node;
+    bool got;
+};
+
+using MarkupPageEvent = std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize,
+                                     MarkupPointer, MarkupFocus>;
 
 // Whether the method is one of the markup page's ("markup.").
 bool IsMarkupPageMethod(const std::string& method);

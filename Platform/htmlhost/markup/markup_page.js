@@ -1,7 +1,7 @@
 "use strict";
 // Renders the window's markup tree that the host sends (a whole snapshot,
-// then changes) and posts the user's clicks, selections, input, keys and the
-// page's size back. Every text of the tree reaches the page as text: through
+// then changes) and posts the user's clicks, selections, input, keys, the
+// pointer and focus on the elements that handle them, and the page's size back. Every text of the tree reaches the page as text: through
 // textContent, option text and attributes, never as HTML.
 (function () {
   const token = new URLSearchParams(location.search).get("token") || "";
@@ -61,6 +61,9 @@
   function runs(node) {
     return Array.isArray(node.inlines) ? node.inlines.filter((r) => typeof r === "string").join("") : "";
   }
+  function listens(node, event) {
+    return Array.isArray(node.events) && node.events.includes(event);
+  }
   function children(node) {
     return Array.isArray(node.children) ? node.children.filter((c) => c && Number.isInteger(c.id)) : [];
   }
@@ -88,6 +91,28 @@
     view.caption = make("span");
     view.el.append(view.control, view.caption);
     clickable(view, view.el);
+  }
+  // The pointer and focus reach the host for the elements that handle them;
+  // a press goes to the innermost such element only.
+  function reportInput(view) {
+    const el = view.el;
+    el.addEventListener("pointerdown", (e) => {
+      if (e.pressReported || !listens(view.node, "PointerPressed")) return;
+      e.pressReported = true;
+      post("markup.pointer", view.node.id, "pressed");
+    });
+    el.addEventListener("pointerenter", () => {
+      if (listens(view.node, "PointerEntered")) post("markup.pointer", view.node.id, "entered");
+    });
+    el.addEventListener("pointerleave", () => {
+      if (listens(view.node, "PointerExited")) post("markup.pointer", view.node.id, "exited");
+    });
+    el.addEventListener("focus", () => {
+      if (listens(view.node, "GotFocus")) post("markup.focus", view.node.id, "got");
+    });
+    el.addEventListener("blur", () => {
+      if (listens(view.node, "LostFocus")) post("markup.focus", view.node.id, "lost");
+    });
   }
   function field(view, control) {
     view.el = make("label", "field");
@@ -190,6 +215,7 @@
       view.el = view.box = make("div", node.type === "Grid" ? "grid" : "panel");
     }
     views.set(node.id, view);
+    reportInput(view);
     for (const child of children(node)) {
       const childView = build(child, view);
       view.childViews.push(childView);
@@ -298,6 +324,10 @@
     }
     if (node.type === "StackPanel") el.classList.toggle("horizontal", text(node, "Orientation") === "Horizontal");
 
+    style.pointerEvents = flag(node, "IsHitTestVisible", true) ? "" : "none";
+    // Focus events need something that takes focus: a panel that handles them takes it.
+    if (!view.control && el.tagName === "DIV" && (listens(node, "GotFocus") || listens(node, "LostFocus")))
+      el.tabIndex = 0;
     const enabled = flag(node, "IsEnabled", true);
     el.classList.toggle("disabled", !enabled);
     if (view.control) view.control.disabled = !enabled;
@@ -386,7 +416,13 @@
     overlay.hidden = !dialog;
     // What lies behind an open dialog takes no input.
     content.inert = !!dialog;
+    showCursor(snapshot.window && snapshot.window.cursor);
     shown(snapshot.revision);
+  }
+
+  const cursors = { Arrow: "", Hand: "pointer", Wait: "wait" };
+  function showCursor(name) {
+    document.body.style.cursor = typeof name === "string" && cursors[name] ? cursors[name] : "";
   }
 
   function shown(newRevision) {
@@ -408,6 +444,7 @@
         applyOwn(view);
       }
     }
+    showCursor(changes.cursor);
     shown(changes.revision);
   }
 

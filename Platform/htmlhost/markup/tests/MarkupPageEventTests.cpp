@@ -40,6 +40,12 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
     auto dialog = Read("markup.dialog", {"5", "secondary"});
     ASSERT_TRUE(dialog && std::holds_alternative<MarkupDialogPress>(*dialog));
     EXPECT_EQ(std::get<MarkupDialogPress>(*dialog).button, MarkupDialogButton::Secondary);
+    auto pointer = Read("markup.pointer", {"4", "entered"});
+    ASSERT_TRUE(pointer && std::holds_alternative<MarkupPointer>(*pointer));
+    EXPECT_EQ(std::get<MarkupPointer>(*pointer).action, Xaml::PointerAction::Entered);
+    auto focus = Read("markup.focus", {"4", "lost"});
+    ASSERT_TRUE(focus && std::holds_alternative<MarkupFocus>(*focus));
+    EXPECT_FALSE(std::get<MarkupFocus>(*focus).got);
     auto size = Read("markup.size", {"1024", "700"});
     ASSERT_TRUE(size && std::holds_alternative<MarkupSize>(*size));
     EXPECT_EQ(std::get<MarkupSize>(*size).width, 1024);
@@ -74,6 +80,10 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         {"markup.size", {"0", "600"}},
         {"markup.size", {"800", "100001"}},
         {"markup.size", {"800"}},
+        {"markup.pointer", {"3", "Pressed"}},
+        {"markup.pointer", {"3"}},
+        {"markup.pointer", {"0", "pressed"}},
+        {"markup.focus", {"3", "gained"}},
         {"markup.snapshot", {}},
         {"markup.other", {"1"}},
         {"getData", {"1"}},
@@ -87,6 +97,8 @@ constexpr const char* kPage = R"(<StackPanel xmlns="x" xmlns:x="y" x:Name="page"
   <TextBlock x:Name="label"/>
   <ComboBox x:Name="list"><ComboBoxItem Content="one"/><ComboBoxItem Content="two"/></ComboBox>
   <Slider x:Name="slider"/>
+  <Grid x:Name="card" PointerPressed="Count" PointerExited="Count"/>
+  <HyperlinkButton x:Name="link" GotFocus="Count"/>
 </StackPanel>)";
 constexpr const char* kDialog = R"(<ContentDialog xmlns="x" xmlns:x="y" PrimaryButtonText="OK" CloseButtonText="Cancel">
   <RadioButton x:Name="radio"/>
@@ -130,6 +142,8 @@ protected:
     std::shared_ptr<Element> label = pageTree.Named("label");
     std::shared_ptr<Element> list = pageTree.Named("list");
     std::shared_ptr<Element> slider = pageTree.Named("slider");
+    std::shared_ptr<Element> card = pageTree.Named("card");
+    std::shared_ptr<Element> link = pageTree.Named("link");
     std::shared_ptr<Element> radio = dialogTree.Named("radio");
     std::vector<EventToken> tokens;
     MarkupNodeIds ids;
@@ -153,6 +167,24 @@ TEST_F(MarkupPageEventTest, EventsActOnlyOnWhatTheUserCouldReachAsTheyWereShown)
     EXPECT_EQ(slider->NumberOr("Value", -1), 30);
     EXPECT_FALSE(Apply(MarkupClick{Id(radio)})); // not shown yet
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MarkupPageEventTest, PointerAndFocusReachOnlyTheShownElementsThatHandleThem)
+{
+    Read();
+    EXPECT_TRUE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Pressed}));
+    EXPECT_TRUE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Exited}));
+    EXPECT_FALSE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Entered})); // not handled there
+    EXPECT_FALSE(Apply(MarkupPointer{Id(button), Xaml::PointerAction::Pressed}));
+    EXPECT_TRUE(Apply(MarkupFocus{Id(link), true}));
+    EXPECT_FALSE(Apply(MarkupFocus{Id(link), false}));
+    EXPECT_EQ(clicks, 3);
+
+    auto shown = dialog.ShowAsync();
+    Read();
+    EXPECT_FALSE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Pressed})); // behind the dialog
+    EXPECT_EQ(clicks, 3);
+    dialog.Hide();
 }
 
 TEST_F(MarkupPageEventTest, ARowChosenInAListOfClickableItemsIsAClickOnThatItem)
