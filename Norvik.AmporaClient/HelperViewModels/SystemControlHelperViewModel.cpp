@@ -56,6 +56,25 @@ SystemControlHelperViewModel::SystemControlHelperViewModel()
             });
         AddBindableProperty(c.backgroundName, [&c] { return Platform::Xaml::BoundValue{c.background}; });
     }
+    using Self = SystemControlHelperViewModel;
+    const std::pair<const char*, Command (Self::*)()> commands[] = {
+        {"PerformanceStatePressedCommand", &Self::PerformanceStatePressedCommand},
+        {"QuietStatePressedCommand", &Self::QuietStatePressedCommand},
+        {"CoolStatePressedCommand", &Self::CoolStatePressedCommand},
+        {"VeyraStatePressedCommand", &Self::VeyraStatePressedCommand},
+        {"PerformanceInfoIconPressedCommand", &Self::PerformanceInfoIconPressedCommand},
+        {"QuietInfoIconPressedCommand", &Self::QuietInfoIconPressedCommand},
+        {"CoolInfoIconPressedCommand", &Self::CoolInfoIconPressedCommand},
+        {"VeyraInfoIconPressedCommand", &Self::VeyraInfoIconPressedCommand},
+        {"OLEDChecked", &Self::OLEDChecked},
+        {"OLEDUnchecked", &Self::OLEDUnchecked},
+        {"OLEDInfoIconPressedCommand", &Self::OLEDInfoIconPressedCommand},
+    };
+    for (const auto& [name, read] : commands) {
+        AddBindableProperty(name, [this, read = read] {
+            return Platform::Xaml::BoundValue{std::static_pointer_cast<Platform::Xaml::ICommand>((this->*read)())};
+        });
+    }
     AddBindableProperty("OLEDPowerSaverMode", [this] { return Platform::Xaml::BoundValue{oledPowerSaverMode_}; });
     AddBindableProperty("IsInfoIconEnabled", [this] { return Platform::Xaml::BoundValue{isInfoIconEnabled_}; });
     AddBindableProperty("NoticeBackground", [this] { return Platform::Xaml::BoundValue{noticeBackground_}; });
