@@ -184,6 +184,21 @@
       view.el = make("div", "ring");
       view.el.setAttribute("role", "progressbar");
     },
+    TeachingTip(view) {
+      view.el = make("div", "tip");
+      view.el.setAttribute("role", "dialog");
+      view.box = make("div", "panel");
+      view.el.append(view.box);
+      view.tip = true;
+    },
+    ToggleButton(view) {
+      view.el = view.control = make("button", "toggle");
+      view.el.type = "button";
+      view.caption = make("span");
+      view.box = make("span", "panel");
+      view.el.append(view.caption, view.box);
+      clickable(view, view.el);
+    },
     ContentDialog(view) {
       view.el = make("div", "dialog");
       view.el.setAttribute("role", "dialog");
@@ -258,6 +273,24 @@
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
   }
 
+  // The Z of a node's translation ("x,y,z"); 0 for none.
+  function raised(node) {
+    const parts = text(node, "Translation").split(",").map(Number);
+    return parts.length === 3 && Number.isFinite(parts[2]) && parts[2] > 0 ? parts[2] : 0;
+  }
+
+  // An open tip lies over the page just below the element it points at.
+  function placeTip(view) {
+    const target = text(view.node, "Target");
+    requestAnimationFrame(() => {
+      const anchor = target ? document.querySelector('[data-name="' + CSS.escape(target) + '"]') : null;
+      const at = anchor ? anchor.getBoundingClientRect() : { left: 24, bottom: 24 };
+      const width = view.el.offsetWidth || 280;
+      view.el.style.left = Math.max(8, Math.min(at.left - 16, window.innerWidth - width - 8)) + "px";
+      view.el.style.top = at.bottom + 8 + "px";
+    });
+  }
+
   // The node's own part: what it shows and how, not its children.
   function applyOwn(view) {
     const node = view.node;
@@ -324,6 +357,9 @@
     }
     if (node.type === "StackPanel") el.classList.toggle("horizontal", text(node, "Orientation") === "Horizontal");
 
+    // Raised above a theme shadow: it casts one.
+    const z = raised(node);
+    style.boxShadow = z ? "0 " + z / 4 + "px " + z / 2 + "px rgba(0, 0, 0, 0.26)" : "";
     style.pointerEvents = flag(node, "IsHitTestVisible", true) ? "" : "none";
     // Focus events need something that takes focus: a panel that handles them takes it.
     if (!view.control && el.tagName === "DIV" && (listens(node, "GotFocus") || listens(node, "LostFocus")))
@@ -384,6 +420,19 @@
         if (source) el.src = source;
         else el.removeAttribute("src");
         el.alt = name;
+        break;
+      }
+      case "TeachingTip": {
+        const open = flag(node, "IsOpen", false);
+        el.hidden = el.hidden || !open;
+        if (open) placeTip(view);
+        break;
+      }
+      case "ToggleButton": {
+        const on = flag(node, "IsChecked", false);
+        el.setAttribute("aria-pressed", String(on));
+        el.classList.toggle("on", on);
+        view.caption.textContent = text(node, "Content");
         break;
       }
       case "ProgressRing":
@@ -468,6 +517,15 @@
     else if (event.markup === "changes" && event.revision > revision) resync();
   };
   resync();
+
+  // A press outside an open tip that allows it closes the tip.
+  document.addEventListener("pointerdown", (e) => {
+    for (const view of views.values()) {
+      if (!view.tip || view.el.hidden || !flag(view.node, "IsLightDismissEnabled", false)) continue;
+      if (e.target instanceof Node && view.el.contains(e.target)) continue;
+      post("markup.dismiss", view.node.id);
+    }
+  }, true);
 
   // ---- keys and size
 

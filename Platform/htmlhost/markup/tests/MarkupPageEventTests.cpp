@@ -3,6 +3,7 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Markup.h"
+#include "Platform/xaml/TeachingTip.h"
 #include "Platform/xaml/Window.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
     auto focus = Read("markup.focus", {"4", "lost"});
     ASSERT_TRUE(focus && std::holds_alternative<MarkupFocus>(*focus));
     EXPECT_FALSE(std::get<MarkupFocus>(*focus).got);
+    auto dismiss = Read("markup.dismiss", {"9"});
+    ASSERT_TRUE(dismiss && std::holds_alternative<MarkupDismiss>(*dismiss));
+    EXPECT_EQ(std::get<MarkupDismiss>(*dismiss).node, 9);
     auto size = Read("markup.size", {"1024", "700"});
     ASSERT_TRUE(size && std::holds_alternative<MarkupSize>(*size));
     EXPECT_EQ(std::get<MarkupSize>(*size).width, 1024);
@@ -84,6 +88,9 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         {"markup.pointer", {"3"}},
         {"markup.pointer", {"0", "pressed"}},
         {"markup.focus", {"3", "gained"}},
+        {"markup.dismiss", {}},
+        {"markup.dismiss", {"0"}},
+        {"markup.dismiss", {"3", "4"}},
         {"markup.snapshot", {}},
         {"markup.other", {"1"}},
         {"getData", {"1"}},
@@ -185,6 +192,30 @@ TEST_F(MarkupPageEventTest, PointerAndFocusReachOnlyTheShownElementsThatHandleTh
     EXPECT_FALSE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Pressed})); // behind the dialog
     EXPECT_EQ(clicks, 3);
     dialog.Hide();
+}
+
+TEST_F(MarkupPageEventTest, APressOutsideClosesOnlyAnOpenTipThatAllowsIt)
+{
+    auto tree = Load("Tips.xaml", R"(<StackPanel xmlns="x" xmlns:x="y">
+  <Image x:Name="icon"/>
+  <TeachingTip x:Name="light" Target="icon" IsLightDismissEnabled="True" Closing="Count"><TextBlock Text="a"/></TeachingTip>
+  <TeachingTip x:Name="fixed" Target="icon"><TextBlock Text="b"/></TeachingTip>
+</StackPanel>)");
+    page = tree.root;
+    auto& light = dynamic_cast<Xaml::TeachingTip&>(*tree.Named("light"));
+    auto& fixed = dynamic_cast<Xaml::TeachingTip&>(*tree.Named("fixed"));
+    EXPECT_EQ(light.Target(), tree.Named("icon"));
+    Read();
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("light"))})) << "closed";
+    light.IsOpen(true);
+    fixed.IsOpen(true);
+    Read();
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("fixed"))}));
+    EXPECT_TRUE(fixed.IsOpen());
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("icon"))})) << "no tip";
+    EXPECT_TRUE(Apply(MarkupDismiss{Id(tree.Named("light"))}));
+    EXPECT_FALSE(light.IsOpen());
+    EXPECT_EQ(clicks, 1) << "Closing raised once";
 }
 
 TEST_F(MarkupPageEventTest, ARowChosenInAListOfClickableItemsIsAClickOnThatItem)
