@@ -10,6 +10,7 @@
 //                    "High Contrast Black", ...): high contrast on with it
 // Its state is under NORVIK_PLATFORM_ROOT; its package content in the build
 // tree's appx folder, or where NORVIK_PACKAGE_CONTENT says.
+#include "Platform/power/MachinePowerWatch.h"
 #include "Norvik.AmporaClient/App.xaml.h"
 #include "Norvik.AmporaClient/AppServiceEntry.h"
 #include "Norvik.AmporaClient/PageTypes.h"
@@ -87,6 +88,11 @@ int main()
     if (!service.Serve(std::string(Norvik::AmporaClient::DesktopServiceName)))
         std::cerr << "ampora: cannot serve " << Norvik::AmporaClient::DesktopServiceName
                   << "; the desktop component's road stays closed" << std::endl;
+
+    // A change of the machine's power by hand reaches the pages while they run.
+    Platform::Power::MachinePowerWatch powerWatch;
+    if (!powerWatch.Start())
+        std::cerr << "ampora: machine.json is not followed; power changes wait for a restart" << std::endl;
 
     Platform::HtmlHost host;
     Platform::MarkupView view(ui, [] { return Window::Content(); });
