@@ -19,6 +19,7 @@
 #include "Platform/winrt/CoreApplication.h"
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/SplashScreen.h"
+#include "Platform/xaml/UISettings.h"
 #include "Platform/xaml/Window.h"
 
 #include <atomic>
@@ -65,8 +66,11 @@ int main()
         std::cerr << "ampora: AMPORA_THEME is light or dark, not \"" << theme << "\"" << std::endl;
         return 2;
     }
-    if (const std::string scheme = Variable("AMPORA_CONTRAST"); !scheme.empty())
+    if (const std::string scheme = Variable("AMPORA_CONTRAST"); !scheme.empty()) {
         SetHighContrastForTest(true, scheme);
+        // The scheme colours the system's UI too: dark on light only for the white one.
+        SetSystemDarkForTest(scheme != "High Contrast White");
+    }
 
     // This thread is the UI thread: it asks for the dispatcher first.
     const auto ui = Window::Dispatcher();

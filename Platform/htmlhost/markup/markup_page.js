@@ -266,8 +266,9 @@
     const match = /^ms-appx:\/\/\//i.exec(source);
     let inPackage;
     if (match) inPackage = source.slice(match[0].length);
-    // A relative source is the package's: the pages lie at its root.
+    // A relative source is the package's: the pages lie at its root; so is one from the root ("/Image/x.png").
     else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
+    else if (/^\/[^/]/.test(source)) inPackage = source.slice(1);
     else return "";
     const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
