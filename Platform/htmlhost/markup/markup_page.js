@@ -358,9 +358,19 @@
     }
     if (node.type === "StackPanel") el.classList.toggle("horizontal", text(node, "Orientation") === "Horizontal");
 
-    // Raised above a theme shadow: it casts one.
+    // Raised above a theme shadow it casts one; a recorded drop shadow shows round the element.
     const z = raised(node);
-    style.boxShadow = z ? "0 " + z / 4 + "px " + z / 2 + "px rgba(0, 0, 0, 0.26)" : "";
+    const dropped = /^#([0-9A-Fa-f]{8})$/.exec(text(node, "ChildVisual.Shadow.Color"));
+    if (z) {
+      style.boxShadow = "0 " + z / 4 + "px " + z / 2 + "px rgba(0, 0, 0, 0.26)";
+    } else if (dropped) {
+      const hex = dropped[1], byte = (at) => parseInt(hex.slice(at, at + 2), 16);
+      const blur = Math.min(64, Math.max(0, number(node, "ChildVisual.Shadow.BlurRadius") || 0));
+      const alpha = (byte(0) / 255) * Math.min(1, Math.max(0, number(node, "ChildVisual.Shadow.Opacity") ?? 1));
+      style.boxShadow = "0 0 " + blur + "px rgba(" + byte(2) + ", " + byte(4) + ", " + byte(6) + ", " + alpha + ")";
+    } else {
+      style.boxShadow = "";
+    }
     style.pointerEvents = flag(node, "IsHitTestVisible", true) ? "" : "none";
     // Focus events need something that takes focus: a panel that handles them takes it.
     if (!view.control && el.tagName === "DIV" && (listens(node, "GotFocus") || listens(node, "LostFocus")))
