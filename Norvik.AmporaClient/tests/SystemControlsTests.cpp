@@ -279,6 +279,24 @@ TEST_F(SystemControlsTest, TheOledCheckASecondAfterSwitchingOnFollowsTheHiveAndS
     }
 }
 
+TEST_F(SystemControlsTest, EachSwitchingOnChecksOnceOnItsOwnTimer)
+{
+    auto page = Open();
+    auto& model = *page->ViewModel();
+    model.OLEDPowerSaverToggledOn();
+    Pass(500ms);
+    model.OLEDPowerSaverToggledOn();
+    EXPECT_EQ(model.PendingOledChecks(), 2u);
+    Pass(500ms);
+    PumpUiThread();
+    EXPECT_EQ(model.PendingOledChecks(), 1u);
+    SetHive("0");
+    Pass(500ms);
+    PumpUiThread();
+    EXPECT_EQ(model.PendingOledChecks(), 0u);
+    EXPECT_FALSE(model.OLEDPowerSaverMode());
+}
+
 TEST_F(SystemControlsTest, ARefusedSwitchGoesBack)
 {
     auto page = Open();
