@@ -11,6 +11,8 @@
 #include "Platform/xaml/ProgressRing.h"
 #include "Platform/xaml/Slider.h"
 #include "Platform/xaml/SplitView.h"
+#include "Platform/xaml/TeachingTip.h"
+#include "Platform/xaml/ThemeShadow.h"
 #include "Platform/xml/XmlNesting.h"
 
 #include <pugixml.hpp>
@@ -111,6 +113,10 @@ std::shared_ptr<Element> MakeBuiltIn(std::string_view type, const std::string& n
         return std::make_shared<Image>(name);
     if (type == "ComboBox")
         return std::make_shared<ComboBox>(name);
+    if (type == "TeachingTip")
+        return std::make_shared<TeachingTip>(name);
+    if (type == "ThemeShadow")
+        return std::make_shared<ThemeShadow>(name);
     return nullptr;
 }
 
@@ -518,13 +524,19 @@ public:
         if (name.starts_with("xmlns") || name.find(':') != std::string_view::npos)
             return;
         if (element.EventNamed(name) || name == "SelectionChanged" || name == "ItemClick" || name == "ValueChanged" ||
-            name == "DropDownOpened") {
+            name == "DropDownOpened" || name == "Closing") {
             auto found = context_->handlers.find(value);
             if (found == context_->handlers.end())
                 Fail("no handler " + std::string(value));
             const MarkupHandler& handler = found->second;
             if (auto* event = element.EventNamed(name)) {
                 element.KeepSubscription(event->Add([handler](Element& sender) { handler(sender); }));
+            } else if (name == "Closing") {
+                auto* tip = dynamic_cast<TeachingTip*>(&element);
+                if (!tip)
+                    Fail("Closing on what is no teaching tip");
+                element.KeepSubscription(tip->Closing.Add(
+                    [handler](TeachingTip& sender, TeachingTipClosingEventArgs& args) { handler(sender, args); }));
             } else if (name == "ValueChanged") {
                 auto* slider = dynamic_cast<Slider*>(&element);
                 if (!slider)

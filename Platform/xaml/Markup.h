@@ -43,7 +43,7 @@ namespace Platform::Xaml {
 // A page's handler for an event named in markup: it takes the sender, or the
 // sender and the event's arguments (SelectionChangedEventArgs for
 // SelectionChanged, ItemClickEventArgs for ItemClick, RangeBaseValueChangedEventArgs
-// for ValueChanged, RoutedEventArgs for the rest).
+// for ValueChanged, TeachingTipClosingEventArgs for Closing, RoutedEventArgs for the rest).
 class MarkupHandler {
 public:
     MarkupHandler() = default;

@@ -3,6 +3,7 @@
 #include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/ListView.h"
+#include "Platform/xaml/TeachingTip.h"
 #include "Platform/xaml/Window.h"
 
 #include <charconv>
@@ -228,6 +229,12 @@ struct Applier {
         auto* combo = dynamic_cast<Xaml::ComboBox*>(element.get());
         return combo && combo->UserOpenDropDown();
     }
+    bool operator()(const MarkupDismiss& dismiss) const
+    {
+        auto element = Target(dismiss.node, ids, reading);
+        auto* tip = dynamic_cast<Xaml::TeachingTip*>(element.get());
+        return tip && tip->UserLightDismiss();
+    }
     bool operator()(const MarkupSize& size) const
     {
         Xaml::Window::SetBounds({0, 0, size.width, size.height});
@@ -278,6 +285,9 @@ std::optional<MarkupPageEvent> ReadMarkupPageEvent(const PageCall& call)
         auto node = Node(args[0]);
         if (node && (args[1] == "got" || args[1] == "lost"))
             return MarkupFocus{*node, args[1] == "got"};
+    } else if (method == "markup.dismiss" && args.size() == 1) {
+        if (auto node = Node(args[0]))
+            return MarkupDismiss{*node};
     } else if (method == "markup.size" && args.size() == 2) {
         auto width = Side(args[0]);
         auto height = Side(args[1]);

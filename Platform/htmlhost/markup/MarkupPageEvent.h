@@ -8,6 +8,7 @@
 //   "markup.size"   [width, height]        the page's size, 1..MaxWindowSide
 //   "markup.pointer" [node, action]        "pressed", "entered" or "exited" on a node that handles it
 //   "markup.focus"  [node, "got"|"lost"]   focus reached or left a node that handles it
+//   "markup.dismiss" [tip node]            a press outside an open, light-dismissable teaching tip
 // Nodes are the decimal ids of the snapshot. These are outside input: a call
 // that is not exactly one of these reads as none, and an event acts only on
 // an element the page was shown, as the user could: shown, enabled, of a kind
@@ -65,8 +66,11 @@ struct MarkupFocus {
     bool got;
 };
 
+struct MarkupDismiss {
+    std::int64_t node;
+};
 using MarkupPageEvent = std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize,
-                                     MarkupPointer, MarkupFocus, MarkupOpen>;
+                                     MarkupPointer, MarkupFocus, MarkupOpen, MarkupDismiss>;
 
 // Whether the method is one of the markup page's ("markup.").
 bool IsMarkupPageMethod(const std::string& method);

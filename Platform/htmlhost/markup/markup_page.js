@@ -185,6 +185,21 @@
       view.el = make("div", "ring");
       view.el.setAttribute("role", "progressbar");
     },
+    TeachingTip(view) {
+      view.el = make("div", "tip");
+      view.el.setAttribute("role", "dialog");
+      view.box = make("div", "panel");
+      view.el.append(view.box);
+      view.tip = true;
+    },
+    ToggleButton(view) {
+      view.el = view.control = make("button", "toggle");
+      view.el.type = "button";
+      view.caption = make("span");
+      view.box = make("span", "panel");
+      view.el.append(view.caption, view.box);
+      clickable(view, view.el);
+    },
     ContentDialog(view) {
       view.el = make("div", "dialog");
       view.el.setAttribute("role", "dialog");
@@ -252,13 +267,31 @@
     const match = /^ms-appx:\/\/\//i.exec(source);
     let inPackage;
     if (match) inPackage = source.slice(match[0].length);
-    // A relative source is the package's: the pages lie at its root.
+    // A relative source is the package's: the pages lie at its root; so is one from the root ("/Image/x.png").
     else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
     // So is one from the package's root ("/Image/x.png"), as the pages' view models give them.
     else if (source && source.startsWith("/") && !source.startsWith("//")) inPackage = source.slice(1);
     else return "";
     const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
+  }
+
+  // The Z of a node's translation ("x,y,z"); 0 for none.
+  function raised(node) {
+    const parts = text(node, "Translation").split(",").map(Number);
+    return parts.length === 3 && Number.isFinite(parts[2]) && parts[2] > 0 ? parts[2] : 0;
+  }
+
+  // An open tip lies over the page just below the element it points at.
+  function placeTip(view) {
+    const target = text(view.node, "Target");
+    requestAnimationFrame(() => {
+      const anchor = target ? document.querySelector('[data-name="' + CSS.escape(target) + '"]') : null;
+      const at = anchor ? anchor.getBoundingClientRect() : { left: 24, bottom: 24 };
+      const width = view.el.offsetWidth || 280;
+      view.el.style.left = Math.max(8, Math.min(at.left - 16, window.innerWidth - width - 8)) + "px";
+      view.el.style.top = at.bottom + 8 + "px";
+    });
   }
 
   // The node's own part: what it shows and how, not its children.
@@ -327,6 +360,19 @@
     }
     if (node.type === "StackPanel") el.classList.toggle("horizontal", text(node, "Orientation") === "Horizontal");
 
+    // Raised above a theme shadow it casts one; a recorded drop shadow shows round the element.
+    const z = raised(node);
+    const dropped = /^#([0-9A-Fa-f]{8})$/.exec(text(node, "ChildVisual.Shadow.Color"));
+    if (z) {
+      style.boxShadow = "0 " + z / 4 + "px " + z / 2 + "px rgba(0, 0, 0, 0.26)";
+    } else if (dropped) {
+      const hex = dropped[1], byte = (at) => parseInt(hex.slice(at, at + 2), 16);
+      const blur = Math.min(64, Math.max(0, number(node, "ChildVisual.Shadow.BlurRadius") || 0));
+      const alpha = (byte(0) / 255) * Math.min(1, Math.max(0, number(node, "ChildVisual.Shadow.Opacity") ?? 1));
+      style.boxShadow = "0 0 " + blur + "px rgba(" + byte(2) + ", " + byte(4) + ", " + byte(6) + ", " + alpha + ")";
+    } else {
+      style.boxShadow = "";
+    }
     style.pointerEvents = flag(node, "IsHitTestVisible", true) ? "" : "none";
     // Focus events need something that takes focus: a panel that handles them takes it.
     if (!view.control && el.tagName === "DIV" && (listens(node, "GotFocus") || listens(node, "LostFocus")))
@@ -387,6 +433,19 @@
         if (source) el.src = source;
         else el.removeAttribute("src");
         el.alt = name;
+        break;
+      }
+      case "TeachingTip": {
+        const open = flag(node, "IsOpen", false);
+        el.hidden = el.hidden || !open;
+        if (open) placeTip(view);
+        break;
+      }
+      case "ToggleButton": {
+        const on = flag(node, "IsChecked", false);
+        el.setAttribute("aria-pressed", String(on));
+        el.classList.toggle("on", on);
+        view.caption.textContent = text(node, "Content");
         break;
       }
       case "ProgressRing":
@@ -471,6 +530,15 @@
     else if (event.markup === "changes" && event.revision > revision) resync();
   };
   resync();
+
+  // A press outside an open tip that allows it closes the tip.
+  document.addEventListener("pointerdown", (e) => {
+    for (const view of views.values()) {
+      if (!view.tip || view.el.hidden || !flag(view.node, "IsLightDismissEnabled", false)) continue;
+      if (e.target instanceof Node && view.el.contains(e.target)) continue;
+      post("markup.dismiss", view.node.id);
+    }
+  }, true);
 
   // ---- keys and size
 

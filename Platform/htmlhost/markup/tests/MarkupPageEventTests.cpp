@@ -3,6 +3,7 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Markup.h"
+#include "Platform/xaml/TeachingTip.h"
 #include "Platform/xaml/Window.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,9 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
     auto open = Read("markup.open", {"7"});
     ASSERT_TRUE(open && std::holds_alternative<MarkupOpen>(*open));
     EXPECT_EQ(std::get<MarkupOpen>(*open).node, 7);
+    auto dismiss = Read("markup.dismiss", {"9"});
+    ASSERT_TRUE(dismiss && std::holds_alternative<MarkupDismiss>(*dismiss));
+    EXPECT_EQ(std::get<MarkupDismiss>(*dismiss).node, 9);
     auto size = Read("markup.size", {"1024", "700"});
     ASSERT_TRUE(size && std::holds_alternative<MarkupSize>(*size));
     EXPECT_EQ(std::get<MarkupSize>(*size).width, 1024);
@@ -89,6 +93,9 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         {"markup.pointer", {"3"}},
         {"markup.pointer", {"0", "pressed"}},
         {"markup.focus", {"3", "gained"}},
+        {"markup.dismiss", {}},
+        {"markup.dismiss", {"0"}},
+        {"markup.dismiss", {"3", "4"}},
         {"markup.snapshot", {}},
         {"markup.other", {"1"}},
         {"getData", {"1"}},
@@ -208,6 +215,30 @@ TEST_F(MarkupPageEventTest, AComboBoxOpensAndTakesItsItemsOnlyWhileEnabled)
     EXPECT_FALSE(Apply(MarkupOpen{Id(combo)}));
     EXPECT_FALSE(Apply(MarkupSelect{Id(combo), 0}));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MarkupPageEventTest, APressOutsideClosesOnlyAnOpenTipThatAllowsIt)
+{
+    auto tree = Load("Tips.xaml", R"(<StackPanel xmlns="x" xmlns:x="y">
+  <Image x:Name="icon"/>
+  <TeachingTip x:Name="light" Target="icon" IsLightDismissEnabled="True" Closing="Count"><TextBlock Text="a"/></TeachingTip>
+  <TeachingTip x:Name="fixed" Target="icon"><TextBlock Text="b"/></TeachingTip>
+</StackPanel>)");
+    page = tree.root;
+    auto& light = dynamic_cast<Xaml::TeachingTip&>(*tree.Named("light"));
+    auto& fixed = dynamic_cast<Xaml::TeachingTip&>(*tree.Named("fixed"));
+    EXPECT_EQ(light.Target(), tree.Named("icon"));
+    Read();
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("light"))})) << "closed";
+    light.IsOpen(true);
+    fixed.IsOpen(true);
+    Read();
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("fixed"))}));
+    EXPECT_TRUE(fixed.IsOpen());
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("icon"))})) << "no tip";
+    EXPECT_TRUE(Apply(MarkupDismiss{Id(tree.Named("light"))}));
+    EXPECT_FALSE(light.IsOpen());
+    EXPECT_EQ(clicks, 1) << "Closing raised once";
 }
 
 TEST_F(MarkupPageEventTest, ARowChosenInAListOfClickableItemsIsAClickOnThatItem)
