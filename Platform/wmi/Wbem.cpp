@@ -247,13 +247,13 @@ HRESULT WbemServices::PutInstance(const WbemClassObject& object)
         return WBEM_E_NOT_FOUND;
     }
     // An object of a query that named its properties holds only those.
-    for (const auto& [name, value] : object.Row()) {
+    for (const auto& entry : object.Row()) {
         auto property = std::find_if(target->begin(), target->end(),
-                                     [&](const auto& entry) { return EqualsIgnoreCase(entry.first, name); });
+                                     [&](const auto& stored) { return EqualsIgnoreCase(stored.first, entry.first); });
         if (property == target->end()) {
-            target->emplace_back(name, value);
+            target->push_back(entry);
         } else {
-            property->second = value;
+            property->second = entry.second;
         }
     }
     StoreWmiClassRows(namespace_, object.ClassName(), std::move(*rows));
