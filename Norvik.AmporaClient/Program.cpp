@@ -10,6 +10,7 @@
 //                    "High Contrast Black", ...): high contrast on with it
 // Its state is under NORVIK_PLATFORM_ROOT; its package content in the build
 // tree's appx folder, or where NORVIK_PACKAGE_CONTENT says.
+#include "Platform/power/MachinePowerWatch.h"
 #include "Norvik.AmporaClient/App.xaml.h"
 #include "Norvik.AmporaClient/AppServiceEntry.h"
 #include "Norvik.AmporaClient/PageTypes.h"
@@ -18,6 +19,7 @@
 #include "Platform/winrt/CoreApplication.h"
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/SplashScreen.h"
+#include "Platform/xaml/UISettings.h"
 #include "Platform/xaml/Window.h"
 
 #include <atomic>
@@ -64,8 +66,11 @@ int main()
         std::cerr << "ampora: AMPORA_THEME is light or dark, not \"" << theme << "\"" << std::endl;
         return 2;
     }
-    if (const std::string scheme = Variable("AMPORA_CONTRAST"); !scheme.empty())
+    if (const std::string scheme = Variable("AMPORA_CONTRAST"); !scheme.empty()) {
         SetHighContrastForTest(true, scheme);
+        // The scheme colours the system's UI too: dark on light only for the white one.
+        SetSystemDarkForTest(scheme != "High Contrast White");
+    }
 
     // This thread is the UI thread: it asks for the dispatcher first.
     const auto ui = Window::Dispatcher();
@@ -87,6 +92,11 @@ int main()
     if (!service.Serve(std::string(Norvik::AmporaClient::DesktopServiceName)))
         std::cerr << "ampora: cannot serve " << Norvik::AmporaClient::DesktopServiceName
                   << "; the desktop component's road stays closed" << std::endl;
+
+    // A change of the machine's power by hand reaches the pages while they run.
+    Platform::Power::MachinePowerWatch powerWatch;
+    if (!powerWatch.Start())
+        std::cerr << "ampora: machine.json is not followed; power changes wait for a restart" << std::endl;
 
     Platform::HtmlHost host;
     Platform::MarkupView view(ui, [] { return Window::Content(); });

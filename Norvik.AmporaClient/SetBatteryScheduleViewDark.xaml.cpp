@@ -3,10 +3,8 @@
 namespace Norvik::AmporaClient {
 
 SetBatteryScheduleViewDark::SetBatteryScheduleViewDark()
+    : SetBatteryScheduleView(SetBatteryScheduleViewDarkMarkup, SetBatteryScheduleViewDark::BackButtonPressed)
 {
-    InitializeComponent(SetBatteryScheduleViewDarkMarkup, "Resources",
-                        {{"BackButton_Click",
-                          [](Platform::Xaml::Element&) { SetBatteryScheduleViewDark::BackButtonPressed.Raise(); }}});
 }
 
 } // namespace Norvik::AmporaClient

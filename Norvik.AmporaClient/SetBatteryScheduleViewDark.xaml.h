@@ -1,17 +1,14 @@
-// The battery schedule page (dark twin): for now its title and the request it raises to the home page.
+// The battery schedule page of the dark theme: the page's code over its own
+// markup, with its own back request.
 #pragma once
 
-#include "Norvik.AmporaClient/Helpers/PageSignal.h"
-#include "Platform/xaml/Page.h"
-#include "Platform/xaml/PageType.h"
-
-#include <string_view>
+#include "Norvik.AmporaClient/SetBatteryScheduleView.xaml.h"
 
 namespace Norvik::AmporaClient {
 
 inline constexpr std::string_view SetBatteryScheduleViewDarkMarkup = "ms-appx:///SetBatteryScheduleViewDark.xaml";
 
-class SetBatteryScheduleViewDark : public Platform::Xaml::Page {
+class SetBatteryScheduleViewDark : public SetBatteryScheduleView {
 public:
     SetBatteryScheduleViewDark();
 
@@ -19,7 +16,7 @@ public:
     {
         return Platform::Xaml::PageType::Of<SetBatteryScheduleViewDark>("Norvik.AmporaClient.SetBatteryScheduleViewDark");
     }
-    // Raised (sender-less) for the home page, which navigates.
+    // Raised (sender-less) for the dark home page, which navigates.
     static inline Helpers::PageSignal BackButtonPressed;
 };
 

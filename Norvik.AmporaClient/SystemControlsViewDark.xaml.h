@@ -1,18 +1,15 @@
-// The system controls page (dark twin): for now its title.
+// The system controls page of the dark theme: the same code over its own markup.
 #pragma once
 
-#include "Platform/xaml/Page.h"
-#include "Platform/xaml/PageType.h"
-
-#include <string_view>
+#include "Norvik.AmporaClient/SystemControlsView.xaml.h"
 
 namespace Norvik::AmporaClient {
 
 inline constexpr std::string_view SystemControlsViewDarkMarkup = "ms-appx:///SystemControlsViewDark.xaml";
 
-class SystemControlsViewDark : public Platform::Xaml::Page {
+class SystemControlsViewDark : public SystemControlsView {
 public:
-    SystemControlsViewDark();
+    SystemControlsViewDark() : SystemControlsView(SystemControlsViewDarkMarkup) {}
 
     static Platform::Xaml::PageType Type()
     {

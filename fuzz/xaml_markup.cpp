@@ -2,16 +2,19 @@
 // as the markup reader takes them: the first byte picks the reader, then comes
 // the file, then after a byte 1 a second file it may name by Source
 // ("Other.xaml"). A file that reads is then used as a user would: shown,
-// bound to a view model, clicked, selected and read by a screen reader. A file
+// bound to a view model (through its converters too), clicked, selected,
+// drop-downs opened and read by a screen reader. A file
 // that does not read must fail as a markup error, nothing else.
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Automation.h"
+#include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/ListView.h"
 #include "Platform/xaml/Markup.h"
 #include "Platform/xaml/ObservableObject.h"
 #include "Platform/xaml/ObservableVector.h"
 #include "Platform/xaml/ResourceDictionary.h"
 #include "Platform/xaml/Slider.h"
+#include "Platform/xaml/ValueConverter.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
@@ -34,6 +37,20 @@ class Model : public ObservableObject {
     NORVIK_NOTIFYING_PROPERTY(double, Value)
     NORVIK_NOTIFYING_PROPERTY(std::shared_ptr<Entry>, SelectedMenu)
     NORVIK_NOTIFYING_PROPERTY(std::shared_ptr<ObservableVector<std::shared_ptr<Entry>>>, Menus)
+};
+
+// A page's converter ("local:Echo"): the parameter before the value's text, and back as it comes.
+class Echo : public IValueConverter {
+public:
+    BoundValue Convert(const BoundValue& value, std::string_view, const BoundValue& parameter,
+                       std::string_view) const override
+    {
+        return BoundText(parameter) + BoundText(value);
+    }
+    BoundValue ConvertBack(const BoundValue& value, std::string_view, const BoundValue&, std::string_view) const override
+    {
+        return value;
+    }
 };
 
 // Elements a user reaches in one input; a large tree stays fast.
@@ -71,6 +88,10 @@ void Use(const std::shared_ptr<Element>& root)
             list->UserClickItem(0);
             (void)list->UserSet("SelectedIndex", 0.0);
         }
+        if (auto* combo = dynamic_cast<ComboBox*>(element.get())) {
+            (void)combo->UserOpenDropDown();
+            (void)combo->UserSet("SelectedIndex", 0.0);
+        }
         if (auto* slider = dynamic_cast<Slider*>(element.get()))
             (void)slider->UserSet("Value", 50.0);
         (void)element->UserSet("Text", std::string("typed"));
@@ -100,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         switch (pick % 3) {
         case 0:
-            Use(LoadMarkup("ms-appx:///Page.xaml", "Resources", handlers).root);
+            Use(LoadMarkup("ms-appx:///Page.xaml", "Resources", handlers, {},
+                           {{"local:Echo", MakeConverter<Echo>()}}).root);
             break;
         case 1:
             (void)LoadApplicationMarkup("ms-appx:///Page.xaml");

@@ -103,4 +103,25 @@ std::optional<double> ComboBoxAmPmConverter::ConvertBack(std::optional<std::stri
     return hour24 + minute * 0.01;
 }
 
+Platform::Xaml::BoundValue ComboBoxAmPmConverter::Convert(const Platform::Xaml::BoundValue& value, std::string_view,
+                                                          const Platform::Xaml::BoundValue&, std::string_view) const
+{
+    std::optional<std::string> text;
+    if (const auto* number = std::get_if<double>(&value))
+        text = Convert(*number);
+    else if (!std::holds_alternative<std::monostate>(value))
+        text = ConvertText(Platform::Xaml::BoundText(value));
+    return text ? Platform::Xaml::BoundValue{*text} : Platform::Xaml::BoundValue{};
+}
+
+Platform::Xaml::BoundValue ComboBoxAmPmConverter::ConvertBack(const Platform::Xaml::BoundValue& value,
+                                                              std::string_view, const Platform::Xaml::BoundValue&,
+                                                              std::string_view) const
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return {};
+    auto number = ConvertBack(Platform::Xaml::BoundText(value));
+    return number ? Platform::Xaml::BoundValue{*number} : Platform::Xaml::BoundValue{};
+}
+
 } // namespace Norvik::AmporaClient::Helpers

@@ -2,13 +2,15 @@
 // item texts ("5:30 PM") and back.
 #pragma once
 
+#include "Platform/xaml/ValueConverter.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Norvik::AmporaClient::Helpers {
 
-class ComboBoxAmPmConverter {
+class ComboBoxAmPmConverter : public Platform::Xaml::IValueConverter {
 public:
     // Reads the designators from "txtAM" and "txtPM".
     ComboBoxAmPmConverter();
@@ -21,6 +23,14 @@ public:
 
     // "5:30 PM" gives 17.3. Throws HResultError on a text that is no time.
     std::optional<double> ConvertBack(std::optional<std::string_view> text) const;
+
+    // A number or its text, as above.
+    Platform::Xaml::BoundValue Convert(const Platform::Xaml::BoundValue& value, std::string_view targetType,
+                                       const Platform::Xaml::BoundValue& parameter,
+                                       std::string_view language) const override;
+    Platform::Xaml::BoundValue ConvertBack(const Platform::Xaml::BoundValue& value, std::string_view targetType,
+                                           const Platform::Xaml::BoundValue& parameter,
+                                           std::string_view language) const override;
 
 private:
     std::string amConst_;

@@ -24,8 +24,8 @@ public:
     {
     }
 
-    bool CanExecute(const std::any& = {}) const { return TargetAlive(); }
-    void Execute(const std::any& parameter = {}) const { Run(parameter); }
+    bool CanExecute(const std::any& = {}) const override { return TargetAlive(); }
+    void Execute(const std::any& parameter = {}) const override { Run(parameter); }
 };
 
 } // namespace Norvik::AmporaClient::Helpers

@@ -1,13 +1,10 @@
 // The error one-way value converters raise when asked to convert back.
 #pragma once
 
-#include "Platform/winrt/HResultError.h"
+#include "Platform/xaml/ValueConverter.h"
 
 namespace Norvik::AmporaClient::Helpers {
 
-[[noreturn]] inline void ThrowNotImplemented()
-{
-    throw Platform::HResultError(E_NOTIMPL, "The method or operation is not implemented.");
-}
+[[noreturn]] inline void ThrowNotImplemented() { Platform::Xaml::ThrowConverterNotImplemented(); }
 
 } // namespace Norvik::AmporaClient::Helpers

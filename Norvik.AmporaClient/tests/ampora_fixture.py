@@ -6,8 +6,10 @@ pages' address on a line of its own, and on a line from standard input stops
 both and prints "exit <code>" for ampora.
 
 Usage: ampora_fixture.py <state root> <ampora> <service simulator> <Telmora library>
-                         [--theme light|dark] [--desktop-component <program>] [--withhold-capability]
+                         [--theme light|dark] [--contrast <scheme>] [--desktop-component <program>]
+                         [--withhold-capability]
   --theme                AMPORA_THEME for ampora
+  --contrast             AMPORA_CONTRAST: high contrast on with this scheme
   --desktop-component    the package's manifest names this full-trust program
   --withhold-capability  ampora runs without the package's custom capability"""
 
@@ -62,6 +64,7 @@ def main():
     for name in ("root", "ampora", "service", "telmora"):
         parser.add_argument(name)
     parser.add_argument("--theme", choices=("light", "dark"))
+    parser.add_argument("--contrast")
     parser.add_argument("--desktop-component")
     parser.add_argument("--withhold-capability", action="store_true")
     arguments = parser.parse_args()
@@ -75,6 +78,8 @@ def main():
     environment = dict(os.environ, NORVIK_PLATFORM_ROOT=root)
     if arguments.theme:
         environment["AMPORA_THEME"] = arguments.theme
+    if arguments.contrast:
+        environment["AMPORA_CONTRAST"] = arguments.contrast
     if arguments.withhold_capability:
         environment["NORVIK_CUSTOM_CAPABILITY"] = "withheld"
     ampora, service = arguments.ampora, arguments.service

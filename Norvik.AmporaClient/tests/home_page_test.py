@@ -52,10 +52,13 @@ def walk_menu(driver, shot, close_settings):
     `close_settings(driver)` answers the consent dialog that Settings opens."""
     pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
              ("Help", "Help"), ("Battery Status", "Battery Status"))
+    # The element that shows a page's title, where the page names it otherwise.
+    title_element = {"System Controls": "SystemControlHeaderText"}
     for header, title in pages:
         click_entry(driver, header)
-        wait_until(driver, lambda d: text_of(d, "pageTitle") == title,
-                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, "pageTitle")))
+        shown = title_element.get(header, "pageTitle")
+        wait_until(driver, lambda d: text_of(d, shown) == title,
+                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, shown)))
         shot(header.replace(" ", "_").lower())
 
     click_entry(driver, "About")

@@ -64,7 +64,8 @@ bool DrawSplash(const std::filesystem::path& file, int width, int height, Rgb ba
     return written;
 }
 
-enum class Icon { BatteryStatus, ChargeManager, SystemControls, About, Help, Settings };
+enum class Icon { BatteryStatus, ChargeManager, SystemControls, About, Help, Settings, Back,
+                  Veyra, Cool, Quiet, Performance, Info, Close, Notice, Warning };
 
 // The icons are drawn on a 24-unit grid, twice the size the menu shows them.
 constexpr int kIconPixels = 48;
@@ -117,6 +118,15 @@ void DrawIconShape(cairo_t* cr, Icon icon)
         cairo_line_to(cr, 12, 17);
         cairo_stroke(cr);
         break;
+    case Icon::Back:
+        // An arrow pointing left.
+        cairo_move_to(cr, 20, 12);
+        cairo_line_to(cr, 4, 12);
+        cairo_move_to(cr, 10, 6);
+        cairo_line_to(cr, 4, 12);
+        cairo_line_to(cr, 10, 18);
+        cairo_stroke(cr);
+        break;
     case Icon::Help:
         cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
         cairo_stroke(cr);
@@ -141,6 +151,84 @@ void DrawIconShape(cairo_t* cr, Icon icon)
         cairo_stroke(cr);
         cairo_arc(cr, 12, 12, 2.5, 0, 2 * M_PI);
         cairo_stroke(cr);
+        break;
+    case Icon::Veyra:
+        // A figure: head, shoulders and a spark beside it.
+        cairo_arc(cr, 10, 7, 3, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 10, 20, 7, M_PI, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 19, 4);
+        cairo_line_to(cr, 19, 10);
+        cairo_move_to(cr, 16, 7);
+        cairo_line_to(cr, 22, 7);
+        cairo_stroke(cr);
+        break;
+    case Icon::Cool:
+        // A snowflake: three crossing bars with small forks.
+        for (int bar = 0; bar < 3; ++bar) {
+            const double angle = bar * M_PI / 3;
+            const double dx = 9 * std::cos(angle), dy = 9 * std::sin(angle);
+            cairo_move_to(cr, 12 - dx, 12 - dy);
+            cairo_line_to(cr, 12 + dx, 12 + dy);
+        }
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 12, 2, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Icon::Quiet:
+        // A crescent moon.
+        cairo_arc(cr, 12, 12, 8, 0.35 * M_PI, 1.65 * M_PI);
+        cairo_arc_negative(cr, 15, 12, 6, 1.45 * M_PI, 0.55 * M_PI);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    case Icon::Performance:
+        // A gauge with its needle up and to the right.
+        cairo_arc(cr, 12, 15, 8, M_PI, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 12, 15);
+        cairo_line_to(cr, 17, 9);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 15, 1.6, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Icon::Info:
+        cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 7.5, 1.3, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_move_to(cr, 12, 11);
+        cairo_line_to(cr, 12, 17);
+        cairo_stroke(cr);
+        break;
+    case Icon::Close:
+        cairo_move_to(cr, 6, 6);
+        cairo_line_to(cr, 18, 18);
+        cairo_move_to(cr, 18, 6);
+        cairo_line_to(cr, 6, 18);
+        cairo_stroke(cr);
+        break;
+    case Icon::Notice:
+        cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 12, 7);
+        cairo_line_to(cr, 12, 13);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 16.5, 1.3, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Icon::Warning:
+        cairo_move_to(cr, 12, 3);
+        cairo_line_to(cr, 22, 20);
+        cairo_line_to(cr, 2, 20);
+        cairo_close_path(cr);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 12, 9);
+        cairo_line_to(cr, 12, 14);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 17, 1.2, 0, 2 * M_PI);
+        cairo_fill(cr);
         break;
     }
 }
@@ -171,6 +259,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path package = argv[1];
     const Rgb accent{0.0, 0.404, 0.753}, white{1, 1, 1}, nearBlack{0.1, 0.1, 0.1}, black{0, 0, 0};
+    const Rgb grey{0.5, 0.5, 0.5}, orange{0.97, 0.55, 0.1};
     // The system splash's size (620 x 300) and its 150 % form.
     bool ok = DrawSplash(package / "Assets" / "SplashScreen.png", 620, 300, accent, white);
     ok = DrawSplash(package / "Assets" / "contrast-white" / "SplashScreen.scale-150.png", 930, 450, white, nearBlack) && ok;
@@ -192,6 +281,29 @@ int main(int argc, char** argv)
         {"Help_Icon.png", Icon::Help, black},
         {"Settings.png", Icon::Settings, white},
         {"settings_black.png", Icon::Settings, black},
+        {"BackButtonIcon.png", Icon::Back, black},
+        {"BackButtonIcon_white.png", Icon::Back, white},
+        // The system controls page: mode cards, information icons, tip close buttons and notices.
+        {"VeyraHumanoidLogoWhite.png", Icon::Veyra, white},
+        {"VeyraHumanoidLogoBlack.png", Icon::Veyra, black},
+        {"VeyraHumanoidLogoGray.png", Icon::Veyra, grey},
+        {"Cool_white.png", Icon::Cool, white},
+        {"Cool_black.png", Icon::Cool, black},
+        {"CoolIconGray.png", Icon::Cool, grey},
+        {"QuietWhite.png", Icon::Quiet, white},
+        {"Quiet_black.png", Icon::Quiet, black},
+        {"Quiet_Grey.png", Icon::Quiet, grey},
+        {"PerformanceWhite.png", Icon::Performance, white},
+        {"Performance_black.png", Icon::Performance, black},
+        {"PerfromanceIconGray.png", Icon::Performance, grey},
+        {"SystemControlInfoIconWhite.png", Icon::Info, white},
+        {"SystemControlInfoIconBlack.png", Icon::Info, black},
+        {"SystemControlInfoIconGray.png", Icon::Info, grey},
+        {"CloseButtonBlack.png", Icon::Close, black},
+        {"Close_White.png", Icon::Close, white},
+        {"NoticeIcon.png", Icon::Notice, accent},
+        {"SystemControlWarningMessageIconBlack.png", Icon::Notice, black},
+        {"WarningIconOrange.png", Icon::Warning, orange},
     };
     for (const auto& icon : icons)
         ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;

@@ -2,10 +2,11 @@
 // weakly (a page may keep a command after its view model is gone), the action
 // run on the target, kept alive for the call, only while it lives, and
 // CanExecuteChanged raised with the command as sender. Subscriptions are
-// tokens, safe from any thread.
+// tokens, safe from any thread. Pages bind it as a command (ICommand).
 #pragma once
 
 #include "Platform/core/EventSource.h"
+#include "Platform/xaml/Command.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@ namespace Norvik::AmporaClientLibrary::Helpers {
 
 // `Command` is the command class itself; `Args` what its action takes after the target.
 template <class Command, class... Args>
-class BoundCommand {
+class BoundCommand : public Platform::Xaml::ICommand {
 public:
     [[nodiscard]] Platform::EventToken AddCanExecuteChanged(std::function<void(const Command&)> handler)
     {

@@ -27,8 +27,8 @@ public:
     }
 
     bool IsEnabled() const { return isEnabled_; }
-    bool CanExecute(const std::any& = {}) const { return isEnabled_ && TargetAlive(); }
-    void Execute(const std::any& = {}) const { Run(); }
+    bool CanExecute(const std::any& = {}) const override { return isEnabled_ && TargetAlive(); }
+    void Execute(const std::any& = {}) const override { Run(); }
 
 private:
     bool isEnabled_;

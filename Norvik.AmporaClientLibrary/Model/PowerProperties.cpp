@@ -20,6 +20,7 @@ Platform::EventSource<const PowerProperties&, const EmptyEventArgs&>& QEVEnabled
 
 PowerProperties::PowerProperties()
 {
+    AddBindableProperty("IsManagedMode", [this] { return Platform::Xaml::ToBound(isManagedMode_); });
     ThresholdTextValue_ = "15 %";
 }
 

@@ -22,6 +22,12 @@ Platform::EventSource<const SelectedPeak&, const ValidationEventArgs&>& InputSel
     return event;
 }
 
+// A text the row may not have yet reads as nothing.
+Platform::Xaml::BoundValue OptionalText(const std::optional<std::string>& text)
+{
+    return text ? Platform::Xaml::BoundValue{*text} : Platform::Xaml::BoundValue{};
+}
+
 Platform::LocalDateTime TimeOfToday(const std::string& text)
 {
     const auto parsed = Platform::ParseDateTime(text);
@@ -33,7 +39,27 @@ Platform::LocalDateTime TimeOfToday(const std::string& text)
 
 } // namespace
 
-SelectedPeak::SelectedPeak() = default;
+SelectedPeak::SelectedPeak()
+{
+    // The hand-written properties, for the page's bindings; the times take what the pickers give back.
+    const auto time = [this](const char* name, double (SelectedPeak::*get)() const, void (SelectedPeak::*set)(double)) {
+        AddBindableProperty(
+            name, [this, get] { return Platform::Xaml::ToBound((this->*get)()); },
+            [this, set](const Platform::Xaml::BoundValue& value) {
+                auto number = Platform::Xaml::FromBound<double>(value);
+                if (!number)
+                    return false;
+                (this->*set)(*number);
+                return true;
+            });
+    };
+    time("SelectedStartTimeValue", &SelectedPeak::SelectedStartTimeValue, &SelectedPeak::SelectedStartTimeValue);
+    time("SelectedEndTimeValue", &SelectedPeak::SelectedEndTimeValue, &SelectedPeak::SelectedEndTimeValue);
+    AddBindableProperty("PeakStartTime", [this] { return OptionalText(peakStartTime_); });
+    AddBindableProperty("PeakEndTime", [this] { return OptionalText(peakEndTime_); });
+    AddBindableProperty("ValidationStartErrorMessage", [this] { return OptionalText(validationStartErrorMessage_); });
+    AddBindableProperty("ValidationEndErrorMessage", [this] { return OptionalText(validationEndErrorMessage_); });
+}
 
 void SelectedPeak::PeakStartTime(std::optional<std::string> value)
 {

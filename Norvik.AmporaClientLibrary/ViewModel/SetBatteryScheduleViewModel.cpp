@@ -9,6 +9,16 @@ SetBatteryScheduleViewModel::SetBatteryScheduleViewModel()
     : hrs("hrs"), isThresholSet(true), localSettings(Platform::ApplicationData::LocalSettings())
 {
     // The common construction ran first (a base); the members follow in their order.
+    AddBindableProperty("SelectedPeakList", [this] { return Platform::Xaml::ToBound(selectedPeakList_); });
+    AddBindableProperty(
+        "ThresholdSliderValue", [this] { return Platform::Xaml::ToBound(thresholdSliderValue_); },
+        [this](const Platform::Xaml::BoundValue& value) {
+            auto number = Platform::Xaml::FromBound<std::int32_t>(value);
+            if (!number)
+                return false;
+            ThresholdSliderValue(*number);
+            return true;
+        });
     SetDefaultValuesForSelectedPeakList();
     inputSelected_ = Model::SelectedPeak::AddInputSelected(
         [this](const Model::SelectedPeak& sender, const Model::ValidationEventArgs& e) { SetApply(sender, e); });

@@ -57,6 +57,12 @@ MachinePower MachinePowerFromJson(const json& j)
     }
     MachinePower power;
     power.supply = Name(j, "supply", power.supply, {"Adequate", "Inadequate", "NotPresent"});
+    if (const json* saver = JsonMember(j, "energySaver")) {
+        const auto status = JsonAs<std::int32_t>(*saver);
+        if (!status || *status < 0 || *status > 2)
+            throw std::invalid_argument("\"energySaver\" is not 0, 1 or 2");
+        power.energySaver = *status;
+    }
     if (const auto battery = j.find("battery"); battery != j.end()) {
         if (!battery->is_object()) {
             throw std::invalid_argument("\"battery\" is no object");
@@ -75,6 +81,7 @@ json MachinePowerToJson(const MachinePower& power)
 {
     const auto& b = power.battery;
     return {{"supply", power.supply},
+            {"energySaver", power.energySaver},
             {"battery",
              {{"status", b.status},
               {"designCapacityMwh", AmountToJson(b.designCapacityMwh)},

@@ -2,6 +2,7 @@
 // and what its batteries together report. Read by the power stand-ins; kept
 // under "power" in machine.json:
 //   {"supply": "Adequate" | "Inadequate" | "NotPresent",
+//    "energySaver": 0 (disabled) | 1 (off) | 2 (on),
 //    "battery": {"status": "NotPresent" | "Discharging" | "Idle" | "Charging",
 //                "designCapacityMwh": 57000, "fullChargeCapacityMwh": 52000,
 //                "remainingCapacityMwh": 41600, "chargeRateMw": 0}}
@@ -28,6 +29,7 @@ struct MachineBattery {
 
 struct MachinePower {
     std::string supply = "Adequate";
+    std::int32_t energySaver = 1;
     MachineBattery battery;
 
     friend bool operator==(const MachinePower&, const MachinePower&) = default;

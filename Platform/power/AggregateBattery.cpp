@@ -32,6 +32,11 @@ EventToken AddAggregateBatteryReportUpdated(std::function<void()> handler)
 void SetAggregateBatteryReportForTest(const BatteryReport& report)
 {
     Detail::WithPowerState([&report](Detail::PowerState& state) { state.report = report; });
+    RaiseAggregateBatteryReportUpdated();
+}
+
+void RaiseAggregateBatteryReportUpdated()
+{
     // A thread of its own, as the system's notification arrives off the UI thread.
     std::thread worker([] {
         try {

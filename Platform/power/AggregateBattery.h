@@ -39,5 +39,7 @@ BatteryReport GetAggregateBatteryReport();
 // Stores the report and raises ReportUpdated on a worker thread; returns once
 // every handler has run there.
 void SetAggregateBatteryReportForTest(const BatteryReport& report);
+// Raises ReportUpdated as above.
+void RaiseAggregateBatteryReportUpdated();
 
 } // namespace Platform::Power

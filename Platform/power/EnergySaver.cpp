@@ -1,6 +1,7 @@
 #include "Platform/power/EnergySaver.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/machine/CurrentMachine.h"
 
 #include <atomic>
 #include <thread>
@@ -9,8 +10,11 @@ namespace Platform::Power {
 
 namespace {
 
+// A test's status, else the simulated machine's.
+constexpr int kFromMachine = -1;
+
 struct EnergySaverState {
-    std::atomic<EnergySaverStatus> status{EnergySaverStatus::Off};
+    std::atomic<int> status{kFromMachine};
     EventSource<> changed;
 };
 
@@ -18,7 +22,7 @@ EnergySaverState& State()
 {
     static EnergySaverState state;
     static const bool registered = (RegisterProcessReset([] {
-                                        State().status = EnergySaverStatus::Off;
+                                        State().status = kFromMachine;
                                         State().changed.Clear();
                                     }),
                                     true);
@@ -30,7 +34,10 @@ EnergySaverState& State()
 
 EnergySaverStatus GetEnergySaverStatus()
 {
-    return State().status.load();
+    const int status = State().status.load();
+    if (status != kFromMachine)
+        return static_cast<EnergySaverStatus>(status);
+    return static_cast<EnergySaverStatus>(CurrentMachine()->power.energySaver);
 }
 
 EventToken AddEnergySaverStatusChanged(std::function<void()> handler)
@@ -38,9 +45,8 @@ EventToken AddEnergySaverStatusChanged(std::function<void()> handler)
     return State().changed.Add(std::move(handler));
 }
 
-void SetEnergySaverStatusForTest(EnergySaverStatus status)
+void RaiseEnergySaverStatusChanged()
 {
-    State().status = status;
     // A thread of its own, as the system's notification arrives off the UI thread.
     std::thread worker([] {
         try {
@@ -50,6 +56,12 @@ void SetEnergySaverStatusForTest(EnergySaverStatus status)
         }
     });
     worker.join();
+}
+
+void SetEnergySaverStatusForTest(EnergySaverStatus status)
+{
+    State().status = static_cast<int>(status);
+    RaiseEnergySaverStatusChanged();
 }
 
 } // namespace Platform::Power

@@ -9,9 +9,9 @@
 namespace Platform {
 namespace {
 
-const std::array<CultureInfo, 5>& Cultures()
+const std::array<CultureInfo, 6>& Cultures()
 {
-    static const std::array<CultureInfo, 5> cultures{
+    static const std::array<CultureInfo, 6> cultures{
         CultureInfo("", "iv", {"MM/dd/yyyy", "HH:mm", "HH:mm:ss", "/", ":", "AM", "PM"}, {".", ","}),
         CultureInfo("en-US", "en", {"M/d/yyyy", "h:mm tt", "h:mm:ss tt", "/", ":", "AM", "PM"}, {".", ","}),
         CultureInfo("de-DE", "de", {"dd.MM.yyyy", "HH:mm", "HH:mm:ss", ".", ":", "", ""}, {",", "."}),
@@ -19,6 +19,10 @@ const std::array<CultureInfo, 5>& Cultures()
         CultureInfo("fi-FI", "fi", {"d.M.yyyy", "H.mm", "H.mm.ss", ".", ".", "ap.", "ip."}, {",", "\u00A0"}),
         // Indonesian, like Finnish, writes times with a full stop.
         CultureInfo("id-ID", "id", {"dd/MM/yyyy", "HH.mm", "HH.mm.ss", "/", ".", "", ""}, {",", "."}),
+        // Hebrew, the neutral culture: a right-to-left language.
+        CultureInfo("he", "he", {"dd/MM/yyyy", "HH:mm", "HH:mm:ss", "/", ":", "\u05DC\u05E4\u05E0\u05D4\u05F4\u05E6",
+                                 "\u05D0\u05D7\u05D4\u05F4\u05E6"},
+                    {".", ","}),
     };
     return cultures;
 }

@@ -37,7 +37,7 @@ public:
     int CompareIgnoreCase(std::string_view a, std::string_view b) const;
 
     static const CultureInfo& Invariant();
-    // Known names: "", "en-US", "de-DE", "fi-FI", "id-ID" (letter case ignored).
+    // Known names: "", "en-US", "de-DE", "fi-FI", "id-ID", "he" (letter case ignored).
     // nullptr for any other name.
     static const CultureInfo* Find(std::string_view name);
 

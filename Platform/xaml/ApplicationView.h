@@ -1,7 +1,9 @@
 // The application's view as the system keeps it (ApplicationView): the title
 // bar's colours, full-screen mode, the preferred launch windowing mode and
-// the preferred minimum size. One per process; tests read back what was set
-// and start a launch in full screen with SetFullScreenForTest.
+// the preferred minimum size, and whether the view touches the display's left
+// or right edge (neither at start). One per process; tests read back what was
+// set, start a launch in full screen with SetFullScreenForTest and dock the
+// view with SetDisplayEdgesForTest.
 #pragma once
 
 #include "Platform/xaml/Color.h"
@@ -42,6 +44,10 @@ public:
 
     static std::optional<Size> PreferredMinSize();
     static void SetPreferredMinSize(Size size);
+
+    static bool AdjacentToLeftDisplayEdge();
+    static bool AdjacentToRightDisplayEdge();
+    static void SetDisplayEdgesForTest(bool left, bool right);
 };
 
 } // namespace Platform::Xaml

@@ -2,6 +2,7 @@
 
 #include "Platform/xaml/Element.h"
 #include "Platform/xaml/ObservableObject.h"
+#include "Platform/winrt/Culture.h"
 
 #include <cctype>
 
@@ -116,6 +117,16 @@ std::optional<Binding> ParseBinding(std::string_view markupValue)
                 Trim(setting.substr(15, setting.size() - 16)) != "Self")
                 return std::nullopt;
             binding.RelativeToSelf = true;
+        } else if (key == "Converter") {
+            constexpr std::string_view resource = "{StaticResource";
+            if (!setting.starts_with(resource) || !setting.ends_with("}"))
+                return std::nullopt;
+            const auto inside = setting.substr(resource.size(), setting.size() - resource.size() - 1);
+            if (inside.empty() || !std::isspace(static_cast<unsigned char>(inside.front())) || Trim(inside).empty())
+                return std::nullopt;
+            binding.ConverterKey = std::string(Trim(inside));
+        } else if (key == "ConverterParameter") {
+            binding.ConverterParameter = std::string(setting);
         } else if (key == "UpdateSourceTrigger") {
             // Every change of the target is written back at once here.
         } else {
@@ -209,6 +220,11 @@ std::shared_ptr<ObservableObject> BindingExpression::SourceContext() const
     return target_.EffectiveDataContext();
 }
 
+BoundValue BindingExpression::Parameter() const
+{
+    return binding_.ConverterParameter ? BoundValue{*binding_.ConverterParameter} : BoundValue{};
+}
+
 void BindingExpression::Refresh()
 {
     if (done_ || tNestedRefreshes >= MaxNestedRefreshes)
@@ -219,9 +235,13 @@ void BindingExpression::Refresh()
     } leave;
     // Without a source (no data context, or the element left its tree) the target is unset too.
     auto value = Resolve(binding_.Mode != BindingMode::OneTime, nullptr, nullptr);
+    BoundValue shown = value.value_or(BoundValue{});
+    // A path that resolves goes through the converter; one that does not leaves the target unset.
+    if (binding_.Converter && value)
+        shown = binding_.Converter->Convert(shown, property_, Parameter(), CurrentCulture().Name());
     settingTarget_ = true;
     try {
-        target_.SetValue(property_, value.value_or(BoundValue{}));
+        target_.SetValue(property_, shown);
     } catch (...) {
         settingTarget_ = false;
         throw;
@@ -240,7 +260,9 @@ void BindingExpression::OnTargetChanged()
     // Keeps the objects of the path alive while the value is written.
     auto context = SourceContext();
     (void)Resolve(false, &object, &element);
-    const BoundValue value = target_.GetValue(property_);
+    BoundValue value = target_.GetValue(property_);
+    if (binding_.Converter)
+        value = binding_.Converter->ConvertBack(value, property_, Parameter(), CurrentCulture().Name());
     settingSource_ = true;
     try {
         if (object)

@@ -7,12 +7,17 @@
 // (the user's or the code's) is written back into the source's property.
 // A path that does not resolve leaves the target unset.
 //
+// With a converter (ValueConverter.h) the value passes through its Convert on
+// the way to the target and its ConvertBack on the way back.
+//
 // Markup syntax: {Binding}, {Binding Path}, {Binding Path=Path}, and after the
-// path ", Mode=OneTime|OneWay|TwoWay" and ", RelativeSource={RelativeSource Self}".
+// path ", Mode=OneTime|OneWay|TwoWay", ", RelativeSource={RelativeSource Self}",
+// ", Converter={StaticResource Key}" and ", ConverterParameter=Text".
 #pragma once
 
 #include "Platform/core/EventSource.h"
 #include "Platform/xaml/BoundValue.h"
+#include "Platform/xaml/ValueConverter.h"
 
 #include <memory>
 #include <optional>
@@ -27,15 +32,25 @@ class Element;
 enum class BindingMode { OneTime, OneWay, TwoWay };
 
 struct Binding {
+    Binding() = default;
+    Binding(std::string path, BindingMode mode = BindingMode::OneWay, bool relativeToSelf = false)
+        : Path(std::move(path)), Mode(mode), RelativeToSelf(relativeToSelf)
+    {
+    }
+
     std::string Path;
     BindingMode Mode = BindingMode::OneWay;
     bool RelativeToSelf = false;
+    // The resource key markup names; the loader puts its converter in Converter.
+    std::string ConverterKey;
+    std::shared_ptr<const IValueConverter> Converter;
+    std::optional<std::string> ConverterParameter;
     friend bool operator==(const Binding&, const Binding&) = default;
 };
 
 // The binding a markup value writes; none when the value is no binding or is
-// malformed (unknown keys, bad mode, path characters other than letters,
-// digits, '_' and '.').
+// malformed (unknown keys, bad mode, a converter that is no static resource,
+// path characters other than letters, digits, '_' and '.').
 std::optional<Binding> ParseBinding(std::string_view markupValue);
 
 // One binding at work on one target property (internal to the element).
@@ -56,6 +71,7 @@ public:
 private:
     std::shared_ptr<ObservableObject> SourceContext() const;
     std::optional<BoundValue> Resolve(bool subscribe, ObservableObject** lastObject, Element** lastElement);
+    BoundValue Parameter() const;
 
     Element& target_;
     std::string property_;

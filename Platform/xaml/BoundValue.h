@@ -1,11 +1,13 @@
 // What a binding carries from a source to a target and back: nothing, a
-// property value, an object (a view model, a list item) or an observable list.
+// property value, an object (a view model, a list item), an observable list
+// or a command (Command.h).
 // ToBound and FromBound convert a view model's C++ property to and from it:
 // texts, switches, numbers (integers round, and refuse what they cannot
 // hold), brushes, thicknesses (as their text), visibility, and shared
-// objects and lists. A type they do not know is read as nothing and never written.
+// objects, lists and commands. A type they do not know is read as nothing and never written.
 #pragma once
 
+#include "Platform/xaml/Command.h"
 #include "Platform/xaml/PropertyValue.h"
 #include "Platform/xaml/Thickness.h"
 
@@ -24,14 +26,15 @@ class ObservableObject;
 class ObservableItems;
 
 using BoundValue = std::variant<std::monostate, std::string, bool, double, SolidColorBrush,
-                                std::shared_ptr<ObservableObject>, std::shared_ptr<ObservableItems>>;
+                                std::shared_ptr<ObservableObject>, std::shared_ptr<ObservableItems>,
+                                std::shared_ptr<ICommand>>;
 
 inline BoundValue ToBoundValue(const PropertyValue& value)
 {
     return std::visit([](const auto& held) { return BoundValue{held}; }, value);
 }
 
-// The scalar a bound value holds; none for nothing, an object or a list.
+// The scalar a bound value holds; none for nothing, an object, a list or a command.
 inline std::optional<PropertyValue> ScalarOf(const BoundValue& value)
 {
     if (auto* text = std::get_if<std::string>(&value))
@@ -59,7 +62,8 @@ concept BoundConvertible =
     std::same_as<T, std::string> || std::same_as<T, bool> || (std::is_arithmetic_v<T> && !std::same_as<T, char>) ||
     std::same_as<T, SolidColorBrush> || std::same_as<T, Thickness> || std::same_as<T, Visibility> ||
     (Detail::IsSharedPtr<T>::value && (std::is_base_of_v<ObservableObject, typename Detail::IsSharedPtr<T>::Element> ||
-                                       std::is_base_of_v<ObservableItems, typename Detail::IsSharedPtr<T>::Element>));
+                                       std::is_base_of_v<ObservableItems, typename Detail::IsSharedPtr<T>::Element> ||
+                                       std::is_base_of_v<ICommand, typename Detail::IsSharedPtr<T>::Element>));
 
 template <class T>
 BoundValue ToBound(const T& value)
@@ -78,6 +82,8 @@ BoundValue ToBound(const T& value)
             return BoundValue{std::static_pointer_cast<ObservableObject>(value)};
         else if constexpr (std::is_base_of_v<ObservableItems, Held>)
             return BoundValue{std::static_pointer_cast<ObservableItems>(value)};
+        else if constexpr (std::is_base_of_v<ICommand, Held>)
+            return BoundValue{std::static_pointer_cast<ICommand>(value)};
         else
             return BoundValue{};
     } else {
@@ -151,6 +157,10 @@ std::optional<T> FromBound(const BoundValue& value)
         } else if constexpr (std::is_base_of_v<ObservableItems, Held>) {
             if (auto* list = std::get_if<std::shared_ptr<ObservableItems>>(&value))
                 if (auto cast = std::dynamic_pointer_cast<Held>(*list); cast || !*list)
+                    return cast;
+        } else if constexpr (std::is_base_of_v<ICommand, Held>) {
+            if (auto* command = std::get_if<std::shared_ptr<ICommand>>(&value))
+                if (auto cast = std::dynamic_pointer_cast<Held>(*command); cast || !*command)
                     return cast;
         }
         return std::nullopt;

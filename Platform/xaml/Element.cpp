@@ -133,7 +133,8 @@ void Element::SetValue(std::string_view property, const BoundValue& value)
     if (OnSetObjectValue(property, value))
         return;
     if (std::holds_alternative<std::shared_ptr<ObservableObject>>(value) ||
-        std::holds_alternative<std::shared_ptr<ObservableItems>>(value)) {
+        std::holds_alternative<std::shared_ptr<ObservableItems>>(value) ||
+        std::holds_alternative<std::shared_ptr<ICommand>>(value)) {
         auto found = objects_.find(property);
         const bool changed = found == objects_.end() || found->second != value;
         objects_.insert_or_assign(std::string(property), value);
@@ -268,6 +269,8 @@ void Element::IsChecked(bool value)
 {
     const bool was = IsChecked().value_or(false);
     SetProperty("IsChecked", value);
+    if (!value && was)
+        Unchecked.Raise(*this);
     if (!value || was)
         return;
     if (type_ == "RadioButton") {
@@ -282,7 +285,7 @@ void Element::IsChecked(bool value)
             pending.pop_back();
             if (element.get() != this && element->type_ == "RadioButton" &&
                 element->StringOr("GroupName", "") == group && !group.empty())
-                element->SetProperty("IsChecked", false);
+                element->IsChecked(false);
             pending.insert(pending.end(), element->children_.begin(), element->children_.end());
         }
     }
@@ -470,7 +473,7 @@ void Element::UserClick()
             }
     }
     RaiseForUser([&] {
-        if (type_ == "RadioButton" || type_ == "CheckBox")
+        if (type_ == "RadioButton" || type_ == "CheckBox" || type_ == "ToggleButton")
             IsChecked(type_ == "RadioButton" ? true : !IsChecked().value_or(false));
         if (type_ == "ToggleSwitch")
             SetProperty("IsOn", !SwitchOr("IsOn", false));
@@ -481,7 +484,99 @@ void Element::UserClick()
                 }(uri), "Opening a link");
         }
         Click.Raise(*this);
+        RunBoundCommand("Command", "CommandParameter");
     });
+}
+
+EventSource<Element&>* Element::EventNamed(std::string_view name)
+{
+    struct Named {
+        std::string_view name;
+        EventSource<Element&> Element::*event;
+    };
+    static constexpr Named events[] = {
+        {"Click", &Element::Click},
+        {"Checked", &Element::Checked},
+        {"Unchecked", &Element::Unchecked},
+        {"Loaded", &Element::Loaded},
+        {"PointerPressed", &Element::PointerPressed},
+        {"PointerEntered", &Element::PointerEntered},
+        {"PointerExited", &Element::PointerExited},
+        {"GotFocus", &Element::GotFocus},
+        {"LostFocus", &Element::LostFocus},
+    };
+    for (const auto& named : events)
+        if (named.name == name)
+            return &(this->*named.event);
+    return nullptr;
+}
+
+std::vector<std::string> Element::InputEventsHandled() const
+{
+    std::vector<std::string> names;
+    const std::pair<const char*, const EventSource<Element&>*> inputs[] = {
+        {"PointerPressed", &PointerPressed}, {"PointerEntered", &PointerEntered}, {"PointerExited", &PointerExited},
+        {"GotFocus", &GotFocus},             {"LostFocus", &LostFocus},
+    };
+    for (const auto& [name, event] : inputs)
+        if (event->HasHandlers())
+            names.emplace_back(name);
+    return names;
+}
+
+namespace {
+
+// A bound parameter as the command takes it.
+std::any ParameterOf(const BoundValue& value)
+{
+    if (auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (auto* on = std::get_if<bool>(&value))
+        return *on;
+    if (auto* number = std::get_if<double>(&value))
+        return *number;
+    if (auto* brush = std::get_if<SolidColorBrush>(&value))
+        return *brush;
+    if (auto* object = std::get_if<std::shared_ptr<ObservableObject>>(&value))
+        return *object;
+    return {};
+}
+
+} // namespace
+
+void Element::RunBoundCommand(std::string_view commandProperty, std::string_view parameterProperty)
+{
+    auto found = objects_.find(commandProperty);
+    if (found == objects_.end())
+        return;
+    auto* held = std::get_if<std::shared_ptr<ICommand>>(&found->second);
+    if (!held || !*held)
+        return;
+    // The command may replace itself (a re-read binding) while it runs.
+    const std::shared_ptr<ICommand> command = *held;
+    const std::any parameter = ParameterOf(GetValue(parameterProperty));
+    if (command->CanExecute(parameter))
+        command->Execute(parameter);
+}
+
+void Element::UserPointer(PointerAction action)
+{
+    // Leaving is reported even for what turned disabled or hidden under the pointer.
+    if (action != PointerAction::Exited && (!IsEnabled() || !IsShown()))
+        return;
+    auto keep = shared_from_this();
+    auto& event = action == PointerAction::Pressed   ? PointerPressed
+                  : action == PointerAction::Entered ? PointerEntered
+                                                     : PointerExited;
+    RaiseForUser([&] { event.Raise(*this); });
+}
+
+void Element::UserFocus(bool got)
+{
+    if (got && (!IsEnabled() || !IsShown()))
+        return;
+    auto keep = shared_from_this();
+    RaiseForUser([&] { (got ? GotFocus : LostFocus).Raise(*this); });
 }
 
 bool Element::UserSet(std::string_view property, const PropertyValue& value)

@@ -1,7 +1,13 @@
 // One element of a headless XAML tree: its type, its x:Name, a bag of named
 // properties, its children and the events a page handles (Click, Checked,
-// KeyDown, Loaded). Tests and the browser form act as the user through
-// UserClick, UserSet and PressKey.
+// Unchecked, KeyDown, Loaded, the pointer's and the focus's). Tests and the
+// browser form act as the user through UserClick, UserSet, UserPointer,
+// UserFocus and PressKey.
+//
+// Commands: a "Command" bound to a view model's command (Command.h) runs on
+// each click with the element's "CommandParameter" when it can execute; an
+// event trigger of the markup runs its bound command on its event the same
+// way (RunBoundCommand).
 //
 // Properties a page reads back: Text, Content, Visibility, IsEnabled, Opacity,
 // IsChecked, Foreground, Background, BorderBrush, Style (a resource key),
@@ -42,6 +48,8 @@ class ObservableObject;
 class Style;
 
 enum class VirtualKey { None, Enter, Escape, Space, Tab };
+
+enum class PointerAction { Pressed, Entered, Exited };
 
 struct KeyRoutedEventArgs {
     VirtualKey Key = VirtualKey::None;
@@ -110,7 +118,9 @@ public:
     std::string StringOr(std::string_view property, std::string_view fallback) const;
 
     // Checked state; checking (by the user or the code) raises Checked when it
-    // was not checked before, and unchecks the other radio buttons of its group.
+    // was not checked before, and unchecks the other radio buttons of its
+    // group; unchecking one that was checked raises Unchecked (the group's
+    // others too). A binding's change of IsChecked raises neither.
     std::optional<bool> IsChecked() const;
     void IsChecked(bool value);
 
@@ -145,10 +155,25 @@ public:
     // Events.
     EventSource<Element&> Click;
     EventSource<Element&> Checked;
+    EventSource<Element&> Unchecked;
+    // Raised on this element only: the browser form reports the innermost element that has handlers.
+    EventSource<Element&> PointerPressed;
+    EventSource<Element&> PointerEntered;
+    EventSource<Element&> PointerExited;
+    EventSource<Element&> GotFocus;
+    EventSource<Element&> LostFocus;
     EventSource<Element&, KeyRoutedEventArgs&> KeyDown;
     EventSource<Element&> Loaded;
     EventSource<Element&, const std::string&> PropertyChanged;
     EventSource<Element&> ChildrenChanged;
+    // The event of that markup name (Click, Checked, Unchecked, Loaded,
+    // PointerPressed, PointerEntered, PointerExited, GotFocus, LostFocus); none for another.
+    EventSource<Element&>* EventNamed(std::string_view name);
+    // The pointer and focus events with handlers, by name, for the browser form to report.
+    std::vector<std::string> InputEventsHandled() const;
+    // Runs the command bound to `commandProperty` with the value of
+    // `parameterProperty` when it can execute; nothing without a command.
+    void RunBoundCommand(std::string_view commandProperty, std::string_view parameterProperty);
     // Keeps a subscription for the element's life (the markup's handlers).
     void KeepSubscription(EventToken token) { keptSubscriptions_.push_back(std::move(token)); }
     // Keeps an object for the element's life (a markup root keeps the resources its templates read).
@@ -165,6 +190,11 @@ public:
     // through the launcher; then Click is raised. A click on something that
     // takes no clicks inside a list item clicks the item.
     virtual void UserClick();
+    // The pointer pressed on, entering or leaving this element; nothing for a
+    // disabled or hidden one.
+    void UserPointer(PointerAction action);
+    // Focus reaching (true) or leaving (false) this element; gaining it needs the element shown and enabled.
+    void UserFocus(bool got);
     // Key-down from this element up through its ancestors until one handles it.
     bool PressKey(VirtualKey key);
     // As the user changing an input: a text box's "Text", a slider's "Value",

@@ -4,12 +4,15 @@
 #include "Platform/winrt/PackageContent.h"
 #include "Platform/winrt/ResourceLoader.h"
 #include "Platform/xaml/Application.h"
+#include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/Frame.h"
 #include "Platform/xaml/Image.h"
 #include "Platform/xaml/ListView.h"
 #include "Platform/xaml/ProgressRing.h"
 #include "Platform/xaml/Slider.h"
 #include "Platform/xaml/SplitView.h"
+#include "Platform/xaml/TeachingTip.h"
+#include "Platform/xaml/ThemeShadow.h"
 #include "Platform/xml/XmlNesting.h"
 
 #include <pugixml.hpp>
@@ -108,6 +111,12 @@ std::shared_ptr<Element> MakeBuiltIn(std::string_view type, const std::string& n
         return std::make_shared<ProgressRing>(name);
     if (type == "Image")
         return std::make_shared<Image>(name);
+    if (type == "ComboBox")
+        return std::make_shared<ComboBox>(name);
+    if (type == "TeachingTip")
+        return std::make_shared<TeachingTip>(name);
+    if (type == "ThemeShadow")
+        return std::make_shared<ThemeShadow>(name);
     return nullptr;
 }
 
@@ -118,6 +127,7 @@ struct Context {
     std::optional<WinRT::ResourceLoader> strings;
     MarkupHandlers handlers;
     ElementTypes types;
+    ConverterTypes converters;
     std::shared_ptr<ResourceDictionary> resources = std::make_shared<ResourceDictionary>();
     // A data template's: the resources of the markup it came from, held by that
     // markup's tree (a template holding them would hold itself).
@@ -331,8 +341,10 @@ public:
         } else if (kind == "Thickness" || kind == "x:Double" || kind == "x:String" || kind == "x:Boolean" ||
                    kind == "x:Int32" || kind == "CornerRadius" || kind == "FontFamily") {
             into.Add(key, std::string(Trim(InnerText(entry))));
+        } else if (auto converter = MakeConverter(kind)) {
+            into.Add(key, std::move(converter));
         }
-        // Anything else (converters, other objects) is not the stand-in's.
+        // Anything else (other objects) is not the stand-in's.
     }
 
     // The entries of one "<Type.Resources>": a single <ResourceDictionary> or entries directly.
@@ -358,6 +370,21 @@ public:
                 holders.push_back(found.node());
         for (auto holder : holders)
             ReadResources(holder, *context_->resources);
+    }
+
+    // A converter of the page's classes, by its markup name with or without prefix.
+    std::shared_ptr<const IValueConverter> MakeConverter(std::string_view kind) const
+    {
+        auto& converters = context_->converters;
+        auto found = converters.find(kind);
+        if (found == converters.end())
+            found = converters.find(LocalName(kind));
+        if (found == converters.end() || !found->second)
+            return nullptr;
+        auto converter = found->second();
+        if (!converter)
+            Fail("converter " + std::string(kind) + " was not made");
+        return converter;
     }
 
     // Elements --------------------------------------------------------------
@@ -441,6 +468,8 @@ public:
                 Fail("an item container style is no Style");
             auto resources = context_->Resources();
             list->ItemContainerStyle(ReadStyle(style, resources ? *resources : ResourceDictionary()));
+        } else if (property == "Behaviors") {
+            ReadEventTriggers(element, node);
         } else if (property == "Pane" || property == "Content") {
             auto part = std::make_shared<Element>(element.Type() + "." + std::string(property));
             for (auto child : node.children())
@@ -451,25 +480,79 @@ public:
         // Resources were read first; other property elements are not the stand-in's.
     }
 
+    // <Interaction.Behaviors> of <EventTriggerBehavior EventName="E"> holding
+    // <InvokeCommandAction Command="{Binding C}" CommandParameter="..."/>: on E
+    // the element runs the bound command. Each action's values are the
+    // element's "TriggerN.Command" and "TriggerN.CommandParameter".
+    void ReadEventTriggers(Element& element, pugi::xml_node behaviors) const
+    {
+        int actions = 0;
+        for (auto trigger : behaviors.children()) {
+            if (trigger.type() != pugi::node_element)
+                continue;
+            if (LocalName(trigger.name()) != "EventTriggerBehavior")
+                Fail("not a behaviour this reader knows: " + std::string(trigger.name()));
+            const std::string eventName = trigger.attribute("EventName").value();
+            auto* event = element.EventNamed(eventName);
+            if (!event)
+                Fail("no event " + eventName + " to trigger on");
+            for (auto action : trigger.children()) {
+                if (action.type() != pugi::node_element)
+                    continue;
+                if (LocalName(action.name()) != "InvokeCommandAction")
+                    Fail("not an action this reader knows: " + std::string(action.name()));
+                const std::string prefix = "Trigger" + std::to_string(actions++);
+                auto command = ParseBinding(action.attribute("Command").value());
+                if (!command)
+                    Fail("an action's command is no binding");
+                element.SetBinding(prefix + ".Command", std::move(*command));
+                if (auto parameter = action.attribute("CommandParameter")) {
+                    if (auto bound = ParseBinding(parameter.value()))
+                        element.SetBinding(prefix + ".CommandParameter", std::move(*bound));
+                    else
+                        element.SetProperty(prefix + ".CommandParameter", std::string(parameter.value()));
+                }
+                element.KeepSubscription(event->Add([prefix](Element& sender) {
+                    sender.RunBoundCommand(prefix + ".Command", prefix + ".CommandParameter");
+                }));
+            }
+        }
+    }
+
     void Apply(Element& element, std::string_view name, std::string_view value) const
     {
         if (name.starts_with("xmlns") || name.find(':') != std::string_view::npos)
             return;
-        if (name == "Click" || name == "Checked" || name == "Loaded" || name == "SelectionChanged" ||
-            name == "ItemClick" || name == "ValueChanged") {
+        if (element.EventNamed(name) || name == "SelectionChanged" || name == "ItemClick" || name == "ValueChanged" ||
+            name == "DropDownOpened" || name == "Closing") {
             auto found = context_->handlers.find(value);
             if (found == context_->handlers.end())
                 Fail("no handler " + std::string(value));
             const MarkupHandler& handler = found->second;
-            if (name == "Click" || name == "Checked" || name == "Loaded") {
-                auto& event = name == "Click" ? element.Click : name == "Checked" ? element.Checked : element.Loaded;
-                element.KeepSubscription(event.Add([handler](Element& sender) { handler(sender); }));
+            if (auto* event = element.EventNamed(name)) {
+                element.KeepSubscription(event->Add([handler](Element& sender) { handler(sender); }));
+            } else if (name == "Closing") {
+                auto* tip = dynamic_cast<TeachingTip*>(&element);
+                if (!tip)
+                    Fail("Closing on what is no teaching tip");
+                element.KeepSubscription(tip->Closing.Add(
+                    [handler](TeachingTip& sender, TeachingTipClosingEventArgs& args) { handler(sender, args); }));
             } else if (name == "ValueChanged") {
                 auto* slider = dynamic_cast<Slider*>(&element);
                 if (!slider)
                     Fail("ValueChanged on what is no slider");
                 element.KeepSubscription(slider->ValueChanged.Add(
                     [handler](Element& sender, const RangeBaseValueChangedEventArgs& args) { handler(sender, args); }));
+            } else if (auto* combo = dynamic_cast<ComboBox*>(&element)) {
+                if (name == "DropDownOpened")
+                    element.KeepSubscription(combo->DropDownOpened.Add([handler](Element& sender) { handler(sender); }));
+                else if (name == "SelectionChanged")
+                    element.KeepSubscription(combo->SelectionChanged.Add(
+                        [handler](Element& sender, const SelectionChangedEventArgs& args) { handler(sender, args); }));
+                else
+                    Fail(std::string(name) + " on a combo box");
+            } else if (name == "DropDownOpened") {
+                Fail("DropDownOpened on what is no combo box");
             } else {
                 auto* list = dynamic_cast<ListView*>(&element);
                 if (!list)
@@ -487,6 +570,13 @@ public:
             auto binding = ParseBinding(value);
             if (!binding)
                 Fail("not a binding this reader knows: " + std::string(value));
+            if (!binding->ConverterKey.empty()) {
+                auto* resource = FindResource(binding->ConverterKey);
+                auto* converter = resource ? std::get_if<std::shared_ptr<const IValueConverter>>(resource) : nullptr;
+                if (!converter)
+                    Fail("no converter " + binding->ConverterKey);
+                binding->Converter = *converter;
+            }
             element.SetProperty(std::string(name) + ".Binding", binding->Path);
             element.SetBinding(name, std::move(*binding));
             return;
@@ -577,10 +667,17 @@ MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, co
 MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
                       const ElementTypes& types)
 {
+    return LoadMarkup(appxUri, resourceMap, handlers, types, {});
+}
+
+MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                      const ElementTypes& types, const ConverterTypes& converters)
+{
     auto context = NewContext(appxUri);
     context->strings = WinRT::ResourceLoader::GetForCurrentView(resourceMap);
     context->handlers = handlers;
     context->types = types;
+    context->converters = converters;
     Reader reader(context);
     reader.CollectResources(context->document->document_element());
     MarkupTree tree;

@@ -10,13 +10,18 @@
 //   the file's resources (every "<Type.Resources>" of it), then in the running
 //   application's (Application.h); {x:Null} leaves a property unset;
 // - {Binding ...} (Binding.h), kept also as "<Property>.Binding" with the path;
-// - the handlers named for Click, Checked, Loaded, ValueChanged (a slider),
-//   SelectionChanged and ItemClick (a list), connected to the page's handlers;
+// - the handlers named for Click, Checked, Unchecked, Loaded, PointerPressed,
+//   PointerEntered, PointerExited, GotFocus, LostFocus, ValueChanged (a
+//   slider), SelectionChanged and ItemClick (a list), connected to the page's
+//   handlers; Command="{Binding ...}" with CommandParameter on what is clicked;
+// - event triggers (<Interaction.Behaviors>, Element.h) that run bound commands;
 // - list items, item templates (<ListView.ItemTemplate>), item container
 //   styles, and a split view's <SplitView.Pane> and <SplitView.Content>.
 // Controls the stand-in knows are made as their classes (ListView, Slider,
 // SplitView, Frame, ProgressRing, Image, ListViewItem); a page's own element
-// classes ("local:AccessibleListView") come from the types it passes.
+// classes ("local:AccessibleListView") come from the types it passes, and so
+// do its value converters ("<local:InverseConverter x:Key="K"/>" among the
+// resources, named by bindings' Converter={StaticResource K}).
 // A markup error (no file, broken XML, too deep, unknown resource, handler
 // or binding form, a value its property cannot take) raises MarkupError.
 #pragma once
@@ -38,7 +43,7 @@ namespace Platform::Xaml {
 // A page's handler for an event named in markup: it takes the sender, or the
 // sender and the event's arguments (SelectionChangedEventArgs for
 // SelectionChanged, ItemClickEventArgs for ItemClick, RangeBaseValueChangedEventArgs
-// for ValueChanged, RoutedEventArgs for the rest).
+// for ValueChanged, TeachingTipClosingEventArgs for Closing, RoutedEventArgs for the rest).
 class MarkupHandler {
 public:
     MarkupHandler() = default;
@@ -84,6 +89,8 @@ struct MarkupTree {
 MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers);
 MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
                       const ElementTypes& types);
+MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                      const ElementTypes& types, const ConverterTypes& converters);
 
 // The application's markup ("ms-appx:///App.xaml", its root an <Application>):
 // its RequestedTheme, when it names one, and its resources.

@@ -16,4 +16,10 @@ void Page::InitializeComponent(std::string_view appxUri, std::string_view resour
     markup_ = LoadMarkup(appxUri, resourceMap, handlers, types);
 }
 
+void Page::InitializeComponent(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                               const ElementTypes& types, const ConverterTypes& converters)
+{
+    markup_ = LoadMarkup(appxUri, resourceMap, handlers, types, converters);
+}
+
 } // namespace Platform::Xaml

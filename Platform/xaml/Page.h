@@ -48,6 +48,9 @@ public:
 protected:
     void InitializeComponent(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
                              const ElementTypes& types = {});
+    // With the value converters its resources make.
+    void InitializeComponent(std::string_view appxUri, std::string_view resourceMap, const MarkupHandlers& handlers,
+                             const ElementTypes& types, const ConverterTypes& converters);
     // A markup handler that calls `method` of this page while the page lives.
     // A method may take the event's own arguments (ItemClickEventArgs,
     // SelectionChangedEventArgs, ...); it is called only with arguments of that kind.

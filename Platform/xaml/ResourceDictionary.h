@@ -1,5 +1,5 @@
-// A resource dictionary: brushes, colours, styles, data templates and plain
-// values (thicknesses, numbers, texts) by key, with merged dictionaries and
+// A resource dictionary: brushes, colours, styles, data templates, value
+// converters and plain values (thicknesses, numbers, texts) by key, with merged dictionaries and
 // theme dictionaries ("Light", "Dark", "Default", "HighContrast"). A lookup
 // looks in the dictionary's own keys, then its merged dictionaries (the last
 // merged first), then the theme dictionary of the theme in force: the
@@ -12,6 +12,7 @@
 #include "Platform/xaml/Color.h"
 #include "Platform/xaml/DataTemplate.h"
 #include "Platform/xaml/Style.h"
+#include "Platform/xaml/ValueConverter.h"
 
 #include <map>
 #include <memory>
@@ -24,7 +25,8 @@
 namespace Platform::Xaml {
 
 using ResourceValue = std::variant<SolidColorBrush, Color, std::shared_ptr<const Xaml::Style>,
-                                   std::shared_ptr<const DataTemplate>, std::string>;
+                                   std::shared_ptr<const DataTemplate>, std::string,
+                                   std::shared_ptr<const IValueConverter>>;
 
 struct ThemeSelection {
     ApplicationTheme Theme = ApplicationTheme::Light;

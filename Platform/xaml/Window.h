@@ -14,7 +14,7 @@ namespace Platform::Xaml {
 
 class Element;
 
-enum class CoreCursorType { Arrow, Wait };
+enum class CoreCursorType { Arrow, Wait, Hand };
 
 struct Rect {
     double X = 0, Y = 0, Width = 0, Height = 0;

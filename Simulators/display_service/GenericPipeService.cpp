@@ -1,6 +1,8 @@
 #include "Simulators/display_service/GenericPipeService.h"
 #include "Simulators/display_service/ProtectedRecordReader.h"
 
+#include "Vistrel/core/product/ProductBase.h"
+#include "Vistrel/plugins/osd/FactoryCalibration.h"
 #include "Vistrel/plugins/service/GenericPipeRecord.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/ServiceClient.h"
@@ -8,6 +10,9 @@
 #include "Platform/core/FailureText.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/KnownFolders.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/shm/MemoryProtection.h"
 #include "Platform/registry/RegistryKey.h"
@@ -38,7 +43,88 @@ bool IsVistrelMachineKey(std::string_view key, std::string& path)
 
 GenericPipeService::GenericPipeService() = default;
 
-GenericPipeService::~GenericPipeService() { Stop(); }
+GenericPipeService::~GenericPipeService()
+{
+    Stop();
+    {
+        std::lock_guard lock(markerMutex_);
+        markerStop_ = true;
+    }
+    markerChanged_.notify_all();
+    if (markerThread_.joinable()) {
+        markerThread_.join();
+    }
+}
+
+void GenericPipeService::SetCalibrationDelay(std::optional<Platform::Milliseconds> delay)
+{
+    std::lock_guard lock(markerMutex_);
+    calibrationDelay_ = delay;
+}
+
+void GenericPipeService::WriteCalibrationMarker()
+{
+    const std::string folder = Platform::KnownFolderPath(Platform::KnownFolder::CommonAppData) +
+                               std::string(Lumira::ProductBase::SharedSubFolder);
+    const auto mapped = Platform::MapWindowsPath(folder);
+    const bool written =
+        mapped && Platform::CreateDirectoryChain(*mapped) &&
+        Platform::WriteFileAtomic(*mapped / std::string(Lumira::FactoryCalibration::CompleteMarker), {});
+    Log(written ? "calibration complete" : "the calibration marker was not written");
+}
+
+void GenericPipeService::Log(const std::string& line)
+{
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(mutex_);
+        sink = sink_;
+    }
+    if (sink) {
+        sink(line);
+    }
+}
+
+void GenericPipeService::ScheduleCalibrationMarker()
+{
+    std::unique_lock lock(markerMutex_);
+    if (!calibrationDelay_) {
+        return; // the tool never finishes
+    }
+    if (calibrationDelay_->count() <= 0) {
+        lock.unlock();
+        WriteCalibrationMarker();
+        return;
+    }
+    markerDue_ = Platform::GetClock().TickCount64() + static_cast<std::uint64_t>(calibrationDelay_->count());
+    ++markerGeneration_;
+    if (!markerThread_.joinable()) {
+        markerThread_ = std::thread([this] { RunMarkerTimer(); });
+    }
+    markerChanged_.notify_all();
+}
+
+void GenericPipeService::RunMarkerTimer()
+{
+    std::unique_lock lock(markerMutex_);
+    while (!markerStop_) {
+        const std::uint64_t generation = markerGeneration_;
+        const auto changed = [&] { return markerStop_ || markerGeneration_ != generation; };
+        if (!markerDue_) {
+            markerChanged_.wait(lock, changed);
+            continue;
+        }
+        const std::uint64_t now = Platform::GetClock().TickCount64();
+        if (now < *markerDue_) {
+            Platform::GetClock().WaitFor(lock, markerChanged_, Platform::Milliseconds(*markerDue_ - now), changed);
+            continue;
+        }
+        markerDue_.reset();
+        lock.unlock();
+        WriteCalibrationMarker();
+        lock.lock();
+    }
+}
 
 void GenericPipeService::SetLogSink(std::function<void(const std::string&)> sink)
 {
@@ -128,6 +214,9 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& bytes)
         const Lumira::BytesField dataField = Generic::ValueData;
         if (request.code == Generic::Texts || request.code == Generic::RunProgram) {
             request.answer = 1;
+            if (request.code == Generic::RunProgram && request.value.starts_with("/i")) {
+                ScheduleCalibrationMarker();
+            }
         } else if (record.Fits(dataField.offset, dataField.size) && IsVistrelMachineKey(request.key, path)) {
             auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, path);
             const auto data = std::span<const BYTE>(bytes).subspan(dataField.offset, dataField.size);
@@ -190,6 +279,8 @@ GenericRequest GenericPipeService::Handle(std::vector<std::uint8_t>& bytes)
         std::string line = "request " + std::to_string(request.code);
         if (request.code == Generic::AppState) {
             line += " state " + std::to_string(request.state);
+        } else if (request.code == Generic::RunProgram) {
+            line += " \"" + request.name + " " + request.value + "\"";
         } else if (request.code == Generic::MachineText) {
             line += " key \"" + request.key + "\" value \"" + request.name + "\"";
         }

@@ -3,13 +3,20 @@
 // state, texts, WMI brightness, the profile tool (recorded, never run),
 // machine registry texts and data (written only under Vistrel's own key),
 // command texts, wide gamut and the text query. Only processes of this user are served.
+// A profile-tool install ("/i..." switches) is a calibration: its marker
+// "calcomplete.done" appears in the shared data folder after a delay (the
+// knob: a number of milliseconds on the process's clock, or never).
 #pragma once
 
 #include "Platform/devices/ServiceControlManager.h"
 #include "Platform/pipes/NamedPipeServer.h"
 
+#include "Platform/core/Clock.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,12 +70,19 @@ public:
     void SetAnswerKnob(AnswerKnob knob);
     void SetWmiBrightness(WmiBrightness wmi);
     void SetTextAnswer(TextAnswer answer);
+    // None: the tool never finishes its calibration.
+    void SetCalibrationDelay(std::optional<Platform::Milliseconds> delay);
+    static constexpr Platform::Milliseconds DefaultCalibrationDelay{1500};
 
     // One request record in, its answer's status out (the record is changed in place).
     GenericRequest Handle(std::vector<std::uint8_t>& record);
 
 private:
     void Serve();
+    void ScheduleCalibrationMarker();
+    void RunMarkerTimer();
+    void WriteCalibrationMarker();
+    void Log(const std::string& line);
 
     std::unique_ptr<Platform::ServiceRegistration> registration_;
     std::unique_ptr<Platform::NamedPipeServer> server_;
@@ -81,6 +95,14 @@ private:
     WmiBrightness wmi_;
     bool wideGamut_ = false;
     TextAnswer textAnswer_;
+
+    std::mutex markerMutex_;
+    std::condition_variable markerChanged_;
+    std::optional<Platform::Milliseconds> calibrationDelay_ = DefaultCalibrationDelay;
+    std::optional<std::uint64_t> markerDue_;
+    std::uint64_t markerGeneration_ = 0;
+    bool markerStop_ = false;
+    std::thread markerThread_;
 };
 
 } // namespace Simulators::DisplayService

@@ -4,7 +4,9 @@
 // $NORVIK_PLATFORM_ROOT/pipes, shows the session helper's window (unless
 // NORVIK_DISPLAY_SERVICE_HELPER_WINDOW is "off"), asks Vistrel for its
 // displays once Vistrel's pipe appears, logs each request to stderr, prints
-// "ready" on stdout, and stops on SIGINT or SIGTERM.
+// "ready" on stdout, and stops on SIGINT or SIGTERM. A calibration's marker
+// appears after NORVIK_DISPLAY_SERVICE_CALIBRATION_MS milliseconds (default
+// 1500; "never" for a tool that never finishes).
 // `norvik-display-service-sim send <command> [values]` hands one command of
 // Vistrel's pipe to the running daemon, which sends it and logs the answer.
 #include "Simulators/display_service/DravikPipeService.h"
@@ -18,6 +20,7 @@
 #include "Platform/shm/MemoryProtection.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -46,6 +49,19 @@ int main(int argc, char** argv)
         std::cerr << "norvik-display-service-sim: " << line << std::endl;
     };
     service.SetLogSink(log);
+    if (const auto delay = Platform::GetEnvironmentVariable("NORVIK_DISPLAY_SERVICE_CALIBRATION_MS")) {
+        if (*delay == "never") {
+            service.SetCalibrationDelay(std::nullopt);
+        } else {
+            char* end = nullptr;
+            const long ms = std::strtol(delay->c_str(), &end, 10);
+            if (end != delay->c_str() && *end == '\0' && ms >= 0) {
+                service.SetCalibrationDelay(Platform::Milliseconds(ms));
+            } else {
+                log("NORVIK_DISPLAY_SERVICE_CALIBRATION_MS is neither milliseconds nor \"never\"; kept the default");
+            }
+        }
+    }
     dravik.SetLogSink(log);
     if (!service.Start() || !dravik.Start() || !scaler.Start() || !session.Start()) {
         std::cerr << "norvik-display-service-sim: cannot register the services or serve their pipes" << std::endl;

@@ -2,7 +2,11 @@
 
 #include "Platform/json/JsonParse.h"
 #include "Platform/json/JsonRead.h"
+#include "Platform/registry/Registry.h"
+#include "Platform/registry/RegistryData.h"
 #include "Simulators/service/ReplyEnvelope.h"
+
+#include <vector>
 
 namespace Simulators::Service {
 
@@ -19,10 +23,55 @@ bool OledState::OledSupported() const
     return oledSupported_;
 }
 
+namespace {
+
+// The hive's text of the OLED value; none when the key or the value is missing.
+std::optional<std::string> ReadOledValue()
+{
+    HKEY key = nullptr;
+    if (Platform::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kOledRegistryKey, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::optional<std::string> text;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (Platform::RegQueryValueExA(key, kOledRegistryValue, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        std::vector<BYTE> data(size);
+        if (Platform::RegQueryValueExA(key, kOledRegistryValue, &type, data.data(), &size) == ERROR_SUCCESS &&
+            size <= data.size()) {
+            std::string read(data.begin(), data.begin() + size);
+            while (!read.empty() && read.back() == '\0')
+                read.pop_back();
+            text = std::move(read);
+        }
+    }
+    Platform::RegCloseKey(key);
+    return text;
+}
+
+bool WriteOledValue(const char* text)
+{
+    HKEY key = nullptr;
+    if (Platform::RegCreateKeyEx(HKEY_LOCAL_MACHINE, kOledRegistryKey, &key) != ERROR_SUCCESS)
+        return false;
+    const auto data = Platform::RegistryDetail::StringData(text);
+    const bool written = Platform::RegSetValueEx(key, kOledRegistryValue, REG_SZ, data.data(),
+                                                 static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+    Platform::RegCloseKey(key);
+    return written;
+}
+
+} // namespace
+
 bool OledState::OledOn() const
 {
     std::lock_guard lock(mutex_);
-    return oledOn_;
+    return ReadOledValue() == "1";
+}
+
+void OledState::SetOledDropsAfterSwitchOn(bool drops)
+{
+    std::lock_guard lock(mutex_);
+    oledDropsAfterOn_ = drops;
 }
 
 bool OledState::OpstSupported() const
@@ -46,9 +95,10 @@ bool OledState::Elp() const
 bool OledState::SetOled(bool on)
 {
     std::lock_guard lock(mutex_);
-    if (!oledSupported_)
+    if (!oledSupported_ || !WriteOledValue(on ? "1" : "0"))
         return false;
-    oledOn_ = on;
+    if (on && oledDropsAfterOn_)
+        (void)WriteOledValue("0");
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Lumira {
 
@@ -17,6 +18,17 @@ constexpr GammaMode kModes[] = {{0, 1.0, 0.5, 8},  {1, 0.4, 0.79, 5}, {2, 0.9, 0
 constexpr GammaPreset kPresets[] = {{1, 249, 256, 242}, {2, 255, 255, 255}, {3, 256, 250, 205}, {4, 256, 253, 218},
                                     {5, 256, 251, 229}, {6, 256, 250, 240}, {7, 256, 250, 254}, {8, 211, 223, 255},
                                     {9, 204, 219, 255}, {10, 193, 213, 255}, {-1, 0, 0, 0}};
+
+// A gain in 256ths, held within int: settings may come from a file with any finite value.
+int Level(double gain)
+{
+    const double level = std::trunc(gain * 256);
+    if (std::isnan(level)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(level, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
 
 } // namespace
 
@@ -49,9 +61,9 @@ void GammaRamp::SetParameters(const GdiGammaSettings& s)
     contrast = s.contrast;
     int r, g, b;
     if (s.preset >= 11 && s.preset <= 13) {
-        r = static_cast<int>(std::trunc(s.red * 256));
-        g = static_cast<int>(std::trunc(s.green * 256));
-        b = static_cast<int>(std::trunc(s.blue * 256));
+        r = Level(s.red);
+        g = Level(s.green);
+        b = Level(s.blue);
     } else {
         double rr = 1.0, gg = 1.0, bb = 1.0;
         int rows = 0;
@@ -124,7 +136,7 @@ void GammaRamp::Apply(double offset)
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v) {
             const double x = std::trunc(((*bases[c])[v] * gains[c] + offset) * factor + 0.5);
-            ramp[c][v] = static_cast<WORD>(std::clamp(x, 0.0, 65535.0));
+            ramp[c][v] = std::isnan(x) ? 0 : static_cast<WORD>(std::clamp(x, 0.0, 65535.0));
         }
     }
     // A ramp the device refuses leaves the one it has; there is no caller to tell.

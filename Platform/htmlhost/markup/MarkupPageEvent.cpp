@@ -1,7 +1,9 @@
 #include "Platform/htmlhost/markup/MarkupPageEvent.h"
 
+#include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/ListView.h"
+#include "Platform/xaml/TeachingTip.h"
 #include "Platform/xaml/Window.h"
 
 #include <charconv>
@@ -72,7 +74,39 @@ std::optional<double> Side(const std::string& text)
 bool IsClickable(const std::string& type)
 {
     return type == "Button" || type == "HyperlinkButton" || type == "RadioButton" || type == "CheckBox" ||
-           type == "ToggleSwitch";
+           type == "ToggleSwitch" || type == "ToggleButton";
+}
+
+std::optional<Xaml::PointerAction> PointerActionOf(const std::string& text)
+{
+    if (text == "pressed")
+        return Xaml::PointerAction::Pressed;
+    if (text == "entered")
+        return Xaml::PointerAction::Entered;
+    if (text == "exited")
+        return Xaml::PointerAction::Exited;
+    return std::nullopt;
+}
+
+const char* EventNameOf(Xaml::PointerAction action)
+{
+    switch (action) {
+    case Xaml::PointerAction::Pressed:
+        return "PointerPressed";
+    case Xaml::PointerAction::Entered:
+        return "PointerEntered";
+    case Xaml::PointerAction::Exited:
+        break;
+    }
+    return "PointerExited";
+}
+
+bool Handles(const Element& element, std::string_view event)
+{
+    for (const auto& name : element.InputEventsHandled())
+        if (name == event)
+            return true;
+    return false;
 }
 
 // The element of `id` if the page was shown it and may act on it now.
@@ -173,6 +207,34 @@ struct Applier {
         }
         return false;
     }
+    bool operator()(const MarkupPointer& pointer) const
+    {
+        auto element = Target(pointer.node, ids, reading);
+        if (!element || !Handles(*element, EventNameOf(pointer.action)))
+            return false;
+        element->UserPointer(pointer.action);
+        return true;
+    }
+    bool operator()(const MarkupFocus& focus) const
+    {
+        auto element = Target(focus.node, ids, reading);
+        if (!element || !Handles(*element, focus.got ? "GotFocus" : "LostFocus"))
+            return false;
+        element->UserFocus(focus.got);
+        return true;
+    }
+    bool operator()(const MarkupOpen& open) const
+    {
+        auto element = Target(open.node, ids, reading);
+        auto* combo = dynamic_cast<Xaml::ComboBox*>(element.get());
+        return combo && combo->UserOpenDropDown();
+    }
+    bool operator()(const MarkupDismiss& dismiss) const
+    {
+        auto element = Target(dismiss.node, ids, reading);
+        auto* tip = dynamic_cast<Xaml::TeachingTip*>(element.get());
+        return tip && tip->UserLightDismiss();
+    }
     bool operator()(const MarkupSize& size) const
     {
         Xaml::Window::SetBounds({0, 0, size.width, size.height});
@@ -196,6 +258,9 @@ std::optional<MarkupPageEvent> ReadMarkupPageEvent(const PageCall& call)
         auto index = Integer(args[1], -1, std::numeric_limits<int>::max());
         if (node && index)
             return MarkupSelect{*node, static_cast<int>(*index)};
+    } else if (method == "markup.open" && args.size() == 1) {
+        if (auto node = Node(args[0]))
+            return MarkupOpen{*node};
     } else if (method == "markup.input" && args.size() == 2) {
         auto node = Node(args[0]);
         auto value = Number(args[1]);
@@ -211,6 +276,18 @@ std::optional<MarkupPageEvent> ReadMarkupPageEvent(const PageCall& call)
         auto button = DialogButton(args[1]);
         if (dialog && button)
             return MarkupDialogPress{*dialog, *button};
+    } else if (method == "markup.pointer" && args.size() == 2) {
+        auto node = Node(args[0]);
+        auto action = PointerActionOf(args[1]);
+        if (node && action)
+            return MarkupPointer{*node, *action};
+    } else if (method == "markup.focus" && args.size() == 2) {
+        auto node = Node(args[0]);
+        if (node && (args[1] == "got" || args[1] == "lost"))
+            return MarkupFocus{*node, args[1] == "got"};
+    } else if (method == "markup.dismiss" && args.size() == 1) {
+        if (auto node = Node(args[0]))
+            return MarkupDismiss{*node};
     } else if (method == "markup.size" && args.size() == 2) {
         auto width = Side(args[0]);
         auto height = Side(args[1]);

@@ -1,10 +1,14 @@
 // What the markup page posts, as the host's page calls ("method", text args):
 //   "markup.click"  [node]                 a button, link, radio button, check box or switch
 //   "markup.select" [node, index]          a ComboBox's or ListView's item (-1: none)
+//   "markup.open"   [node]                 a ComboBox's drop-down opened
 //   "markup.input"  [node, number]         a Slider's value
 //   "markup.key"    [node or "0", key]     "Enter", "Escape", "Space" or "Tab" from the focused node
 //   "markup.dialog" [dialog node, button]  "primary", "secondary" or "close"
 //   "markup.size"   [width, height]        the page's size, 1..MaxWindowSide
+//   "markup.pointer" [node, action]        "pressed", "entered" or "exited" on a node that handles it
+//   "markup.focus"  [node, "got"|"lost"]   focus reached or left a node that handles it
+//   "markup.dismiss" [tip node]            a press outside an open, light-dismissable teaching tip
 // Nodes are the decimal ids of the snapshot. These are outside input: a call
 // that is not exactly one of these reads as none, and an event acts only on
 // an element the page was shown, as the user could: shown, enabled, of a kind
@@ -46,11 +50,27 @@ struct MarkupDialogPress {
     std::int64_t dialog;
     MarkupDialogButton button;
 };
+struct MarkupOpen {
+    std::int64_t node;
+};
 struct MarkupSize {
     double width, height;
 };
 
-using MarkupPageEvent = std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize>;
+struct MarkupPointer {
+    std::int64_t node;
+    Xaml::PointerAction action;
+};
+struct MarkupFocus {
+    std::int64_t node;
+    bool got;
+};
+
+struct MarkupDismiss {
+    std::int64_t node;
+};
+using MarkupPageEvent = std::variant<MarkupClick, MarkupSelect, MarkupInput, MarkupKey, MarkupDialogPress, MarkupSize,
+                                     MarkupPointer, MarkupFocus, MarkupOpen, MarkupDismiss>;
 
 // Whether the method is one of the markup page's ("markup.").
 bool IsMarkupPageMethod(const std::string& method);

@@ -31,11 +31,27 @@ nlohmann::json OwnJson(std::int64_t id, const Xaml::Element& element)
     if (auto parent = element.Parent();
         parent && parent->IsShown() && element.Visibility() != Xaml::Visibility::Collapsed && !element.IsShown())
         props["Visibility"] = "Collapsed";
-    return {{"id", id},
-            {"type", element.Type()},
-            {"name", element.Name()},
-            {"props", std::move(props)},
-            {"inlines", element.Inlines()}};
+    nlohmann::json own{{"id", id},
+                       {"type", element.Type()},
+                       {"name", element.Name()},
+                       {"props", std::move(props)},
+                       {"inlines", element.Inlines()}};
+    if (auto events = element.InputEventsHandled(); !events.empty())
+        own["events"] = std::move(events);
+    return own;
+}
+
+const char* CursorName(Xaml::CoreCursorType cursor)
+{
+    switch (cursor) {
+    case Xaml::CoreCursorType::Hand:
+        return "Hand";
+    case Xaml::CoreCursorType::Wait:
+        return "Wait";
+    case Xaml::CoreCursorType::Arrow:
+        break;
+    }
+    return "Arrow";
 }
 
 } // namespace
@@ -50,6 +66,7 @@ MarkupTreeReading MarkupTreeReading::Read(const MarkupWindowTree& window, Markup
     MarkupTreeReading reading;
     reading.width_ = std::isfinite(window.bounds.Width) ? window.bounds.Width : 0;
     reading.height_ = std::isfinite(window.bounds.Height) ? window.bounds.Height : 0;
+    reading.cursor_ = window.cursor;
     std::set<std::int64_t> seen;
     if (window.content)
         reading.content_ = reading.Add(window.content, false, ids, seen, 0);
@@ -103,7 +120,7 @@ nlohmann::json MarkupTreeReading::Whole(std::uint64_t revision) const
 {
     return {{"markup", "snapshot"},
             {"revision", revision},
-            {"window", {{"width", width_}, {"height", height_}}},
+            {"window", {{"width", width_}, {"height", height_}, {"cursor", CursorName(cursor_)}}},
             {"content", content_ ? NodeJson(content_) : nlohmann::json()},
             {"dialog", dialog_ ? NodeJson(dialog_) : nlohmann::json()}};
 }
@@ -132,8 +149,11 @@ std::optional<nlohmann::json> MarkupTreeReading::ChangesSince(const MarkupTreeRe
     for (const std::int64_t root : {content_, dialog_})
         if (root)
             Collect(root, before, entries);
+    // Only the cursor changed: an entry-less change would read as nothing to send.
+    if (entries.empty() && cursor_ != before.cursor_ && (content_ || dialog_))
+        entries.push_back(nodes_.at(content_ ? content_ : dialog_).own);
     return nlohmann::json{{"markup", "changes"}, {"revision", revision}, {"base", baseRevision},
-                          {"nodes", std::move(entries)}};
+                          {"cursor", CursorName(cursor_)}, {"nodes", std::move(entries)}};
 }
 
 } // namespace Platform

@@ -2,19 +2,23 @@
 // size, its content and the dialog open over it, each element a node.
 //
 // Whole form (a JSON object):
-//   {"markup":"snapshot","revision":N,"window":{"width":W,"height":H},
+//   {"markup":"snapshot","revision":N,"window":{"width":W,"height":H,"cursor":C},
 //    "content":NODE|null,"dialog":NODE|null}
+//   C = "Arrow", "Hand" or "Wait", the window's pointer cursor
 //   NODE = {"id":I,"type":"Button","name":"x:Name or empty",
-//           "props":{NAME:VALUE...},"inlines":["run"...],"children":[NODE...]}
+//           "props":{NAME:VALUE...},"inlines":["run"...],"children":[NODE...],
+//           "events":["PointerPressed"...]}
+//   "events" names the pointer and focus events the element handles, for the
+//   page to report (Element::InputEventsHandled).
 //   VALUE is a text, a boolean, a number (null when not finite) or a brush
 //   {"a":A,"r":R,"g":G,"b":B}.
 // Changes form, from the reading of revision B to that of N:
-//   {"markup":"changes","revision":N,"base":B,"nodes":[...]}
+//   {"markup":"changes","revision":N,"base":B,"cursor":C,"nodes":[...]}
 //   each entry a node whose own part changed (no "children": its children
 //   stay) or a node whose children changed (with "children": the whole
 //   subtree replaces the page's one of that id). Outer entries come first; no
 //   entry lies inside another's subtree.
-// A change of window size, content or dialog is sent whole.
+// A change of window size, content or dialog is sent whole; one of the cursor alone is a change.
 #pragma once
 
 #include "Platform/htmlhost/markup/MarkupNodeIds.h"
@@ -43,6 +47,7 @@ struct MarkupWindowTree {
     std::shared_ptr<Xaml::Element> content;
     std::shared_ptr<Xaml::Element> dialog;
     Xaml::Rect bounds;
+    Xaml::CoreCursorType cursor = Xaml::CoreCursorType::Arrow;
 };
 
 // The JSON's text; a text that is not UTF-8 has its bad bytes replaced
@@ -80,6 +85,7 @@ private:
     void Collect(std::int64_t id, const MarkupTreeReading& before, nlohmann::json& entries) const;
 
     double width_ = 0, height_ = 0;
+    Xaml::CoreCursorType cursor_ = Xaml::CoreCursorType::Arrow;
     std::int64_t content_ = 0, dialog_ = 0;
     std::map<std::int64_t, Node> nodes_;
 };

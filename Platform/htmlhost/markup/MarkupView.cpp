@@ -34,7 +34,7 @@ struct MarkupView::State : std::enable_shared_from_this<State> {
     {
         auto* open = Xaml::ContentDialog::OpenDialog();
         const MarkupWindowTree window{content ? content() : nullptr, open ? open->Root() : nullptr,
-                                      Xaml::Window::Bounds()};
+                                      Xaml::Window::Bounds(), Xaml::Window::PointerCursor()};
         auto reading = std::make_shared<const MarkupTreeReading>(MarkupTreeReading::Read(window, ids));
         HtmlHostEvents to;
         bool whole = false;

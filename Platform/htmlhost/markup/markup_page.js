@@ -1,7 +1,7 @@
 "use strict";
 // Renders the window's markup tree that the host sends (a whole snapshot,
-// then changes) and posts the user's clicks, selections, input, keys and the
-// page's size back. Every text of the tree reaches the page as text: through
+// then changes) and posts the user's clicks, selections, input, keys, the
+// pointer and focus on the elements that handle them, and the page's size back. Every text of the tree reaches the page as text: through
 // textContent, option text and attributes, never as HTML.
 (function () {
   const token = new URLSearchParams(location.search).get("token") || "";
@@ -61,6 +61,9 @@
   function runs(node) {
     return Array.isArray(node.inlines) ? node.inlines.filter((r) => typeof r === "string").join("") : "";
   }
+  function listens(node, event) {
+    return Array.isArray(node.events) && node.events.includes(event);
+  }
   function children(node) {
     return Array.isArray(node.children) ? node.children.filter((c) => c && Number.isInteger(c.id)) : [];
   }
@@ -88,6 +91,28 @@
     view.caption = make("span");
     view.el.append(view.control, view.caption);
     clickable(view, view.el);
+  }
+  // The pointer and focus reach the host for the elements that handle them;
+  // a press goes to the innermost such element only.
+  function reportInput(view) {
+    const el = view.el;
+    el.addEventListener("pointerdown", (e) => {
+      if (e.pressReported || !listens(view.node, "PointerPressed")) return;
+      e.pressReported = true;
+      post("markup.pointer", view.node.id, "pressed");
+    });
+    el.addEventListener("pointerenter", () => {
+      if (listens(view.node, "PointerEntered")) post("markup.pointer", view.node.id, "entered");
+    });
+    el.addEventListener("pointerleave", () => {
+      if (listens(view.node, "PointerExited")) post("markup.pointer", view.node.id, "exited");
+    });
+    el.addEventListener("focus", () => {
+      if (listens(view.node, "GotFocus")) post("markup.focus", view.node.id, "got");
+    });
+    el.addEventListener("blur", () => {
+      if (listens(view.node, "LostFocus")) post("markup.focus", view.node.id, "lost");
+    });
   }
   function field(view, control) {
     view.el = make("label", "field");
@@ -140,6 +165,7 @@
       const select = make("select");
       field(view, select);
       select.addEventListener("change", () => post("markup.select", view.node.id, select.selectedIndex));
+      select.addEventListener("mousedown", () => post("markup.open", view.node.id));
     },
     ListView(view) {
       view.el = view.box = make("div", "listview");
@@ -158,6 +184,21 @@
     ProgressRing(view) {
       view.el = make("div", "ring");
       view.el.setAttribute("role", "progressbar");
+    },
+    TeachingTip(view) {
+      view.el = make("div", "tip");
+      view.el.setAttribute("role", "dialog");
+      view.box = make("div", "panel");
+      view.el.append(view.box);
+      view.tip = true;
+    },
+    ToggleButton(view) {
+      view.el = view.control = make("button", "toggle");
+      view.el.type = "button";
+      view.caption = make("span");
+      view.box = make("span", "panel");
+      view.el.append(view.caption, view.box);
+      clickable(view, view.el);
     },
     ContentDialog(view) {
       view.el = make("div", "dialog");
@@ -190,6 +231,7 @@
       view.el = view.box = make("div", node.type === "Grid" ? "grid" : "panel");
     }
     views.set(node.id, view);
+    reportInput(view);
     for (const child of children(node)) {
       const childView = build(child, view);
       view.childViews.push(childView);
@@ -225,11 +267,31 @@
     const match = /^ms-appx:\/\/\//i.exec(source);
     let inPackage;
     if (match) inPackage = source.slice(match[0].length);
-    // A relative source is the package's: the pages lie at its root.
+    // A relative source is the package's: the pages lie at its root; so is one from the root ("/Image/x.png").
     else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
+    // So is one from the package's root ("/Image/x.png"), as the pages' view models give them.
+    else if (source && source.startsWith("/") && !source.startsWith("//")) inPackage = source.slice(1);
     else return "";
     const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
+  }
+
+  // The Z of a node's translation ("x,y,z"); 0 for none.
+  function raised(node) {
+    const parts = text(node, "Translation").split(",").map(Number);
+    return parts.length === 3 && Number.isFinite(parts[2]) && parts[2] > 0 ? parts[2] : 0;
+  }
+
+  // An open tip lies over the page just below the element it points at.
+  function placeTip(view) {
+    const target = text(view.node, "Target");
+    requestAnimationFrame(() => {
+      const anchor = target ? document.querySelector('[data-name="' + CSS.escape(target) + '"]') : null;
+      const at = anchor ? anchor.getBoundingClientRect() : { left: 24, bottom: 24 };
+      const width = view.el.offsetWidth || 280;
+      view.el.style.left = Math.max(8, Math.min(at.left - 16, window.innerWidth - width - 8)) + "px";
+      view.el.style.top = at.bottom + 8 + "px";
+    });
   }
 
   // The node's own part: what it shows and how, not its children.
@@ -298,6 +360,23 @@
     }
     if (node.type === "StackPanel") el.classList.toggle("horizontal", text(node, "Orientation") === "Horizontal");
 
+    // Raised above a theme shadow it casts one; a recorded drop shadow shows round the element.
+    const z = raised(node);
+    const dropped = /^#([0-9A-Fa-f]{8})$/.exec(text(node, "ChildVisual.Shadow.Color"));
+    if (z) {
+      style.boxShadow = "0 " + z / 4 + "px " + z / 2 + "px rgba(0, 0, 0, 0.26)";
+    } else if (dropped) {
+      const hex = dropped[1], byte = (at) => parseInt(hex.slice(at, at + 2), 16);
+      const blur = Math.min(64, Math.max(0, number(node, "ChildVisual.Shadow.BlurRadius") || 0));
+      const alpha = (byte(0) / 255) * Math.min(1, Math.max(0, number(node, "ChildVisual.Shadow.Opacity") ?? 1));
+      style.boxShadow = "0 0 " + blur + "px rgba(" + byte(2) + ", " + byte(4) + ", " + byte(6) + ", " + alpha + ")";
+    } else {
+      style.boxShadow = "";
+    }
+    style.pointerEvents = flag(node, "IsHitTestVisible", true) ? "" : "none";
+    // Focus events need something that takes focus: a panel that handles them takes it.
+    if (!view.control && el.tagName === "DIV" && (listens(node, "GotFocus") || listens(node, "LostFocus")))
+      el.tabIndex = 0;
     const enabled = flag(node, "IsEnabled", true);
     el.classList.toggle("disabled", !enabled);
     if (view.control) view.control.disabled = !enabled;
@@ -356,6 +435,19 @@
         el.alt = name;
         break;
       }
+      case "TeachingTip": {
+        const open = flag(node, "IsOpen", false);
+        el.hidden = el.hidden || !open;
+        if (open) placeTip(view);
+        break;
+      }
+      case "ToggleButton": {
+        const on = flag(node, "IsChecked", false);
+        el.setAttribute("aria-pressed", String(on));
+        el.classList.toggle("on", on);
+        view.caption.textContent = text(node, "Content");
+        break;
+      }
       case "ProgressRing":
         el.classList.toggle("active", flag(node, "IsActive", false));
         break;
@@ -386,7 +478,13 @@
     overlay.hidden = !dialog;
     // What lies behind an open dialog takes no input.
     content.inert = !!dialog;
+    showCursor(snapshot.window && snapshot.window.cursor);
     shown(snapshot.revision);
+  }
+
+  const cursors = { Arrow: "", Hand: "pointer", Wait: "wait" };
+  function showCursor(name) {
+    document.body.style.cursor = typeof name === "string" && cursors[name] ? cursors[name] : "";
   }
 
   function shown(newRevision) {
@@ -408,6 +506,7 @@
         applyOwn(view);
       }
     }
+    showCursor(changes.cursor);
     shown(changes.revision);
   }
 
@@ -431,6 +530,15 @@
     else if (event.markup === "changes" && event.revision > revision) resync();
   };
   resync();
+
+  // A press outside an open tip that allows it closes the tip.
+  document.addEventListener("pointerdown", (e) => {
+    for (const view of views.values()) {
+      if (!view.tip || view.el.hidden || !flag(view.node, "IsLightDismissEnabled", false)) continue;
+      if (e.target instanceof Node && view.el.contains(e.target)) continue;
+      post("markup.dismiss", view.node.id);
+    }
+  }, true);
 
   // ---- keys and size
 

@@ -143,6 +143,8 @@ TEST_F(MachineTest, FixturesThatDescribeNoMachineAreRefusedWithAReason)
         R"({"adapters":[{"outputs":{"deviceName":"1"}}]})",
         R"({"power":{"battery":{"chargeRateMw":18446744073709551615}}})",
         R"({"audioEndpoints":[{"id":"x","active":1}]})",
+        R"({"power":{"energySaver":3}})",
+        R"({"power":{"energySaver":"2"}})",
         R"({"baseBoardProduct":7})",
     };
     for (const char* text : fixtures) {

@@ -55,7 +55,12 @@ TEST_F(BindingTest, MarkupBindingsReadAsTheirPathModeAndSourceOrNotAtAll)
          Binding{"Content.AutomationId", BindingMode::OneWay, true}},
         {"{Binding Text, Mode=TwoWay, UpdateSourceTrigger=PropertyChanged}", Binding{"Text", BindingMode::TwoWay, false}},
         {"{Binding Title, Mode=Sideways}", std::nullopt},
-        {"{Binding Title, Converter={StaticResource C}}", std::nullopt},
+        {"{Binding Title, Converter={StaticResource C}}", [] {
+             Binding converted{"Title"};
+             converted.ConverterKey = "C";
+             return converted;
+         }()},
+        {"{Binding Title, Converter=C}", std::nullopt},
         {"{Binding Ti tle}", std::nullopt},
         {"{Binding a..b}", std::nullopt},
         {"{Binding .a}", std::nullopt},

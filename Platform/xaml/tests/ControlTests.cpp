@@ -1,6 +1,9 @@
 #include "Platform/winrt/Launcher.h"
+#include "Platform/testsupport/TempStateRoot.h"
+#include "Platform/xaml/ApplicationView.h"
 #include "Platform/xaml/Automation.h"
 #include "Platform/xaml/Canvas.h"
+#include "Platform/xaml/DropShadow.h"
 #include "Platform/xaml/Image.h"
 #include "Platform/xaml/Markup.h"
 #include "Platform/xaml/ProgressRing.h"
@@ -223,6 +226,34 @@ TEST_F(ControlTest, APeerCarriesItsElementsNameIdAndRoleAndLiveRegionEventsAreRe
     EXPECT_EQ(events[0].ElementName, "txtPMError");
     EXPECT_EQ(events[0].AutomationId, "StatusText");
     EXPECT_EQ(events[0].Name, "Not a supported machine.");
+}
+
+} // namespace
+} // namespace Platform::Xaml
+
+namespace Platform::Xaml {
+namespace {
+
+TEST(CompositionTest, AnElementKeepsItsChildVisualAndItsDropShadow)
+{
+    Element host("Grid", "Host");
+    EXPECT_FALSE(ElementChildVisual(host));
+    SpriteVisual visual{320.5f, 48, DropShadow{Color{255, 0x1A, 0x1A, 0x1A}, 16, 2, "Rectangle2"}};
+    SetElementChildVisual(host, visual);
+    EXPECT_EQ(ElementChildVisual(host), visual);
+    SetElementChildVisual(host, SpriteVisual{10, 10, std::nullopt});
+    EXPECT_EQ(ElementChildVisual(host), (SpriteVisual{10, 10, std::nullopt}));
+}
+
+class ApplicationViewTest : public Platform::Testing::PlatformTest {};
+
+TEST_F(ApplicationViewTest, TheViewTouchesNoDisplayEdgeUntilItIsDocked)
+{
+    EXPECT_FALSE(ApplicationView::AdjacentToLeftDisplayEdge());
+    EXPECT_FALSE(ApplicationView::AdjacentToRightDisplayEdge());
+    ApplicationView::SetDisplayEdgesForTest(false, true);
+    EXPECT_FALSE(ApplicationView::AdjacentToLeftDisplayEdge());
+    EXPECT_TRUE(ApplicationView::AdjacentToRightDisplayEdge());
 }
 
 } // namespace

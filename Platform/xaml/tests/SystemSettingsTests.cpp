@@ -1,5 +1,8 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/AccessibilitySettings.h"
+#include "Platform/xaml/UISettings.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,28 @@ TEST_F(SystemSettingsTest, ThemeChangesReachTheListener)
         listener.ThemeChanged().Add([&](ThemeListener& l) { changes += l.CurrentTheme() == ApplicationTheme::Dark; });
     SetApplicationThemeForTest(ApplicationTheme::Dark);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(SystemSettingsTest, TextScaleChangesReachLiveUISettingsOffTheCallersThreadWithinTheSystemsRange)
+{
+    UISettings settings;
+    EXPECT_EQ(settings.TextScaleFactor(), 1.0);
+    std::vector<double> seen;
+    bool onCaller = false;
+    const auto caller = std::this_thread::get_id();
+    auto token = settings.TextScaleFactorChanged().Add([&](UISettings& s) {
+        seen.push_back(s.TextScaleFactor());
+        onCaller = onCaller || std::this_thread::get_id() == caller;
+    });
+    {
+        UISettings gone;
+        auto goneToken = gone.TextScaleFactorChanged().Add([&](UISettings&) { seen.push_back(-1); });
+    }
+    SetTextScaleFactorForTest(1.5);
+    SetTextScaleFactorForTest(9);
+    SetTextScaleFactorForTest(0.5);
+    EXPECT_EQ(seen, (std::vector<double>{1.5, 2.25, 1.0}));
+    EXPECT_FALSE(onCaller);
 }
 
 } // namespace

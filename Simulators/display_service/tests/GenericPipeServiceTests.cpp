@@ -2,6 +2,9 @@
 
 #include "Vistrel/plugins/service/PipeMessage.h"
 
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/KnownFolders.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/pipes/NamedPipeClient.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryKey.h"
@@ -9,6 +12,9 @@
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace Simulators::DisplayService {
 namespace {
@@ -104,6 +110,57 @@ TEST_F(GenericPipeServiceTest, AFrameThatIsNoMessageIsDroppedUnanswered)
                                          Platform::Milliseconds(15000)));
     service_.Stop();
     EXPECT_TRUE(service_.Requests().empty());
+}
+
+std::vector<std::uint8_t> ToolRequest(std::string_view switches)
+{
+    std::vector<std::uint8_t> record(520, 0);
+    PutU32(record, 0, 520);
+    PutU32(record, 4, 10);
+    PutText(record, 316, 100, "icctool.exe");
+    PutText(record, 416, 100, switches);
+    return record;
+}
+
+bool MarkerPresent()
+{
+    const std::string marker =
+        Platform::KnownFolderPath(Platform::KnownFolder::CommonAppData) + "\\Lumira\\Tintara\\shared\\calcomplete.done";
+    return Platform::GetFileAttributes(marker) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST_F(GenericPipeServiceTest, OnlyACalibrationLeavesItsMarkerAndOnlyWhenTheToolFinishes)
+{
+    service_.SetCalibrationDelay(Platform::Milliseconds(0));
+    auto load = ToolRequest("/lsrgb SDC416C 10");
+    EXPECT_EQ(service_.Handle(load).answer, 1u);
+    EXPECT_FALSE(MarkerPresent());
+
+    service_.SetCalibrationDelay(std::nullopt);
+    auto never = ToolRequest("/isrgb SDC416C");
+    EXPECT_EQ(service_.Handle(never).answer, 1u);
+    EXPECT_FALSE(MarkerPresent());
+
+    service_.SetCalibrationDelay(Platform::Milliseconds(0));
+    auto install = ToolRequest("/isrgb SDC416C");
+    EXPECT_EQ(service_.Handle(install).answer, 1u);
+    EXPECT_TRUE(MarkerPresent());
+}
+
+TEST_F(GenericPipeServiceTest, ADelayedCalibrationMarkerWaitsForTheClock)
+{
+    service_.SetCalibrationDelay(Platform::Milliseconds(1500));
+    auto install = ToolRequest("/i3 SDC416C");
+    EXPECT_EQ(service_.Handle(install).answer, 1u);
+    TestClock().Advance(Platform::Milliseconds(1000));
+    EXPECT_FALSE(MarkerPresent());
+    TestClock().Advance(Platform::Milliseconds(500));
+    // The marker is written on the service's timer thread: give it the processor until it has.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!MarkerPresent() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(MarkerPresent());
 }
 
 } // namespace

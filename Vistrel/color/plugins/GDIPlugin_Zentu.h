@@ -1,26 +1,26 @@
-// GDI gamma ramps of the displays.
+// The product's GDI gamma plug-in: a reset gives colour preset 1, which is
+// shown with neutral gains (as preset 2), and on the maker's supported
+// platforms the ramp's brightness offset makes up for the preset's levels.
 #pragma once
 
-#include "Vistrel/core/features/IGdi.h"
-#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/color/plugins/GDI_Plugin.h"
 
 namespace Lumira {
 
-class GDIPlugin_Zentu : public PlugInBase, public IGdi {
+class GDIPlugin_Zentu : public GDI_Plugin {
 public:
-    static constexpr PluginID Id = PluginIds::GdiGamma;
+    static constexpr std::int32_t ResetPreset = 1;
 
     explicit GDIPlugin_Zentu(IProduct* owner);
 
     bool GetName(std::string& name) const override;
 
-    // A holder until the emulation is built: no display has settings yet.
-    void Reset(std::uint32_t) override {}
-    bool GetVcp(std::uint32_t, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t&) override { return false; }
-    bool SetVcp(std::uint32_t, std::int32_t, std::int32_t) override { return false; }
-    bool GetSupportedValues(std::uint32_t, std::int32_t, std::vector<std::int32_t>&) override { return false; }
-    bool SetRampTable(std::uint32_t, const std::uint16_t*, std::size_t) override { return false; }
-    bool Reapply(std::uint32_t) override { return false; }
+    void Reset(std::uint32_t display) override;
+    bool SetVcp(std::uint32_t display, std::int32_t code, std::int32_t value) override;
+    [[nodiscard]] bool ApplySettings(std::uint32_t key, GdiSettings settings, bool save) override;
+
+protected:
+    bool PostApply(std::uint32_t key, const GdiSettings& settings, bool save) override;
 };
 
 } // namespace Lumira

@@ -1,6 +1,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/shm/SharedMemoryScramble.h"
 #include "Vistrel/core/shm/SharedMemoryWriter2.h"
+#include "Vistrel/core/tests/PublishedBlock.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/modules/ModuleLoader.h"
@@ -21,32 +22,7 @@
 namespace Lumira {
 namespace {
 
-// What the reading side does, with nothing of the writer: take the lock, copy
-// the block, undo the protection and the scramble.
-std::optional<std::vector<std::uint8_t>> ReadPublished(const std::string& name, bool protectedBlock = true)
-{
-    auto mutex = Platform::NamedMutex::Create(name + "_locker");
-    if (!mutex || mutex->Wait(SharedMemoryWriter::LockWaitMs) != WAIT_OBJECT_0) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> block;
-    if (auto mapping = Platform::FileMapping::Open(name)) {
-        if (auto view = mapping->Map(Platform::ViewAccess::Read)) {
-            block.assign(view.Bytes(), view.Bytes() + view.Size());
-        }
-    }
-    mutex->Release();
-    if (block.empty()) {
-        return std::nullopt;
-    }
-    if (protectedBlock &&
-        !Platform::CryptUnprotectMemory(block.data(), static_cast<DWORD>(block.size()),
-                                        Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS)) {
-        return std::nullopt;
-    }
-    ScrambleBlock(block);
-    return block;
-}
+using Testing::ReadPublished;
 
 class SharedMemoryWriterTest : public Platform::Testing::PlatformTest {
 protected:

@@ -10,6 +10,7 @@
 #include "Vistrel/core/tables/ColorModePresetTable.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/plugins/displays/DefaultColorProfile.h"
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/displays/ReEnumDisplayJob_Vistrel.h"
 
@@ -28,33 +29,11 @@ namespace Lumira {
 namespace {
 
 constexpr std::uint8_t DisplayModeCode = 0xDC;
-constexpr DWORD DefaultProfileId = 1;
 
 // The HDR state "display.hdr" last reported, for the whole process; only the
 // HDR poll thread touches it.
 std::atomic<std::int32_t> g_lastReportedHdr{0};
 const bool g_lastReportedHdrReset = (Platform::RegisterProcessReset([] { g_lastReportedHdr.store(0); }), true);
-
-// The file name of the device's default colour profile; empty when there is none.
-std::string DefaultProfileName(const std::string& monitorDeviceId)
-{
-    using namespace Platform;
-    const std::u16string device = Utf8ToUtf16(monitorDeviceId);
-    DWORD bytes = 0;
-    if (!WcsGetDefaultColorProfileSize(WCS_PROFILE_MANAGEMENT_SCOPE_CURRENT_USER, device, CPT_ICC,
-                                       CPST_RGB_WORKING_SPACE, DefaultProfileId, &bytes) ||
-        bytes < sizeof(char16_t)) {
-        return {};
-    }
-    // One unit more than asked for, so the name ends inside the buffer whatever was written.
-    std::vector<char16_t> buffer(bytes / sizeof(char16_t) + 1, u'\0');
-    if (!WcsGetDefaultColorProfile(WCS_PROFILE_MANAGEMENT_SCOPE_CURRENT_USER, device, CPT_ICC,
-                                   CPST_RGB_WORKING_SPACE, DefaultProfileId, bytes, buffer.data())) {
-        return {};
-    }
-    const auto end = std::find(buffer.begin(), buffer.end(), u'\0');
-    return Utf16ToUtf8(std::u16string(buffer.begin(), end));
-}
 
 } // namespace
 

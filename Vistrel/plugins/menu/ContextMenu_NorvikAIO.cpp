@@ -10,7 +10,7 @@
 namespace Lumira {
 
 ContextMenu_NorvikAIO::ContextMenu_NorvikAIO(IProduct* owner)
-    : PlugInBase(owner, Id), builder_(std::make_unique<ContextMenuBuilder2>(owner))
+    : PlugInBase(owner, Id), builder_(std::make_unique<ContextMenuBuilder_NorvikAIO>(owner))
 {
 }
 
@@ -50,6 +50,7 @@ std::int32_t ContextMenu_NorvikAIO::SetReady()
         }
     }
     ClearMenu();
+    PublishEmptyMenu();
     // Dependencies already ready send no further state, so look once now.
     if (CheckDependenciesReady()) {
         Rebuild();

@@ -1,12 +1,14 @@
 // The desktop context menu of the all-in-one line (PluginIds::ContextMenu): it follows
 // the "context_menu" preference and becomes ready with the DDC and
-// on-screen-display plug-ins; this line builds no menu, so refreshing does nothing.
+// on-screen-display plug-ins; this line builds no menu, so refreshing does
+// nothing, and the empty menu published at start reaches the shell only once
+// the builder has named its block.
 #pragma once
 
 #include "Vistrel/core/events/EventListener.h"
-#include "Vistrel/core/plugins/ContextMenuBuilder2.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/menu/ContextMenuBuilder_NorvikAIO.h"
 
 #include <atomic>
 #include <memory>
@@ -33,13 +35,14 @@ public:
     std::uint64_t GetOwnerWindow() const { return builder_->GetOwnerWindow(); }
     void ClearMenu() { builder_->Clear(); }
     bool IsEnabled() const { return enabled_.load(); }
+    virtual void PublishEmptyMenu() { builder_->PublishEmptyMenu(); }
 
 private:
-    void Rebuild() {}
+    virtual void Rebuild() {}
 
     std::atomic<bool> enabled_{false};
     IPreference* preference_ = nullptr;
-    std::unique_ptr<ContextMenuBuilder2> builder_;
+    std::unique_ptr<ContextMenuBuilder_NorvikAIO> builder_;
     IDdc* ddc_ = nullptr;
     EventListener dataListener_;
 };

@@ -29,4 +29,12 @@ bool IsPnpId(std::string_view text);
 std::optional<std::string> ViewMode(ViewModeLoad load, std::string_view pnpId, std::int32_t mode,
                                     bool withDisplayModel);
 
+// The factory-calibration install switches, by the panel family.
+enum class CalibrationInstall { ProductDisplay, SecondAllInOne, AllInOne, Pelto, Generic, SrgbPelto, Srgb };
+
+std::string_view SwitchOf(CalibrationInstall install);
+
+// "<switch> <pnp id>", then " /displaymodel=SDC416C" when asked for; none as above.
+std::optional<std::string> Calibration(CalibrationInstall install, std::string_view pnpId, bool withDisplayModel);
+
 } // namespace Lumira::IccToolSwitches

@@ -19,6 +19,7 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/plugins/ddc/DdcChannelSelection.h"
 #include "Vistrel/plugins/osd/OSDSetVcpJob.h"
+#include "Vistrel/plugins/osd/OsdValueFields.h"
 
 #include "Platform/core/Clock.h"
 
@@ -36,19 +37,8 @@ constexpr PluginID DataSources[] = {PluginIds::Ddc, PluginIds::WmiBrightness, Pl
 constexpr WPARAM PowerSettingChange = 0x8013;
 constexpr std::int32_t UserPreset = 11;
 
-std::uint16_t ToField(std::int32_t value)
-{
-    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(value, 0, std::numeric_limits<std::uint16_t>::max()));
-}
-
-bool Answer(bool answer, std::int32_t minimum, std::int32_t maximum, std::int32_t current, std::uint16_t& outMinimum,
-            std::uint16_t& outMaximum, std::uint16_t& outCurrent)
-{
-    outMinimum = ToField(minimum);
-    outMaximum = ToField(maximum);
-    outCurrent = ToField(current);
-    return answer;
-}
+using OsdValueFields::Answer;
+using OsdValueFields::ToField;
 
 void Pause(std::uint32_t ms) { Platform::GetClock().SleepFor(Platform::Milliseconds(ms)); }
 

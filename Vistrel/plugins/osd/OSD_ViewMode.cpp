@@ -261,7 +261,7 @@ bool OSD_ViewMode::ApplyOnPlatform(std::uint32_t display, std::int32_t mode, con
     return true;
 }
 
-bool OSD_ViewMode::IsHdrOutput(const DisplayInfo& record) const
+bool OSD_ViewMode::IsHdrOutput(const DisplayInfo& record)
 {
     HMODULE dxgi = DXGI_API::LoadModule();
     const bool hdr = DXGI_API(dxgi).EnumOutputs(record.adapterDeviceName);

@@ -49,6 +49,8 @@ public:
     void StoreMode(std::uint32_t display, std::int32_t mode);
     std::int32_t LoadStoredMode(std::uint32_t display);
     static bool ListPlatformModes(std::uint32_t display, std::vector<std::int32_t>* modes);
+    // Whether DXGI reports the display's output in HDR.
+    static bool IsHdrOutput(const DisplayInfo& record);
 
 private:
     bool Lists(std::uint32_t display, std::int32_t code) const;
@@ -59,7 +61,6 @@ private:
     void RunProfileTool(std::int32_t mode, const DisplayInfo& record);
     // To the monitor when it lists the code, else to the gamma emulation.
     void WriteCode(std::uint32_t display, std::int32_t code, std::int32_t value);
-    bool IsHdrOutput(const DisplayInfo& record) const;
     std::string UidOf(std::uint32_t display, DisplayInfo* record = nullptr) const;
 
     IStorage* storage_ = nullptr;

@@ -121,8 +121,16 @@ void PanelLookupTables::Load(bool lowBlue)
     const auto entry = FindPanelEntry();
     const std::string device = entry ? entry->deviceName : GetProductDisplayDeviceName();
     const double blue = entry ? entry->factors.blue : DefaultBlueFactor;
-    const auto ramp = BuildRamp(GetPanelContrast(), lowBlue ? std::optional<double>(blue) : std::nullopt);
+    LoadRamp(BuildRamp(GetPanelContrast(), lowBlue ? std::optional<double>(blue) : std::nullopt), device);
+}
 
+void PanelLookupTables::LoadContrastRamp(std::uint32_t contrast)
+{
+    LoadRamp(BuildRamp(std::min<std::uint32_t>(contrast, 100), std::nullopt), GetProductDisplayDeviceName());
+}
+
+void PanelLookupTables::LoadRamp(const Platform::GammaRamp& ramp, const std::string& device)
+{
     std::uint8_t bytes[sizeof(Platform::GammaRamp)];
     std::memcpy(bytes, ramp.data(), sizeof(bytes));
     auto* colour = PluginAs<IColorGraphicAPI>(product_, PluginIds::GraphicsColour);

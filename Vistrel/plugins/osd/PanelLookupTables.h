@@ -43,11 +43,16 @@ public:
     // Entry i of each channel from i x 257 (blue from i x 257 x blueFactor) stretched about the middle.
     static Platform::GammaRamp BuildRamp(std::uint32_t contrast, std::optional<double> blueFactor);
 
+    // The Pelto panel's contrast (0..100, no low-blue): the same table, loaded
+    // by the same road for the product display.
+    void LoadContrastRamp(std::uint32_t contrast);
+
     // The mode in force, shared with the on-screen-display plug-ins.
     static std::int32_t PanelMode();
 
 private:
     void Load(bool lowBlue);
+    void LoadRamp(const Platform::GammaRamp& ramp, const std::string& device);
 
     IProduct* product_;
 };

@@ -6,7 +6,6 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplayTopology.h"
 #include "Vistrel/core/jobs/ActionJob.h"
-#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/system/GlobalNames.h"
@@ -93,19 +92,8 @@ std::int32_t PivotPlugin::SetReady()
 {
     const std::int32_t previous = GetState();
     ChangeState(Starting);
-    const auto keep = [&](auto*& part, PluginID id) {
-        using Part = std::remove_pointer_t<std::remove_reference_t<decltype(part)>>;
-        auto* plugin = dynamic_cast<IPlugin*>(part);
-        if (!part || !plugin || plugin->GetState() != Ready) {
-            part = PluginAs<Part>(GetOwner(), id);
-        }
-    };
-    keep(displays_, PluginIds::Displays);
-    keep(ddc_, PluginIds::Ddc);
-    if (!worker_) {
-        worker_ = std::make_unique<LumiraThread>();
-    }
-    worker_->Start();
+    LookUpPlugins();
+    StartWorker();
     SetDependencies({PluginIds::Displays, PluginIds::Ddc});
     if (CheckDependenciesReady()) {
         ChangeState(Ready);
@@ -114,10 +102,29 @@ std::int32_t PivotPlugin::SetReady()
     if (!HasAutoPivotSetting(0)) {
         SetAutoPivotEnabled(0, true);
     }
-    if (GetOwner()) {
-        dataListener_.ListenTyped(GetOwner(), PluginIds::Displays, static_cast<IDataEvent*>(this));
-    }
+    ListenToData(PluginIds::Displays);
     return previous;
+}
+
+void PivotPlugin::LookUpPlugins()
+{
+    KeepReady(displays_, PluginIds::Displays);
+    KeepReady(ddc_, PluginIds::Ddc);
+}
+
+void PivotPlugin::StartWorker()
+{
+    if (!worker_) {
+        worker_ = std::make_unique<LumiraThread>();
+    }
+    worker_->Start();
+}
+
+void PivotPlugin::ListenToData(PluginID id)
+{
+    if (GetOwner()) {
+        dataListener_.ListenTyped(GetOwner(), id, static_cast<IDataEvent*>(this));
+    }
 }
 
 void PivotPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)

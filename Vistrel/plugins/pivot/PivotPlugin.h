@@ -7,6 +7,7 @@
 #include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/features/IPivot.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/LumiraThread.h"
 #include "Vistrel/core/timers/TimerToken.h"
@@ -58,8 +59,31 @@ protected:
     virtual int GetSensorRotation(std::uint32_t display);
     // 0 to 3, checked against the shape of the current mode.
     virtual int GetDesktopOrientation(std::uint32_t display);
-    // A repeating timer that posts polls, once a display lists the orientation code.
+    // The automatic-rotation set-up, run once the dependencies are ready: a
+    // repeating timer that posts polls, once a display lists the orientation code.
     virtual void StartPolling();
+
+    // The start's shared steps: keep the displays and DDC plug-ins (looked up
+    // again unless ready), start the worker, listen to a plug-in's data events.
+    void LookUpPlugins();
+    void StartWorker();
+    void ListenToData(PluginID id);
+    // Removes the data-event registrations; a variant that handles data events
+    // calls it first in its own destructor.
+    void StopListening() { dataListener_.UnlistenAll(); }
+
+    // Keeps `part` while its plug-in is ready; otherwise looks plug-in `id` up again.
+    template <class Part>
+    void KeepReady(Part*& part, PluginID id)
+    {
+        auto* plugin = dynamic_cast<IPlugin*>(part);
+        if (!part || !plugin || plugin->GetState() != Ready) {
+            part = PluginAs<Part>(GetOwner(), id);
+        }
+    }
+
+    IDisplay* Displays() const { return displays_; }
+    IDdc* Ddc() const { return ddc_; }
 
     std::uint32_t pollingIntervalMs_ = 5000;
 
@@ -75,7 +99,6 @@ private:
     bool ReadSetting(std::uint32_t display, std::string_view name, int& value);
     void WriteSetting(std::uint32_t display, std::string_view name, bool on);
     std::uint16_t ReadSensor(std::uint32_t display);
-    void BecomeReady();
     void PostPoll();
     void StopPolling();
 

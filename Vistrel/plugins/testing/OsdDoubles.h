@@ -270,12 +270,16 @@ public:
 };
 
 // The GDI gamma plug-in emulating the codes of `emulated` on every display;
-// writes are logged as (display, code, value).
+// writes are logged as (display, code, value), resets by display.
 class GammaEmulationDouble : public PlugInBase, public IGdi {
 public:
     explicit GammaEmulationDouble(IProduct* owner) : PlugInBase(owner, PluginIds::GdiGamma) {}
 
-    void Reset(std::uint32_t) override {}
+    void Reset(std::uint32_t display) override
+    {
+        std::lock_guard lock(mutex);
+        resets.push_back(display);
+    }
     bool GetVcp(std::uint32_t, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                 std::int32_t& value) override
     {
@@ -311,6 +315,7 @@ public:
     std::mutex mutex;
     std::map<std::int32_t, std::int32_t> emulated;
     std::vector<DdcCall> writes;
+    std::vector<std::uint32_t> resets;
 };
 
 // A plug-in that only exists and is ready at once.

@@ -2,12 +2,16 @@
 // strings kept in memory, hot keys it can refuse, system events it records,
 // an executor that runs posted jobs at once and keeps timers for the test to
 // fire (a token asked for refers to a timer job that tells whether it runs
-// and with which interval), and a program folder.
+// and with which interval), a program folder, the other data folders and a
+// shared folder.
 #pragma once
 
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/tests/FakeProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
+
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/WindowsPath.h"
 
 #include <algorithm>
 #include <functional>
@@ -59,6 +63,8 @@ public:
     std::string programFolder = "C:\\Program Files\\Vistrel";
     // The other data folders; none while empty.
     std::string dataFolder;
+    // The shared folder, made in the state root when asked for; none while empty.
+    std::string sharedFolder;
     // What GetApp answers.
     IApp* app = nullptr;
     IApp* GetApp() override { return app; }
@@ -132,7 +138,7 @@ public:
         path = programFolder;
         return true;
     }
-    bool GetSharedFolder(std::string&) override { return false; }
+    bool GetSharedFolder(std::string& path) override { return !sharedFolder.empty() && MadeFolder(sharedFolder, path); }
 
     bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
     {
@@ -178,6 +184,16 @@ public:
     bool InvokeOnPresenter(Object*, const std::function<void(IPresenter2&)>&) override { return false; }
 
 private:
+    static bool MadeFolder(const std::string& folder, std::string& path)
+    {
+        const auto mapped = Platform::MapWindowsPath(folder);
+        if (!mapped || !Platform::CreateDirectoryChain(*mapped)) {
+            return false;
+        }
+        path = folder;
+        return true;
+    }
+
     // The DDC plug-in's worker stores values while the test reads them.
     std::mutex storageMutex_;
 };

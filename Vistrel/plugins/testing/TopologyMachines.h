@@ -1,5 +1,10 @@
-// Machines of the topology tests: one adapter whose DISPLAY3 is a free source.
+// Machines of the topology tests: one adapter whose DISPLAY3 is a free source,
+// and a displays plug-in that turns them through the real topology.
 #pragma once
+
+#include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/displays/DisplayTopologyCache.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/MachineBuilders.h"
@@ -33,5 +38,14 @@ inline void UseTopologyMachine(bool clone = false, std::uint16_t cloneProduct = 
     adapter.outputs.push_back(Simulators::MakeOutput(3, RECT{}, std::nullopt));
     ASSERT_TRUE(Platform::SetCurrentMachine(machine));
 }
+
+// The machine's displays with the displays plug-in's topology over them.
+class TopologyDisplays : public PlugInBase, public MachineDisplays, public DisplayTopologyCache {
+public:
+    explicit TopologyDisplays(IProduct* owner)
+        : PlugInBase(owner, PluginIds::Displays), DisplayTopologyCache(*this, *this)
+    {
+    }
+};
 
 } // namespace Lumira::Testing

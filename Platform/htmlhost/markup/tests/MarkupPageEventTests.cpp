@@ -3,6 +3,7 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Markup.h"
+#include "Platform/xaml/TeachingTip.h"
 #include "Platform/xaml/Window.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,18 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
     auto dialog = Read("markup.dialog", {"5", "secondary"});
     ASSERT_TRUE(dialog && std::holds_alternative<MarkupDialogPress>(*dialog));
     EXPECT_EQ(std::get<MarkupDialogPress>(*dialog).button, MarkupDialogButton::Secondary);
+    auto pointer = Read("markup.pointer", {"4", "entered"});
+    ASSERT_TRUE(pointer && std::holds_alternative<MarkupPointer>(*pointer));
+    EXPECT_EQ(std::get<MarkupPointer>(*pointer).action, Xaml::PointerAction::Entered);
+    auto focus = Read("markup.focus", {"4", "lost"});
+    ASSERT_TRUE(focus && std::holds_alternative<MarkupFocus>(*focus));
+    EXPECT_FALSE(std::get<MarkupFocus>(*focus).got);
+    auto open = Read("markup.open", {"7"});
+    ASSERT_TRUE(open && std::holds_alternative<MarkupOpen>(*open));
+    EXPECT_EQ(std::get<MarkupOpen>(*open).node, 7);
+    auto dismiss = Read("markup.dismiss", {"9"});
+    ASSERT_TRUE(dismiss && std::holds_alternative<MarkupDismiss>(*dismiss));
+    EXPECT_EQ(std::get<MarkupDismiss>(*dismiss).node, 9);
     auto size = Read("markup.size", {"1024", "700"});
     ASSERT_TRUE(size && std::holds_alternative<MarkupSize>(*size));
     EXPECT_EQ(std::get<MarkupSize>(*size).width, 1024);
@@ -59,6 +72,8 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         {"markup.click", {"0x10"}},
         {"markup.click", {"99999999999999999999"}},
         {"markup.click", {""}},
+        {"markup.open", {}},
+        {"markup.open", {"0"}},
         {"markup.select", {"3", "-2"}},
         {"markup.select", {"3", "2147483648"}},
         {"markup.select", {"3", "1.5"}},
@@ -74,6 +89,13 @@ TEST(MarkupPageEventReading, EachCallReadsAsItsEventAndAnythingElseAsNone)
         {"markup.size", {"0", "600"}},
         {"markup.size", {"800", "100001"}},
         {"markup.size", {"800"}},
+        {"markup.pointer", {"3", "Pressed"}},
+        {"markup.pointer", {"3"}},
+        {"markup.pointer", {"0", "pressed"}},
+        {"markup.focus", {"3", "gained"}},
+        {"markup.dismiss", {}},
+        {"markup.dismiss", {"0"}},
+        {"markup.dismiss", {"3", "4"}},
         {"markup.snapshot", {}},
         {"markup.other", {"1"}},
         {"getData", {"1"}},
@@ -87,6 +109,9 @@ constexpr const char* kPage = R"(<StackPanel xmlns="x" xmlns:x="y" x:Name="page"
   <TextBlock x:Name="label"/>
   <ComboBox x:Name="list"><ComboBoxItem Content="one"/><ComboBoxItem Content="two"/></ComboBox>
   <Slider x:Name="slider"/>
+  <Grid x:Name="card" PointerPressed="Count" PointerExited="Count"/>
+  <HyperlinkButton x:Name="link" GotFocus="Count"/>
+  <ComboBox x:Name="combo" DropDownOpened="Count"><ComboBoxItem Content="a"/><ComboBoxItem Content="b"/></ComboBox>
 </StackPanel>)";
 constexpr const char* kDialog = R"(<ContentDialog xmlns="x" xmlns:x="y" PrimaryButtonText="OK" CloseButtonText="Cancel">
   <RadioButton x:Name="radio"/>
@@ -130,6 +155,9 @@ protected:
     std::shared_ptr<Element> label = pageTree.Named("label");
     std::shared_ptr<Element> list = pageTree.Named("list");
     std::shared_ptr<Element> slider = pageTree.Named("slider");
+    std::shared_ptr<Element> card = pageTree.Named("card");
+    std::shared_ptr<Element> link = pageTree.Named("link");
+    std::shared_ptr<Element> combo = pageTree.Named("combo");
     std::shared_ptr<Element> radio = dialogTree.Named("radio");
     std::vector<EventToken> tokens;
     MarkupNodeIds ids;
@@ -153,6 +181,64 @@ TEST_F(MarkupPageEventTest, EventsActOnlyOnWhatTheUserCouldReachAsTheyWereShown)
     EXPECT_EQ(slider->NumberOr("Value", -1), 30);
     EXPECT_FALSE(Apply(MarkupClick{Id(radio)})); // not shown yet
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MarkupPageEventTest, PointerAndFocusReachOnlyTheShownElementsThatHandleThem)
+{
+    Read();
+    EXPECT_TRUE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Pressed}));
+    EXPECT_TRUE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Exited}));
+    EXPECT_FALSE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Entered})); // not handled there
+    EXPECT_FALSE(Apply(MarkupPointer{Id(button), Xaml::PointerAction::Pressed}));
+    EXPECT_TRUE(Apply(MarkupFocus{Id(link), true}));
+    EXPECT_FALSE(Apply(MarkupFocus{Id(link), false}));
+    EXPECT_EQ(clicks, 3);
+
+    auto shown = dialog.ShowAsync();
+    Read();
+    EXPECT_FALSE(Apply(MarkupPointer{Id(card), Xaml::PointerAction::Pressed})); // behind the dialog
+    EXPECT_EQ(clicks, 3);
+    dialog.Hide();
+}
+
+TEST_F(MarkupPageEventTest, AComboBoxOpensAndTakesItsItemsOnlyWhileEnabled)
+{
+    Read();
+    EXPECT_FALSE(Apply(MarkupOpen{Id(button)}));
+    EXPECT_TRUE(Apply(MarkupOpen{Id(combo)}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Apply(MarkupSelect{Id(combo), 1}));
+    EXPECT_EQ(combo->NumberOr("SelectedIndex", -1), 1);
+    EXPECT_EQ(combo->StringOr("SelectedItem", ""), "b");
+    EXPECT_FALSE(Apply(MarkupSelect{Id(combo), 2}));
+    combo->IsEnabled(false);
+    EXPECT_FALSE(Apply(MarkupOpen{Id(combo)}));
+    EXPECT_FALSE(Apply(MarkupSelect{Id(combo), 0}));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MarkupPageEventTest, APressOutsideClosesOnlyAnOpenTipThatAllowsIt)
+{
+    auto tree = Load("Tips.xaml", R"(<StackPanel xmlns="x" xmlns:x="y">
+  <Image x:Name="icon"/>
+  <TeachingTip x:Name="light" Target="icon" IsLightDismissEnabled="True" Closing="Count"><TextBlock Text="a"/></TeachingTip>
+  <TeachingTip x:Name="fixed" Target="icon"><TextBlock Text="b"/></TeachingTip>
+</StackPanel>)");
+    page = tree.root;
+    auto& light = dynamic_cast<Xaml::TeachingTip&>(*tree.Named("light"));
+    auto& fixed = dynamic_cast<Xaml::TeachingTip&>(*tree.Named("fixed"));
+    EXPECT_EQ(light.Target(), tree.Named("icon"));
+    Read();
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("light"))})) << "closed";
+    light.IsOpen(true);
+    fixed.IsOpen(true);
+    Read();
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("fixed"))}));
+    EXPECT_TRUE(fixed.IsOpen());
+    EXPECT_FALSE(Apply(MarkupDismiss{Id(tree.Named("icon"))})) << "no tip";
+    EXPECT_TRUE(Apply(MarkupDismiss{Id(tree.Named("light"))}));
+    EXPECT_FALSE(light.IsOpen());
+    EXPECT_EQ(clicks, 1) << "Closing raised once";
 }
 
 TEST_F(MarkupPageEventTest, ARowChosenInAListOfClickableItemsIsAClickOnThatItem)

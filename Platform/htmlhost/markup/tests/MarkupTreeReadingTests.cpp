@@ -34,7 +34,7 @@ struct SampleTree {
         page->AddChild(panel);
     }
 
-    MarkupTreeReading Read() { return MarkupTreeReading::Read({page, dialog, bounds}, ids); }
+    MarkupTreeReading Read() { return MarkupTreeReading::Read({page, dialog, bounds, cursor}, ids); }
 
     std::shared_ptr<Element> page = Make("Grid", "page");
     std::shared_ptr<Element> title = Make("TextBlock", "title");
@@ -42,7 +42,9 @@ struct SampleTree {
     std::shared_ptr<Element> done = Make("Button", "done");
     std::shared_ptr<Element> dialog;
     Xaml::Rect bounds{0, 0, 800, 600};
+    Xaml::CoreCursorType cursor = Xaml::CoreCursorType::Arrow;
     MarkupNodeIds ids;
+    std::vector<EventToken> tokens;
 };
 
 class MarkupTreeReadingTest : public Testing::PlatformTest, protected SampleTree {};
@@ -54,7 +56,7 @@ TEST_F(MarkupTreeReadingTest, TheWholeFormCarriesEveryElementWithItsTypeNameProp
     const json expected = {
         {"markup", "snapshot"},
         {"revision", 7},
-        {"window", {{"width", 800.0}, {"height", 600.0}}},
+        {"window", {{"width", 800.0}, {"height", 600.0}, {"cursor", "Arrow"}}},
         {"content",
          {{"id", 1}, {"type", "Grid"}, {"name", "page"}, {"props", json::object()}, {"inlines", json::array()},
           {"children",
@@ -136,6 +138,14 @@ TEST_F(MarkupTreeReadingTest, ChangesCarryOnlyWhatChangedAndGoWholeWhenTheWindow
         {"a run of a text", [](auto& t) { t.title->AppendRun("more"); },
          json::array({{{"id", 2}, {"type", "TextBlock"}, {"name", "title"}, {"props", {{"Text", "Privacy"}}},
                        {"inlines", {"run", "more"}}}})},
+        {"a handler of the pointer, which the page reports",
+         [](auto& t) { t.tokens.push_back(t.title->PointerEntered.Add([](Element&) {})); },
+         json::array({{{"id", 2}, {"type", "TextBlock"}, {"name", "title"}, {"props", {{"Text", "Privacy"}}},
+                       {"inlines", {"run"}}, {"events", {"PointerEntered"}}}})},
+        {"the cursor alone, carried with the page's root",
+         [](auto& t) { t.cursor = Xaml::CoreCursorType::Hand; },
+         json::array({{{"id", 1}, {"type", "Grid"}, {"name", "page"}, {"props", json::object()},
+                       {"inlines", json::array()}}})},
         {"a dialog opens", [](auto& t) { t.dialog = Make("ContentDialog"); }, std::nullopt},
         {"the window's size", [](auto& t) { t.bounds.Width = 801; }, std::nullopt},
         {"another content", [](auto& t) { t.page = Make("Grid", "page"); }, std::nullopt},
@@ -153,6 +163,7 @@ TEST_F(MarkupTreeReadingTest, ChangesCarryOnlyWhatChangedAndGoWholeWhenTheWindow
         EXPECT_EQ((*changes)["revision"], 9);
         EXPECT_EQ((*changes)["base"], 8);
         EXPECT_EQ((*changes)["nodes"], *c.nodes) << (*changes)["nodes"].dump(2);
+        EXPECT_EQ((*changes)["cursor"], t.cursor == Xaml::CoreCursorType::Hand ? "Hand" : "Arrow");
     }
 }
 

@@ -1,7 +1,8 @@
 """A markup page with every kind of control in headless Chromium, through the
 page host: each renders, a click, a selection, a slider value, a switch and a
 check box given in the browser reach the element on the UI thread and come
-back rendered, a disabled button and a raw post outside a control's range
+back rendered, the pointer's press, entry and exit and the focus reach the
+elements that handle them, a disabled button and a raw post outside a control's range
 change nothing they may not, and the page's size becomes the window's.
 
 Usage: markup_controls_test.py <markup_page_fixture> <screenshot>"""
@@ -11,6 +12,7 @@ import os
 import sys
 import tempfile
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
@@ -37,6 +39,11 @@ PAGE = """<StackPanel xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presen
     <ListViewItem Content="Two"/>
   </ListView>
   <ProgressRing x:Name="ring" IsActive="True"/>
+  <Grid x:Name="card" Padding="8" Background="#FFE0E0E0" PointerPressed="Count" PointerEntered="Count"
+        PointerExited="Count">
+    <TextBlock Text="A card" IsHitTestVisible="False"/>
+  </Grid>
+  <HyperlinkButton x:Name="focusable" Content="Focus me" GotFocus="Count" LostFocus="Count"/>
 </StackPanel>
 """
 
@@ -94,6 +101,9 @@ def main():
                 and "selected" in named(d, "list").find_elements(By.CSS_SELECTOR, ".row")[1].get_attribute("class")
                 and named(d, "slider").find_element(By.TAG_NAME, "input").get_attribute("value") == "70")
             wait_until(driver, shown, lambda d: "the inputs shown back; the page shows: %r" % d.page_source[:3000])
+            ActionChains(driver).move_to_element(named(driver, "card")).click().move_to_element(
+                named(driver, "title")).perform()
+            driver.execute_script("arguments[0].focus(); arguments[0].blur();", named(driver, "focusable"))
             save_screenshot(driver, screenshot)
 
             # What a page's script may post beyond what its controls offer.
@@ -122,7 +132,8 @@ def main():
     lines = set(output.splitlines())
     expected = {"window %d %d" % tuple(size), "press clicks 1", "disabled clicks 0", "check clicks 1",
                 "check IsChecked true", "first IsChecked true", "second IsChecked false", "switch IsOn true",
-                "combo SelectedIndex 2", "list SelectedIndex 1", "slider Value 95", "title clicks 0"}
+                "combo SelectedIndex 2", "list SelectedIndex 1", "slider Value 95", "title clicks 0",
+                "card clicks 3", "focusable clicks 2"}
     assert expected <= lines, sorted(expected - lines)
     print("markup controls: ok, screenshot " + screenshot)
 

@@ -79,8 +79,9 @@ TEST_F(ProductTest, OnThePlatformsThePlugInsStartInTheirOrderAndEightAndTwelveHa
 {
     RecordingProduct product(nullptr);
     ASSERT_TRUE(product.Initialize());
-    // The displays plug-in (3) asks for 2 and 9 itself while it starts.
-    EXPECT_EQ(Created(), (std::vector<PluginID>{13, 3, 2, 9, 11, 0, 14, 1, 41, 42, 27}));
+    // The displays plug-in (3) asks for 2 and 9 itself while it starts, the
+    // calibration plug-in (11) for 14 and 41.
+    EXPECT_EQ(Created(), (std::vector<PluginID>{13, 3, 2, 9, 11, 14, 41, 0, 1, 42, 27}));
     EXPECT_EQ(product.GetPlugin(8), nullptr);
     EXPECT_EQ(product.GetPlugin(12), nullptr);
     EXPECT_EQ(product.GetPlugin(15), nullptr);

@@ -2,8 +2,12 @@
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/tests/PublishedBlock.h"
+#include "Vistrel/plugins/menu/ContextMenuBuilder_NorvikAIO.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
+#include "Platform/modules/ModuleLoader.h"
+#include "Platform/shm/FileMapping.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +72,53 @@ TEST_F(ContextMenuTest, RefreshAndEventsBuildNothing)
     EXPECT_EQ(menu->GetOwnerWindow(), 0x1234u);
     EXPECT_FALSE(menu->IsEnabled());
     EXPECT_EQ(product_.PluginEvents().size(), 3u); // 10, 2 and 11 starting; nothing more
+}
+
+TEST_F(ContextMenuTest, StartingPublishesNothingWhileTheBlockIsUnnamed)
+{
+    auto* menu = dynamic_cast<ContextMenu_NorvikAIO*>(product_.GetPlugin(PluginIds::ContextMenu));
+    ASSERT_NE(menu, nullptr);
+    menu->SetOwnerWindow(0x1234);
+    menu->PublishEmptyMenu();
+    EXPECT_EQ(Platform::FileMapping::Open(ContextMenuBuilder_NorvikAIO::MenuBlockName), nullptr);
+}
+
+class ContextMenuBuilderTest : public Platform::Testing::PlatformTest {
+protected:
+    void SetUp() override { Platform::InstallCrypt32Module(); }
+    void TearDown() override { Platform::ResetModulesForTest(); }
+
+    static std::vector<std::uint8_t> Header()
+    {
+        auto block = Lumira::Testing::ReadPublished(std::string(ContextMenuBuilder_NorvikAIO::MenuBlockName));
+        if (!block || block->size() < 16) {
+            return {};
+        }
+        return {block->begin(), block->begin() + 16};
+    }
+};
+
+TEST_F(ContextMenuBuilderTest, ANewBuilderPublishesNothing)
+{
+    ContextMenuBuilder_NorvikAIO builder(nullptr);
+    builder.SetOwnerWindow(0x1234);
+    builder.PublishEmptyMenu();
+    EXPECT_FALSE(builder.IsPublished());
+    EXPECT_EQ(Platform::FileMapping::Open(ContextMenuBuilder_NorvikAIO::MenuBlockName), nullptr);
+}
+
+TEST_F(ContextMenuBuilderTest, BuildingNamesTheBlockAndPublishesTheHeaderWithTheOwnerWindow)
+{
+    ContextMenuBuilder_NorvikAIO builder(nullptr);
+    builder.SetOwnerWindow(0x1234);
+    builder.BuildMenu();
+    ASSERT_TRUE(builder.IsPublished());
+    EXPECT_EQ(Header(), (std::vector<std::uint8_t>{0x08, 0x00, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 'G', 'M', 'O', 0, 0, 0}));
+
+    // Once named, each empty publication starts the block again with the owner of the moment.
+    builder.SetOwnerWindow(0x0102030405060708);
+    builder.PublishEmptyMenu();
+    EXPECT_EQ(Header(), (std::vector<std::uint8_t>{0x08, 0x00, 8, 7, 6, 5, 4, 3, 2, 1, 'G', 'M', 'O', 0, 0, 0}));
 }
 
 } // namespace

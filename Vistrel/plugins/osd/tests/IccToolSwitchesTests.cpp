@@ -43,5 +43,31 @@ TEST(IccToolSwitches, OnlyThreeCapitalsAndFourHexDigitsAreAPnpId)
     }
 }
 
+TEST(IccToolSwitches, EachCalibrationInstallNamesItsSwitchAndOnlyAPnpIdGoesIn)
+{
+    using IccToolSwitches::CalibrationInstall;
+    const struct {
+        CalibrationInstall install;
+        bool model;
+        const char* text;
+    } cases[] = {
+        {CalibrationInstall::ProductDisplay, false, "/i3 SDC416C"},
+        {CalibrationInstall::SecondAllInOne, false, "/ivarlo2 SDC416C"},
+        {CalibrationInstall::AllInOne, false, "/iwglbl SDC416C"},
+        {CalibrationInstall::Pelto, false, "/iwgpelto SDC416C"},
+        {CalibrationInstall::Generic, false, "/iwg SDC416C"},
+        {CalibrationInstall::SrgbPelto, false, "/isrgbpelto SDC416C"},
+        {CalibrationInstall::Srgb, true, "/isrgb SDC416C /displaymodel=SDC416C"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IccToolSwitches::Calibration(c.install, "SDC416C", c.model), std::optional<std::string>(c.text))
+            << c.text;
+    }
+    // A device text with a quote or a space would add switches of its own.
+    for (const char* text : {"SDC416C\" /i3 X", "SDC 416C", "..\\x"}) {
+        EXPECT_EQ(IccToolSwitches::Calibration(CalibrationInstall::Srgb, text, false), std::nullopt) << text;
+    }
+}
+
 } // namespace
 } // namespace Lumira

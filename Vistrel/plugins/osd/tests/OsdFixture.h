@@ -46,6 +46,7 @@ struct FixtureMonitor {
     std::string pnpId = "NVK";
     std::uint16_t productCode = 0x0A0A;
     bool hdr = false;
+    std::string defaultProfile{};
 };
 
 // One adapter per monitor, the first one primary.
@@ -59,6 +60,7 @@ inline Platform::SimulatedMachine MachineOf(const std::vector<FixtureMonitor>& m
         auto monitor = Simulators::MakeMonitor("m" + std::to_string(number), m.pnpId, m.productCode,
                                                "Monitor " + std::to_string(number));
         monitor.hdr = m.hdr;
+        monitor.defaultProfile = m.defaultProfile;
         monitor.serialNumber = static_cast<std::uint32_t>(number);
         monitor.driverIndex = "000" + std::to_string(number);
         adapter.outputs.push_back(Simulators::MakeOutput(

@@ -2,8 +2,6 @@
 
 #include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/plugins/displays/DisplayTopologyCache.h"
-#include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 #include "Vistrel/plugins/testing/TopologyMachines.h"
 
@@ -20,11 +18,6 @@ using namespace Platform;
 
 constexpr std::uint32_t A = 0x10001;
 constexpr std::uint32_t B = 0x10002;
-
-class DisplaysPlugin : public PlugInBase, public Lumira::Testing::MachineDisplays, public DisplayTopologyCache {
-public:
-    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, PluginIds::Displays), DisplayTopologyCache(*this, *this) {}
-};
 
 // The orientation sensor: the values each read of 0xAA gives, per display.
 class SensorDdc : public Testing::DdcStub {
@@ -68,7 +61,7 @@ protected:
     void SetUp() override
     {
         Lumira::Testing::UseTopologyMachine();
-        product_.Register(PluginIds::Displays, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new DisplaysPlugin(owner); }));
+        product_.Register(PluginIds::Displays, Lumira::Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* { return new Lumira::Testing::TopologyDisplays(owner); }));
         product_.Register(PluginIds::Ddc, Lumira::Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             ddc_ = new SensorDdc(owner);
             ddc_->listsOrientation = listsOrientation_;

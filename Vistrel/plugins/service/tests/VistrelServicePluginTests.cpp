@@ -536,12 +536,6 @@ TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
         std::uint32_t code;
         std::uint32_t fields[4]; // +12, +16, +20, +24 after the answer
     } cases[] = {
-        {"read a control code", 2, {Sent, Sent, Zero, Sent}},
-        {"write a control code", 3, {Sent, Sent, Sent, Sent}},
-        {"list a code's values", 4, {Sent, Sent, Zero, Zero}},
-        {"refresh a code", 34, {Sent, Sent, Sent, Sent}},
-        {"scaler polling", 40, {Sent, Sent, Sent, Sent}},
-        {"input polling", 41, {Sent, Sent, Sent, Sent}},
         {"partitioning on", 5, {Sent, Sent, Sent, Sent}},
         {"is partitioning on", 6, {Zero, Sent, Sent, Sent}},
         {"a screen's layout", 7, {Sent, NoLayout, Sent, Sent}},
@@ -577,6 +571,14 @@ TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
     VistrelRequest displays(Code::ListDisplays);
     EXPECT_EQ(Send(displays), 1u);
     EXPECT_EQ(displays.Field(12), 2u);
+    // The on-screen-display plug-in is the calibrated laptops' own, no holder (its
+    // commands are its tests'); it has no polls to switch: the requests find nothing to do.
+    for (std::uint32_t code : {40u, 41u}) {
+        VistrelRequest poll(code);
+        poll.Set(12, Sent).Set(16, Sent);
+        EXPECT_EQ(Send(poll), 1u) << code;
+        EXPECT_EQ(poll.Field(12), Sent) << code;
+    }
     // Readiness is no work: the holders are ready.
     VistrelRequest ready(Code::ReadyState);
     EXPECT_EQ(Send(ready), 1u);

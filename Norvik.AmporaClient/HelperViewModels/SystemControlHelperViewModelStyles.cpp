@@ -1,0 +1,162 @@
+#include "Norvik.AmporaClient/HelperViewModels/SystemControlHelperViewModel.h"
+
+#include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
+#include "Platform/xaml/UISettings.h"
+#include "Platform/xaml/Window.h"
+
+namespace Norvik::AmporaClient::HelperViewModels {
+
+namespace {
+
+using Helpers::ThemeConstants;
+using Platform::Xaml::Color;
+using Platform::Xaml::Thickness;
+
+constexpr Color DarkGray{255, 0xA9, 0xA9, 0xA9};
+constexpr Color Gray{255, 0x80, 0x80, 0x80};
+
+constexpr const char* InfoIconWhite = "/Image/SystemControlInfoIconWhite.png";
+constexpr const char* InfoIconBlack = "/Image/SystemControlInfoIconBlack.png";
+constexpr const char* InfoIconGray = "/Image/SystemControlInfoIconGray.png";
+constexpr const char* HeaderBlack = "/Image/SystemControls_Black.png";
+constexpr const char* HeaderWhite = "/Image/SystemControls_White.png";
+constexpr const char* CloseBlack = "/Image/CloseButtonBlack.png";
+constexpr const char* CloseWhite = "/Image/Close_White.png";
+
+} // namespace
+
+void SystemControlHelperViewModel::GenerateAccessibilitySettings()
+{
+    // One settings object and one hook per view model: the looks are the
+    // same, and no hook outlives the view model.
+    if (accessibilitySettings)
+        return;
+    accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
+    // Raised on the thread that changed the setting: the looks change on the UI thread.
+    highContrastChanged_ = accessibilitySettings->HighContrastChanged().Add(
+        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
+            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
+                if (const auto self = weak.lock())
+                    self->LoadHighContrastSettings();
+            });
+        });
+}
+
+bool SystemControlHelperViewModel::HighContrastOn() const
+{
+    return accessibilitySettings && accessibilitySettings->HighContrast();
+}
+
+bool SystemControlHelperViewModel::HighContrastWhite() const
+{
+    return accessibilitySettings && accessibilitySettings->HighContrastScheme() == ThemeConstants::HighContrastWhite;
+}
+
+void SystemControlHelperViewModel::LoadHighContrastSettings()
+{
+    BackgroundofModes();
+    if (HighContrastOn()) {
+        RectangleFill(Brush{Platform::Xaml::UISettings().GetColorValue(Platform::Xaml::UIColorType::Background)});
+        if (HighContrastWhite()) {
+            SystemControlHeaderImagePath(HeaderBlack);
+            NoHighContrastMode();
+            GridBorderThickness(Thickness::Uniform(2));
+            TeachingTipCloseButtonImagePath(CloseBlack);
+        } else {
+            GridBorderThickness(Thickness::Uniform(2));
+            SystemControlHeaderImagePath(HeaderWhite);
+            TeachingTipCloseButtonImagePath(CloseWhite);
+            NonWhiteHighContrastMode();
+        }
+    } else {
+        RectangleFill(Brush{Platform::Xaml::Colors::White});
+        NoHighContrastMode();
+    }
+    OnEnergySaverStatusChanged();
+    if (IsDark()) {
+        GridBorderThickness(Thickness::Uniform(2));
+        SystemControlHeaderImagePath(HeaderWhite);
+        TeachingTipCloseButtonImagePath(CloseWhite);
+        NonWhiteHighContrastMode();
+    }
+}
+
+void SystemControlHelperViewModel::CardLooks(const Card& c, bool white)
+{
+    (this->*c.image)(white ? c.whiteImage : c.blackImage);
+    (this->*c.infoIcon)(white ? InfoIconWhite : InfoIconBlack);
+}
+
+void SystemControlHelperViewModel::NoHighContrastMode()
+{
+    GridBorderThickness(Thickness::Uniform(0));
+    SystemControlHeaderImagePath(HeaderBlack);
+    TeachingTipCloseButtonImagePath(CloseBlack);
+    OLEDInfoIconImagePath(InfoIconBlack);
+    for (const Card& c : cards_) {
+        CardLooks(c, *c.flag);
+        (this->*c.textColor)(ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
+    }
+}
+
+void SystemControlHelperViewModel::NonWhiteHighContrastMode()
+{
+    OLEDInfoIconImagePath(InfoIconWhite);
+    for (const Card& c : cards_) {
+        CardLooks(c, !*c.flag);
+        (this->*c.textColor)(ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
+    }
+}
+
+void SystemControlHelperViewModel::BackgroundofModes()
+{
+    for (const Card& c : cards_)
+        if (*c.flag)
+            CardBackgrounds(c.mode);
+}
+
+void SystemControlHelperViewModel::OnStyle(DeviceModes mode)
+{
+    const Card& c = card(mode);
+    (this->*c.textColor)(ThemeBrush(ThemeConstants::SCSelectedTextColor));
+    SetSettings(CurrentSelectedDeviceModeKey, c.number);
+    GenerateAccessibilitySettings();
+    CardLooks(c, !(HighContrastOn() && !HighContrastWhite()));
+}
+
+void SystemControlHelperViewModel::OffStyle(DeviceModes mode)
+{
+    const Card& c = card(mode);
+    GenerateAccessibilitySettings();
+    CardLooks(c, HighContrastOn() && !HighContrastWhite());
+    (this->*c.textColor)(ThemeBrush(ThemeConstants::SCTextColor));
+    if (IsDark()) {
+        CardLooks(c, true);
+        (this->*c.textColor)(Textwht);
+    }
+}
+
+void SystemControlHelperViewModel::OLEDInfoIconStyle()
+{
+    GenerateAccessibilitySettings();
+    OLEDInfoIconImagePath((HighContrastOn() && !HighContrastWhite()) || IsDark() ? InfoIconWhite : InfoIconBlack);
+}
+
+void SystemControlHelperViewModel::DisabledLook()
+{
+    GridBorderThickness(Thickness::Uniform(2));
+    for (const Card& c : cards_) {
+        (this->*c.textColor)(ThemeBrush(ThemeConstants::SCDisabledTextColor));
+        SetBackground(c.mode, ThemeBrush(ThemeConstants::SCModeStackPanelBackgroundOff));
+        (this->*c.image)(c.greyImage);
+        (this->*c.infoIcon)(InfoIconGray);
+    }
+    if (IsDark()) {
+        for (const Card& c : cards_)
+            (this->*c.textColor)(Brush{DarkGray});
+        for (const Card& c : cards_)
+            SetBackground(c.mode, Brush{Gray});
+    }
+}
+
+} // namespace Norvik::AmporaClient::HelperViewModels
