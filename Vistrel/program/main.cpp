@@ -11,6 +11,7 @@
 #include "Vistrel/ui/Links.h"
 
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/ProcessImages.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/ConsoleOutput.h"
@@ -40,6 +41,7 @@ void InstallSystemLibraries()
     Platform::InstallDxgiModule();
     Platform::InstallCrypt32Module();
     Platform::InstallKernel32Module();
+    Platform::InstallPsapiModule();
     Platform::InstallShellLinkClass();
     Platform::Igcl::InstallIgclLibrary();
     Platform::Cui::InstallCuiExternal();

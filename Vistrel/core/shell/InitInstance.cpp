@@ -149,7 +149,7 @@ void HandleFirstRun(IProduct* product)
     const bool productDisplay = TestSystemInfo::IsProductDisplay(DisplayProbe::FromProduct(product), 0);
     if (product != nullptr) {
         if (auto* service = PluginAs<IZentuService>(product, PluginIds::DisplayService)) {
-            service->ReportFirstRun(productDisplay);
+            service->ReportFirstRun(productDisplay ? 1 : 0);
         }
     }
     if (key) {

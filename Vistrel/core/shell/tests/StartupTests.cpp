@@ -7,6 +7,8 @@
 #include "Vistrel/core/system/ClientId.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/SessionPipeService.h"
+#include "Vistrel/plugins/service/PipeMessage.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -188,6 +190,30 @@ TEST_F(StartupTest, AFullRunOnTheDefaultMachineAnnouncesItselfAndEndsWithTheSess
     ASSERT_TRUE(restart);
     EXPECT_EQ(restart->commandLine, "startup_folder");
     EXPECT_EQ(restart->flags, 10u);
+}
+
+// The default machine's display 0 is the calibrated laptop panel, not a product-id display.
+TEST_F(StartupTest, OnlyTheFirstRunIsReportedToTheDisplayService)
+{
+    Simulators::DisplayService::GenericPipeService service;
+    ASSERT_TRUE(service.Start());
+    Simulators::DisplayService::SessionPipeService session;
+    ASSERT_TRUE(session.Start());
+    const auto reports = [&] {
+        std::vector<std::uint32_t> values;
+        for (const auto& record : session.Requests()) {
+            if (GetU32(record, 4) == 1007) {
+                values.push_back(GetU32(record, 12));
+            }
+        }
+        return values;
+    };
+    EXPECT_FALSE(Run({}, [](HWND) {}));
+    EXPECT_EQ(reports(), std::vector<std::uint32_t>{0});
+    EXPECT_FALSE(Run({}, [](HWND) {}));
+    EXPECT_EQ(reports(), std::vector<std::uint32_t>{0}) << "a later start reports nothing";
+    session.Stop();
+    service.Stop();
 }
 
 TEST_F(StartupTest, AnUnsupportedComputerEndsAfterItsTraceWithoutAWindow)

@@ -192,6 +192,41 @@ TEST_F(OSDPluginModesTest, PcModeUndoesGameModeOnAPanelOfType4)
     EXPECT_FALSE(osd_->MultiScreenControl().IsEnabled());
 }
 
+TEST_F(OSDPluginModesTest, AConfigurationChangeInGameModeWithOneDisplayRestartsTheInputDevices)
+{
+    Start({{}}, 3);
+    ShowInput(17);
+    const DataEventArgs changed("ConfigChanged");
+    product_->RaiseData(PluginIds::Displays, &changed);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"lock -volume_off", "restart keyboard=1 mouse=1"}));
+    EXPECT_FALSE(osd_->MultiScreenControl().IsEnabled());
+    // Back on the computer's input, a change does nothing more.
+    ShowInput(3);
+    const std::size_t sent = Commands().size();
+    product_->RaiseData(PluginIds::Displays, &changed);
+    EXPECT_EQ(Commands().size(), sent);
+}
+
+TEST_F(OSDPluginModesTest, TheInputPollStartsOnlyWhenSwitchedOnAndOnItsPlatforms)
+{
+    const auto pollTimers = [&] {
+        return std::count_if(product_->timers.begin(), product_->timers.end(),
+                             [](const Testing::RecordedTimer& timer) { return timer.id == OSDPlugin::InputPollTimerId; });
+    };
+    constexpr std::uint32_t Type8Adapter = 0x27001E2B;
+    for (std::uint32_t subsystem : {Testing::OtherComputer, Type8Adapter}) {
+        Build({{subsystem}});
+        ddc_->SetCode(First, 96, MonitorCode{0, 17, 15, {15, 17}});
+        StartOsd();
+        ASSERT_EQ(osd_->GetState(), IPlugin::Ready);
+        EXPECT_EQ(pollTimers(), 0) << "its flag is off, even at start-up";
+        osd_->SetInputPolling(true, 5000);
+        EXPECT_EQ(pollTimers(), subsystem == Type8Adapter ? 1 : 0) << subsystem;
+        Testing::OsdTest::TearDown();
+        product_ = nullptr;
+    }
+}
+
 TEST_F(OSDPluginModesTest, WithoutAProductDisplayGameModeOnlySwitchesTheGameMenu)
 {
     Build({{}});
