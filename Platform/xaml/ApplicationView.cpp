@@ -14,6 +14,8 @@ struct ViewState {
     bool fullScreen = false;
     ApplicationViewWindowingMode launchMode = ApplicationViewWindowingMode::Auto;
     std::optional<Size> minSize;
+    bool leftEdge = false;
+    bool rightEdge = false;
 };
 
 ViewState& View()
@@ -25,6 +27,7 @@ ViewState& View()
                                         state.fullScreen = false;
                                         state.launchMode = ApplicationViewWindowingMode::Auto;
                                         state.minSize.reset();
+                                        state.leftEdge = state.rightEdge = false;
                                     }),
                                     true);
     (void)registered;
@@ -86,6 +89,24 @@ void ApplicationView::SetPreferredMinSize(Size size)
     // The system holds the minimum between 192 x 48 and 500 x 500.
     Locked([size](ViewState& v) {
         v.minSize = Size{std::clamp(size.Width, 192.0, 500.0), std::clamp(size.Height, 48.0, 500.0)};
+    });
+}
+
+bool ApplicationView::AdjacentToLeftDisplayEdge()
+{
+    return Locked([](ViewState& view) { return view.leftEdge; });
+}
+
+bool ApplicationView::AdjacentToRightDisplayEdge()
+{
+    return Locked([](ViewState& view) { return view.rightEdge; });
+}
+
+void ApplicationView::SetDisplayEdgesForTest(bool left, bool right)
+{
+    Locked([left, right](ViewState& view) {
+        view.leftEdge = left;
+        view.rightEdge = right;
     });
 }
 

@@ -1,6 +1,7 @@
 // The application's view as the system keeps it (ApplicationView): the title
 // bar's colours, full-screen mode, the preferred launch windowing mode and
-// the preferred minimum size. One per process; tests read back what was set
+// the preferred minimum size, and which side edges of the display the view
+// touches (none at start). One per process; tests read back what was set
 // and start a launch in full screen with SetFullScreenForTest.
 #pragma once
 
@@ -42,6 +43,10 @@ public:
 
     static std::optional<Size> PreferredMinSize();
     static void SetPreferredMinSize(Size size);
+
+    static bool AdjacentToLeftDisplayEdge();
+    static bool AdjacentToRightDisplayEdge();
+    static void SetDisplayEdgesForTest(bool left, bool right);
 };
 
 } // namespace Platform::Xaml

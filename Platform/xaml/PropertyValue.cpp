@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view Switches[] = {"IsEnabled",         "IsChecked",  "IsActive",    "IsOn",
                                          "IsPaneOpen",        "IsItemClickEnabled", "IsSelected",
                                          "IsTabStop",         "IsHitTestVisible",   "IsReadOnly",
-                                         "IsTextScaleFactorEnabled"};
+                                         "IsTextScaleFactorEnabled", "IsOpen"};
 constexpr std::string_view Numbers[] = {"Opacity",   "Width",         "Height",        "MinWidth",
                                         "MinHeight", "MaxWidth",      "MaxHeight",     "FontSize",
                                         "Minimum",   "Maximum",       "Value",         "StepFrequency",

@@ -1,5 +1,5 @@
 // What the markup page posts, as the host's page calls ("method", text args):
-//   "markup.click"  [node]                 a button, link, radio button, check box or switch
+//   "markup.click"  [node]                 a button, link, radio button, check box, toggle or switch
 //   "markup.select" [node, index]          a ComboBox's or ListView's item (-1: none)
 //   "markup.input"  [node, number]         a Slider's value
 //   "markup.key"    [node or "0", key]     "Enter", "Escape", "Space" or "Tab" from the focused node
