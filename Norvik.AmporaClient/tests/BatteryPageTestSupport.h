@@ -10,6 +10,7 @@
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Window.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,7 +26,7 @@ protected:
         StartApplication(Platform::Xaml::ApplicationTheme::Light);
         ViewModel::CommonViewModel::manualResetEvent().Set();
         // No charging engine runs here: its probes give up after their time-outs at once.
-        TestClock().SetAutoAdvance(true);
+        TestClock().SetAutoAdvance(std::getenv("NO_AUTO") == nullptr);
     }
 
     void StartApplication(Platform::Xaml::ApplicationTheme theme)

@@ -312,8 +312,8 @@
     const match = /^ms-appx:\/\/\//i.exec(source);
     let inPackage;
     if (match) inPackage = source.slice(match[0].length);
-    // A relative source is the package's: the pages lie at its root.
-    else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
+    // A relative or rooted source is the package's: the pages lie at its root.
+    else if (source && !source.startsWith("//") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source.replace(/^\/+/, "");
     else return "";
     const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
