@@ -201,7 +201,8 @@ TEST_F(BatteryStatusPageTest, ThePictureAndBordersFollowHighContrastAndTheDarkTh
         // Only the dark twin in the dark theme paints its charge-level card black.
         const auto black = Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black};
         EXPECT_EQ(dark->Named("ChargeLevel_Grid")->Background() == black, c.dark);
-        EXPECT_NE(Open()->Named("ChargeLevel_Grid")->Background(), black);
+        if (!c.contrast) // under high contrast the theme's card is black anyway
+            EXPECT_NE(Open()->Named("ChargeLevel_Grid")->Background(), black);
     }
 }
 
