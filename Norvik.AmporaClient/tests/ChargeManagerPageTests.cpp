@@ -82,11 +82,29 @@ TEST_F(ChargeManagerPageTest, TheModeInForceSelectsItsOptionAndAnUnknownOneNone)
     Platform::ApplicationData::LocalSettings().Insert("ICS_Supported", std::string("true"));
     auto page = Open();
     ASSERT_EQ(Options(*page), (std::vector<bool>{false, false, true, false}));
-    if (page->ViewModel()->IsICSSupported() || page->ViewModel()->IsIHSSupported()) {
-        EXPECT_EQ(page->Named("ICSToggleButton")->Style(), "ICSToggleON");
-        EXPECT_EQ(page->Named("ICSToggleOnOffText")->Text(), "On") << "the fallback of an empty text";
-        EXPECT_TRUE(page->Named("ICSToggleButton")->IsEnabled());
-    }
+    EXPECT_TRUE(page->ViewModel()->IntelligentChargeScheduler());
+    EXPECT_TRUE(page->Named("ICSToggleButton")->IsEnabled());
+    // The switch's look is published where the platform supports intelligent charging.
+    page->ViewModel()->IsICSSupported(true);
+    page->ViewModel()->UpdatePublicProperties();
+    EXPECT_EQ(page->Named("ICSToggleButton")->Style(), "ICSToggleON");
+    EXPECT_EQ(page->Named("ICSToggleButton")->IsChecked(), true);
+    EXPECT_EQ(page->Named("ICSToggleOnOffText")->Text(), "On") << "the fallback of an empty text";
+
+    // Let-Norvik with the scheduler off, then another option: the switch's off and disabled looks.
+    Platform::ApplicationData::LocalSettings().Insert("ICS_ToggleStatus", std::string("false"));
+    auto off = Open();
+    ASSERT_EQ(Options(*off), (std::vector<bool>{false, false, true, false}));
+    off->ViewModel()->IsICSSupported(true);
+    off->ViewModel()->UpdatePublicProperties();
+    EXPECT_EQ(off->Named("ICSToggleButton")->Style(), "ICSToggleOFF");
+    EXPECT_EQ(off->Named("ICSToggleOnOffText")->Text(), "Off");
+    off->ViewModel()->MaximizeMyBatteryHealthRadioButton(true);
+    off->ViewModel()->LetNorvikManageMyBatteryRadioButton(false);
+    off->ViewModel()->UpdatePublicProperties();
+    EXPECT_EQ(off->Named("ICSToggleButton")->Style(), "ICSToggleDisabled");
+    EXPECT_EQ(off->Named("ICSToggleOnOffText")->Text(), "");
+    EXPECT_FALSE(off->Named("ICSToggleButton")->IsEnabled());
     // Every option area starts unhovered, the selected one too.
     const auto exited = Helpers::ThemeBrush("BCM_PointerExitedFill");
     for (const char* grid : {"MaxHealthGrid", "MinHealthGrid", "LetNorvikGrid", "SetYourBatteryGrid"})
