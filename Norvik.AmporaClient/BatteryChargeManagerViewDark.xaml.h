@@ -1,18 +1,16 @@
-// The charge manager page (dark twin): for now its title and the request it raises to the home page.
+// The charge manager page of the dark theme: the page's code over its own
+// markup, which gives the minimize option's texts itself.
 #pragma once
 
-#include "Platform/xaml/Page.h"
-#include "Platform/xaml/PageType.h"
-
-#include <string_view>
+#include "Norvik.AmporaClient/BatteryChargeManagerView.xaml.h"
 
 namespace Norvik::AmporaClient {
 
 inline constexpr std::string_view BatteryChargeManagerViewDarkMarkup = "ms-appx:///BatteryChargeManagerViewDark.xaml";
 
-class BatteryChargeManagerViewDark : public Platform::Xaml::Page {
+class BatteryChargeManagerViewDark : public BatteryChargeManagerView {
 public:
-    BatteryChargeManagerViewDark();
+    BatteryChargeManagerViewDark() : BatteryChargeManagerView(BatteryChargeManagerViewDarkMarkup, true) {}
 
     static Platform::Xaml::PageType Type()
     {

@@ -1,25 +1,22 @@
-// The battery status page (dark twin): for now its title and the request it raises to the home page.
+// The battery status page of the dark theme: the page's code over its own
+// markup; in the dark application theme its charge-level card is black.
 #pragma once
 
-#include "Norvik.AmporaClient/Helpers/PageSignal.h"
-#include "Platform/xaml/Page.h"
-#include "Platform/xaml/PageType.h"
-
-#include <string_view>
+#include "Norvik.AmporaClient/BatteryStatusView.xaml.h"
 
 namespace Norvik::AmporaClient {
 
 inline constexpr std::string_view BatteryStatusViewDarkMarkup = "ms-appx:///BatteryStatusViewDark.xaml";
 
-class BatteryStatusViewDark : public Platform::Xaml::Page {
+class BatteryStatusViewDark : public BatteryStatusView {
 public:
-    BatteryStatusViewDark();
+    BatteryStatusViewDark() : BatteryStatusView(BatteryStatusViewDarkMarkup, ChangeBatteryModeHyperLinkClicked, true) {}
 
     static Platform::Xaml::PageType Type()
     {
         return Platform::Xaml::PageType::Of<BatteryStatusViewDark>("Norvik.AmporaClient.BatteryStatusViewDark");
     }
-    // Raised (sender-less) for the home page, which navigates.
+    // Raised (sender-less) for the dark home page.
     static inline Helpers::PageSignal ChangeBatteryModeHyperLinkClicked;
 };
 

@@ -1,9 +1,14 @@
-// The help page: for now its title.
+// The help page: titled paragraphs on the battery features, their texts
+// filled from the resources, with the help icon and border of its view model
+// (ViewModel/HelpPageViewModel.h). The dark twin (HelpPageDark) is this code
+// over its own markup, which gives the let-Norvik paragraph itself.
 #pragma once
 
+#include "Norvik.AmporaClient/ViewModel/HelpPageViewModel.h"
 #include "Platform/xaml/Page.h"
 #include "Platform/xaml/PageType.h"
 
+#include <memory>
 #include <string_view>
 
 namespace Norvik::AmporaClient {
@@ -18,6 +23,17 @@ public:
     {
         return Platform::Xaml::PageType::Of<HelpPage>("Norvik.AmporaClient.HelpPage");
     }
+
+    const std::shared_ptr<ViewModel::HelpPageViewModel>& ViewModel() const { return viewModel_; }
+
+protected:
+    HelpPage(std::string_view markup, bool darkTwin);
+
+private:
+    void GetResourceText();
+
+    bool darkTwin_;
+    std::shared_ptr<ViewModel::HelpPageViewModel> viewModel_;
 };
 
 } // namespace Norvik::AmporaClient

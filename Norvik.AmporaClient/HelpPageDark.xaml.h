@@ -1,18 +1,15 @@
-// The help page (dark twin): for now its title.
+// The help page of the dark theme: the help page's code over its own markup.
 #pragma once
 
-#include "Platform/xaml/Page.h"
-#include "Platform/xaml/PageType.h"
-
-#include <string_view>
+#include "Norvik.AmporaClient/HelpPage.xaml.h"
 
 namespace Norvik::AmporaClient {
 
 inline constexpr std::string_view HelpPageDarkMarkup = "ms-appx:///HelpPageDark.xaml";
 
-class HelpPageDark : public Platform::Xaml::Page {
+class HelpPageDark : public HelpPage {
 public:
-    HelpPageDark();
+    HelpPageDark() : HelpPage(HelpPageDarkMarkup, true) {}
 
     static Platform::Xaml::PageType Type()
     {

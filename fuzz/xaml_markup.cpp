@@ -3,7 +3,7 @@
 // the file, then after a byte 1 a second file it may name by Source
 // ("Other.xaml"). A file that reads is then used as a user would: shown,
 // bound to a view model (through its converters too), clicked, selected,
-// drop-downs opened and read by a screen reader. A file
+// drop-downs opened, pointed at, focused and read by a screen reader. A file
 // that does not read must fail as a markup error, nothing else.
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Automation.h"
@@ -95,6 +95,11 @@ void Use(const std::shared_ptr<Element>& root)
         if (auto* slider = dynamic_cast<Slider*>(element.get()))
             (void)slider->UserSet("Value", 50.0);
         (void)element->UserSet("Text", std::string("typed"));
+        element->UserPointer(PointerAction::Entered);
+        element->UserPointer(PointerAction::Pressed);
+        element->UserPointer(PointerAction::Exited);
+        element->UserFocus(true);
+        element->UserFocus(false);
         pending.insert(pending.end(), element->Children().begin(), element->Children().end());
     }
     model->Menus()->RemoveAt(0);

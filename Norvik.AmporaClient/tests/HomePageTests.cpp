@@ -222,7 +222,7 @@ TEST_F(HomePageTest, MenuClicksOpenTheirPagesOrDialogsAndKeepOneEntryOpen)
     auto* about = dynamic_cast<AboutDialog*>(ContentDialog::OpenDialog());
     ASSERT_TRUE(about);
     EXPECT_EQ(Shown(*page), "Norvik.AmporaClient.BatteryChargeManagerView");
-    about->Named("closeButton")->UserClick();
+    about->Named("btnClose")->UserClick();
     EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
     EXPECT_EQ(List(*page, "MenuListView").SelectedIndex(), 1);
     EXPECT_EQ(List(*page, "MenuListViewBottom").SelectedIndex(), -1);

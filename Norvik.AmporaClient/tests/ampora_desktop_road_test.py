@@ -27,7 +27,7 @@ def main():
     command = [fixture, ampora, service, telmora, "--desktop-component", component, "--withhold-capability"]
     with Session(command, width=1100, height=800) as session:
         driver = session.driver
-        wait_until(driver, lambda d: named(d, "MenuListView") and text_of(d, "pageTitle") == "Battery Status",
+        wait_until(driver, lambda d: named(d, "MenuListView") and text_of(d, "tb_BatteryStatus") == "Battery Status",
                    lambda d: "the home page; the page shows: %r; the component says %r"
                    % (d.page_source[:2000], component_log(session.root.name)))
         wait_until(driver, lambda d: "connected" in component_log(session.root.name),

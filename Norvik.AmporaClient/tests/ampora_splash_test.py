@@ -84,7 +84,7 @@ def second_start(root, command, screenshots):
         driver = browser(profile, 1100, 800)
         try:
             driver.get(again.address)
-            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status",
+            wait_until(driver, lambda d: text_of(d, "tb_BatteryStatus") == "Battery Status",
                        lambda d: "the battery status page; the page shows: %r" % d.page_source[:2000])
             assert not named(driver, "done_button") and not overlay_shown(driver), "the consent dialog again"
             save_screenshot(driver, os.path.join(screenshots, "ampora_second_start.png"))

@@ -11,7 +11,7 @@ import shutil
 import sys
 import tempfile
 
-from selenium.common.exceptions import StaleElementReferenceException
+from selenium.common.exceptions import ElementClickInterceptedException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
 from page_browser import Session, named, save_screenshot, text_of, wait_until
@@ -25,7 +25,8 @@ def entry(driver, header):
 
 
 def click(driver, find, what):
-    """Clicks what `find` gives once it is there; a row replaced between finding and clicking is found again."""
+    """Clicks what `find` gives once it is there; a row replaced between finding and clicking is found again,
+    and a click that a passing overlay (the loading dialog) takes is tried again."""
     def attempt(d):
         element = find(d)
         if not element:
@@ -33,7 +34,7 @@ def click(driver, find, what):
         try:
             element.click()
             return True
-        except StaleElementReferenceException:
+        except (StaleElementReferenceException, ElementClickInterceptedException):
             return False
     wait_until(driver, attempt, what)
 
@@ -50,21 +51,20 @@ def walk_menu(driver, shot, close_settings):
     """Each of the six entries opens its page or dialog, and the hamburger folds
     the pane and brings it back; `shot(name)` saves a screenshot of each step,
     `close_settings(driver)` answers the consent dialog that Settings opens."""
-    pages = (("Battery Charge Manager", "Battery Charge Manager"), ("System Controls", "System Controls"),
-             ("Help", "Help"), ("Battery Status", "Battery Status"))
-    # The element that shows a page's title, where the page names it otherwise.
-    title_element = {"System Controls": "SystemControlHeaderText"}
-    for header, title in pages:
+    # Each page by its menu header, the element that holds its title, and the title.
+    pages = (("Battery Charge Manager", "BatteryChargeManagerMainPageText", "Battery Charge Manager"),
+             ("System Controls", "SystemControlHeaderText", "System Controls"),
+             ("Help", "txtHelpMenu", "Help"), ("Battery Status", "tb_BatteryStatus", "Battery Status"))
+    for header, element, title in pages:
         click_entry(driver, header)
-        shown = title_element.get(header, "pageTitle")
-        wait_until(driver, lambda d: text_of(d, shown) == title,
-                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, shown)))
+        wait_until(driver, lambda d: text_of(d, element) == title,
+                   lambda d: "%s opens its page; the title reads %r" % (header, text_of(d, element)))
         shot(header.replace(" ", "_").lower())
 
     click_entry(driver, "About")
-    wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "aboutTitle") == "About", "the About dialog")
+    wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "txtTitle") == "Norvik Ampora", "the About dialog")
     shot("about")
-    click(driver, lambda d: named(d, "closeButton"), "closeButton")
+    click(driver, lambda d: named(d, "btnClose"), "btnClose")
     wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
 
     click_entry(driver, "Settings")
@@ -112,7 +112,7 @@ def main():
             wait_until(driver, lambda d: named(d, "done_button").is_enabled(), "Done enabled")
             click(driver, lambda d: named(d, "done_button"), "done_button")
             wait_until(driver, lambda d: not overlay_shown(d) and not named(d, "done_button"), "the dialog closed")
-            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Battery Status", "the battery status page")
+            wait_until(driver, lambda d: text_of(d, "tb_BatteryStatus") == "Battery Status", "the battery status page")
             save_screenshot(driver, os.path.join(screenshots, "home_battery_status.png"))
 
             def close_settings(d):
@@ -122,7 +122,7 @@ def main():
                 wait_until(d, lambda d: not overlay_shown(d), "the consent dialog closed again")
             walk_menu(driver, lambda name: save_screenshot(driver, os.path.join(screenshots, "home_%s.png" % name)),
                       close_settings)
-            assert text_of(driver, "pageTitle") == "Battery Status"
+            assert text_of(driver, "tb_BatteryStatus") == "Battery Status"
 
             driver.quit()
             session.driver = None
@@ -140,7 +140,7 @@ def main():
             click(driver, lambda d: named(d, "done_button"), "done_button")
             wait_until(driver, lambda d: not overlay_shown(d), "the dialog closed")
             click_entry(driver, "Help")
-            wait_until(driver, lambda d: text_of(d, "pageTitle") == "Help", "the dark help page")
+            wait_until(driver, lambda d: text_of(d, "txtHelpMenu") == "Help", "the dark help page")
             save_screenshot(driver, os.path.join(screenshots, "home_dark_help.png"))
             driver.quit()
             session.driver = None

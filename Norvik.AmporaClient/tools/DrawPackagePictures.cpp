@@ -249,6 +249,97 @@ bool DrawIcon(const std::filesystem::path& file, Icon icon, Rgb ink)
     return written;
 }
 
+// The battery status page's charge level: a battery 96 x 48 filled to its
+// step, with a bolt while on external power.
+bool DrawChargeLevel(const std::filesystem::path& file, int step, bool charging)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 96, 48);
+    cairo_t* cr = cairo_create(surface);
+    const Rgb ink = step <= 10 ? Rgb{0.77, 0.17, 0.11} : Rgb{0.06, 0.55, 0.25};
+    cairo_set_line_width(cr, 3);
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    cairo_rectangle(cr, 3, 6, 82, 36);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 86, 17, 7, 14);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+    cairo_rectangle(cr, 7, 10, 74.0 * step / 100.0, 28);
+    cairo_fill(cr);
+    if (charging) {
+        cairo_set_source_rgb(cr, 1, 0.8, 0.1);
+        cairo_move_to(cr, 50, 8);
+        cairo_line_to(cr, 36, 26);
+        cairo_line_to(cr, 46, 26);
+        cairo_line_to(cr, 40, 40);
+        cairo_line_to(cr, 56, 21);
+        cairo_line_to(cr, 46, 21);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    const bool written = WritePng(surface, file);
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+enum class Mark { Close, Warning, Shadow, LargeBattery };
+
+// The charge manager's, About dialog's and warnings' pictures, 48 x 48.
+bool DrawMark(const std::filesystem::path& file, Mark mark, Rgb ink)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconPixels, kIconPixels);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kIconScale, kIconScale);
+    cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+    cairo_set_line_width(cr, 1.8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    switch (mark) {
+    case Mark::Close:
+        cairo_move_to(cr, 6, 6);
+        cairo_line_to(cr, 18, 18);
+        cairo_move_to(cr, 18, 6);
+        cairo_line_to(cr, 6, 18);
+        cairo_stroke(cr);
+        break;
+    case Mark::Warning:
+        cairo_move_to(cr, 12, 3);
+        cairo_line_to(cr, 22, 21);
+        cairo_line_to(cr, 2, 21);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_move_to(cr, 12, 9);
+        cairo_line_to(cr, 12, 15);
+        cairo_stroke(cr);
+        cairo_arc(cr, 12, 18, 1.1, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case Mark::Shadow:
+        cairo_save(cr);
+        cairo_translate(cr, 12, 12);
+        cairo_scale(cr, 10, 2.5);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        break;
+    case Mark::LargeBattery:
+        cairo_rectangle(cr, 7, 4, 10, 17);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, 10, 2, 4, 2);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 9, 11, 6, 8);
+        cairo_fill(cr);
+        break;
+    }
+    cairo_destroy(cr);
+    const bool written = WritePng(surface, file);
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -307,5 +398,38 @@ int main(int argc, char** argv)
     };
     for (const auto& icon : icons)
         ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
+    // The battery pages' and the About dialog's pictures.
+    const struct {
+        const char* name;
+        Icon icon;
+        Rgb ink;
+    } pageIcons[] = {
+        {"MyBattery_white.png", Icon::BatteryStatus, white},
+        {"SmartBattery_Managerlogo.png", Icon::ChargeManager, accent},
+        {"helpIcon.png", Icon::Help, white},
+    };
+    for (const auto& icon : pageIcons)
+        ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
+    const Rgb orange{0.85, 0.45, 0.0}, red{0.77, 0.17, 0.11}, grey{0.6, 0.6, 0.6}, darkGrey{0.25, 0.25, 0.25};
+    const struct {
+        const char* name;
+        Mark mark;
+        Rgb ink;
+    } marks[] = {
+        {"Close.png", Mark::Close, black},
+        {"ReplacementIcon.png", Mark::Warning, orange},
+        {"RedWarningIcon.png", Mark::Warning, red},
+        {"batteryBottomShadow.png", Mark::Shadow, grey},
+        {"batteryBottomShadowDarkVersion.png", Mark::Shadow, darkGrey},
+        {"LightVersionBattery.png", Mark::LargeBattery, accent},
+        {"DarkVersionBattery.png", Mark::LargeBattery, white},
+    };
+    for (const auto& mark : marks)
+        ok = DrawMark(package / "Image" / mark.name, mark.mark, mark.ink) && ok;
+    for (int step = 0; step <= 100; step += 10) {
+        const std::string level = std::to_string(step) + ".png";
+        ok = DrawChargeLevel(package / "Image" / ("battery_level_" + level), step, true) && ok;
+        ok = DrawChargeLevel(package / "Image" / ("battery_nocharging_" + level), step, false) && ok;
+    }
     return ok ? 0 : 1;
 }

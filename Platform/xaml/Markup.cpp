@@ -13,6 +13,7 @@
 #include "Platform/xaml/SplitView.h"
 #include "Platform/xaml/TeachingTip.h"
 #include "Platform/xaml/ThemeShadow.h"
+#include "Platform/xaml/ToolTip.h"
 #include "Platform/xml/XmlNesting.h"
 
 #include <pugixml.hpp>
@@ -117,6 +118,8 @@ std::shared_ptr<Element> MakeBuiltIn(std::string_view type, const std::string& n
         return std::make_shared<TeachingTip>(name);
     if (type == "ThemeShadow")
         return std::make_shared<ThemeShadow>(name);
+    if (type == "ToolTip")
+        return std::make_shared<ToolTip>(name);
     return nullptr;
 }
 
@@ -468,6 +471,18 @@ public:
                 Fail("an item container style is no Style");
             auto resources = context_->Resources();
             list->ItemContainerStyle(ReadStyle(style, resources ? *resources : ResourceDictionary()));
+        } else if (property == "ToolTip") {
+            // The tip becomes the element's child: it is found by name and reads the element's data context.
+            auto content = firstElement(node);
+            if (!content)
+                Fail("an empty tooltip");
+            auto built = Build(content);
+            if (built->Type() != "ToolTip") {
+                auto tip = std::make_shared<ToolTip>();
+                tip->AddChild(std::move(built));
+                built = std::move(tip);
+            }
+            element.AddChild(std::move(built));
         } else if (property == "Behaviors") {
             ReadEventTriggers(element, node);
         } else if (property == "Pane" || property == "Content") {

@@ -18,7 +18,8 @@
 // - list items, item templates (<ListView.ItemTemplate>), item container
 //   styles, and a split view's <SplitView.Pane> and <SplitView.Content>.
 // Controls the stand-in knows are made as their classes (ListView, Slider,
-// SplitView, Frame, ProgressRing, Image, ListViewItem); a page's own element
+// SplitView, Frame, ProgressRing, Image, ListViewItem, ToolTip, the last
+// from <ToolTipService.ToolTip> becoming its element's child); a page's own element
 // classes ("local:AccessibleListView") come from the types it passes, and so
 // do its value converters ("<local:InverseConverter x:Key="K"/>" among the
 // resources, named by bindings' Converter={StaticResource K}).

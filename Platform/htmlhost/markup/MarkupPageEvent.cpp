@@ -74,7 +74,7 @@ std::optional<double> Side(const std::string& text)
 bool IsClickable(const std::string& type)
 {
     return type == "Button" || type == "HyperlinkButton" || type == "RadioButton" || type == "CheckBox" ||
-           type == "ToggleSwitch" || type == "ToggleButton";
+           type == "ToggleSwitch" || type == "ToggleButton" || type == "Hyperlink";
 }
 
 std::optional<Xaml::PointerAction> PointerActionOf(const std::string& text)

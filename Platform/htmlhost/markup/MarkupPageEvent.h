@@ -1,5 +1,5 @@
 // What the markup page posts, as the host's page calls ("method", text args):
-//   "markup.click"  [node]                 a button, link, radio button, check box or switch
+//   "markup.click"  [node]                 a button, link, radio button, check box, toggle or switch
 //   "markup.select" [node, index]          a ComboBox's or ListView's item (-1: none)
 //   "markup.open"   [node]                 a ComboBox's drop-down opened
 //   "markup.input"  [node, number]         a Slider's value

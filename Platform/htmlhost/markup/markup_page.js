@@ -123,7 +123,38 @@
 
   const builders = {
     TextBlock(view) {
-      view.el = view.caption = make("div", "tb");
+      // Its own text, then its runs and links.
+      view.el = view.box = make("div", "tb");
+      view.caption = make("span");
+      view.el.append(view.caption);
+    },
+    Run(view) {
+      view.el = view.caption = make("span", "run");
+    },
+    Hyperlink(view) {
+      view.el = view.box = make("span", "link");
+      view.el.setAttribute("role", "link");
+      view.el.tabIndex = 0;
+      view.caption = make("span");
+      view.el.append(view.caption);
+      clickable(view, view.el);
+    },
+    ToolTip(view) {
+      view.el = view.box = make("div", "tooltip");
+      view.el.setAttribute("role", "tooltip");
+      view.caption = make("span");
+      view.el.append(view.caption);
+    },
+    Rectangle(view) {
+      view.el = make("div", "shape");
+    },
+    Line(view) {
+      view.el = make("div", "shape line");
+    },
+    Path(view) {
+      // A path's geometry is not drawn: it shows as a chevron in its stroke or fill.
+      view.el = make("div", "shape path");
+      view.el.textContent = "\u203A";
     },
     Button(view) {
       view.el = view.control = make("button", "button");
@@ -235,7 +266,10 @@
     for (const child of children(node)) {
       const childView = build(child, view);
       view.childViews.push(childView);
-      if (view.node.type === "ComboBox") {
+      if (child.type === "ToolTip") {
+        // Tips lie over the page, placed beside their target when shown.
+        tipLayer().append(childView.el);
+      } else if (view.node.type === "ComboBox") {
         view.control.append(childView.el);
       } else if (view.rows) {
         const row = make("div", "row");
@@ -253,7 +287,34 @@
     return view;
   }
 
+  function tipLayer() {
+    let layer = document.getElementById("tips");
+    if (!layer) {
+      layer = make("div");
+      layer.id = "tips";
+      document.body.append(layer);
+    }
+    return layer;
+  }
+
+  function placeTip(view) {
+    const el = view.el;
+    const target = view.parent ? view.parent.el : null;
+    if (el.hidden || !target) return;
+    const box = target.getBoundingClientRect();
+    const placement = text(view.node, "Placement") || "Top";
+    el.style.left = el.style.top = "";
+    const tip = el.getBoundingClientRect();
+    let left = box.left, top = box.top - tip.height - 6;
+    if (placement === "Bottom") top = box.bottom + 6;
+    if (placement === "Left") { left = box.left - tip.width - 6; top = box.top; }
+    if (placement === "Right") { left = box.right + 6; top = box.top; }
+    el.style.left = Math.max(0, left + window.scrollX) + "px";
+    el.style.top = Math.max(0, top + window.scrollY) + "px";
+  }
+
   function forget(view) {
+    if (view.node.type === "ToolTip") view.el.remove();
     views.delete(view.node.id);
     view.childViews.forEach(forget);
   }
@@ -267,10 +328,8 @@
     const match = /^ms-appx:\/\/\//i.exec(source);
     let inPackage;
     if (match) inPackage = source.slice(match[0].length);
-    // A relative source is the package's: the pages lie at its root; so is one from the root ("/Image/x.png").
-    else if (source && !source.startsWith("/") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source;
-    // So is one from the package's root ("/Image/x.png"), as the pages' view models give them.
-    else if (source && source.startsWith("/") && !source.startsWith("//")) inPackage = source.slice(1);
+    // A relative or rooted source is the package's: the pages lie at its root.
+    else if (source && !source.startsWith("//") && !/^[a-z][a-z0-9+.-]*:/i.test(source)) inPackage = source.replace(/^\/+/, "");
     else return "";
     const path = inPackage.split("/").map(encodeURIComponent).join("/");
     return "/ms-appx/" + path + "?token=" + encodeURIComponent(token);
@@ -384,7 +443,27 @@
     switch (node.type) {
       case "TextBlock":
         view.caption.textContent = text(node, "Text") || runs(node);
-        view.caption.classList.toggle("nowrap", text(node, "TextWrapping") === "NoWrap");
+        el.classList.toggle("nowrap", text(node, "TextWrapping") === "NoWrap");
+        break;
+      case "Run":
+        view.caption.textContent = text(node, "Text");
+        break;
+      case "Hyperlink":
+        view.caption.textContent = runs(node);
+        break;
+      case "ToolTip":
+        view.caption.textContent = text(node, "Content");
+        el.hidden = !flag(node, "IsOpen", false) || text(node, "Visibility") === "Collapsed";
+        el.dataset.style = text(node, "Style");
+        requestAnimationFrame(() => placeTip(view));
+        break;
+      case "Rectangle":
+      case "Line":
+        style.backgroundColor = colour(prop(node, "Fill")) || colour(prop(node, "Stroke"));
+        if (node.type === "Line" && !style.height) style.height = (number(node, "StrokeThickness") || 1) + "px";
+        break;
+      case "Path":
+        style.color = colour(prop(node, "Stroke")) || colour(prop(node, "Fill")) || style.color;
         break;
       case "Button":
         view.caption.textContent = text(node, "Content");
@@ -472,6 +551,7 @@
     const overlay = document.getElementById("overlay");
     content.replaceChildren();
     overlay.replaceChildren();
+    tipLayer().replaceChildren();
     if (snapshot.content && Number.isInteger(snapshot.content.id)) content.append(build(snapshot.content, null).el);
     const dialog = snapshot.dialog && Number.isInteger(snapshot.dialog.id) ? build(snapshot.dialog, null) : null;
     if (dialog) overlay.append(dialog.el);

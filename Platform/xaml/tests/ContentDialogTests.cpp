@@ -2,6 +2,7 @@
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/winrt/HResultError.h"
 #include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/MessageDialog.h"
 #include "Platform/xaml/Window.h"
 
 #include <memory>
@@ -94,6 +95,29 @@ TEST_F(ContentDialogTest, WorkPostedToTheWindowRunsWhenTheUiThreadPumpsAndAReset
     EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
     EXPECT_NE(Window::Dispatcher(), old);
     EXPECT_EQ(ran, 1);
+}
+
+TEST_F(ContentDialogTest, AMessageDialogShowsItsTextOverTheWindowUntilClosedEvenWhenItsCallerLetGo)
+{
+    Task<void> shown;
+    {
+        MessageDialog message("The drop-down could not open.", "Schedule");
+        shown = message.ShowAsync();
+    }
+    auto* open = ContentDialog::OpenDialog();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->Root()->StringOr("Title", ""), "Schedule");
+    EXPECT_EQ(open->Root()->StringOr("CloseButtonText", ""), "Close");
+    EXPECT_EQ(open->Root()->FindName("MessageDialogContent")->Text(), "The drop-down could not open.");
+    EXPECT_FALSE(shown.is_ready());
+
+    // Only one dialog at a time, as for content dialogs.
+    MessageDialog second("another");
+    EXPECT_THROW((void)second.ShowAsync(), HResultError);
+
+    open->Hide();
+    EXPECT_TRUE(shown.is_ready());
+    EXPECT_EQ(ContentDialog::OpenDialog(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,275 @@
+#include "Norvik.AmporaClient/BatteryChargeManagerView.xaml.h"
+#include "Norvik.AmporaClient/BatteryChargeManagerViewDark.xaml.h"
+#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
+#include "Norvik.AmporaClient/tests/BatteryPageTestSupport.h"
+#include "Norvik.AmporaClientLibrary/PowerConstants.h"
+#include "Platform/xaml/ApplicationView.h"
+#include "Platform/xaml/ToolTip.h"
+#include "Platform/xaml/Window.h"
+
+#include <gtest/gtest.h>
+
+namespace Norvik::AmporaClient {
+namespace {
+
+using AmporaClientLibrary::PowerConstants;
+using Platform::Xaml::PointerAction;
+using Platform::Xaml::Visibility;
+
+// The charge manager page on the simulated firmware, read to its end.
+class ChargeManagerPageTest : public Testing::BatteryPageTest {
+protected:
+    template <class P = BatteryChargeManagerView>
+    std::shared_ptr<P> Open()
+    {
+        LoadingNotices notices;
+        auto page = std::make_shared<P>();
+        EXPECT_TRUE(PumpUntil([&] { return notices.Settled(); })) << "the mode read did not end " << notices.opened << " " << notices.closed;
+        return page;
+    }
+    static bool Checked(const BatteryChargeManagerView& page, const char* radio)
+    {
+        return page.Named(radio)->IsChecked().value_or(false);
+    }
+    static std::vector<bool> Options(const BatteryChargeManagerView& page)
+    {
+        return {Checked(page, "maximizeMyBatteryHealthRadioButton"), Checked(page, "minimizeMyBatteryHealthRadioButton"),
+                Checked(page, "letNorvikManageMyBatteryRadioButton"), Checked(page, "setYourBatteryScheduleRadioButton")};
+    }
+    // Presses an option's area as the user does, and waits for the choice to end.
+    void Press(const BatteryChargeManagerView& page, const char* grid)
+    {
+        LoadingNotices notices;
+        page.Named(grid)->UserPointer(PointerAction::Pressed);
+        EXPECT_TRUE(PumpUntil([&] { return notices.Settled(); })) << grid << " did not end";
+    }
+    static std::string Maximize() { return std::string(PowerConstants::maxHealthData); }
+    static std::string LetNorvik() { return std::string(PowerConstants::letNorvikData); }
+};
+
+TEST_F(ChargeManagerPageTest, TheFirmwaresNamingDecidesWhetherTheMinimizeOptionIsOffered)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> values;
+        Visibility shown;
+    };
+    const std::string min(PowerConstants::minHealthDatacq2);
+    const Case cases[] = {
+        {"first naming", {Maximize(), LetNorvik()}, Visibility::Collapsed},
+        {"second naming", {std::string(PowerConstants::maxHealthDatacq2), std::string(PowerConstants::letNorvikDatacq2), min},
+         Visibility::Visible},
+        {"third naming", {std::string(PowerConstants::maxHealthDatacq3), std::string(PowerConstants::letNorvikDatacq3), min},
+         Visibility::Visible},
+        {"no naming it knows: left as it was", {"Balanced", "Adaptive"}, Visibility::Visible},
+    };
+    OpenInProcessRoad();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HealthManagerValues(c.values, c.values[1]);
+        auto page = Open();
+        EXPECT_EQ(page->Named("MinHealthGrid")->Visibility(), c.shown);
+        EXPECT_EQ(page->ViewModel()->MinimizeOptionVisibility(), c.shown);
+    }
+}
+
+TEST_F(ChargeManagerPageTest, TheModeInForceSelectsItsOptionAndAnUnknownOneNone)
+{
+    OpenInProcessRoad();
+    Strings({{"txtOn", ""}, {"txtOff", "Off"}});
+    HealthManagerValues({Maximize(), LetNorvik()}, LetNorvik());
+    Platform::ApplicationData::LocalSettings().Insert("ICS_ToggleStatus", std::string("true"));
+    Platform::ApplicationData::LocalSettings().Insert("ICS_Supported", std::string("true"));
+    auto page = Open();
+    ASSERT_EQ(Options(*page), (std::vector<bool>{false, false, true, false}));
+    EXPECT_TRUE(page->ViewModel()->IntelligentChargeScheduler());
+    EXPECT_TRUE(page->Named("ICSToggleButton")->IsEnabled());
+    // The switch's look is published where the platform supports intelligent charging.
+    page->ViewModel()->IsICSSupported(true);
+    page->ViewModel()->UpdatePublicProperties();
+    EXPECT_EQ(page->Named("ICSToggleButton")->Style(), "ICSToggleON");
+    EXPECT_EQ(page->Named("ICSToggleButton")->IsChecked(), true);
+    EXPECT_EQ(page->Named("ICSToggleOnOffText")->Text(), "On") << "the fallback of an empty text";
+
+    // Let-Norvik with the scheduler off, then another option: the switch's off and disabled looks.
+    Platform::ApplicationData::LocalSettings().Insert("ICS_ToggleStatus", std::string("false"));
+    auto off = Open();
+    ASSERT_EQ(Options(*off), (std::vector<bool>{false, false, true, false}));
+    off->ViewModel()->IsICSSupported(true);
+    off->ViewModel()->UpdatePublicProperties();
+    EXPECT_EQ(off->Named("ICSToggleButton")->Style(), "ICSToggleOFF");
+    EXPECT_EQ(off->Named("ICSToggleOnOffText")->Text(), "Off");
+    off->ViewModel()->MaximizeMyBatteryHealthRadioButton(true);
+    off->ViewModel()->LetNorvikManageMyBatteryRadioButton(false);
+    off->ViewModel()->UpdatePublicProperties();
+    EXPECT_EQ(off->Named("ICSToggleButton")->Style(), "ICSToggleDisabled");
+    EXPECT_EQ(off->Named("ICSToggleOnOffText")->Text(), "");
+    EXPECT_FALSE(off->Named("ICSToggleButton")->IsEnabled());
+    // Every option area starts unhovered, the selected one too.
+    const auto exited = Helpers::ThemeBrush("BCM_PointerExitedFill");
+    for (const char* grid : {"MaxHealthGrid", "MinHealthGrid", "LetNorvikGrid", "SetYourBatteryGrid"})
+        EXPECT_EQ(page->Named(grid)->Background(), exited) << grid;
+
+    HealthManagerValues({"Balanced", "Adaptive"}, "Balanced");
+    Platform::ApplicationData::LocalSettings().Insert("PeakShift_Enabled", std::string("false"));
+    auto unknown = Open();
+    EXPECT_EQ(Options(*unknown), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(unknown->Named("ICSToggleButton")->IsEnabled(), false);
+}
+
+TEST_F(ChargeManagerPageTest, ChoosingMaximizeWritesItAndAFailedWriteShowsTheFirmwaresModeAgain)
+{
+    OpenInProcessRoad();
+    HealthManagerValues({Maximize(), LetNorvik()}, LetNorvik());
+    auto page = Open();
+    ASSERT_EQ(Options(*page), (std::vector<bool>{false, false, true, false}));
+
+    // The firmware refuses the change: the page must not claim a mode the firmware does not have.
+    service.Knobs().SetCommandStatus(std::string("NorvikSysInfoRpcEndpoint"), "WMIService", 64, 5);
+    Press(*page, "MaxHealthGrid");
+    EXPECT_EQ(HealthValue(), LetNorvik());
+    EXPECT_EQ(Options(*page), (std::vector<bool>{false, false, true, false}));
+    EXPECT_FALSE(page->ViewModel()->MaximizeMyBatteryHealthRadioButton());
+
+    service.Knobs().Clear();
+    Press(*page, "MaxHealthGrid");
+    EXPECT_EQ(HealthValue(), Maximize());
+    EXPECT_EQ(Options(*page), (std::vector<bool>{true, false, false, false}));
+    // A new page reads the firmware's mode afresh.
+    EXPECT_EQ(Options(*Open()), (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(ChargeManagerPageTest, ChoosingTheScheduleAsksTheHomePageForTheSchedulePage)
+{
+    OpenInProcessRoad();
+    HealthManagerValues({Maximize(), LetNorvik()}, Maximize());
+    int asked = 0;
+    auto token = HelperViewModels::BatteryChargeHelperViewModel::ChargeSchedulerSelected.Add([&] { ++asked; });
+    auto page = Open();
+    Press(*page, "SetYourBatteryGrid");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Options(*page), (std::vector<bool>{false, false, false, true}));
+}
+
+TEST_F(ChargeManagerPageTest, HoveringAnotherOptionShowsTheHandAndLeavingTheArrow)
+{
+    OpenInProcessRoad();
+    HealthManagerValues({Maximize(), LetNorvik()}, Maximize());
+    auto page = Open();
+    using Platform::Xaml::CoreCursorType;
+    using Platform::Xaml::Window;
+    page->Named("MaxHealthGrid")->UserPointer(PointerAction::Entered);
+    EXPECT_EQ(Window::PointerCursor(), CoreCursorType::Arrow) << "the selected option changes nothing";
+    page->Named("LetNorvikGrid")->UserPointer(PointerAction::Entered);
+    EXPECT_EQ(Window::PointerCursor(), CoreCursorType::Hand);
+    page->Named("LetNorvikGrid")->UserPointer(PointerAction::Exited);
+    EXPECT_EQ(Window::PointerCursor(), CoreCursorType::Arrow);
+}
+
+TEST_F(ChargeManagerPageTest, TheTooltipFollowsTheWindowsWidthAndEdgesAndClosesAfterFifteenSeconds)
+{
+    struct Case {
+        double width;
+        bool left, right;
+        double tipWidth; // 0: automatic
+        Platform::Xaml::PlacementMode placement;
+        const char* style;
+    };
+    using Platform::Xaml::PlacementMode;
+    const Case cases[] = {
+        {710, false, false, 200, PlacementMode::Left, "RightCustomToolTip"},
+        {711, false, false, 0, PlacementMode::Left, "RightCustomToolTip"},
+        {889, false, false, 0, PlacementMode::Left, "RightCustomToolTip"},
+        {889, true, true, 0, PlacementMode::Left, "RightCustomToolTip"},
+        {890, false, false, 0, PlacementMode::Right, "LeftCustomToolTip"},
+        {890, true, true, 0, PlacementMode::Right, "LeftCustomToolTip"},
+        {1200, true, false, 0, PlacementMode::Left, "RightCustomToolTip"},
+        {600, false, true, 200, PlacementMode::Right, "RightCustomToolTip"},
+    };
+    OpenInProcessRoad();
+    auto page = Open();
+    auto tip = std::dynamic_pointer_cast<Platform::Xaml::ToolTip>(page->Named("LearnMoreToolTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->PlacementTarget(), page->Named("LearnMoreText"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.left ? " left" : "") + (c.right ? " right" : ""));
+        Platform::Xaml::ApplicationView::SetDisplayEdgesForTest(c.left, c.right);
+        Platform::Xaml::Window::SetBoundsForTest({0, 0, c.width, 700});
+        EXPECT_EQ(tip->Width(), c.tipWidth);
+        EXPECT_EQ(tip->Placement(), c.placement);
+        EXPECT_EQ(tip->Style(), c.style);
+    }
+
+    // The wait alone moves the clock now.
+    TestClock().SetAutoAdvance(false);
+    auto link = page->Named("LearnMoreText");
+    link->UserFocus(true);
+    EXPECT_TRUE(tip->IsOpen());
+    TestClock().Advance(BatteryChargeManagerView::ToolTipOpenTime - Platform::Milliseconds(1));
+    PumpUiThread();
+    EXPECT_TRUE(tip->IsOpen()) << "closed before its time";
+    TestClock().Advance(Platform::Milliseconds(1));
+    PumpUiThread();
+    EXPECT_FALSE(tip->IsOpen()) << "open though the focus stayed";
+
+    link->UserFocus(true);
+    link->UserFocus(false);
+    EXPECT_FALSE(tip->IsOpen()) << "losing the focus closes it at once";
+}
+
+TEST_F(ChargeManagerPageTest, APageLeftWhileItsWorkIsPendingIsNeverReached)
+{
+    OpenInProcessRoad();
+    auto page = std::make_shared<BatteryChargeManagerViewDark>();
+    page->Named("LearnMoreText")->UserFocus(true);
+    std::weak_ptr<HelperViewModels::BatteryChargeHelperViewModel> model = page->ViewModel();
+    page.reset();
+    // The mode read, the tooltip's wait and a size change come after the page went.
+    TestClock().Advance(BatteryChargeManagerView::ToolTipOpenTime);
+    Platform::Xaml::Window::SetBoundsForTest({0, 0, 640, 480});
+    PumpUntil([&] { return model.expired(); });
+    EXPECT_TRUE(model.expired());
+}
+
+TEST_F(ChargeManagerPageTest, TheDarkTwinKeepsItsOwnMinimizeTexts)
+{
+    OpenInProcessRoad();
+    Strings({{"txtMinimizeMyBatteryHealthManagement", "from the resources"}, {"txtWarningTitle", "Note"}});
+    auto light = Open();
+    auto dark = Open<BatteryChargeManagerViewDark>();
+    EXPECT_EQ(light->Named("MinimizeMyBatterHealthText")->Text(), "from the resources");
+    EXPECT_NE(dark->Named("MinimizeMyBatterHealthText")->Text(), "from the resources");
+    EXPECT_FALSE(dark->Named("MinimizeMyBatterHealthText")->Text().empty());
+    EXPECT_EQ(light->Named("WarningText")->Text(), "Note   ");
+}
+
+TEST_F(ChargeManagerPageTest, TheLooksFollowHighContrastAndTheDarkTheme)
+{
+    struct Case {
+        bool contrast;
+        const char* scheme;
+        bool dark;
+        double border;
+        const char* logo;
+    };
+    const Case cases[] = {
+        {false, "", false, 0, "/Image/SmartBattery_Managerlogo.png"},
+        {true, "High Contrast White", false, 2, "/Image/SmartBattery_Manager_black.png"},
+        {true, "High Contrast Black", false, 2, "/Image/SmartBattery_Manager_white.png"},
+        {false, "", true, 2, "/Image/SmartBattery_Manager_white.png"},
+        {true, "High Contrast White", true, 2, "/Image/SmartBattery_Manager_white.png"},
+    };
+    OpenInProcessRoad();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
+        Platform::Xaml::SetHighContrastForTest(c.contrast, c.scheme);
+        StartApplication(c.dark ? Platform::Xaml::ApplicationTheme::Dark : Platform::Xaml::ApplicationTheme::Light);
+        auto page = Open();
+        EXPECT_EQ(page->ViewModel()->GridBorderThickness(), Platform::Xaml::Thickness::Uniform(c.border));
+        EXPECT_EQ(page->Named("BatteryChargeManagerViewlogo")->StringOr("Source", ""), c.logo);
+        EXPECT_EQ(page->Named("SmartBatteryWarningText")->Visibility() == Visibility::Visible, !c.contrast);
+    }
+}
+
+} // namespace
+} // namespace Norvik::AmporaClient

@@ -1,0 +1,147 @@
+#include "Norvik.AmporaClient/AboutDialog.xaml.h"
+#include "Norvik.AmporaClient/AboutDialogDark.xaml.h"
+#include "Norvik.AmporaClient/ContrastPage.xaml.h"
+#include "Norvik.AmporaClient/HelpPage.xaml.h"
+#include "Norvik.AmporaClient/HelpPageDark.xaml.h"
+#include "Norvik.AmporaClient/Helpers/AppVersion.h"
+#include "Norvik.AmporaClient/tests/BatteryPageTestSupport.h"
+#include "Platform/xaml/ContentDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace Norvik::AmporaClient {
+namespace {
+
+using Platform::Xaml::ApplicationTheme;
+using Platform::Xaml::Thickness;
+
+class HelpAboutTest : public Testing::BatteryPageTest {
+protected:
+    void TearDown() override
+    {
+        if (auto* open = Platform::Xaml::ContentDialog::OpenDialog())
+            open->Hide();
+        BatteryPageTest::TearDown();
+    }
+    void Theme(bool contrast, const char* scheme, bool dark)
+    {
+        Platform::Xaml::SetHighContrastForTest(contrast, scheme);
+        StartApplication(dark ? ApplicationTheme::Dark : ApplicationTheme::Light);
+    }
+};
+
+TEST_F(HelpAboutTest, TheHelpIconAndBorderFollowTheThemeAndHighContrast)
+{
+    struct Case {
+        bool contrast;
+        const char* scheme;
+        bool dark;
+        const char* icon;
+        double border;
+    };
+    const Case cases[] = {
+        {false, "", false, "/Image/Help_Icon.png", 0},
+        {true, "High Contrast White", false, "/Image/Help_Icon.png", 2},
+        {true, "High Contrast Black", false, "/Image/HelpIcon.png", 2},
+        {false, "", true, "/Image/helpIcon.png", 0},
+        {true, "High Contrast Black", true, "/Image/helpIcon.png", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
+        Theme(c.contrast, c.scheme, c.dark);
+        HelpPage page;
+        EXPECT_EQ(page.Named("HelpIcon")->StringOr("Source", ""), c.icon);
+        EXPECT_EQ(page.ViewModel()->GridBorderThickness(), Thickness::Uniform(c.border));
+    }
+}
+
+TEST_F(HelpAboutTest, SwitchingHighContrastOffKeepsTheBorderUntilThePageIsMadeAnew)
+{
+    HelpPage page;
+    Platform::Xaml::SetHighContrastForTest(true, "High Contrast Black");
+    PumpUiThread();
+    EXPECT_EQ(page.ViewModel()->HelpIconPath(), "/Image/HelpIcon.png");
+    Platform::Xaml::SetHighContrastForTest(false);
+    PumpUiThread();
+    EXPECT_EQ(page.ViewModel()->HelpIconPath(), "/Image/Help_Icon.png");
+    EXPECT_EQ(page.ViewModel()->GridBorderThickness(), Thickness::Uniform(2));
+    EXPECT_EQ(HelpPage().ViewModel()->GridBorderThickness(), Thickness::Uniform(0));
+}
+
+TEST_F(HelpAboutTest, TheHelpTextsComeFromTheResourcesAndTheDarkTwinKeepsItsOwnLetNorvikParagraph)
+{
+    Strings({{"txtHelpMenu", "Help"}, {"txtLetNorvikManageMyBatteryHealth", "Let Norvik"},
+             {"txtMinimizeMyBatteryHealthHelp", "light minimize"}, {"txtMinimizeMyBatteryHelp", "dark minimize"}});
+    HelpPage light;
+    HelpPageDark dark;
+    EXPECT_EQ(light.Named("txtHelpMenu")->Text(), "Help");
+    EXPECT_EQ(light.Named("LetNorvikManageMyBattery")->Text(), "Let Norvik");
+    EXPECT_EQ(light.Named("MinimizeMyBatteryHelp")->Text(), "light minimize");
+    EXPECT_EQ(dark.Named("MinimizeMyBatteryHelp")->Text(), "dark minimize");
+    EXPECT_NE(dark.Named("LetNorvikManageMyBattery")->Text(), "Let Norvik");
+    EXPECT_FALSE(dark.Named("LetNorvikManageMyBattery")->Text().empty());
+    // A missing text leaves its block empty.
+    EXPECT_EQ(light.Named("txtHelpSystemControl")->Text(), "");
+}
+
+TEST_F(HelpAboutTest, TheAboutDialogsPicturesFollowTheThemeAndHighContrast)
+{
+    struct Case {
+        bool contrast;
+        const char* scheme;
+        bool dark;
+        const char* battery;
+        const char* shadow;
+        const char* close;
+    };
+    const Case cases[] = {
+        {false, "", false, "/Image/LightVersionBattery.png", "/Image/batteryBottomShadow.png", "/Image/Close.png"},
+        {true, "High Contrast White", false, "/Image/LightVersionBattery.png", "/Image/batteryBottomShadow.png",
+         "/Image/Close.png"},
+        {true, "High Contrast Black", false, "/Image/DarkVersionBattery.png", "/Image/batteryBottomShadowDarkVersion.png",
+         "/Image/Close_White.png"},
+        {true, "High Contrast Black", true, "/Image/LightVersionBattery.png", "/Image/batteryBottomShadow.png",
+         "/Image/Close_White.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
+        Theme(c.contrast, c.scheme, c.dark);
+        ContrastPage dialog;
+        EXPECT_EQ(dialog.Named("BatteryImage")->StringOr("Source", ""), c.battery);
+        EXPECT_EQ(dialog.Named("BatteryBottomShadow")->StringOr("Source", ""), c.shadow);
+        EXPECT_EQ(dialog.Named("CloseIcon")->StringOr("Source", ""), c.close);
+    }
+}
+
+TEST_F(HelpAboutTest, TheAboutTextsShowTheVersionEvenWithoutItsLabel)
+{
+    Strings({{"DisplayName", "Norvik Ampora"}, {"txtVersion", ""}, {"CloseText", "Close"}});
+    AboutDialogDark dialog;
+    EXPECT_EQ(dialog.Named("txt_Version")->Text(), " : " + Helpers::AppVersion::GetAppVersion());
+    EXPECT_EQ(dialog.Named("Title")->Text(), "Norvik Ampora");
+    EXPECT_EQ(dialog.Named("txtTitle")->Text(), "Norvik Ampora");
+    EXPECT_EQ(dialog.Named("btnClose")->Content(), "Close");
+}
+
+TEST_F(HelpAboutTest, BothButtonsCloseEachFormOfTheDialog)
+{
+    for (const char* button : {"btnClose", "btncancel"}) {
+        SCOPED_TRACE(button);
+        auto dialog = std::make_shared<AboutDialog>();
+        auto shown = dialog->ShowAsync();
+        ASSERT_TRUE(dialog->IsOpen());
+        dialog->Named(button)->UserClick();
+        EXPECT_FALSE(dialog->IsOpen());
+        EXPECT_TRUE(shown.is_ready());
+    }
+
+    // The contrast form closes its own dialog element.
+    auto contrast = std::make_shared<ContrastPage>();
+    EXPECT_EQ(contrast->Root()->Name(), "AboutContrastDialog");
+    auto shown = contrast->ShowAsync();
+    contrast->Named("btnClose")->UserClick();
+    EXPECT_FALSE(contrast->IsOpen());
+}
+
+} // namespace
+} // namespace Norvik::AmporaClient

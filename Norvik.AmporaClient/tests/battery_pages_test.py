@@ -1,0 +1,154 @@
+"""The battery pages of the ampora program in headless Chromium, on the
+simulated system service, each on a fresh state root: the battery status page
+shows the machine's 80 % with its charging picture and note; the charge manager
+shows the firmware's let-Norvik mode and no minimize option; pressing the
+maximize option writes "Maximize my battery health" into the service's
+firmware file, and after ampora and the service start again the page shows it;
+help and About open, then close. In the dark theme and under "High Contrast
+Black" the same pages are shot. With no power supply in the machine file the
+battery status page shows the on-battery picture.
+
+Usage: battery_pages_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library> <screenshot folder>"""
+
+import json
+import os
+import sys
+import tempfile
+
+from ampora_splash_test import close_consent
+from home_page_test import click, click_entry, overlay_shown
+from page_browser import Fixture, browser, named, save_screenshot, text_of, wait_until
+
+
+def picture(driver):
+    return driver.execute_script(
+        'const e = document.querySelector(\'[data-name="ChargeLevel_Image"]\'); return e ? e.src : "";')
+
+
+def option_selected(driver, radio):
+    return driver.execute_script(
+        'const e = document.querySelector(\'[data-name="\' + arguments[0] + \'"] input\');'
+        ' return !!(e && e.checked);', radio)
+
+
+def shown(driver, name):
+    element = named(driver, name)
+    return bool(element and element.is_displayed())
+
+
+def firmware_mode(root):
+    path = os.path.join(root, "service", "firmware.json")
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        return json.dumps(json.load(f))
+
+
+class Run:
+    """ampora and the service on `root`, a browser on its pages; the consent dialog of a first start answered."""
+
+    def __init__(self, command, root, width=1100, height=900):
+        self.fixture = Fixture(command[0], root, *command[1:])
+        self.profile = tempfile.TemporaryDirectory()
+        self.driver = browser(self.profile.name, width, height)
+        self.driver.get(self.fixture.address)
+        wait_until(self.driver, lambda d: named(d, "done_button") or text_of(d, "tb_BatteryStatus"),
+                   lambda d: "the home page; the page shows: %r" % d.page_source[:2000], timeout=40)
+        if named(self.driver, "done_button"):
+            close_consent(self.driver)
+
+    def finish(self):
+        self.driver.quit()
+        output = self.fixture.finish()
+        self.profile.cleanup()
+        assert "exit 0" in output, output
+
+
+def battery_status(driver, charging, shot, note=None):
+    """The page with the 80 % picture of the power supply, and the charging note
+    (by default shown while charging; hidden at 80 % once maximize is in force)."""
+    expected = "battery_level_80.png" if charging else "battery_nocharging_80.png"
+    note = charging if note is None else note
+    wait_until(driver, lambda d: text_of(d, "tb_BatteryStatus") == "Battery Status" and expected in picture(d)
+               and text_of(d, "ChargeLevel_Text") == "80%" and text_of(d, "BatteryModeText")
+               and shown(d, "ChargingText") == note and not overlay_shown(d),
+               lambda d: "the battery status page with %s, the note %s; it shows %r, %r, the note %s" % (
+                   expected, note, picture(d), text_of(d, "ChargeLevel_Text"), shown(d, "ChargingText")), timeout=40)
+    if note:
+        assert text_of(driver, "ChargingText") == "Charging"
+    shot("battery_status")
+
+
+def charge_manager(driver, selected, shot):
+    click_entry(driver, "Battery Charge Manager")
+    wait_until(driver, lambda d: text_of(d, "BatteryChargeManagerMainPageText") == "Battery Charge Manager"
+               and option_selected(d, selected) and not overlay_shown(d),
+               lambda d: "the charge manager with %s selected" % selected, timeout=40)
+    assert not shown(driver, "MinHealthGrid"), "the minimize option of a firmware without it"
+    shot("charge_manager")
+
+
+def help_and_about(driver, shot):
+    click_entry(driver, "Help")
+    wait_until(driver, lambda d: text_of(d, "txtHelpMenu") == "Help" and text_of(d, "HelpICS"), "the help page")
+    shot("help")
+    click_entry(driver, "About")
+    wait_until(driver, lambda d: overlay_shown(d) and text_of(d, "txtTitle") == "Norvik Ampora", "the About dialog")
+    assert text_of(driver, "txt_Version").startswith("Version : "), text_of(driver, "txt_Version")
+    shot("about")
+    click(driver, lambda d: named(d, "btnClose"), "btnClose")
+    wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
+
+
+def main():
+    fixture, ampora, service, telmora, screenshots = sys.argv[1:6]
+    command = [fixture, ampora, service, telmora]
+
+    def shooter(driver, kind):
+        return lambda name: save_screenshot(driver, os.path.join(screenshots, "battery_%s_%s.png" % (name, kind)))
+
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(command, root)
+        shot = shooter(run.driver, "light")
+        battery_status(run.driver, True, shot)
+        charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
+        click(run.driver, lambda d: named(d, "MaxHealthGrid"), "the maximize option")
+        wait_until(run.driver, lambda d: option_selected(d, "maximizeMyBatteryHealthRadioButton")
+                   and not overlay_shown(d) and "Maximize my battery health" in firmware_mode(root),
+                   lambda d: "maximize chosen; the firmware holds %s" % firmware_mode(root)[:400], timeout=40)
+        shot("charge_manager_maximize")
+        help_and_about(run.driver, shot)
+        run.finish()
+
+        # Both programs again on the same root: the firmware kept the choice.
+        again = Run(command, root)
+        battery_status(again.driver, True, shooter(again.driver, "second_start"), note=False)
+        charge_manager(again.driver, "maximizeMyBatteryHealthRadioButton", shooter(again.driver, "second_start"))
+        again.finish()
+
+    for kind, extra, contrast in (("dark", ["--theme", "dark"], None), ("high_contrast_black", [], "High Contrast Black")):
+        if contrast:
+            os.environ["AMPORA_CONTRAST"] = contrast
+        try:
+            with tempfile.TemporaryDirectory() as root:
+                run = Run(command + extra, root)
+                shot = shooter(run.driver, kind)
+                battery_status(run.driver, True, shot)
+                charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
+                help_and_about(run.driver, shot)
+                run.finish()
+        finally:
+            os.environ.pop("AMPORA_CONTRAST", None)
+
+    # A machine without a power supply: the on-battery picture, no charging note.
+    with tempfile.TemporaryDirectory() as root:
+        with open(os.path.join(root, "machine.json"), "w") as f:
+            json.dump({"power": {"supply": "NotPresent"}}, f)
+        run = Run(command, root)
+        battery_status(run.driver, False, shooter(run.driver, "on_battery"))
+        run.finish()
+    print("battery pages: ok, screenshots in " + screenshots)
+
+
+if __name__ == "__main__":
+    main()
