@@ -89,8 +89,9 @@ TEST_F(BatteryStatusPageTest, TheChargeLevelPictureAndNoteFollowTheReportThePowe
         auto page = Open();
         EXPECT_EQ(Picture(*page), std::string("ms-appx:///Image/") + c.picture);
         EXPECT_EQ(NoteShown(*page), c.note);
-        if (c.note)
+        if (c.note) {
             EXPECT_EQ(page->Named("ChargingText")->Text(), "Charging");
+        }
     }
 }
 
@@ -201,8 +202,9 @@ TEST_F(BatteryStatusPageTest, ThePictureAndBordersFollowHighContrastAndTheDarkTh
         // Only the dark twin in the dark theme paints its charge-level card black.
         const auto black = Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black};
         EXPECT_EQ(dark->Named("ChargeLevel_Grid")->Background() == black, c.dark);
-        if (!c.contrast) // under high contrast the theme's card is black anyway
+        if (!c.contrast) { // under high contrast the theme's card is black anyway
             EXPECT_NE(Open()->Named("ChargeLevel_Grid")->Background(), black);
+        }
     }
 }
 

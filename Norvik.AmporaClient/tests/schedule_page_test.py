@@ -73,12 +73,12 @@ def buffer(root, key):
 def open_schedule(driver):
     # The consent dialog comes on the first start on a root only.
     wait_until(driver, lambda d: named(d, "MenuListView") and (named(d, "done_button")
-                                                              or text_of(d, "pageTitle") == "Battery Status"),
+                                                              or text_of(d, "tb_BatteryStatus") == "Battery Status"),
                lambda d: "the home page; the page shows: %r" % d.page_source[:2000])
     if named(driver, "done_button"):
         close_consent(driver)
     click_entry(driver, "Battery Charge Manager")
-    click(driver, lambda d: named(d, "ChargeSchedulerButton"), "the charging scheduler")
+    click(driver, lambda d: named(d, "SetYourBatteryGrid"), "the battery schedule option")
     wait_until(driver, lambda d: text_of(d, "tb_Day") == "Day of the Week", "the schedule page")
     wait_until(driver, lambda d: picker(d, "StartTime", MONDAY) is not None
                and len(Select(picker(d, "StartTime", MONDAY)).options) == 48
@@ -122,7 +122,7 @@ def main():
                            chosen(d, "SliderPercentage_ComboBox")))
             assert chosen(driver, "StartTime", 0) is None, "Sunday has no window"
             click(driver, lambda d: named(d, "BackButton"), "the back button")
-            wait_until(driver, lambda d: named(d, "ChargeSchedulerButton"), "back on the charge manager")
+            wait_until(driver, lambda d: named(d, "SetYourBatteryGrid"), "back on the charge manager")
             driver.quit()
             session.driver = None
             assert "exit 0" in again.finish()

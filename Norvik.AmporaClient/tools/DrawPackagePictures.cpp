@@ -410,16 +410,16 @@ int main(int argc, char** argv)
     };
     for (const auto& icon : pageIcons)
         ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
-    const Rgb orange{0.85, 0.45, 0.0}, red{0.77, 0.17, 0.11}, grey{0.6, 0.6, 0.6}, darkGrey{0.25, 0.25, 0.25};
+    const Rgb warningOrange{0.85, 0.45, 0.0}, red{0.77, 0.17, 0.11}, shadowGrey{0.6, 0.6, 0.6}, darkGrey{0.25, 0.25, 0.25};
     const struct {
         const char* name;
         Mark mark;
         Rgb ink;
     } marks[] = {
         {"Close.png", Mark::Close, black},
-        {"ReplacementIcon.png", Mark::Warning, orange},
+        {"ReplacementIcon.png", Mark::Warning, warningOrange},
         {"RedWarningIcon.png", Mark::Warning, red},
-        {"batteryBottomShadow.png", Mark::Shadow, grey},
+        {"batteryBottomShadow.png", Mark::Shadow, shadowGrey},
         {"batteryBottomShadowDarkVersion.png", Mark::Shadow, darkGrey},
         {"LightVersionBattery.png", Mark::LargeBattery, accent},
         {"DarkVersionBattery.png", Mark::LargeBattery, white},
