@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -132,17 +133,43 @@ json WindowToJson(const DesktopWindow& w)
             {"icon", w.icon}};
 }
 
-// Handles in the range and unique; parents and owners named before.
+// Handles in the range and unique; parents and owners listed, and no chain of
+// them comes back to where it started.
 void CheckWindows(const VirtualDesktop& desktop)
 {
-    std::set<std::uintptr_t> seen;
-    for (const auto& w : desktop.windows) {
-        if (w.handle < kVirtualWindowFirst || w.handle >= kVirtualWindowEnd || !seen.insert(w.handle).second) {
+    std::map<std::uintptr_t, std::size_t> index;
+    for (std::size_t i = 0; i < desktop.windows.size(); ++i) {
+        const auto& w = desktop.windows[i];
+        if (w.handle < kVirtualWindowFirst || w.handle >= kVirtualWindowEnd || !index.emplace(w.handle, i).second) {
             throw JsonDamage("a window handle is outside the desktop's range or given twice");
         }
-        if ((w.parent != 0 && (w.parent == w.handle || !seen.contains(w.parent))) ||
-            (w.owner != 0 && (w.owner == w.handle || !seen.contains(w.owner)))) {
-            throw JsonDamage("a window's parent or owner is not a window listed before it");
+    }
+    const auto next = [&](const DesktopWindow& w) -> std::optional<std::size_t> {
+        const std::uintptr_t up = w.parent != 0 ? w.parent : w.owner;
+        if (up == 0) {
+            return std::nullopt;
+        }
+        const auto found = index.find(up);
+        if (found == index.end() || (w.parent != 0 && w.owner != 0)) {
+            throw JsonDamage("a window's parent or owner is not a listed window, or it has both");
+        }
+        return found->second;
+    };
+    // 0 not seen, 1 on the chain being walked, 2 known to end.
+    std::vector<int> mark(desktop.windows.size(), 0);
+    for (std::size_t start = 0; start < desktop.windows.size(); ++start) {
+        std::vector<std::size_t> chain;
+        std::optional<std::size_t> at = start;
+        while (at && mark[*at] != 2) {
+            if (mark[*at] == 1) {
+                throw JsonDamage("a window is its own parent or owner");
+            }
+            mark[*at] = 1;
+            chain.push_back(*at);
+            at = next(desktop.windows[*at]);
+        }
+        for (std::size_t i : chain) {
+            mark[i] = 2;
         }
     }
     std::set<DWORD> ids;

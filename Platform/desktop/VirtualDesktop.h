@@ -6,8 +6,8 @@
 // Handles of these windows lie in their own range, so every process of the
 // root names a window by the same value. A window's rectangle is its normal
 // (restored) one in screen pixels; its show state says whether it is shown
-// minimised or maximised instead. A parent or owner must come earlier in the
-// list, so no chain of parents can loop.
+// minimised or maximised instead. A parent or owner (never both) must be a listed window,
+// and no chain of parents and owners may loop.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
