@@ -3,6 +3,7 @@
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/StateRoot.h"
+#include "Platform/shm/NamedMutex.h"
 
 #include <mutex>
 #include <system_error>
@@ -16,6 +17,7 @@ std::shared_ptr<const VirtualDesktop> g_desktop;
 std::filesystem::path g_desktopRoot;
 
 std::mutex g_updateMutex;   // one change at a time, so no change is lost
+constexpr const char* kFileLockName = "norvik-desktop.json";
 
 const bool g_desktopReset = (RegisterProcessReset([] { ResetCurrentDesktop(); }), true);
 
@@ -67,9 +69,23 @@ bool SetCurrentDesktop(VirtualDesktop desktop)
 bool UpdateCurrentDesktop(const std::function<void(VirtualDesktop&)>& change)
 {
     std::lock_guard update(g_updateMutex);
-    VirtualDesktop copy = *CurrentDesktop();
+    // Several processes move windows: each change starts from the file as the
+    // last of them left it, under a lock of the root, so none is lost.
+    const auto lock = NamedMutex::Create(kFileLockName);
+    const DWORD taken = lock ? lock->Wait(INFINITE) : WAIT_FAILED;
+    VirtualDesktop copy;
+    std::string error;
+    if (auto latest = VirtualDesktop::Load(DesktopFilePath(), &error)) {
+        copy = std::move(*latest);
+    } else {
+        copy = *CurrentDesktop();
+    }
     change(copy);
-    return SetCurrentDesktop(std::move(copy));
+    const bool saved = SetCurrentDesktop(std::move(copy));
+    if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) {
+        lock->Release();
+    }
+    return saved;
 }
 
 void ResetCurrentDesktop()

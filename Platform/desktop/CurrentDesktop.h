@@ -24,7 +24,9 @@ std::shared_ptr<const VirtualDesktop> CurrentDesktop();
 // file cannot be written (the desktop is served by this process all the same).
 [[nodiscard]] bool SetCurrentDesktop(VirtualDesktop desktop);
 
-// Changes a copy of the current desktop and serves it (written as above).
+// Changes the desktop as desktop.json holds it now (the current one when
+// the file cannot be read), under a lock of the root so that no other
+// process's change is lost, and serves it (written as above).
 [[nodiscard]] bool UpdateCurrentDesktop(const std::function<void(VirtualDesktop&)>& change);
 
 // Forgets the desktop read; the test fixture calls it between tests.

@@ -119,5 +119,26 @@ TEST_F(VirtualDesktopFileTest, HandlesNotGivenFollowTheLastOne)
     EXPECT_EQ(desktop->NextHandle(), kVirtualWindowFirst + 0x10C);
 }
 
+TEST_F(VirtualDesktopFileTest, AChangeKeepsWhatAnotherProcessWroteMeanwhile)
+{
+    VirtualDesktop desktop;
+    const std::uintptr_t first =
+        Simulators::AddWindow(desktop, "One", "one", WS_VISIBLE, RECT{0, 0, 10, 10}, 5).handle;
+    Simulators::AddWindow(desktop, "Two", "two", WS_VISIBLE, RECT{0, 0, 10, 10}, 5);
+    ASSERT_TRUE(SetCurrentDesktop(desktop));
+    ASSERT_EQ(CurrentDesktop()->windows.size(), 2u); // this process holds its snapshot
+
+    // Another process of the root moves the second window.
+    VirtualDesktop theirs = desktop;
+    theirs.windows[1].rect = RECT{500, 500, 510, 510};
+    ASSERT_TRUE(theirs.Save(DesktopFilePath()));
+
+    ASSERT_TRUE(UpdateCurrentDesktop([&](VirtualDesktop& d) { d.FindWindow(first)->title = "renamed"; }));
+    ResetCurrentDesktop();
+    const auto now = CurrentDesktop();
+    EXPECT_EQ(now->windows[0].title, "renamed");
+    EXPECT_EQ(now->windows[1].rect, (RECT{500, 500, 510, 510}));
+}
+
 } // namespace
 } // namespace Platform
