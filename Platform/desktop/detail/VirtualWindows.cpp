@@ -119,7 +119,8 @@ std::vector<HWND> VirtualChildWindows(HWND parent)
 BOOL ChangeVirtualWindow(HWND hwnd, const std::function<void(DesktopWindow&)>& change)
 {
     bool found = false;
-    if (IsVirtualHandle(hwnd)) {
+    // A handle that names no window leaves the file alone.
+    if (VirtualWindow(hwnd)) {
         // A failed write still serves the change to this process.
         (void)UpdateCurrentDesktop([&](VirtualDesktop& desktop) {
             if (DesktopWindow* window = desktop.FindWindow(Key(hwnd))) {
