@@ -8,6 +8,7 @@
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ThreadIds.h"
 #include "Platform/desktop/detail/DesktopState.h"
+#include "Platform/desktop/detail/VirtualWindows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -172,6 +173,9 @@ bool SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT fl
                   bool checkFilter, LRESULT* result)
 {
     *result = 0;
+    if (IsVirtualHandle(hwnd)) {
+        return SendToVirtualWindow(hwnd, message, wParam, lParam, flags, timeoutMs, result);
+    }
     DesktopState& state = State();
     std::shared_ptr<ThreadQueue> target;
     {
@@ -285,7 +289,10 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DesktopState& state = State();
         std::lock_guard lock(state.mutex);
         WindowRecord* window = state.Find(hwnd);
-        if (!window && IsSharedWindowHandle(hwnd)) {
+        if (!window && IsVirtualHandle(hwnd)) {
+            // Another application takes the post; what it does with it is its own.
+            error = VirtualWindow(hwnd) ? ERROR_SUCCESS : ERROR_INVALID_WINDOW_HANDLE;
+        } else if (!window && IsSharedWindowHandle(hwnd)) {
             error = PostToSharedWindow(hwnd, message, wParam, lParam);
         } else if (!window) {
             error = ERROR_INVALID_WINDOW_HANDLE;

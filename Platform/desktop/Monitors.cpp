@@ -1,6 +1,11 @@
 #include "Platform/desktop/Monitors.h"
 
+#include "Platform/desktop/CurrentDesktop.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/detail/VirtualWindows.h"
 #include "Platform/machine/CurrentMachine.h"
+
+#include "Platform/core/LastError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,9 +23,39 @@ struct DesktopMonitor {
     MONITORINFOEXA info;
 };
 
+bool IsTaskbarClass(const std::string& className)
+{
+    return className == "Shell_TrayWnd" || className == "Shell_SecondaryTrayWnd";
+}
+
+// The work area: the monitor less each visible taskbar docked along one of its edges.
+RECT WorkArea(const RECT& monitor, const VirtualDesktop& desktop)
+{
+    RECT work = monitor;
+    for (const auto& window : desktop.windows) {
+        if (!IsTaskbarClass(window.className) || !(window.style & WS_VISIBLE) || window.parent != 0) {
+            continue;
+        }
+        const RECT& bar = window.rect;
+        const bool across = bar.left <= monitor.left && bar.right >= monitor.right;
+        const bool down = bar.top <= monitor.top && bar.bottom >= monitor.bottom;
+        if (across && bar.top > monitor.top && bar.top < monitor.bottom && bar.bottom >= monitor.bottom) {
+            work.bottom = std::min(work.bottom, bar.top);
+        } else if (across && bar.bottom > monitor.top && bar.bottom < monitor.bottom && bar.top <= monitor.top) {
+            work.top = std::max(work.top, bar.bottom);
+        } else if (down && bar.right > monitor.left && bar.right < monitor.right && bar.left <= monitor.left) {
+            work.left = std::max(work.left, bar.right);
+        } else if (down && bar.left > monitor.left && bar.left < monitor.right && bar.right >= monitor.right) {
+            work.right = std::min(work.right, bar.left);
+        }
+    }
+    return work;
+}
+
 // The handle is fixed by the source's position, so it stays the same while the machine does.
 std::vector<DesktopMonitor> DesktopMonitors()
 {
+    const auto desktop = CurrentDesktop();
     std::vector<DesktopMonitor> monitors;
     const auto machine = CurrentMachine();
     std::uintptr_t ordinal = 0;
@@ -35,7 +70,7 @@ std::vector<DesktopMonitor> DesktopMonitors()
             }
             DesktopMonitor monitor{reinterpret_cast<HMONITOR>(kHandleBase + ordinal), {}};
             monitor.info.rcMonitor = output.desktop;
-            monitor.info.rcWork = output.desktop;
+            monitor.info.rcWork = WorkArea(output.desktop, *desktop);
             monitor.info.dwFlags = output.primary ? MONITORINFOF_PRIMARY : 0;
             monitor.info.szDevice = output.deviceName;
             monitors.push_back(monitor);
@@ -141,6 +176,33 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
     const POINT centre{static_cast<LONG>((static_cast<long long>(rect->left) + rect->right) / 2),
                        static_cast<LONG>((static_cast<long long>(rect->top) + rect->bottom) / 2)};
     return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(centre, flags);
+}
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags)
+{
+    RECT rect;
+    if (auto window = DesktopDetail::VirtualWindow(hwnd)) {
+        // A minimised window belongs to the monitor of its normal place.
+        rect = window->showCmd == SW_SHOWMINIMIZED ? window->rect : DesktopDetail::VirtualWindowRect(*window);
+    } else if (!GetWindowRect(hwnd, &rect)) {
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    }
+    return MonitorFromRect(&rect, flags);
+}
+
+BOOL SystemParametersInfo(UINT action, UINT /*uiParam*/, void* pvParam, UINT /*winIni*/)
+{
+    if (action != SPI_GETWORKAREA || pvParam == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    MONITORINFOEXA info;
+    if (!GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        *static_cast<RECT*>(pvParam) = RECT{};
+        return TRUE;
+    }
+    *static_cast<RECT*>(pvParam) = info.rcWork;
+    return TRUE;
 }
 
 int GetSystemMetrics(int index)

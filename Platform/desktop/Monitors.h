@@ -1,6 +1,7 @@
 // Desktop monitors over the simulated machine: each source attached to the
 // desktop with a monitor on it is one desktop monitor, at the source's desktop
-// rectangle.
+// rectangle. Its work area is that less the virtual desktop's visible taskbars
+// ("Shell_TrayWnd", "Shell_SecondaryTrayWnd") docked along one of its edges.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -36,6 +37,16 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 // The monitor the rectangle overlaps most (the first of equals); without
 // any overlap null, the primary or the nearest as `flags` say.
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+// The monitor of the window's rectangle (a minimised window's normal one);
+// for a handle that names no window null, or the primary when `flags` asks
+// for a monitor.
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+// SPI_GETWORKAREA only: the primary monitor's work area into the RECT at
+// `pvParam`. FALSE with ERROR_INVALID_PARAMETER for anything else.
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+
 // SM_CMONITORS: the desktop monitors; other metrics answer 0.
 int GetSystemMetrics(int index);
 

@@ -3,7 +3,10 @@
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
+#include "Platform/desktop/DesktopErrors.h"
+#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/ThreadIds.h"
+#include "Platform/desktop/Window.h"
 #include "Platform/modules/ModuleLoader.h"
 
 #include <algorithm>
@@ -37,7 +40,8 @@ const bool g_tableReset = (RegisterProcessReset([] {
                            }),
                            true);
 
-// The image of a known process; this one's is the executable's unless a test named another.
+// The image of a known process; this one's is the executable's unless a test
+// named another; the virtual desktop's processes are known by their records.
 std::optional<std::string> ImageOf(ProcessTable& table, DWORD processId)
 {
     if (auto found = table.images.find(processId); found != table.images.end()) {
@@ -46,7 +50,21 @@ std::optional<std::string> ImageOf(ProcessTable& table, DWORD processId)
     if (processId == GetCurrentProcessId()) {
         return GetModuleFileName(nullptr);
     }
+    if (const DesktopProcess* process = CurrentDesktop()->FindProcess(processId)) {
+        return process->image;
+    }
     return std::nullopt;
+}
+
+HANDLE GetProcessHandleFromHwnd(HWND hwnd)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwnd, &processId);
+    if (processId == 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
 }
 
 DWORD GetModuleFileNameExW(HANDLE process, HMODULE module, char16_t* name, DWORD size)
@@ -90,6 +108,18 @@ HANDLE OpenProcess(DWORD /*access*/, BOOL /*inherit*/, DWORD processId)
     return reinterpret_cast<HANDLE>(handle);
 }
 
+DWORD GetProcessId(HANDLE process)
+{
+    ProcessTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.handles.find(reinterpret_cast<std::uintptr_t>(process));
+    if (found == table.handles.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return found->second;
+}
+
 BOOL CloseHandle(HANDLE handle)
 {
     ProcessTable& table = Table();
@@ -109,6 +139,17 @@ void InstallPsapiModule()
     RegisterModule(SimulatedModule{"psapi.dll",
                                    LoadScope::SystemFolder,
                                    {{"GetModuleFileNameExW", ToFarProc(&GetModuleFileNameExW)}},
+                                   {}});
+}
+
+void InstallOleaccModule()
+{
+    if (IsModuleRegistered("Oleacc.dll", LoadScope::SystemFolder)) {
+        return;
+    }
+    RegisterModule(SimulatedModule{"Oleacc.dll",
+                                   LoadScope::SystemFolder,
+                                   {{"GetProcessHandleFromHwnd", ToFarProc(&GetProcessHandleFromHwnd)}},
                                    {}});
 }
 

@@ -1,7 +1,8 @@
 // Processes as a window's owner is looked into: OpenProcess and the image
-// path that "psapi.dll"'s GetModuleFileNameExW gives. This process's image
-// is the executable's path; another process is known only once a test names
-// its image.
+// path that "psapi.dll"'s GetModuleFileNameExW gives, and "Oleacc.dll"'s
+// GetProcessHandleFromHwnd. This process's image is the executable's path;
+// another process is known from the virtual desktop's record, or once a test
+// names its image.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -20,11 +21,19 @@ using GetModuleFileNameExWFunction = DWORD (*)(HANDLE process, HMODULE module, c
 
 // Null with ERROR_INVALID_PARAMETER for a process that is not known.
 [[nodiscard]] HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
+// The process of a handle OpenProcess gave; 0 with ERROR_INVALID_HANDLE for any other.
+DWORD GetProcessId(HANDLE process);
 // A handle OpenProcess gave; FALSE with ERROR_INVALID_HANDLE for any other.
 BOOL CloseHandle(HANDLE handle);
 
-// Registers "psapi.dll" among the system libraries; idempotent.
+// GetProcessHandleFromHwnd as "Oleacc.dll" exports it: a process handle (to
+// be closed) of the window's process; null for a window that is gone or a
+// process that cannot be opened.
+using GetProcessHandleFromHwndFunction = HANDLE (*)(HWND hwnd);
+
+// Register "psapi.dll" and "Oleacc.dll" among the system libraries; idempotent.
 void InstallPsapiModule();
+void InstallOleaccModule();
 
 // The Windows path of a process's image; an empty path forgets it.
 void SetProcessImageForTest(DWORD processId, std::string_view windowsPath);

@@ -8,7 +8,9 @@
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ThreadIds.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/detail/DesktopState.h"
+#include "Platform/desktop/detail/VirtualWindows.h"
 
 #include <algorithm>
 
@@ -159,7 +161,8 @@ BOOL DestroyWindow(HWND hwnd)
         std::lock_guard lock(state.mutex);
         WindowRecord* window = state.Find(hwnd);
         if (!window) {
-            error = ERROR_INVALID_WINDOW_HANDLE;
+            // Another application's window is never this thread's to destroy.
+            error = IsVirtualHandle(hwnd) && VirtualWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
         } else if (window->threadId != me) {
             error = ERROR_ACCESS_DENIED;
         } else if (window->destroying) {
@@ -219,11 +222,17 @@ BOOL IsWindow(HWND hwnd)
             return TRUE;
         }
     }
+    if (VirtualWindow(hwnd)) {
+        return TRUE;
+    }
     return IsSharedWindowHandle(hwnd) && IsSharedWindowAlive(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd)
 {
+    if (auto virtualWindow = VirtualWindow(hwnd)) {
+        return (virtualWindow->style & WS_VISIBLE) ? TRUE : FALSE;
+    }
     DesktopState& state = State();
     std::lock_guard lock(state.mutex);
     WindowRecord* window = state.Find(hwnd);
@@ -235,7 +244,23 @@ BOOL ShowWindow(HWND hwnd, int command)
     DesktopState& state = State();
     BOOL wasVisible = FALSE;
     bool found = false;
-    {
+    if (IsVirtualHandle(hwnd)) {
+        found = ChangeVirtualWindow(hwnd, [&](DesktopWindow& window) {
+            wasVisible = (window.style & WS_VISIBLE) ? TRUE : FALSE;
+            if (command == SW_HIDE) {
+                window.style &= ~WS_VISIBLE;
+                return;
+            }
+            window.style |= WS_VISIBLE;
+            if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) {
+                window.showCmd = SW_SHOWMINIMIZED;
+            } else if (command == SW_SHOWMAXIMIZED) {
+                window.showCmd = SW_SHOWMAXIMIZED;
+            } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
+                window.showCmd = SW_SHOWNORMAL;
+            }
+        });
+    } else {
         std::lock_guard lock(state.mutex);
         if (WindowRecord* window = state.Find(hwnd)) {
             found = true;
@@ -267,29 +292,114 @@ HWND FindWindow(std::optional<std::string_view> className, std::optional<std::st
 HWND FindWindowEx(HWND parent, HWND childAfter, std::optional<std::string_view> className,
                   std::optional<std::string_view> windowName)
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
     const bool messageOnly = parent == HWND_MESSAGE;
-    const HWND wantedParent = messageOnly ? nullptr : parent;
     bool started = childAfter == nullptr;
-    for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
-        const WindowRecord& window = it->second;
-        if (window.messageOnly != messageOnly || window.parent != wantedParent || window.destroying) {
+    if (!IsVirtualHandle(parent)) {
+        DesktopState& state = State();
+        std::lock_guard lock(state.mutex);
+        const HWND wantedParent = messageOnly ? nullptr : parent;
+        for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+            const WindowRecord& window = it->second;
+            if (window.messageOnly != messageOnly || window.parent != wantedParent || window.destroying) {
+                continue;
+            }
+            if (!started) {
+                started = window.handle == childAfter;
+                continue;
+            }
+            if (Matches(window, className, windowName)) {
+                return window.handle;
+            }
+        }
+    }
+    if (messageOnly || (parent && !IsVirtualHandle(parent))) {
+        return nullptr;
+    }
+    // Other applications' windows come after this process's.
+    const auto desktop = CurrentDesktop();
+    for (const auto& window : desktop->windows) {
+        if (window.parent != Key(parent)) {
             continue;
         }
         if (!started) {
-            started = window.handle == childAfter;
+            started = window.handle == Key(childAfter);
             continue;
         }
-        if (Matches(window, className, windowName)) {
-            return window.handle;
+        if ((!className || EqualsIgnoreCase(window.className, *className)) &&
+            (!windowName || EqualsIgnoreCase(window.title, *windowName))) {
+            return VirtualHandle(window.handle);
         }
     }
     return nullptr;
 }
 
+BOOL EnumWindows(const WNDENUMPROC& callback, LPARAM data)
+{
+    if (!callback) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<HWND> windows;
+    {
+        DesktopState& state = State();
+        std::lock_guard lock(state.mutex);
+        for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+            const WindowRecord& window = it->second;
+            if (!window.messageOnly && !window.parent && !window.destroying) {
+                windows.push_back(window.handle);
+            }
+        }
+    }
+    const std::vector<HWND> others = VirtualTopLevelWindows();
+    windows.insert(windows.end(), others.begin(), others.end());
+    // No lock is held while the callback runs: it may call any window function.
+    for (HWND hwnd : windows) {
+        if (!callback(hwnd, data)) {
+            break;
+        }
+    }
+    return TRUE;
+}
+
+HWND GetParent(HWND hwnd)
+{
+    if (auto window = VirtualWindow(hwnd)) {
+        if (window->style & WS_CHILD) {
+            return VirtualHandle(window->parent);
+        }
+        return (window->style & WS_POPUP) ? VirtualHandle(window->owner) : nullptr;
+    }
+    return WithWindow(hwnd, HWND{nullptr}, [](DesktopState&, WindowRecord& window) -> HWND {
+        if (window.parent) {
+            return window.parent;
+        }
+        return (window.style & WS_POPUP) ? window.owner : nullptr;
+    });
+}
+
+BOOL IsHungAppWindow(HWND hwnd)
+{
+    auto window = VirtualWindow(hwnd);
+    return window && window->hung ? TRUE : FALSE;
+}
+
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
+    if (auto other = VirtualWindow(hwnd)) {
+        switch (index) {
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(VirtualWindowStyle(*other));
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(other->exStyle);
+        case GWLP_HWNDPARENT:
+            return static_cast<LONG_PTR>(other->parent ? other->parent : other->owner);
+        case GWLP_ID:
+            return 0;
+        default:
+            SetLastError(ERROR_ACCESS_DENIED); // another process's procedure and data stay its own
+            return 0;
+        }
+    }
     return WithWindow(hwnd, LONG_PTR{0}, [&](DesktopState&, WindowRecord& window) -> LONG_PTR {
         switch (index) {
         case GWLP_WNDPROC:
@@ -315,6 +425,19 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
+    if (IsVirtualHandle(hwnd)) {
+        if (index != GWL_STYLE && index != GWL_EXSTYLE) {
+            SetLastError(VirtualWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        LONG_PTR previous = 0;
+        ChangeVirtualWindow(hwnd, [&](DesktopWindow& window) {
+            DWORD& field = index == GWL_STYLE ? window.style : window.exStyle;
+            previous = static_cast<LONG_PTR>(index == GWL_STYLE ? VirtualWindowStyle(window) : field);
+            field = static_cast<DWORD>(value);
+        });
+        return previous;
+    }
     return WithWindow(hwnd, LONG_PTR{0}, [&](DesktopState& state, WindowRecord& window) -> LONG_PTR {
         LONG_PTR previous = 0;
         switch (index) {
@@ -397,6 +520,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
 
 BOOL SetWindowText(HWND hwnd, std::string_view text)
 {
+    if (IsVirtualHandle(hwnd)) {
+        return ChangeVirtualWindow(hwnd, [&](DesktopWindow& window) { window.title = std::string(text); });
+    }
     return WithWindow(hwnd, BOOL{FALSE}, [&](DesktopState&, WindowRecord& window) -> BOOL {
         window.title = std::string(text);
         return TRUE;
@@ -405,16 +531,31 @@ BOOL SetWindowText(HWND hwnd, std::string_view text)
 
 std::string GetWindowText(HWND hwnd)
 {
+    // Another process's title is read without a message, so a hung window answers too.
+    if (auto other = VirtualWindow(hwnd)) {
+        return other->title;
+    }
     return WithWindow(hwnd, std::string(), [](DesktopState&, WindowRecord& window) { return window.title; });
 }
 
 std::string GetClassName(HWND hwnd)
 {
+    if (auto other = VirtualWindow(hwnd)) {
+        return other->className;
+    }
     return WithWindow(hwnd, std::string(), [](DesktopState&, WindowRecord& window) { return window.className; });
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
 {
+    if (auto other = VirtualWindow(hwnd)) {
+        if (!rect) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *rect = VirtualWindowRect(*other);
+        return TRUE;
+    }
     return WithWindow(hwnd, BOOL{FALSE}, [&](DesktopState&, WindowRecord& window) -> BOOL {
         if (!rect) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -427,6 +568,12 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 {
+    if (auto other = VirtualWindow(hwnd)) {
+        if (processId) {
+            *processId = other->processId;
+        }
+        return other->threadId;
+    }
     if (IsSharedWindowHandle(hwnd)) {
         // Another process's window: its process is known, its threads are not.
         if (processId) {
@@ -446,6 +593,24 @@ BOOL SetForegroundWindow(HWND hwnd)
 {
     DesktopState& state = State();
     bool done = false;
+    if (IsVirtualHandle(hwnd)) {
+        bool refused = false;
+        {
+            std::lock_guard lock(state.mutex);
+            refused = state.foregroundRefused;
+        }
+        done = !refused && VirtualWindow(hwnd);
+        if (done) {
+            // Kept in the file too, for the other processes of the root.
+            (void)UpdateCurrentDesktop([&](VirtualDesktop& desktop) {
+                desktop.foreground = reinterpret_cast<std::uintptr_t>(hwnd);
+            });
+            std::lock_guard lock(state.mutex);
+            state.foreground = hwnd;
+        }
+        RecordDesktopOperation({.operation = "SetForegroundWindow", .hwnd = hwnd, .succeeded = done});
+        return done ? TRUE : FALSE;
+    }
     if (IsSharedWindowHandle(hwnd)) {
         // Another process's window: the desktop brings it forward.
         done = IsSharedWindowAlive(hwnd);
@@ -466,9 +631,14 @@ BOOL SetForegroundWindow(HWND hwnd)
 
 HWND GetForegroundWindow()
 {
-    DesktopState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.foreground;
+    {
+        DesktopState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (state.foreground) {
+            return state.foreground;
+        }
+    }
+    return VirtualHandle(CurrentDesktop()->foreground);
 }
 
 void SetForegroundRefusedForTest(bool refused)

@@ -6,6 +6,7 @@
 #include "Platform/core/WinTypes.h"
 #include "Platform/desktop/WindowClass.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,18 @@ HWND FindWindow(std::optional<std::string_view> className, std::optional<std::st
 HWND FindWindowEx(HWND parent, HWND childAfter, std::optional<std::string_view> className,
                   std::optional<std::string_view> windowName);
 
+using WNDENUMPROC = std::function<BOOL(HWND, LPARAM)>;
+// Every top-level, not message-only window: this process's newest first, then
+// the virtual desktop's in its z-order; stops when the callback answers FALSE.
+BOOL EnumWindows(const WNDENUMPROC& callback, LPARAM data);
+// A child's parent; a WS_POPUP window's owner; otherwise null.
+HWND GetParent(HWND hwnd);
+// Whether another application's window has stopped answering messages.
+BOOL IsHungAppWindow(HWND hwnd);
+
+// The virtual desktop's windows (another application's) answer the calls
+// below from their records; only their styles may be changed
+// (ERROR_ACCESS_DENIED for other indexes), and they cannot be destroyed.
 // GWLP_WNDPROC replaces the window procedure (subclassing: keep the old one and
 // pass messages on with CallWindowProc); a null procedure is refused. 0 with
 // ERROR_INVALID_INDEX or ERROR_INVALID_WINDOW_HANDLE on failure; success leaves

@@ -4,7 +4,9 @@
 #include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/detail/DesktopState.h"
+#include "Platform/desktop/detail/VirtualWindows.h"
 
 #include <mutex>
 
@@ -13,11 +15,96 @@ namespace Platform {
 using DesktopDetail::DesktopState;
 using DesktopDetail::WindowRecord;
 
+namespace {
+
+// Workspace coordinates start at the work area of the rectangle's monitor.
+POINT WorkspaceOffset(const RECT& rect)
+{
+    MONITORINFOEXA info;
+    if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
+        return POINT{};
+    }
+    return POINT{info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+RECT Offset(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+// Another application's window takes the size its track sizes allow.
+void PlaceVirtual(DesktopWindow& window, RECT rect)
+{
+    const SIZE size = DesktopDetail::TrackedSize(window, rect);
+    window.rect = RECT{rect.left, rect.top, rect.left + size.cx, rect.top + size.cy};
+}
+
+BOOL SetVirtualWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    return DesktopDetail::ChangeVirtualWindow(hwnd, [&](DesktopWindow& window) {
+        // A minimised or maximised window keeps its state; its normal place moves.
+        RECT rect = window.rect;
+        if (!(flags & SWP_NOMOVE)) {
+            rect = RECT{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top};
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            rect.right = rect.left + width;
+            rect.bottom = rect.top + height;
+        }
+        if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+            PlaceVirtual(window, rect);
+        }
+        if (!(flags & SWP_NOZORDER)) {
+            if (insertAfter == HWND_TOPMOST) {
+                window.exStyle |= WS_EX_TOPMOST;
+            } else if (insertAfter == HWND_NOTOPMOST) {
+                window.exStyle &= ~WS_EX_TOPMOST;
+            }
+        }
+        if (flags & SWP_SHOWWINDOW) {
+            window.style |= WS_VISIBLE;
+        } else if (flags & SWP_HIDEWINDOW) {
+            window.style &= ~WS_VISIBLE;
+        }
+    });
+}
+
+BOOL SetVirtualWindowPlacement(HWND hwnd, const WINDOWPLACEMENT& placement)
+{
+    return DesktopDetail::ChangeVirtualWindow(hwnd, [&](DesktopWindow& window) {
+        RECT rect = placement.rcNormalPosition;
+        if (!(window.exStyle & WS_EX_TOOLWINDOW)) {
+            const POINT offset = WorkspaceOffset(rect);
+            rect = Offset(rect, offset.x, offset.y);
+        }
+        PlaceVirtual(window, rect);
+        window.placementFlags = placement.flags;
+        switch (placement.showCmd) {
+        case SW_HIDE:
+            window.style &= ~WS_VISIBLE;
+            return;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE:
+            window.showCmd = SW_SHOWMINIMIZED;
+            break;
+        case SW_SHOWMAXIMIZED:
+            window.showCmd = SW_SHOWMAXIMIZED;
+            break;
+        default:
+            window.showCmd = SW_SHOWNORMAL;
+            break;
+        }
+        window.style |= WS_VISIBLE;
+    });
+}
+
+} // namespace
+
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
     DesktopState& state = DesktopDetail::State();
     bool done = false;
-    {
+    if (DesktopDetail::IsVirtualHandle(hwnd)) {
+        done = SetVirtualWindowPos(hwnd, insertAfter, x, y, width, height, flags);
+    } else {
         std::lock_guard lock(state.mutex);
         if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
             if (!(flags & SWP_NOMOVE)) {
@@ -64,10 +151,25 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     }
     DesktopState& state = DesktopDetail::State();
     bool done = false;
+    if (DesktopDetail::IsVirtualHandle(hwnd)) {
+        done = SetVirtualWindowPlacement(hwnd, *placement);
+        RecordDesktopOperation({.operation = "SetWindowPlacement",
+                                .hwnd = hwnd,
+                                .message = placement->showCmd,
+                                .succeeded = done});
+        if (!done) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        }
+        return done ? TRUE : FALSE;
+    }
+    // As for other windows, a placement is in workspace coordinates.
+    const POINT offset = WorkspaceOffset(placement->rcNormalPosition);
     {
         std::lock_guard lock(state.mutex);
         if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
-            window->rect = placement->rcNormalPosition;
+            window->rect = (window->exStyle & WS_EX_TOOLWINDOW)
+                               ? placement->rcNormalPosition
+                               : Offset(placement->rcNormalPosition, offset.x, offset.y);
             done = true;
         }
     }
@@ -83,8 +185,53 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     return TRUE;
 }
 
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
+{
+    if (placement == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECT normal;
+    DWORD exStyle = 0;
+    UINT showCmd = SW_SHOWNORMAL;
+    UINT flags = 0;
+    if (auto other = DesktopDetail::VirtualWindow(hwnd)) {
+        normal = other->rect;
+        exStyle = other->exStyle;
+        showCmd = other->showCmd;
+        flags = other->placementFlags;
+    } else {
+        DesktopState& state = DesktopDetail::State();
+        std::lock_guard lock(state.mutex);
+        const WindowRecord* window = state.Find(hwnd);
+        if (!window) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        normal = window->rect;
+        exStyle = window->exStyle;
+        showCmd = (window->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                  : (window->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
+    }
+    if (!(exStyle & WS_EX_TOOLWINDOW)) {
+        const POINT offset = WorkspaceOffset(normal);
+        normal = Offset(normal, -offset.x, -offset.y);
+    }
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->flags = flags;
+    placement->showCmd = showCmd;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = normal;
+    return TRUE;
+}
+
 BOOL IsIconic(HWND hwnd)
 {
+    if (auto other = DesktopDetail::VirtualWindow(hwnd)) {
+        return other->showCmd == SW_SHOWMINIMIZED ? TRUE : FALSE;
+    }
     DesktopState& state = DesktopDetail::State();
     std::lock_guard lock(state.mutex);
     const WindowRecord* window = state.Find(hwnd);
@@ -93,6 +240,9 @@ BOOL IsIconic(HWND hwnd)
 
 BOOL IsZoomed(HWND hwnd)
 {
+    if (auto other = DesktopDetail::VirtualWindow(hwnd)) {
+        return other->showCmd == SW_SHOWMAXIMIZED ? TRUE : FALSE;
+    }
     DesktopState& state = DesktopDetail::State();
     std::lock_guard lock(state.mutex);
     const WindowRecord* window = state.Find(hwnd);
@@ -103,7 +253,14 @@ BOOL OpenIcon(HWND hwnd)
 {
     DesktopState& state = DesktopDetail::State();
     bool done = false;
-    {
+    if (DesktopDetail::IsVirtualHandle(hwnd)) {
+        done = DesktopDetail::ChangeVirtualWindow(hwnd, [](DesktopWindow& window) {
+            if (window.showCmd == SW_SHOWMINIMIZED) {
+                window.showCmd = SW_SHOWNORMAL;
+            }
+            window.style |= WS_VISIBLE;
+        });
+    } else {
         std::lock_guard lock(state.mutex);
         if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
             window->style &= ~WS_MINIMIZE;

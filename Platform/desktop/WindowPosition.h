@@ -14,6 +14,8 @@ inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
+inline constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
+
 struct WINDOWPLACEMENT {
     UINT length = 44;
     UINT flags = 0;
@@ -33,8 +35,13 @@ namespace Platform {
 // HWND_TOPMOST and HWND_NOTOPMOST set or clear WS_EX_TOPMOST unless SWP_NOZORDER.
 [[nodiscard]] BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 
-// The normal rectangle becomes the window's, then the show command applies.
+// The normal rectangle (workspace coordinates, which start at the work area
+// of its monitor; screen coordinates for a WS_EX_TOOLWINDOW window) becomes
+// the window's, then the show command applies. Another application's window
+// takes no size beyond its track sizes, here and in SetWindowPos.
 [[nodiscard]] BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// The normal rectangle in the same coordinates, the show state and the flags.
+[[nodiscard]] BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 // Whether the window is minimised (WS_MINIMIZE).
 BOOL IsIconic(HWND hwnd);
 // Whether the window is maximised (WS_MAXIMIZE).

@@ -1,10 +1,12 @@
 // norvik-machine-sim: lays the simulated machine out under $NORVIK_PLATFORM_ROOT
 // for every process started there: machine.json (the default machine unless one
-// is there already), the registry values its hardware stands behind, and the
+// is there already), desktop.json (the default desktop over it, likewise), the registry values its hardware stands behind, and the
 // WMI board row. Prints "ready", then waits for SIGINT or SIGTERM.
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/machine/CurrentMachine.h"
+#include "Simulators/machine/DesktopBuilders.h"
 #include "Simulators/machine/RegistrySeeds.h"
 
 #include <nlohmann/json.hpp>
@@ -41,6 +43,11 @@ int main()
     auto machine = Platform::CurrentMachine();
     if (!std::filesystem::exists(Platform::MachineFilePath()) && !Platform::SetCurrentMachine(*machine)) {
         std::cerr << "norvik-machine-sim: cannot write " << Platform::MachineFilePath().string() << std::endl;
+        return 1;
+    }
+    if (!std::filesystem::exists(Platform::DesktopFilePath()) &&
+        !Platform::SetCurrentDesktop(Simulators::DefaultDesktop(*machine))) {
+        std::cerr << "norvik-machine-sim: cannot write " << Platform::DesktopFilePath().string() << std::endl;
         return 1;
     }
     if (!Simulators::SeedMachineRegistry(*machine) || !WriteBaseBoardRow(*machine)) {

@@ -10,6 +10,7 @@
 #include "Vistrel/core/system/RegisteredWindowMessages.h"
 #include "Vistrel/ui/Links.h"
 
+#include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/ProcessImages.h"
 #include "Platform/desktop/WindowMessages.h"
@@ -42,6 +43,9 @@ void InstallSystemLibraries()
     Platform::InstallCrypt32Module();
     Platform::InstallKernel32Module();
     Platform::InstallPsapiModule();
+    Platform::InstallOleaccModule();
+    Platform::InstallShcoreModule();
+    Platform::InstallUser32Module();
     Platform::InstallShellLinkClass();
     Platform::Igcl::InstallIgclLibrary();
     Platform::Cui::InstallCuiExternal();
