@@ -79,8 +79,7 @@ std::int32_t OSDPlugin::SetReady()
     worker_->Start();
     scalerWorker_->Start();
     IProduct* owner = GetOwner();
-    peers_ = OsdPeers::Find(owner);
-    volume_ = PluginAs<IMasterVolume>(owner, PluginIds::Volume);
+    peers_ = OsdPeers::Find(owner, &volume_);
     SetDependencies({PluginIds::Displays, PluginIds::Ddc, PluginIds::Volume, PluginIds::WmiBrightness,
                      PluginIds::DisplayService, PluginIds::GdiGamma});
     OsdPeers::Listen(listener_, owner, this, this);

@@ -6,6 +6,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IGdi.h"
 #include "Vistrel/core/features/ILumiraService.h"
+#include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/features/IZentuService.h"
 #include "Vistrel/core/plugins/IPlugin.h"
@@ -33,15 +34,18 @@ constexpr PluginID DataSources[] = {PluginIds::Ddc, PluginIds::WmiBrightness, Pl
 
 } // namespace
 
-OsdPeers OsdPeers::Find(IProduct* owner)
+OsdPeers OsdPeers::Find(IProduct* owner, IMasterVolume** volume)
 {
     OsdPeers peers;
     peers.displays = PluginAs<IDisplay>(owner, PluginIds::Displays);
     peers.ddc = PluginAs<IDdc>(owner, PluginIds::Ddc);
     peers.wmi = PluginAs<IWmiBrightness>(owner, PluginIds::WmiBrightness);
-    peers.gdi = PluginAs<IGdi>(owner, PluginIds::GdiGamma);
-    peers.lumiraService = PluginAs<ILumiraService>(owner, PluginIds::DisplayService);
+    if (volume != nullptr) {
+        *volume = PluginAs<IMasterVolume>(owner, PluginIds::Volume);
+    }
     peers.zentuService = PluginAs<IZentuService>(owner, PluginIds::DisplayService);
+    peers.lumiraService = PluginAs<ILumiraService>(owner, PluginIds::DisplayService);
+    peers.gdi = PluginAs<IGdi>(owner, PluginIds::GdiGamma);
     return peers;
 }
 

@@ -14,6 +14,7 @@ class IDataEvent;
 class IDdc;
 class IDisplay;
 class IGdi;
+class IMasterVolume;
 class ILumiraService;
 class IProduct;
 class ISystemEvent;
@@ -30,7 +31,9 @@ struct OsdPeers {
     ILumiraService* lumiraService = nullptr;
     IZentuService* zentuService = nullptr;
 
-    static OsdPeers Find(IProduct* owner);
+    // Looked up in the order that creates them; the volume plug-in too when
+    // asked for, in its place after the WMI one.
+    static OsdPeers Find(IProduct* owner, IMasterVolume** volume = nullptr);
 
     DisplayProbe Probe() const;
     std::uint32_t ProductDisplay() const { return TestSystemInfo::GetProductDisplayIndex(Probe()); }
