@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace Lumira {
 
@@ -185,11 +186,13 @@ void SharedMemoryWriter::Open(std::string_view name)
                         "publish; nothing written.\n",
                         static_cast<unsigned>(view.Size()), capacity_);
         } else if (view) {
-            // The whole block is copied before the lock goes, so a reader never sees half of it.
-            std::span<std::uint8_t> block(locked_, static_cast<std::size_t>(capacity_));
+            // A copy is transformed: the buffer stays plain, so a rewound writer's
+            // next block carries its own bytes, not scrambled ones of the last.
+            std::vector<std::uint8_t> block(locked_, locked_ + capacity_);
             block.back() = BlockChecksum(block);
             ScrambleBlock(block);
             Protect(block);
+            // The whole block is copied before the lock goes, so a reader never sees half of it.
             std::memcpy(view.Bytes(), block.data(), block.size());
             published_ = std::make_unique<SharedMemory>(std::move(mapping), std::move(view));
         }

@@ -45,7 +45,7 @@ public:
     // Publishes the whole buffer under `name`. Without the lock within 10000 ms,
     // or when the mapping cannot be made or is smaller than the buffer (a
     // reader still holds an older, smaller one), nothing is written and the
-    // writer keeps no view. The buffer keeps its transformed content.
+    // writer keeps no view. Only the published copy is transformed; the buffer stays plain.
     void Open(std::string_view name);
 
     std::int32_t GetUsedLength() const { return used_; }

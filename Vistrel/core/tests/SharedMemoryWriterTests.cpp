@@ -197,9 +197,14 @@ TEST_F(SharedMemoryWriterTest, ARewoundWriterPublishesTheNewDataOverTheOldBlock)
     ASSERT_TRUE(writer.IsPublished());
     auto block = ReadPublished("Again");
     ASSERT_TRUE(block);
-    EXPECT_EQ((*block)[0], 0x0A);
-    EXPECT_EQ((*block)[1], 0x0B);
-    EXPECT_EQ(block->back(), BlockChecksum(*block));
+    // Past the new record the old one's plain bytes, then zeros: nothing of the last publication's scramble.
+    std::vector<std::uint8_t> expected(block->size(), 0);
+    expected[0] = 0x0A;
+    expected[1] = 0x0B;
+    expected[2] = 0xAA;
+    expected[3] = 0xAA;
+    expected.back() = BlockChecksum(expected);
+    EXPECT_EQ(*block, expected);
 }
 
 TEST(SharedMemoryScramble, IsItsOwnInverseAndDependsOnThePosition)

@@ -31,10 +31,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::uint32_t SystemEvents[] = {SystemEventId::PrivateMessage, SystemEventId::SessionChange,
-                                          SystemEventId::PowerBroadcast, SystemEventId::DisplayChange,
-                                          SystemEventId::ForegroundChanged};
-constexpr PluginID DataSources[] = {PluginIds::Ddc, PluginIds::WmiBrightness, PluginIds::Volume, PluginIds::Displays};
 
 // Session-change codes.
 constexpr WPARAM ConsoleConnect = 1;
@@ -78,22 +74,10 @@ std::int32_t OSDCalPlugin::SetReady()
     worker_->Start();
     IProduct* owner = GetOwner();
     storage_ = dynamic_cast<IStorage*>(owner);
-    displays_ = PluginAs<IDisplay>(owner, PluginIds::Displays);
-    ddc_ = PluginAs<IDdc>(owner, PluginIds::Ddc);
-    wmi_ = PluginAs<IWmiBrightness>(owner, PluginIds::WmiBrightness);
-    zentuService_ = PluginAs<IZentuService>(owner, PluginIds::DisplayService);
-    lumiraService_ = PluginAs<ILumiraService>(owner, PluginIds::DisplayService);
-    gdi_ = PluginAs<IGdi>(owner, PluginIds::GdiGamma);
+    peers_ = OsdPeers::Find(owner);
     SetDependencies({PluginIds::Displays, PluginIds::Ddc, PluginIds::WmiBrightness, PluginIds::DisplayService,
                      PluginIds::GdiGamma, PluginIds::GraphicsColour});
-    if (owner != nullptr) {
-        for (std::uint32_t type : SystemEvents) {
-            listener_.ListenTyped(owner, type, static_cast<ISystemEvent*>(this));
-        }
-        for (PluginID source : DataSources) {
-            listener_.ListenTyped(owner, source, static_cast<IDataEvent*>(this));
-        }
-    }
+    OsdPeers::Listen(listener_, owner, this, this);
     if (CheckDependenciesReady()) {
         PostStartUp();
     }
@@ -123,16 +107,6 @@ void OSDCalPlugin::OnStop()
     }
 }
 
-DisplayProbe OSDCalPlugin::Probe() const
-{
-    DisplayProbe probe;
-    probe.display = displays_;
-    probe.ddc = ddc_;
-    probe.ddcPlugin = dynamic_cast<IPlugin*>(ddc_);
-    return probe;
-}
-
-std::uint32_t OSDCalPlugin::ProductDisplay() const { return TestSystemInfo::GetProductDisplayIndex(Probe()); }
 
 bool OSDCalPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token)
 {
@@ -146,15 +120,15 @@ void OSDCalPlugin::RecordModeChange() { lastModeChange_.store(Platform::GetClock
 bool OSDCalPlugin::IsHdrOutput(std::uint32_t display) const
 {
     DisplayInfo record;
-    return displays_ != nullptr && displays_->GetDisplayInfo(display, record) && OSD_ViewMode::IsHdrOutput(record);
+    return peers_.displays != nullptr && peers_.displays->GetDisplayInfo(display, record) && OSD_ViewMode::IsHdrOutput(record);
 }
 
 void OSDCalPlugin::StartUp()
 {
     ChangeState(Starting);
     const std::uint32_t product = ProductDisplay();
-    brightness_.Init(ddc_, wmi_, GetOwner());
-    viewMode_.Init(product, displays_, ddc_, gdi_, &brightness_, GetOwner());
+    brightness_.Init(peers_.ddc, peers_.wmi, GetOwner());
+    viewMode_.Init(product, peers_.displays, peers_.ddc, peers_.gdi, &brightness_, GetOwner());
     // A missing or damaged file leaves the modes at their defaults.
     static_cast<void>(modes_.Read(storage_));
     if (!IsHdrOutput(product) && TestSystemInfo::IsSupportedPlatform() && !TestSystemInfo::ReadFeatureByte()) {

@@ -21,6 +21,7 @@
 #include "Vistrel/plugins/osd/OSDDataEventArgs.h"
 #include "Vistrel/plugins/osd/OSD_Brightness.h"
 #include "Vistrel/plugins/osd/OSD_ViewMode.h"
+#include "Vistrel/plugins/osd/OsdPeers.h"
 
 #include <atomic>
 #include <cstdint>
@@ -114,8 +115,8 @@ public:
 
 private:
     bool IsReadyNow() const { return GetState() == Ready; }
-    DisplayProbe Probe() const;
-    std::uint32_t ProductDisplay() const;
+    DisplayProbe Probe() const { return peers_.Probe(); }
+    std::uint32_t ProductDisplay() const { return peers_.ProductDisplay(); }
     std::uint32_t Resolve(std::uint32_t display) const { return display == 0 ? ProductDisplay() : display; }
     bool Lists(std::uint32_t display, std::int32_t code) const;
     bool Emulates(std::uint32_t display, std::int32_t code) const;
@@ -137,12 +138,7 @@ private:
     void OnConfigChanged();
     bool IsHdrOutput(std::uint32_t display) const;
 
-    IDisplay* displays_ = nullptr;
-    IDdc* ddc_ = nullptr;
-    IWmiBrightness* wmi_ = nullptr;
-    IGdi* gdi_ = nullptr;
-    ILumiraService* lumiraService_ = nullptr;
-    IZentuService* zentuService_ = nullptr;
+    OsdPeers peers_;
     IStorage* storage_ = nullptr;
 
     std::unique_ptr<LumiraThread> worker_;

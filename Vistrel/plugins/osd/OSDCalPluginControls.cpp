@@ -51,13 +51,13 @@ bool IsGain(std::int32_t code)
 
 bool OSDCalPlugin::Lists(std::uint32_t display, std::int32_t code) const
 {
-    return ddc_ != nullptr && ddc_->GetSupportedValues(display, code, nullptr);
+    return peers_.ddc != nullptr && peers_.ddc->GetSupportedValues(display, code, nullptr);
 }
 
 bool OSDCalPlugin::Emulates(std::uint32_t display, std::int32_t code) const
 {
     std::vector<std::int32_t> values;
-    return gdi_ != nullptr && gdi_->GetSupportedValues(display, code, values);
+    return peers_.gdi != nullptr && peers_.gdi->GetSupportedValues(display, code, values);
 }
 
 bool OSDCalPlugin::IsProductPanel(std::uint32_t display) const
@@ -86,9 +86,9 @@ bool OSDCalPlugin::ReadValue(std::uint32_t display, std::int32_t code, std::int3
                              std::int32_t& current)
 {
     if (Lists(display, code)) {
-        return ddc_->GetCachedVCP(display, code, minimum, maximum, current);
+        return peers_.ddc->GetCachedVCP(display, code, minimum, maximum, current);
     }
-    return Emulates(display, code) && gdi_->GetVcp(display, code, minimum, maximum, current);
+    return Emulates(display, code) && peers_.gdi->GetVcp(display, code, minimum, maximum, current);
 }
 
 bool OSDCalPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& outMinimum,
@@ -121,7 +121,7 @@ bool OSDCalPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint1
         return true;
     }
     if (IsGain(code) && Lists(resolved, ColorPresetCode)) {
-        if (!Lists(resolved, code) || !ddc_->GetCachedVCP(resolved, code, minimum, maximum, current)) {
+        if (!Lists(resolved, code) || !peers_.ddc->GetCachedVCP(resolved, code, minimum, maximum, current)) {
             return Answer(false, 0, 0, 0, outMinimum, outMaximum, outCurrent);
         }
         return Answer(true, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
@@ -182,34 +182,15 @@ bool OSDCalPlugin::GetSupportedValues(std::uint32_t display, std::uint8_t code, 
     if (!IsReadyNow()) {
         return false;
     }
-    if (code == VolumeCode || code == MuteCode) {
-        return true;
-    }
-    const std::uint32_t resolved = Resolve(display);
-    std::vector<std::int32_t> found;
-    bool answer = false;
-    if (code == BrightnessCode) {
-        answer = brightness_.GetSupportedValues(resolved, &found);
-    } else if (code == ViewModeCode) {
-        answer = viewMode_.GetSupportedModes(resolved, &found);
-    } else if (ddc_ != nullptr && ddc_->GetSupportedValues(resolved, code, &found)) {
-        answer = true;
-    } else {
-        answer = gdi_ != nullptr && gdi_->GetSupportedValues(resolved, code, found);
-    }
-    if (answer) {
-        values.clear();
-        std::transform(found.begin(), found.end(), std::back_inserter(values), ToField);
-    }
-    return answer;
+    return peers_.SupportedValues(brightness_, viewMode_, Resolve(display), code, {}, values);
 }
 
 bool OSDCalPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
 {
-    if (!IsReadyNow() || ddc_ == nullptr) {
+    if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;
     }
-    return ddc_->SyncVCPsEx(Resolve(display), std::vector<std::int32_t>(codes.begin(), codes.end()), postKind);
+    return peers_.ddc->SyncVCPsEx(Resolve(display), std::vector<std::int32_t>(codes.begin(), codes.end()), postKind);
 }
 
 bool OSDCalPlugin::RefreshValue(std::uint32_t display, std::uint8_t code)
@@ -219,7 +200,7 @@ bool OSDCalPlugin::RefreshValue(std::uint32_t display, std::uint8_t code)
         return false;
     }
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    return ddc_->GetVCP(resolved, code, minimum, maximum, current);
+    return peers_.ddc->GetVCP(resolved, code, minimum, maximum, current);
 }
 
 // Writes ------------------------------------------------------------------
@@ -252,14 +233,14 @@ bool OSDCalPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, std::shared_p
 bool OSDCalPlugin::WriteGeneric(std::uint32_t display, std::int32_t code, std::int32_t value)
 {
     if (!Lists(display, code)) {
-        return Emulates(display, code) && gdi_->SetVcp(display, code, value);
+        return Emulates(display, code) && peers_.gdi->SetVcp(display, code, value);
     }
-    const bool written = ddc_->SetVCP(display, code, value);
+    const bool written = peers_.ddc->SetVCP(display, code, value);
     if (code == ColorPresetCode && value == UserPreset) {
         // The user preset brings its own gains: read them fresh from the monitor.
         for (std::int32_t gain : {RedGainCode, GreenGainCode, BlueGainCode}) {
             std::int32_t minimum = 0, maximum = 0, current = 0;
-            static_cast<void>(ddc_->GetVCP(display, gain, minimum, maximum, current)); // refreshes the cache
+            static_cast<void>(peers_.ddc->GetVCP(display, gain, minimum, maximum, current)); // refreshes the cache
         }
     }
     return written;
@@ -306,9 +287,9 @@ bool OSDCalPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std
     }
     if (IsGain(code)) {
         if (Lists(display, ColorPresetCode)) {
-            return Lists(display, code) && ddc_->SetVCP(display, code, value);
+            return Lists(display, code) && peers_.ddc->SetVCP(display, code, value);
         }
-        return Emulates(display, code) && gdi_->SetVcp(display, code, value);
+        return Emulates(display, code) && peers_.gdi->SetVcp(display, code, value);
     }
     if (code == FactoryResetCode && value == 1) {
         return RestoreFactoryDefaults(0);
@@ -330,14 +311,14 @@ void OSDCalPlugin::ApplyModeSettings(std::uint32_t display, std::int32_t mode)
 {
     const ModePair pair = modes_.Get(mode);
     if (Lists(display, VcpVersionCode)) {
-        static_cast<void>(ddc_->SetVCP(display, ContrastCode, pair.contrast)); // posted; the DDC plug-in reports
-        static_cast<void>(ddc_->SetVCP(display, ColorPresetCode, pair.colorPreset));
+        static_cast<void>(peers_.ddc->SetVCP(display, ContrastCode, pair.contrast)); // posted; the DDC plug-in reports
+        static_cast<void>(peers_.ddc->SetVCP(display, ColorPresetCode, pair.colorPreset));
         return;
     }
     Platform::GetClock().SleepFor(Platform::Milliseconds(EmulatedModeSettleMs));
-    if (gdi_ != nullptr) {
-        static_cast<void>(gdi_->SetVcp(display, ContrastCode, pair.contrast)); // unchanged values queue nothing
-        static_cast<void>(gdi_->SetVcp(display, ColorPresetCode, pair.colorPreset));
+    if (peers_.gdi != nullptr) {
+        static_cast<void>(peers_.gdi->SetVcp(display, ContrastCode, pair.contrast)); // unchanged values queue nothing
+        static_cast<void>(peers_.gdi->SetVcp(display, ColorPresetCode, pair.colorPreset));
     }
 }
 
@@ -353,27 +334,27 @@ bool OSDCalPlugin::RestoreFactoryDefaults(std::uint32_t display)
     }
     const DisplayProbe probe = Probe();
     DisplayInfo record;
-    if (displays_ != nullptr && displays_->GetDisplayInfo(0, record) && zentuService_ != nullptr) {
+    if (peers_.displays != nullptr && peers_.displays->GetDisplayInfo(0, record) && peers_.zentuService != nullptr) {
         const auto type = static_cast<std::uint32_t>(TestSystemInfo::GetMonitorType(probe, ProductDisplay()));
         bool reported = false;
         if (TestSystemInfo::IsProductDisplay(probe, 0)) {
-            reported = zentuService_->ReportProductPanel(record.productId, type);
+            reported = peers_.zentuService->ReportProductPanel(record.productId, type);
         } else {
             const std::uint32_t panelClass = TestSystemInfo::IsSecondAllInOneModel() ? SecondAllInOneClass
                                              : TestSystemInfo::IsAllInOneDisplay()   ? AllInOneClass
                                                                                      : type;
-            reported = zentuService_->ReportPanel(record.productId, panelClass);
+            reported = peers_.zentuService->ReportPanel(record.productId, panelClass);
         }
         if (!reported) {
             DebugPrintW("[OSDCalPlugin::RestoreFactoryDefaults] the display service did not take the panel.\n");
         }
     }
     const std::uint32_t resolved = Resolve(display);
-    if (!Lists(resolved, VcpVersionCode) && gdi_ != nullptr) {
-        gdi_->Reset(display); // the gamma plug-in takes 0 as its own default display
+    if (!Lists(resolved, VcpVersionCode) && peers_.gdi != nullptr) {
+        peers_.gdi->Reset(display); // the gamma plug-in takes 0 as its own default display
     }
-    if (wmi_ != nullptr && wmi_->IsSupported()) {
-        static_cast<void>(wmi_->SetBrightness(brightness_.PercentToLevel(brightness_.DefaultBrightness())));
+    if (peers_.wmi != nullptr && peers_.wmi->IsSupported()) {
+        static_cast<void>(peers_.wmi->SetBrightness(brightness_.PercentToLevel(brightness_.DefaultBrightness())));
     }
     RecordModeChange();
     if (!viewMode_.SetMode(resolved, 0)) {

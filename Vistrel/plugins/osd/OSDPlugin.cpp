@@ -30,10 +30,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::uint32_t SystemEvents[] = {SystemEventId::PrivateMessage, SystemEventId::SessionChange,
-                                          SystemEventId::PowerBroadcast, SystemEventId::DisplayChange,
-                                          SystemEventId::ForegroundChanged};
-constexpr PluginID DataSources[] = {PluginIds::Ddc, PluginIds::WmiBrightness, PluginIds::Volume, PluginIds::Displays};
 constexpr WPARAM PowerSettingChange = 0x8013;
 constexpr std::int32_t UserPreset = 11;
 
@@ -83,23 +79,10 @@ std::int32_t OSDPlugin::SetReady()
     worker_->Start();
     scalerWorker_->Start();
     IProduct* owner = GetOwner();
-    displays_ = PluginAs<IDisplay>(owner, PluginIds::Displays);
-    ddc_ = PluginAs<IDdc>(owner, PluginIds::Ddc);
-    wmi_ = PluginAs<IWmiBrightness>(owner, PluginIds::WmiBrightness);
-    volume_ = PluginAs<IMasterVolume>(owner, PluginIds::Volume);
-    zentuService_ = PluginAs<IZentuService>(owner, PluginIds::DisplayService);
-    lumiraService_ = PluginAs<ILumiraService>(owner, PluginIds::DisplayService);
-    gdi_ = PluginAs<IGdi>(owner, PluginIds::GdiGamma);
+    peers_ = OsdPeers::Find(owner, &volume_);
     SetDependencies({PluginIds::Displays, PluginIds::Ddc, PluginIds::Volume, PluginIds::WmiBrightness,
                      PluginIds::DisplayService, PluginIds::GdiGamma});
-    if (owner != nullptr) {
-        for (std::uint32_t type : SystemEvents) {
-            listener_.ListenTyped(owner, type, static_cast<ISystemEvent*>(this));
-        }
-        for (PluginID source : DataSources) {
-            listener_.ListenTyped(owner, source, static_cast<IDataEvent*>(this));
-        }
-    }
+    OsdPeers::Listen(listener_, owner, this, this);
     if (CheckDependenciesReady()) {
         PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
     }
@@ -128,8 +111,8 @@ void OSDPlugin::StartUp()
     ChangeState(Starting);
     const std::uint32_t product = ProductDisplay();
     std::int32_t minimum = 0, maximum = 0, input = 0;
-    if (ddc_ != nullptr) {
-        static_cast<void>(ddc_->GetVCP(product, InputSourceCode, minimum, maximum, input)); // unread: 0, not an input
+    if (peers_.ddc != nullptr) {
+        static_cast<void>(peers_.ddc->GetVCP(product, InputSourceCode, minimum, maximum, input)); // unread: 0, not an input
     }
     if (input != GetComputerInput(0) && !IsExternalInput(input)) {
         input = GetComputerInput(product);
@@ -137,9 +120,9 @@ void OSDPlugin::StartUp()
     currentInput_ = input;
     previousInput_ = input;
     gameOsd_.Refresh();
-    brightness_.Init(ddc_, wmi_, GetOwner());
-    viewMode_.Init(product, displays_, ddc_, gdi_, &brightness_, GetOwner());
-    sync_.Init(ddc_, wmi_, &brightness_);
+    brightness_.Init(peers_.ddc, peers_.wmi, GetOwner());
+    viewMode_.Init(product, peers_.displays, peers_.ddc, peers_.gdi, &brightness_, GetOwner());
+    sync_.Init(peers_.ddc, peers_.wmi, &brightness_);
     InitMultiScreen();
     ChangeState(Ready);
     if (IsExternalInput(currentInput_)) {
@@ -189,22 +172,12 @@ void OSDPlugin::StopTimers()
     toggleRereadTimer_.Stop();
 }
 
-DisplayProbe OSDPlugin::Probe() const
-{
-    DisplayProbe probe;
-    probe.display = displays_;
-    probe.ddc = ddc_;
-    probe.ddcPlugin = dynamic_cast<IPlugin*>(ddc_);
-    return probe;
-}
-
-std::uint32_t OSDPlugin::ProductDisplay() const { return TestSystemInfo::GetProductDisplayIndex(Probe()); }
 
 std::uint32_t OSDPlugin::Resolve(std::uint32_t display) const { return display == 0 ? ProductDisplay() : display; }
 
 bool OSDPlugin::Lists(std::uint32_t display, std::int32_t code) const
 {
-    return ddc_ != nullptr && ddc_->GetSupportedValues(display, code, nullptr);
+    return peers_.ddc != nullptr && peers_.ddc->GetSupportedValues(display, code, nullptr);
 }
 
 bool OSDPlugin::GainsStayOnMonitor()
@@ -234,18 +207,18 @@ void OSDPlugin::PostCall(void (OSDPlugin::*call)(), std::int32_t kind)
 bool OSDPlugin::EmulatesCode(std::uint32_t display, std::int32_t code) const
 {
     std::vector<std::int32_t> values;
-    return gdi_ != nullptr && gdi_->GetSupportedValues(display, code, values);
+    return peers_.gdi != nullptr && peers_.gdi->GetSupportedValues(display, code, values);
 }
 
 bool OSDPlugin::ReadEmulated(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                              std::int32_t& current)
 {
-    return EmulatesCode(display, code) && gdi_->GetVcp(display, code, minimum, maximum, current);
+    return EmulatesCode(display, code) && peers_.gdi->GetVcp(display, code, minimum, maximum, current);
 }
 
 bool OSDPlugin::WriteEmulated(std::uint32_t display, std::int32_t code, std::int32_t value)
 {
-    return EmulatesCode(display, code) && gdi_->SetVcp(display, code, value);
+    return EmulatesCode(display, code) && peers_.gdi->SetVcp(display, code, value);
 }
 
 bool OSDPlugin::ReadCode(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
@@ -254,7 +227,7 @@ bool OSDPlugin::ReadCode(std::uint32_t display, std::int32_t code, std::int32_t&
     if (!Lists(display, code)) {
         return ReadEmulated(display, code, minimum, maximum, current);
     }
-    return ddc_->GetCachedVCP(display, code, minimum, maximum, current);
+    return peers_.ddc->GetCachedVCP(display, code, minimum, maximum, current);
 }
 
 std::int32_t OSDPlugin::Volume() const { return volume_ != nullptr ? volume_->GetMasterVolume() : 0; }
@@ -265,7 +238,7 @@ std::int32_t OSDPlugin::GetComputerInput(std::uint32_t display)
 {
     const std::uint32_t resolved = Resolve(display);
     for (std::int32_t input : {Dvi1, DisplayPort2, DisplayPort1}) {
-        if (ddc_ != nullptr && ddc_->IsValueSupported(resolved, InputSourceCode, input)) {
+        if (peers_.ddc != nullptr && peers_.ddc->IsValueSupported(resolved, InputSourceCode, input)) {
             return input;
         }
     }
@@ -282,14 +255,14 @@ bool OSDPlugin::IsExternalInput(std::int32_t input) const
 
 bool OSDPlugin::RestoreFactoryDefaults(std::uint32_t display)
 {
-    if (!IsReadyNow() || ddc_ == nullptr) {
+    if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;
     }
     const std::uint32_t resolved = Resolve(display);
     if (!Lists(resolved, ViewModeCode)) {
         viewMode_.SetMode(resolved, 0);
     }
-    static_cast<void>(ddc_->SetVCP(resolved, FactoryResetCode, 1)); // a reset not taken leaves the monitor as it was
+    static_cast<void>(peers_.ddc->SetVCP(resolved, FactoryResetCode, 1)); // a reset not taken leaves the monitor as it was
     if (IsListedAdapterPresent()) {
         Pause(ListedResetSettleMs);
         PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
@@ -301,7 +274,7 @@ bool OSDPlugin::RestoreFactoryDefaults(std::uint32_t display)
 
 bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
 {
-    if (!IsReadyNow() || ddc_ == nullptr) {
+    if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;
     }
     const std::uint32_t resolved = Resolve(display);
@@ -311,7 +284,7 @@ bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint
             listed.push_back(code);
         }
     }
-    return ddc_->SyncVCPsEx(resolved, listed, postKind);
+    return peers_.ddc->SyncVCPsEx(resolved, listed, postKind);
 }
 
 bool OSDPlugin::RefreshValue(std::uint32_t display, std::uint8_t code)
@@ -321,7 +294,7 @@ bool OSDPlugin::RefreshValue(std::uint32_t display, std::uint8_t code)
         return false;
     }
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    return ddc_->GetVCP(resolved, code, minimum, maximum, current);
+    return peers_.ddc->GetVCP(resolved, code, minimum, maximum, current);
 }
 
 bool OSDPlugin::GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values)
@@ -329,26 +302,9 @@ bool OSDPlugin::GetSupportedValues(std::uint32_t display, std::uint8_t code, std
     if (!IsReadyNow()) {
         return false;
     }
-    const std::uint32_t resolved = Resolve(display);
-    if (code == VolumeCode || code == MuteCode) {
-        return true;
-    }
-    std::vector<std::int32_t> found(values.begin(), values.end());
-    bool answer = false;
-    if (code == BrightnessCode) {
-        answer = brightness_.GetSupportedValues(resolved, &found);
-    } else if (code == ViewModeCode) {
-        answer = viewMode_.GetSupportedModes(resolved, &found);
-    } else if (ddc_ != nullptr && ddc_->GetSupportedValues(resolved, code, &found)) {
-        answer = true;
-    } else {
-        answer = gdi_ != nullptr && gdi_->GetSupportedValues(resolved, code, found);
-    }
-    if (answer) {
-        values.clear();
-        std::transform(found.begin(), found.end(), std::back_inserter(values), ToField);
-    }
-    return answer;
+    // The caller's values are merged into, as the brightness levels are.
+    return peers_.SupportedValues(brightness_, viewMode_, Resolve(display), code,
+                                  std::vector<std::int32_t>(values.begin(), values.end()), values);
 }
 
 bool OSDPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& outMinimum,
@@ -409,10 +365,10 @@ bool OSDPlugin::QueryValue(std::uint32_t display, std::uint8_t code, std::uint16
     if (!IsReadyNow()) {
         return false;
     }
-    if (ddc_ != nullptr) {
+    if (peers_.ddc != nullptr) {
         std::int32_t readMinimum = 0, readMaximum = 0, readCurrent = 0;
         // Only refreshes the DDC plug-in's cache; the answer is GetValue's.
-        static_cast<void>(ddc_->GetVCP(Resolve(display), code, readMinimum, readMaximum, readCurrent));
+        static_cast<void>(peers_.ddc->GetVCP(Resolve(display), code, readMinimum, readMaximum, readCurrent));
     }
     return GetValue(display, code, minimum, maximum, current);
 }
@@ -495,7 +451,7 @@ bool OSDPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std::i
     case GreenGainCode:
     case BlueGainCode:
         if (GainsStayOnMonitor() || Lists(display, ColorPresetCode)) {
-            return Lists(display, code) && ddc_->SetVCP(display, code, value);
+            return Lists(display, code) && peers_.ddc->SetVCP(display, code, value);
         }
         return WriteEmulated(display, code, value);
     case FactoryResetCode:
@@ -509,7 +465,7 @@ bool OSDPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std::i
     if (!Lists(display, code)) {
         return WriteEmulated(display, code, value);
     }
-    return ddc_->SetVCP(display, code, value);
+    return peers_.ddc->SetVCP(display, code, value);
 }
 
 // IOsdPoll and the scaler poll -------------------------------------------
@@ -580,17 +536,17 @@ void OSDPlugin::PollScaler()
         return;
     }
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    const auto read = [&](std::int32_t code) { return ddc_->GetVCP(display, code, minimum, maximum, current); };
+    const auto read = [&](std::int32_t code) { return peers_.ddc->GetVCP(display, code, minimum, maximum, current); };
     static_cast<void>(read(ViewModeCode)); // the reads refresh the DDC plug-in's cache and events
     static_cast<void>(read(ContrastCode));
     if (IsInternalPanelDisplay(GetOwner(), display, &IsListedAdapterPresent)) {
         std::int32_t cached = 0;
-        if (!ddc_->GetCachedVCP(display, BrightnessCode, minimum, maximum, cached)) {
+        if (!peers_.ddc->GetCachedVCP(display, BrightnessCode, minimum, maximum, cached)) {
             cached = 0;
         }
         if (read(BrightnessCode) && current != cached) {
             DebugPrintW("[OSD_Sync::syncFromScaler] vcp = %xh, value = %d.\n", BrightnessCode, current);
-            if (wmi_ != nullptr && wmi_->IsSupported()) {
+            if (peers_.wmi != nullptr && peers_.wmi->IsSupported()) {
                 brightness_.SetBrightness(display, current);
             }
         }

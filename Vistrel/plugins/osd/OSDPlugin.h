@@ -33,6 +33,7 @@
 #include "Vistrel/plugins/osd/OSD_Brightness.h"
 #include "Vistrel/plugins/osd/OSD_Sync.h"
 #include "Vistrel/plugins/osd/OSD_ViewMode.h"
+#include "Vistrel/plugins/osd/OsdPeers.h"
 #include "Vistrel/plugins/osd/PowerButton.h"
 
 #include <atomic>
@@ -203,9 +204,9 @@ protected:
     virtual void StartInputPolling(std::uint32_t intervalMs);
     virtual bool HandleWindowMessage(WmNotificationArgs message);
 
-    IDdc* Ddc() const { return ddc_; }
-    IDisplay* Displays() const { return displays_; }
-    std::uint32_t ProductDisplay() const;
+    IDdc* Ddc() const { return peers_.ddc; }
+    IDisplay* Displays() const { return peers_.displays; }
+    std::uint32_t ProductDisplay() const { return peers_.ProductDisplay(); }
 
 private:
     // What timers and short-lived threads reach; cut when the plug-in goes.
@@ -237,7 +238,7 @@ private:
     void SendServiceCommand(std::string_view text);
     // The job of a timer or a short-lived thread: runs the call while the plug-in is alive.
     std::shared_ptr<ILumiraJob> LinkedJob(void (OSDPlugin::*call)());
-    DisplayProbe Probe() const;
+    DisplayProbe Probe() const { return peers_.Probe(); }
     void PostToMainWindow(WPARAM command);
     bool HandleOsdKey(std::uint32_t key, std::uint32_t repeat);
     void StartScalerPolling(std::uint32_t intervalMs);
@@ -248,13 +249,8 @@ private:
     std::int32_t MuteValue() const;
     std::int32_t Volume() const;
 
-    IDisplay* displays_ = nullptr;
-    IDdc* ddc_ = nullptr;
-    IWmiBrightness* wmi_ = nullptr;
+    OsdPeers peers_;
     IMasterVolume* volume_ = nullptr;
-    IGdi* gdi_ = nullptr;
-    ILumiraService* lumiraService_ = nullptr;
-    IZentuService* zentuService_ = nullptr;
 
     std::unique_ptr<LumiraThread> worker_;
     std::unique_ptr<LumiraThread> scalerWorker_;

@@ -110,11 +110,11 @@ bool OSDPlugin::HandleBrightnessKey(std::uint32_t key)
     std::int32_t step = 1;
     bool allowed = true;
     const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), display);
-    if ((type == LaptopPanel || type == AllInOnePanel) && (wmi_ == nullptr || !wmi_->IsSupported())) {
+    if ((type == LaptopPanel || type == AllInOnePanel) && (peers_.wmi == nullptr || !peers_.wmi->IsSupported())) {
         if (key == KeyBrightnessDown || key == KeyBrightnessUp || key == KeyBrightnessDownTen ||
             key == KeyBrightnessUpTen) {
             std::int32_t minimum = 0, maximum = 0, mode = 0;
-            if (ddc_ != nullptr && ddc_->GetCachedVCP(display, ViewModeCode, minimum, maximum, mode) &&
+            if (peers_.ddc != nullptr && peers_.ddc->GetCachedVCP(display, ViewModeCode, minimum, maximum, mode) &&
                 FixesBrightness(mode)) {
                 PostToMainWindow(ModeBrightnessNotice);
                 return false;
@@ -144,18 +144,18 @@ bool OSDPlugin::HandleBrightnessKey(std::uint32_t key)
 void OSDPlugin::CycleDisplayMode(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    if (ddc_ != nullptr && ddc_->GetCachedVCP(display, ViewModeCode, minimum, maximum, current) &&
-        ddc_->IsValueSupported(display, ViewModeCode, 7)) {
+    if (peers_.ddc != nullptr && peers_.ddc->GetCachedVCP(display, ViewModeCode, minimum, maximum, current) &&
+        peers_.ddc->IsValueSupported(display, ViewModeCode, 7)) {
         std::vector<std::int32_t> modes;
-        if (ddc_->IsValueSupported(display, ViewModeCode, 10)) {
+        if (peers_.ddc->IsValueSupported(display, ViewModeCode, 10)) {
             modes.push_back(10);
-        } else if (ddc_->IsValueSupported(display, ViewModeCode, 0)) {
+        } else if (peers_.ddc->IsValueSupported(display, ViewModeCode, 0)) {
             modes.push_back(0);
         }
         modes.insert(modes.end(), {7, 8, 9});
         auto at = std::find(modes.begin(), modes.end(), current);
         const std::int32_t next = at == modes.end() || at + 1 == modes.end() ? modes.front() : *(at + 1);
-        static_cast<void>(ddc_->SetVCP(display, ViewModeCode, next)); // asynchronous; the monitor answers with "vcp220"
+        static_cast<void>(peers_.ddc->SetVCP(display, ViewModeCode, next)); // asynchronous; the monitor answers with "vcp220"
     }
     ShowApplication(GetOwner());
 }

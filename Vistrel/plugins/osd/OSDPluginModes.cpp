@@ -66,8 +66,8 @@ std::shared_ptr<ILumiraJob> OSDPlugin::LinkedJob(void (OSDPlugin::*call)())
 
 void OSDPlugin::SendServiceCommand(std::string_view text)
 {
-    if (lumiraService_ != nullptr) {
-        static_cast<void>(lumiraService_->SendCommandText(text)); // what the service does with it is its own
+    if (peers_.lumiraService != nullptr) {
+        static_cast<void>(peers_.lumiraService->SendCommandText(text)); // what the service does with it is its own
     }
 }
 
@@ -93,8 +93,8 @@ void OSDPlugin::ToggleInput(std::uint32_t display)
             next = Hdmi1;
         }
     }
-    if (ddc_ != nullptr) {
-        static_cast<void>(ddc_->SetVCPAndWait(resolved, InputSourceCode, next)); // the monitor's report corrects it
+    if (peers_.ddc != nullptr) {
+        static_cast<void>(peers_.ddc->SetVCPAndWait(resolved, InputSourceCode, next)); // the monitor's report corrects it
     }
     currentInput_ = next;
 }
@@ -124,8 +124,8 @@ void OSDPlugin::OnInputPollTimer()
 
 void OSDPlugin::RereadInputSource()
 {
-    auto* ddcPlugin = dynamic_cast<IPlugin*>(ddc_);
-    if (ddc_ == nullptr || ddcPlugin == nullptr || ddcPlugin->GetState() != Ready) {
+    auto* ddcPlugin = dynamic_cast<IPlugin*>(peers_.ddc);
+    if (peers_.ddc == nullptr || ddcPlugin == nullptr || ddcPlugin->GetState() != Ready) {
         return; // the next poll tries again
     }
     const std::uint32_t product = ProductDisplay();
@@ -135,14 +135,14 @@ void OSDPlugin::RereadInputSource()
         }
         std::int32_t minimum = 0, maximum = 0, current = 0;
         // A changed value raises the DDC plug-in's "vcp96", which the relay follows.
-        static_cast<void>(ddc_->ReadVCP(product, InputSourceCode, minimum, maximum, current));
+        static_cast<void>(peers_.ddc->ReadVCP(product, InputSourceCode, minimum, maximum, current));
     }
 }
 
 bool OSDPlugin::HasSeveralDisplays()
 {
     std::vector<DisplayInfo> displays;
-    return displays_ != nullptr && displays_->GetActiveDisplays(displays) && displays.size() > 1;
+    return peers_.displays != nullptr && peers_.displays->GetActiveDisplays(displays) && displays.size() > 1;
 }
 
 void OSDPlugin::LockInput(bool lock)
@@ -165,8 +165,8 @@ void OSDPlugin::EnterGameMode()
         gameOsd_.ResetKeys();
         // The computer and its display stay on while another device is watched.
         Platform::Power::SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
-        if (zentuService_ != nullptr) {
-            zentuService_->SetPcMode(false);
+        if (peers_.zentuService != nullptr) {
+            peers_.zentuService->SetPcMode(false);
         }
         if (type != MonitorTypeWithVolume) {
             powerButton_.DisablePowerButton();
@@ -187,8 +187,8 @@ void OSDPlugin::EnterPcMode()
     gameOsd_.ResetKeys();
     gameOsd_.SetMode(GameOSD::Off);
     Platform::Power::SetThreadExecutionState(ES_CONTINUOUS);
-    if (zentuService_ != nullptr) {
-        zentuService_->SetPcMode(true);
+    if (peers_.zentuService != nullptr) {
+        peers_.zentuService->SetPcMode(true);
     }
     if (TestSystemInfo::GetMonitorType(Probe(), ProductDisplay()) != MonitorTypeWithVolume) {
         powerButton_.RestorePowerButton();
@@ -204,8 +204,8 @@ void OSDPlugin::OnConfigChanged()
     if (!TestSystemInfo::GetProductDisplays(Probe(), products)) {
         SendServiceCommand("unlock");
         Platform::Power::SetThreadExecutionState(ES_CONTINUOUS);
-        if (zentuService_ != nullptr) {
-            zentuService_->SetPcMode(true);
+        if (peers_.zentuService != nullptr) {
+            peers_.zentuService->SetPcMode(true);
         }
         multiScreen_.Enable(false);
         return;
@@ -214,15 +214,15 @@ void OSDPlugin::OnConfigChanged()
         return;
     }
     std::vector<DisplayInfo> screens;
-    if (displays_ != nullptr && displays_->GetScreens(screens) && screens.size() > 1) {
+    if (peers_.displays != nullptr && peers_.displays->GetScreens(screens) && screens.size() > 1) {
         multiScreen_.Enable(true);
         multiScreen_.ApplyInput(0, currentInput_.load());
         multiScreen_.Engage();
         return;
     }
-    if (lumiraService_ != nullptr) {
+    if (peers_.lumiraService != nullptr) {
         const std::int32_t restart = HasSeveralDisplays() ? 0 : 1;
-        static_cast<void>(lumiraService_->RestartInputDevices(restart, restart));
+        static_cast<void>(peers_.lumiraService->RestartInputDevices(restart, restart));
     }
     multiScreen_.Enable(false);
 }

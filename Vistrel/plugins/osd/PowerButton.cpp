@@ -110,66 +110,68 @@ std::unique_ptr<Platform::WbemServices> PowerButton::Connect()
     return services;
 }
 
-bool PowerButton::DisablePowerButton()
+std::optional<bool> PowerButton::ChangeButtonSettings(const SettingChange& change)
 {
     auto services = Connect();
     if (!services) {
-        return false;
+        return std::nullopt;
     }
     auto settings = Select(*services, "SELECT * FROM Win32_PowerSettingDataIndex");
     if (!settings) {
-        return false;
+        return std::nullopt;
     }
     bool changed = false;
     for (auto& setting : *settings) {
         const auto id = ButtonSetting(setting);
-        const auto value = id ? Integer(setting, "SettingIndexValue") : std::nullopt;
-        if (!value) {
-            continue;
+        if (id && change(*services, setting, *id)) {
+            changed = true;
         }
-        {
-            std::lock_guard lock(mutex_);
-            // A button already doing nothing was most likely switched off here
-            // before: the value recorded then is the user's.
-            if (*value != DoNothing || recorded_.find(*id) == recorded_.end()) {
-                recorded_[*id] = *value;
-            }
-        }
-        WriteSetting(*services, setting, DoNothing, false);
-        changed = true;
     }
     if (changed) {
         activateCurrentPowerPlan();
+    }
+    return changed;
+}
+
+bool PowerButton::DisablePowerButton()
+{
+    const auto changed =
+        ChangeButtonSettings([this](Platform::WbemServices& services, Platform::WbemClassObject& setting,
+                                    const std::string& id) {
+            const auto value = Integer(setting, "SettingIndexValue");
+            if (!value) {
+                return false;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                // A button already doing nothing was most likely switched off here
+                // before: the value recorded then is the user's.
+                if (*value != DoNothing || recorded_.find(id) == recorded_.end()) {
+                    recorded_[id] = *value;
+                }
+            }
+            WriteSetting(services, setting, DoNothing, false);
+            return true;
+        });
+    if (changed && *changed) {
         SaveConfig();
     }
-    return true;
+    return changed.has_value();
 }
 
 bool PowerButton::RestorePowerButton()
 {
-    auto services = Connect();
-    if (!services) {
-        return false;
-    }
-    auto settings = Select(*services, "SELECT * FROM Win32_PowerSettingDataIndex");
-    if (!settings) {
-        return false;
-    }
     const PowerButtonSettings recorded = Recorded();
-    bool changed = false;
-    for (auto& setting : *settings) {
-        const auto id = ButtonSetting(setting);
-        const auto found = id ? recorded.find(*id) : recorded.end();
-        if (found == recorded.end()) {
-            continue;
-        }
-        WriteSetting(*services, setting, found->second, true);
-        changed = true;
-    }
-    if (changed) {
-        activateCurrentPowerPlan();
-    }
-    return true;
+    return ChangeButtonSettings([&recorded](Platform::WbemServices& services, Platform::WbemClassObject& setting,
+                                            const std::string& id) {
+               const auto found = recorded.find(id);
+               if (found == recorded.end()) {
+                   return false;
+               }
+               WriteSetting(services, setting, found->second, true);
+               return true;
+           })
+        .has_value();
 }
 
 bool PowerButton::activateCurrentPowerPlan()

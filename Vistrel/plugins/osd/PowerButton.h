@@ -9,12 +9,15 @@
 #include "Vistrel/plugins/osd/PowerButtonConfig.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Platform {
+class WbemClassObject;
 class WbemServices;
 }
 
@@ -50,6 +53,12 @@ public:
 private:
     // Connected to the power namespace with its proxy security set; null on any failure.
     static std::unique_ptr<Platform::WbemServices> Connect();
+    // Hands each power-button setting and its identifier to `change`, which
+    // answers whether it wrote it; after a write the current plan is activated
+    // again. Nothing when the settings could not be read, else whether one was written.
+    using SettingChange =
+        std::function<bool(Platform::WbemServices&, Platform::WbemClassObject&, const std::string& id)>;
+    std::optional<bool> ChangeButtonSettings(const SettingChange& change);
 
     mutable std::mutex mutex_;
     PowerButtonSettings recorded_; // guarded by mutex_

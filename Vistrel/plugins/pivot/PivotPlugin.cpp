@@ -127,9 +127,11 @@ void PivotPlugin::ListenToData(PluginID id)
     }
 }
 
+bool PivotPlugin::CountsPluginState(std::uint32_t pluginId) const { return pluginId == PluginIds::Ddc; }
+
 void PivotPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
-    if (pluginId != PluginIds::Ddc) {
+    if (!CountsPluginState(pluginId)) {
         return;
     }
     SetDependencyState(pluginId, state);

@@ -62,6 +62,8 @@ protected:
     // The automatic-rotation set-up, run once the dependencies are ready: a
     // repeating timer that posts polls, once a display lists the orientation code.
     virtual void StartPolling();
+    // Whose state reports count: the DDC plug-in's.
+    virtual bool CountsPluginState(std::uint32_t pluginId) const;
 
     // The start's shared steps: keep the displays and DDC plug-ins (looked up
     // again unless ready), start the worker, listen to a plug-in's data events.

@@ -37,17 +37,9 @@ std::int32_t Pivot_Zentu::SetReady()
     return previous;
 }
 
-void Pivot_Zentu::OnPluginState(std::uint32_t pluginId, std::int32_t state)
+bool Pivot_Zentu::CountsPluginState(std::uint32_t pluginId) const
 {
-    if (pluginId != PluginIds::DisplayService && pluginId != PluginIds::Ddc) {
-        return;
-    }
-    SetDependencyState(pluginId, state);
-    if (CheckDependenciesReady()) {
-        ChangeState(Ready);
-        Announce(GetState());
-        StartPolling();
-    }
+    return pluginId == PluginIds::DisplayService || pluginId == PluginIds::Ddc;
 }
 
 void Pivot_Zentu::StartPolling()

@@ -26,8 +26,6 @@ public:
     // Ready with the displays, DDC and service plug-ins; no "PivotEnabled" is
     // written, so a display without one is not turned automatically.
     std::int32_t SetReady() override;
-    // Only the DDC and service plug-ins' reports count.
-    void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
     // A rotation notice of the service turns the product display to its angle
     // when automatic rotation is on there and the angle differs.
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
@@ -40,6 +38,8 @@ public:
 protected:
     // Asks the service for its automatic-rotation angles; no timer.
     void StartPolling() override;
+    // The DDC and service plug-ins' reports count.
+    bool CountsPluginState(std::uint32_t pluginId) const override;
 
 private:
     std::uint32_t ProductDisplayFor(std::uint32_t display);

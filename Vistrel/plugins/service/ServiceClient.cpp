@@ -53,6 +53,25 @@ Wake WakeService()
     return wake;
 }
 
+// One round trip whose answer replaces the record only when it answers it. The
+// frame's 8-bit sum alone lets one garbled frame in 256 through; such a frame
+// carries neither the request's size nor its code.
+bool ExchangeRecord(std::string_view pipeName, std::span<std::uint8_t> record, std::optional<std::uint32_t> server)
+{
+    std::vector<std::uint8_t> reply(record.size(), 0);
+    std::size_t size = 0;
+    if (!PipeMessage::Exchange(pipeName, record, reply, size, server)) {
+        return false;
+    }
+    const PipeRecordView request(record);
+    const PipeRecordView answer(reply);
+    if (answer.Get(PipeRecordHead::Size) != request.Get(PipeRecordHead::Size) || answer.Code() != request.Code()) {
+        return false;
+    }
+    std::copy(reply.begin(), reply.end(), record.begin());
+    return true;
+}
+
 // Up to five tries with the display service's process as the only server; the
 // answer replaces the record. False when no try got a valid answer.
 bool ExchangeGeneric(std::span<std::uint8_t> record, const Wake& wake)
@@ -61,8 +80,7 @@ bool ExchangeGeneric(std::span<std::uint8_t> record, const Wake& wake)
         return false; // no running service process to check the pipe's server against
     }
     for (int attempt = 0; attempt < Tries; ++attempt) {
-        std::size_t size = 0;
-        if (PipeMessage::Exchange(GenericPipeName, record, record, size, wake.serverPid)) {
+        if (ExchangeRecord(GenericPipeName, record, wake.serverPid)) {
             return true;
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));
@@ -160,9 +178,8 @@ bool SendSessionRequest(std::string_view pipeName, std::span<std::uint8_t> bytes
     }
     const auto server = DisplayServiceProcess();
     for (int attempt = 0; attempt < SessionTries; ++attempt) {
-        std::size_t size = 0;
         // Without the service's process the server cannot be checked: the try fails.
-        if (server && PipeMessage::Exchange(pipeName, bytes, bytes, size, server)) {
+        if (server && ExchangeRecord(pipeName, bytes, server)) {
             return (record.Status() & 0xFFFF) == 1;
         }
         Platform::GetClock().SleepFor(Platform::Milliseconds(PauseMs));

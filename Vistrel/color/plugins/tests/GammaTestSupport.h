@@ -12,6 +12,7 @@
 #include "Vistrel/core/jobs/EmptyJob.h"
 #include "Vistrel/core/threads/LumiraThread.h"
 #include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/plugins/testing/DataEventLog.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
@@ -60,48 +61,8 @@ public:
     }
 };
 
-struct SeenEvent {
-    std::string name;
-    std::uint32_t display;
-    std::int32_t code;
-    std::int32_t current;
-    std::int32_t maximum;
-    std::int32_t minimum;
-};
-
-class GammaEventLog : public IDataEvent {
-public:
-    void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
-    {
-        const auto* vcp = dynamic_cast<const VcpEventArgs*>(args);
-        std::lock_guard lock(mutex_);
-        seen_.push_back(vcp != nullptr ? SeenEvent{vcp->name, vcp->display, vcp->code, vcp->current, vcp->maximum,
-                                                   vcp->minimum}
-                                       : SeenEvent{args->name, 0, 0, 0, 0, 0});
-    }
-    std::vector<SeenEvent> Seen()
-    {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-    std::vector<std::string> Names()
-    {
-        std::vector<std::string> names;
-        for (const auto& e : Seen()) {
-            names.push_back(e.name);
-        }
-        return names;
-    }
-    void Clear()
-    {
-        std::lock_guard lock(mutex_);
-        seen_.clear();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<SeenEvent> seen_;
-};
+using Testing::SeenEvent;
+using GammaEventLog = Testing::DataEventLog;
 
 class GammaTest : public Platform::Testing::PlatformTest {
 protected:

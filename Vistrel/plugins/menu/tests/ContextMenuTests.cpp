@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Lumira {
 namespace {
 
@@ -119,6 +121,10 @@ TEST_F(ContextMenuBuilderTest, BuildingNamesTheBlockAndPublishesTheHeaderWithThe
     builder.SetOwnerWindow(0x0102030405060708);
     builder.PublishEmptyMenu();
     EXPECT_EQ(Header(), (std::vector<std::uint8_t>{0x08, 0x00, 8, 7, 6, 5, 4, 3, 2, 1, 'G', 'M', 'O', 0, 0, 0}));
+    // After the header the block is this publication's own zeros, not the last one's scrambled bytes.
+    auto block = Lumira::Testing::ReadPublished(std::string(ContextMenuBuilder_NorvikAIO::MenuBlockName));
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(std::all_of(block->begin() + 16, block->end() - 1, [](std::uint8_t b) { return b == 0; }));
 }
 
 } // namespace

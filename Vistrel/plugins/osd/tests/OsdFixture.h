@@ -12,6 +12,7 @@
 #include "Vistrel/color/plugins/GDIPlugin_Zentu.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/plugins/testing/DataEventLog.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/OsdDoubles.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
@@ -71,57 +72,8 @@ inline Platform::SimulatedMachine MachineOf(const std::vector<FixtureMonitor>& m
     return machine;
 }
 
-struct SeenVcp {
-    std::string name;
-    std::uint32_t display;
-    std::int32_t code;
-    std::int32_t current;
-    std::int32_t maximum;
-    std::int32_t minimum;
-};
-
-class OsdEventLog : public IDataEvent {
-public:
-    void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
-    {
-        std::lock_guard lock(mutex_);
-        names_.push_back(args->name);
-        if (const auto* vcp = dynamic_cast<const VcpEventArgs*>(args)) {
-            vcps_.push_back({vcp->name, vcp->display, vcp->code, vcp->current, vcp->maximum, vcp->minimum});
-        }
-    }
-    std::vector<SeenVcp> Vcps()
-    {
-        std::lock_guard lock(mutex_);
-        return vcps_;
-    }
-    std::vector<SeenVcp> Named(const std::string& name)
-    {
-        std::vector<SeenVcp> found;
-        for (const auto& v : Vcps()) {
-            if (v.name == name) {
-                found.push_back(v);
-            }
-        }
-        return found;
-    }
-    std::vector<std::string> Names()
-    {
-        std::lock_guard lock(mutex_);
-        return names_;
-    }
-    void Clear()
-    {
-        std::lock_guard lock(mutex_);
-        names_.clear();
-        vcps_.clear();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> names_;
-    std::vector<SeenVcp> vcps_;
-};
+using SeenVcp = Testing::SeenEvent;
+using OsdEventLog = Testing::DataEventLog;
 
 class OsdTest : public Platform::Testing::PlatformTest {
 protected:

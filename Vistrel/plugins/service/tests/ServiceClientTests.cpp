@@ -108,24 +108,30 @@ TEST_F(ServiceClientTest, ScalerRectanglesPastEightAreDropped)
     EXPECT_TRUE(requests[1].empty());
 }
 
-// A generic pipe of this process that answers every request with `status`,
-// its checksum spoilt when asked.
+// A generic pipe of this process that answers every request with `status`
+// under the request's size and code, its checksum spoilt or its code another
+// when asked.
 class AnsweringServer {
 public:
-    AnsweringServer(std::uint32_t status, bool badChecksum)
+    AnsweringServer(std::uint32_t status, bool badChecksum, bool otherCode = false)
         : server_(Platform::NamedPipeServer::Create(ServiceClient::GenericPipeName, Platform::PipeMode::Message))
     {
         if (!server_) {
             return;
         }
-        serving_ = std::thread([this, status, badChecksum] {
+        serving_ = std::thread([this, status, badChecksum, otherCode] {
             while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
                 std::vector<std::uint8_t> frame(544);
                 std::size_t read = 0;
                 if (!connection->Read(frame, read)) {
                     continue; // a client that sent nothing gets nothing
                 }
+                frame.resize(read);
                 std::vector<std::uint8_t> record(520, 0);
+                if (PipeMessage::Unprotect(frame) && frame.size() >= 8) {
+                    PutU32(record, 0, GetU32(frame, 0));
+                    PutU32(record, 4, GetU32(frame, 4) + (otherCode ? 1 : 0));
+                }
                 PutU32(record, 8, status);
                 auto answer = PipeMessage::Encode(record);
                 if (badChecksum) {
@@ -178,6 +184,21 @@ TEST_F(ServiceClientTest, ABadChecksumIsATriedAgainFailure)
     EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
     server.Stop();
     EXPECT_EQ(server.answered.load(), 10);
+}
+
+// A frame whose sum matches by chance, or the answer to another request, is
+// no answer: the record keeps the request and the try is repeated.
+TEST_F(ServiceClientTest, AnAnswerToAnotherRequestIsATriedAgainFailure)
+{
+    auto registration = Platform::ServiceRegistration::Register("NKVLService", {150});
+    AnsweringServer server(1, false, true);
+    ASSERT_TRUE(server.Serving());
+    auto record = GenericRecord(15);
+    EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
+    server.Stop();
+    EXPECT_EQ(server.answered.load(), 5);
+    EXPECT_EQ(GetU32(record, 4), 15u);
+    EXPECT_EQ(GetU32(record, 8), 0u);
 }
 
 // The plug-in's requests read the low 16 bits of the status; the
@@ -254,6 +275,7 @@ TEST_F(ServiceClientTest, AnAnswerLeftUnprotectedIsRefused)
     PutU32(record, 16, 1);
     EXPECT_FALSE(ServiceClient::SendGenericRequest(record));
     EXPECT_EQ(GetU32(record, 8), 0u);
+    service.Stop();
     EXPECT_EQ(service.Requests().size(), 5u);
 }
 
