@@ -2,7 +2,7 @@
 // product line's variant offers the whole table; the base plug-in a subset.
 #pragma once
 
-#include "Vistrel/partition/DPRect.h"
+#include "Vistrel/core/containers/DPRect.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // cells are one pixel apart, and the reverse conversion undoes that step.
 #pragma once
 
-#include "Vistrel/partition/DPRect.h"
+#include "Vistrel/core/containers/DPRect.h"
 
 #include "Platform/core/WinTypes.h"
 

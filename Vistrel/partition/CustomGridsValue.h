@@ -4,7 +4,7 @@
 // rectangle is the reference area, the work area when the grid was drawn.
 #pragma once
 
-#include "Vistrel/partition/DPRect.h"
+#include "Vistrel/core/containers/DPRect.h"
 
 #include "Platform/core/WinTypes.h"
 

@@ -3,7 +3,7 @@
 // layout through its fraction rectangles, and the whole-area cell 0 last.
 #pragma once
 
-#include "Vistrel/partition/DPRect.h"
+#include "Vistrel/core/containers/DPRect.h"
 #include "Vistrel/partition/PartitionCell.h"
 
 #include <cstdint>
