@@ -2,6 +2,7 @@
 #include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DisplayKeys.h"
+#include "Vistrel/partition/MonitorWorkArea.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
@@ -119,7 +120,7 @@ protected:
             auto monitor = Simulators::MakeMonitor("m" + std::to_string(n), "NVK", static_cast<std::uint16_t>(0x4E20 + n),
                                                    "Monitor " + std::to_string(n));
             adapter.outputs.push_back(
-                Simulators::MakeOutput(1, RECT{1920 * (n - 1), 0, 1920 * n, 1080}, std::move(monitor)));
+                Simulators::MakeOutput(n, RECT{1920 * (n - 1), 0, 1920 * n, 1080}, std::move(monitor)));
         }
         machine.adapters.front().outputs.front().primary = true;
         EXPECT_TRUE(Platform::SetCurrentMachine(machine));
@@ -426,6 +427,23 @@ TEST_F(PartitionTest, TheVariantOffersItsTemplatesAndAppliesThemEverywhere)
     // The flag alone does not switch partitioning on without the product's adapter.
     plugin.SetEnabled(true);
     EXPECT_FALSE(plugin.IsEnabled());
+}
+
+TEST_F(PartitionTest, PixelRectanglesBecomeFractionsOfTheScreensWorkArea)
+{
+    Start();
+    auto* displays = PluginAs<IDisplay>(&product_, PluginIds::Displays);
+    Platform::MONITORINFOEXA info;
+    ASSERT_TRUE(GetDisplayMonitorInfo(displays, 2, info));
+    EXPECT_EQ(info.rcMonitor, (RECT{1920, 0, 3840, 1080}));
+    const RECT& work = info.rcWork;
+    DPRects fractions;
+    ASSERT_TRUE(RectsToFractions(displays, 2, {work, {work.left + (work.right - work.left) / 2 + 1, work.top,
+                                                      work.right, work.bottom}},
+                                 fractions));
+    EXPECT_EQ(fractions, (DPRects{{0, 0, 1, 1}, {0.5f, 0, 1, 1}}));
+    EXPECT_FALSE(GetDisplayMonitorInfo(displays, 3, info));
+    EXPECT_FALSE(RectsToFractions(displays, 3, {work}, fractions));
 }
 
 LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
