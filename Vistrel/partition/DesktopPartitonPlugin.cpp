@@ -135,7 +135,9 @@ void DesktopPartitonPlugin::StartWork()
     std::shared_ptr<IWorkToken> token;
     auto job = std::make_shared<ActionJob>([this](ActionJob&, JobResult&, IWorkToken*) { CreateMainWindow(); });
     IExecute* executor = GetExecutor();
-    if (executor == nullptr || !executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, 1) || !token) {
+    // No window thread (the plug-in was stopped): the window is not made elsewhere.
+    if (!windowThread_ || executor == nullptr ||
+        !executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, 1) || !token) {
         // Without a token there is nothing to wait for; the window may still come.
         DebugPrintW("[DesktopPartitonPlugin::StartWork] no work token for the main window job\n");
     } else {
@@ -357,9 +359,10 @@ bool DesktopPartitonPlugin::GetTemplateRects(std::uint32_t display, DPRects& rec
         return true;
     }
     const std::int32_t type = settings_.GetLayoutType(screen);
-    if (IsTemplateLayout(type) || !GetBuiltInLayoutRects(type, rects)) {
-        // A type without built-in cells gets one full cell too, so the answer is never empty.
+    if (IsTemplateLayout(type)) {
         rects = {{0, 0, 1, 1}};
+    } else {
+        static_cast<void>(GetBuiltInLayoutRects(type, rects));
     }
     return true;
 }

@@ -11,9 +11,12 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/events/WinEventsHookArgs.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/threads/IWorkToken.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 
+#include "Platform/desktop/ThreadIds.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -195,6 +198,31 @@ TEST_F(PartitionTest, StartLoadsEachScreensStoredLayoutAndBecomesReady)
     plugin.Stop();
     EXPECT_EQ(plugin.GetState(), IPlugin::Stopped);
     EXPECT_EQ(DPSync::Get(), nullptr);
+    EXPECT_FALSE(Platform::IsWindow(window));
+}
+
+TEST_F(PartitionTest, TheMainWindowLivesOnThePluginsWindowThread)
+{
+    product_.postToThreads = true;
+    auto& plugin = Start();
+    EXPECT_EQ(plugin.GetState(), IPlugin::Ready);
+    HWND window = DPMainWindow::Get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(Platform::GetWindowThreadProcessId(window, nullptr), Platform::GetCurrentThreadId());
+
+    // Work for the window thread runs there, in posting order.
+    std::vector<DWORD> threads;
+    std::shared_ptr<IWorkToken> token;
+    ASSERT_TRUE(plugin.RunOnWindowThread(
+        Delegate(std::make_shared<ActionJob>(
+            [&threads](ActionJob&, JobResult&, IWorkToken*) { threads.push_back(Platform::GetCurrentThreadId()); })),
+        &token, 2));
+    ASSERT_TRUE(token);
+    token->Wait(-1);
+    EXPECT_EQ(threads, std::vector<DWORD>{Platform::GetWindowThreadProcessId(window, nullptr)});
+
+    plugin.Stop();
+    EXPECT_EQ(DPMainWindow::Get(), nullptr);
     EXPECT_FALSE(Platform::IsWindow(window));
 }
 
