@@ -9,8 +9,8 @@
 namespace Lumira::BuiltInLayouts {
 
 // Types 0-8, 11, 12 and 15-28. False and an empty list for any other type.
-bool GetFullLayoutRects(std::int32_t type, DPRects& rects);
+[[nodiscard]] bool GetFullLayoutRects(std::int32_t type, DPRects& rects);
 // Types 0-8, 11, 12, 19-22, 27 and 28, with the same rectangles.
-bool GetBaseLayoutRects(std::int32_t type, DPRects& rects);
+[[nodiscard]] bool GetBaseLayoutRects(std::int32_t type, DPRects& rects);
 
 } // namespace Lumira::BuiltInLayouts

@@ -19,7 +19,7 @@ void FractionsToRects(LONG width, LONG height, const DPRects& fractions, std::ve
 
 // The inverse for one rectangle. False, with `out` untouched, for an area
 // without width or height.
-bool RectToFraction(LONG width, LONG height, const RECT& rect, DPRect& out, LONG left, LONG top);
+[[nodiscard]] bool RectToFraction(LONG width, LONG height, const RECT& rect, DPRect& out, LONG left, LONG top);
 
 // Single-precision product truncated toward zero, kept inside the 32-bit
 // range (0 for a value that is not a number).

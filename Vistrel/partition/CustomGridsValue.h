@@ -21,6 +21,6 @@ inline constexpr LONG MinCustomGridArea = 99;
 // The cells after the reference, as fractions of it, in stored order. Only
 // rectangles wholly inside `bytes` are read, whatever the count claims. False
 // for a zero count, no reference, or a reference of 99 pixels or less.
-bool ReadCustomGridsValue(std::span<const BYTE> bytes, DPRects& rects);
+[[nodiscard]] bool ReadCustomGridsValue(std::span<const BYTE> bytes, DPRects& rects);
 
 } // namespace Lumira

@@ -29,7 +29,7 @@ public:
 
     void SetEnabled(bool on);
     // False, with `on` untouched, when "en_dp" is absent.
-    bool GetEnabled(bool& on);
+    [[nodiscard]] bool GetEnabled(bool& on);
 
     // -1 when the screen has none.
     std::int32_t GetLayoutType(std::uint32_t screen);
@@ -44,8 +44,8 @@ public:
     // Every screen's layout type and grids (a display configuration change).
     void ClearAll();
 
-    bool LoadCustomGrid(std::uint32_t screen, DPRects& out, std::int32_t slot);
-    bool SaveFile(std::uint32_t screen);
+    [[nodiscard]] bool LoadCustomGrid(std::uint32_t screen, DPRects& out, std::int32_t slot);
+    [[nodiscard]] bool SaveFile(std::uint32_t screen);
 
     // A stored text's leading decimal integer; 0 when it has none.
     static int LeadingInteger(const std::string& text);

@@ -21,12 +21,12 @@ std::string GetDisplayStorageKey(IDisplay* displays, std::uint32_t screen);
 // The application's registry root, "\" and the storage key.
 std::string GetDisplayRegistryPath(IStorage* storage, IDisplay* displays, std::uint32_t screen);
 // The root and the display's uid label ("PNP (serial)"); false without a record.
-bool GetLegacyDisplayPath(IStorage* storage, IDisplay* displays, std::uint32_t screen, std::string& path);
+[[nodiscard]] bool GetLegacyDisplayPath(IStorage* storage, IDisplay* displays, std::uint32_t screen, std::string& path);
 
 // "CustomGrids" from the storage key's "CustomGridFolder" (which the read
 // makes when missing, so the writer finds it), else from the label key.
 // `size` becomes the bytes read.
-bool ReadCustomGrids(IStorage* storage, IDisplay* displays, std::uint32_t screen, std::span<BYTE> buffer,
+[[nodiscard]] bool ReadCustomGrids(IStorage* storage, IDisplay* displays, std::uint32_t screen, std::span<BYTE> buffer,
                      DWORD& size);
 
 } // namespace Lumira

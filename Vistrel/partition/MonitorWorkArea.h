@@ -15,10 +15,10 @@ class IDisplay;
 
 // The monitor at the display's current mode position; false when the record,
 // the mode or the monitor cannot be read. The caller sets `info.cbSize`.
-bool GetDisplayMonitorInfo(IDisplay* displays, std::uint32_t screen, Platform::MONITORINFOEXA& info);
+[[nodiscard]] bool GetDisplayMonitorInfo(IDisplay* displays, std::uint32_t screen, Platform::MONITORINFOEXA& info);
 
 // False when the monitor cannot be read; otherwise `out` holds each rectangle
 // as fractions of the monitor's work area.
-bool RectsToFractions(IDisplay* displays, std::uint32_t screen, const std::vector<RECT>& rects, DPRects& out);
+[[nodiscard]] bool RectsToFractions(IDisplay* displays, std::uint32_t screen, const std::vector<RECT>& rects, DPRects& out);
 
 } // namespace Lumira

@@ -40,7 +40,7 @@ public:
         const std::int32_t type = rects.size() == 1 ? static_cast<std::int32_t>(rects[0].left) : 10;
         rects = {{0, 0, 0.25f, 1}, {0.25f, 0, 1, 1}};
         if (type != 10) {
-            BuiltInLayouts::GetFullLayoutRects(type, rects);
+            static_cast<void>(BuiltInLayouts::GetFullLayoutRects(type, rects));
         }
         return true;
     }
