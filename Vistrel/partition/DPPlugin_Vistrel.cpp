@@ -1,13 +1,185 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 
+#include "Vistrel/partition/BuiltInLayouts.h"
+#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/LayoutTypes.h"
+
+#include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/product/IStorage.h"
+
+#include "Platform/core/ProcessReset.h"
+#include "Platform/desktop/Window.h"
+
+#include <algorithm>
+#include <mutex>
+
 namespace Lumira {
 
-DPPlugin_Vistrel::DPPlugin_Vistrel(IProduct* owner) : PlugInBase(owner, Id) {}
+namespace {
 
-bool DPPlugin_Vistrel::GetName(std::string& name) const
+constexpr std::string_view TemplateTypeValue = "TemplateType";
+constexpr std::size_t TitleLimit = 499;
+
+struct MakerTitles {
+    std::mutex mutex;
+    std::vector<std::string> titles;
+};
+
+MakerTitles& Titles()
 {
-    name = "DPPlugin_Vistrel";
+    static MakerTitles titles;
+    static const bool registered = (Platform::RegisterProcessReset([] { DPPlugin_Vistrel::SetMakerToolTitles({}); }),
+                                    true);
+    (void)registered;
+    return titles;
+}
+
+bool IsMakerToolTitle(const std::string& title)
+{
+    MakerTitles& titles = Titles();
+    std::lock_guard lock(titles.mutex);
+    return std::find(titles.titles.begin(), titles.titles.end(), title) != titles.titles.end();
+}
+
+} // namespace
+
+DPPlugin_Vistrel::DPPlugin_Vistrel(IProduct* owner) : DesktopPartitonPlugin(owner) {}
+
+void DPPlugin_Vistrel::SetMakerToolTitles(std::vector<std::string> titles)
+{
+    MakerTitles& all = Titles();
+    std::lock_guard lock(all.mutex);
+    all.titles = std::move(titles);
+}
+
+std::uint32_t DPPlugin_Vistrel::GetFeatureFlags() { return FeatureFlags; }
+
+bool DPPlugin_Vistrel::IsEnabled() { return TestSystemInfo::HasProductAdapter() && EnabledFlag(); }
+
+std::int32_t DPPlugin_Vistrel::SetLayoutType(std::uint32_t display, std::int32_t layoutType)
+{
+    if (!IsTemplateLayout(layoutType)) {
+        return DesktopPartitonPlugin::SetLayoutType(display, layoutType);
+    }
+    currentTemplateType_.store(layoutType);
+    std::vector<DisplayInfo> screens;
+    if (Displays() != nullptr && Displays()->GetScreens(screens)) {
+        for (const DisplayInfo& record : screens) {
+            DesktopPartitonPlugin::SetLayoutType(Displays()->GetScreenNumber(record.displayId), layoutType);
+        }
+    }
+    return layoutType;
+}
+
+void DPPlugin_Vistrel::ShowGrids(std::uint32_t display, std::int32_t templateIndex)
+{
+    if (templateIndex >= 1 && templateIndex <= 3) {
+        currentTemplateType_.store(LayoutTypes::Template1 + templateIndex - 1);
+    }
+    DesktopPartitonPlugin::ShowGrids(display, templateIndex);
+}
+
+std::int32_t DPPlugin_Vistrel::GetCurrentTemplateType() { return currentTemplateType_.load(); }
+
+bool DPPlugin_Vistrel::GetTemplateLayoutTypes(std::vector<std::int32_t>& types)
+{
+    types = {21, 22, 23, 24, 5, 6, 7, 8, 4, 3, 25, 26, 20, 0, 29, 30, 31};
     return true;
+}
+
+bool DPPlugin_Vistrel::GetDefaultGrid(std::uint32_t, DPRects& rects)
+{
+    const std::int32_t type =
+        rects.size() == 1 ? static_cast<std::int32_t>(TruncateToLong(rects[0].left)) : LayoutTypes::DefaultGrid;
+    rects.clear();
+    if (type != LayoutTypes::DefaultGrid) {
+        GetBuiltInLayoutRects(type, rects);
+    } else {
+        rects = {{0, 0, 0.25f, 1}, {0.25f, 0, 0.5f, 1}, {0.5f, 0, 0.75f, 1}, {0.75f, 0, 1, 1}};
+    }
+    return true;
+}
+
+bool DPPlugin_Vistrel::GetBuiltInLayoutRects(std::int32_t layoutType, DPRects& rects)
+{
+    return BuiltInLayouts::GetFullLayoutRects(layoutType, rects);
+}
+
+bool DPPlugin_Vistrel::GetStoredGridRects(std::uint32_t display, DPRects& rects, std::int32_t templateIndex)
+{
+    rects.clear();
+    return Settings().LoadCustomGrid(ScreenOf(display), rects, templateIndex) && !rects.empty();
+}
+
+std::int32_t DPPlugin_Vistrel::GetTemplateType(std::uint32_t display)
+{
+    std::int32_t type = DefaultTemplateType;
+    templateTypes_.Get(ScreenOf(display), type);
+    return type;
+}
+
+void DPPlugin_Vistrel::LoadDisplayLayouts()
+{
+    templateTypes_.Clear();
+    std::vector<DisplayInfo> screens;
+    IDisplay* displays = Displays();
+    if (displays == nullptr || !displays->GetScreens(screens)) {
+        return;
+    }
+    IStorage* storage = Storage();
+    for (const DisplayInfo& record : screens) {
+        const std::uint32_t screen = displays->GetScreenNumber(record.displayId);
+        const std::int32_t type = ReadStoredLayoutType(screen);
+        std::string identity;
+        displays->GetDisplayUid(record, identity);
+        const auto templateType = static_cast<std::int32_t>(
+            storage != nullptr ? storage->GetDword(IStorage::UserHive, TemplateTypeValue, DefaultTemplateType, identity)
+                               : DefaultTemplateType);
+        templateTypes_.Set(screen, templateType);
+
+        Settings().SetAutoSave(false);
+        for (std::int32_t index = 1; index <= 3; ++index) {
+            DPRects rects;
+            if (GetStoredGridRects(screen, rects, index)) {
+                Settings().SetCustomGrid(index, screen, rects);
+            } else if (GetBuiltInLayoutRects(templateType, rects)) {
+                SetTemplateRects(screen, rects, index);
+                templateTypes_.Set(screen, templateType);
+                if (storage != nullptr) {
+                    static_cast<void>(storage->SetDword(IStorage::UserHive, TemplateTypeValue,
+                                                        static_cast<DWORD>(templateType), identity));
+                }
+            }
+        }
+        Settings().SetAutoSave(true);
+        static_cast<void>(Settings().SaveFile(screen));
+
+        StoreLayoutType(screen, type);
+        if (IsTemplateLayout(type)) {
+            currentTemplateType_.store(type);
+        }
+    }
+    const std::int32_t current = GetLayoutType(0);
+    if (IsTemplateLayout(current)) {
+        currentTemplateType_.store(current);
+    }
+}
+
+bool DPPlugin_Vistrel::IsSnappableWindow(HWND window)
+{
+    if (!DesktopPartitonPlugin::IsSnappableWindow(window)) {
+        return false;
+    }
+    std::string title = Platform::GetWindowText(window);
+    if (title.size() > TitleLimit) {
+        title.resize(TitleLimit);
+    }
+    if (title.empty()) {
+        return true;
+    }
+    return title != "Form1" && title != "Microsoft Store" && !IsMakerToolTitle(title);
 }
 
 } // namespace Lumira

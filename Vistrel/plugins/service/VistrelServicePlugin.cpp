@@ -582,7 +582,7 @@ void VistrelServicePlugin::HandlePartitionCommand(std::uint32_t code, PipeRecord
         break;
     }
     default:
-        partition->ShowGrids(0);
+        partition->ShowGridsDefault(0);
         break;
     }
 }

@@ -198,10 +198,38 @@ public:
         asked.push_back(display);
         return display == 7 ? 12 : -1;
     }
-    void SetLayoutType(std::uint32_t display, std::int32_t layout) override { layoutsSet.emplace_back(display, layout); }
-    void ShowGrids(std::uint32_t display) override { shown.push_back(display); }
+    std::int32_t SetLayoutType(std::uint32_t display, std::int32_t layout) override
+    {
+        layoutsSet.emplace_back(display, layout);
+        return layout;
+    }
+    void ShowGridsDefault(std::uint32_t display) override { shown.push_back(display); }
     bool IsEnabled() override { return on; }
     void SetEnabled(bool enabled) override { on = enabled; }
+    // Not reached by the pipe commands.
+    bool GetLayoutRects(std::uint32_t, DPRects&) override { return false; }
+    bool GetTemplateRects(std::uint32_t, DPRects&, std::int32_t) override { return false; }
+    bool GetTemplateRectsDefault(std::uint32_t, DPRects&) override { return false; }
+    bool SetTemplateRects(std::uint32_t, const DPRects&, std::int32_t) override { return false; }
+    bool SetTemplateRectsDefault(std::uint32_t, const DPRects&) override { return false; }
+    bool GetDefaultGrid(std::uint32_t, DPRects&) override { return false; }
+    void IdentifyGrids() override {}
+    void ShowGrids(std::uint32_t, std::int32_t) override {}
+    bool IsEnabledOn(std::uint32_t) override { return false; }
+    bool SetEnabledOn(std::uint32_t, bool) override { return false; }
+    void LoadDisplayLayouts() override {}
+    bool StoreLayoutType(std::uint32_t, std::int32_t) override { return false; }
+    std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return 0; }
+    std::uint32_t GetFeatureFlags() override { return 0; }
+    void SnapWindowAt(std::uint32_t, std::uint32_t, std::uint32_t, HWND, std::uint32_t) override {}
+    void SnapWindowToCell(std::uint32_t, std::uint32_t, std::uint32_t, HWND, std::uint32_t) override {}
+    bool RunOnJobThread(const Delegate&, std::shared_ptr<IWorkToken>*, std::int32_t) override { return false; }
+    bool RunOnWindowThread(const Delegate&, std::shared_ptr<IWorkToken>*, std::int32_t) override { return false; }
+    bool GetTemplateLayoutTypes(std::vector<std::int32_t>&) override { return false; }
+    std::int32_t TemplateIndexOf(std::int32_t) override { return 0; }
+    std::int32_t GetCurrentTemplateType() override { return 0; }
+    bool IsTemplateLayout(std::int32_t) override { return false; }
+    bool IsSnappableWindow(HWND) override { return false; }
 };
 
 // The per-application presets plug-in with a list of entries.

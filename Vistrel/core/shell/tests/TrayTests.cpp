@@ -455,11 +455,25 @@ const WindowCommandCase WindowCommandCases[] = {
     {3262, "input pc 0", "[MainWndProc] input switch 3262 not carried out: no on-screen-display plug-in did it."},
 };
 
-// The product's own on-screen-display plug-in is still a holder: each command
-// is traced as not carried out.
+// The product line without its on-screen-display plug-in: the real one may
+// or may not be ready by the time the commands come, so it is left out.
+class NoOsdProduct : public Product {
+public:
+    using Product::Product;
+
+protected:
+    void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory) override
+    {
+        if (id != PluginIds::Osd) {
+            Product::RegisterBuilder(id, std::move(factory));
+        }
+    }
+};
+
+// No on-screen-display plug-in takes the commands: each is traced as not carried out.
 TEST_F(TrayTest, DisplayModeAndInputCommandsForAHolderAreTracedAsNotDone)
 {
-    Start();
+    Start<NoOsdProduct>();
     SetDebugLogLevel(3);
     for (const auto& c : WindowCommandCases) {
         Platform::DebugCapture capture;

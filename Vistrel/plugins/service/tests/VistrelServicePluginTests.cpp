@@ -530,17 +530,11 @@ TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
     StartPlugin();
     constexpr std::uint32_t Sent = 77;
     constexpr std::uint32_t Zero = 0;
-    constexpr std::uint32_t NoLayout = 0xFFFFFFFF;
     struct Case {
         const char* name;
         std::uint32_t code;
         std::uint32_t fields[4]; // +12, +16, +20, +24 after the answer
     } cases[] = {
-        {"partitioning on", 5, {Sent, Sent, Sent, Sent}},
-        {"is partitioning on", 6, {Zero, Sent, Sent, Sent}},
-        {"a screen's layout", 7, {Sent, NoLayout, Sent, Sent}},
-        {"set a layout", 8, {Sent, 3, Sent, Sent}},
-        {"show the layouts", 9, {Sent, Sent, Sent, Sent}},
         {"presets on", 10, {Sent, Sent, Sent, Sent}},
         {"are presets on", 11, {Zero, Sent, Sent, Sent}},
         {"add an application", 12, {Sent, Sent, Sent, Sent}},
@@ -558,6 +552,17 @@ TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
         const std::uint32_t got[4] = {request.Field(12), request.Field(16), request.Field(20), request.Field(24)};
         EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(c.fields)))
             << c.name << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+    }
+
+    // The partition plug-in is built: its commands are done. Without the
+    // product's adapter it stays off.
+    for (std::uint32_t code : {5u, 6u, 7u, 8u, 9u}) {
+        VistrelRequest request(code);
+        request.Set(12, code == 5 ? 1 : 0).Set(16, 3);
+        EXPECT_EQ(Send(request), 1u) << code;
+        if (code == 6) {
+            EXPECT_EQ(request.Field(12), 0u);
+        }
     }
 
     // Plug-ins that work answer as before, in the same product; the colour-mode

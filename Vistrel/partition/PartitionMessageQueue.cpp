@@ -1,0 +1,64 @@
+#include "Vistrel/partition/PartitionMessageQueue.h"
+
+#include "Platform/core/ProcessReset.h"
+
+#include <mutex>
+#include <utility>
+
+namespace Lumira::PartitionMessageQueue {
+
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::vector<PartitionMessage> messages;
+    std::function<void()> listener;
+};
+
+Queue& TheQueue()
+{
+    static Queue queue;
+    static const bool registered = (Platform::RegisterProcessReset([] { Reset(); }), true);
+    (void)registered;
+    return queue;
+}
+
+} // namespace
+
+void Post(const PartitionMessage& message)
+{
+    Queue& queue = TheQueue();
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.messages.push_back(message);
+        listener = queue.listener;
+    }
+    if (listener) {
+        listener();
+    }
+}
+
+std::vector<PartitionMessage> TakeAll()
+{
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    return std::exchange(queue.messages, {});
+}
+
+void SetPostListener(std::function<void()> listener)
+{
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    queue.listener = std::move(listener);
+}
+
+void Reset()
+{
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    queue.messages.clear();
+    queue.listener = nullptr;
+}
+
+} // namespace Lumira::PartitionMessageQueue

@@ -1,0 +1,28 @@
+// The numbered messages by which the partition plug-in hands work to its
+// window side; the dispatcher carries them out one at a time, in order.
+#pragma once
+
+#include <cstdint>
+
+namespace Lumira {
+
+inline constexpr std::uint32_t DP_MSG_APPLY_LAYOUT = 0x9001;
+inline constexpr std::uint32_t DP_MSG_HIDE_GRIDS = 0x9003;
+inline constexpr std::uint32_t DP_MSG_SNAP_WINDOW = 0x9007;
+inline constexpr std::uint32_t DP_MSG_SHOW_GRIDS = 0x9009;
+inline constexpr std::uint32_t DP_MSG_WINDOW_MOVED = 0x9017;
+inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_START = 0x9018;
+inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_END = 0x9019;
+inline constexpr std::uint32_t DP_MSG_DELAY = 0x9022;
+inline constexpr std::uint32_t DP_MSG_SNAP_WINDOW_FULL = 0x9023;
+inline constexpr std::uint32_t DP_MSG_DISPLAYS_CHANGED = 0x9024;
+
+struct PartitionMessage {
+    std::uint32_t message = 0;
+    std::uint64_t param1 = 0;
+    std::uint64_t param2 = 0;
+    std::uint64_t extra = 0;
+    friend bool operator==(const PartitionMessage&, const PartitionMessage&) = default;
+};
+
+} // namespace Lumira

@@ -1,0 +1,77 @@
+#include "Vistrel/partition/SpanHitTest.h"
+
+namespace Lumira {
+
+namespace {
+
+bool Within(LONG value, LONG from, LONG to) { return from <= value && value <= to; }
+
+// Corners before strips: 5-8 the corner squares, 1-4 top, bottom, left, right.
+std::int32_t BorderPart(LONG x, LONG y, LONG w, LONG h, LONG c)
+{
+    if (c <= 0) {
+        return 0;
+    }
+    const bool left = Within(x, 0, c);
+    const bool right = Within(x, w - c, w);
+    const bool top = Within(y, 0, c);
+    const bool bottom = Within(y, h - c, h);
+    const bool across = Within(x, 0, w);
+    const bool down = Within(y, 0, h);
+    if (left && top) return 5;
+    if (right && top) return 6;
+    if (left && bottom) return 7;
+    if (right && bottom) return 8;
+    if (across && top) return 1;
+    if (across && bottom) return 2;
+    if (left && down) return 3;
+    if (right && down) return 4;
+    return 0;
+}
+
+} // namespace
+
+std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, std::uint32_t featureFlags)
+{
+    const RECT& r = picture.rect;
+    if (!Within(point.x, r.left, r.right) || !Within(point.y, r.top, r.bottom)) {
+        return Spans::Outside;
+    }
+    const LONG c = picture.border;
+    if ((featureFlags & Spans::BorderFeature) != 0) {
+        picture.lastBorder = BorderPart(point.x - picture.frameX, point.y - picture.frameY, picture.frameWidth,
+                                        picture.frameHeight, c);
+        if (picture.lastBorder != 0) {
+            return Spans::Border;
+        }
+    }
+    const LONG g = (r.right - c) - (r.left + c);
+    const LONG k = (r.bottom - c) - (r.top + c);
+    const LONG x = point.x - (r.left + c);
+    const LONG y = point.y - (r.top + c);
+    const LONG fx = g / 5;
+    const LONG fy = k / 5;
+    const bool wide = g >= Spans::MinBandSize;
+    const bool tall = k >= Spans::MinBandSize;
+    const bool left = x <= fx;
+    const bool right = x >= g - fx;
+    const bool top = y <= fy;
+    const bool bottom = y >= k - fy;
+    if (wide && tall) {
+        if (left && top) return 5;
+        if (right && top) return 6;
+        if (left && bottom) return 7;
+        if (right && bottom) return 8;
+    }
+    if (tall) {
+        if (top) return 1;
+        if (bottom) return 2;
+    }
+    if (wide) {
+        if (left) return 3;
+        if (right) return 4;
+    }
+    return Spans::Middle;
+}
+
+} // namespace Lumira

@@ -1,0 +1,35 @@
+// Which half or corner of a screen picture the pointer is over: the span
+// numbers 1-8 (halves and quarters of a cell), 9 on the picture's border, 0 in
+// the middle, -1 outside the picture.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <cstdint>
+
+namespace Lumira {
+
+struct ScreenPicture {
+    RECT rect;
+    // x, y, width, height.
+    LONG frameX = 0;
+    LONG frameY = 0;
+    LONG frameWidth = 0;
+    LONG frameHeight = 0;
+    LONG border = 0;
+    std::int32_t lastBorder = 0;
+};
+
+namespace Spans {
+inline constexpr std::int32_t Outside = -1;
+inline constexpr std::int32_t Middle = 0;
+inline constexpr std::int32_t Border = 9;
+// Feature bit that makes the picture's border strips answer first.
+inline constexpr std::uint32_t BorderFeature = 0x10;
+// Inner sizes from which a fifth band counts.
+inline constexpr LONG MinBandSize = 40;
+} // namespace Spans
+
+std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, std::uint32_t featureFlags);
+
+} // namespace Lumira
