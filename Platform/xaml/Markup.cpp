@@ -750,7 +750,8 @@ ApplicationMarkup LoadApplicationMarkup(std::string_view appxUri)
             reader.Fail("not a theme: " + std::string(theme));
     }
     // The application's styles take the brushes of the theme it asks for.
-    context->theme = ThemeSelection{markup.RequestedTheme.value_or(CurrentThemeSelection().Theme), SystemHighContrast()};
+    context->theme = CurrentThemeSelection();
+    context->theme->Theme = markup.RequestedTheme.value_or(context->theme->Theme);
     reader.ReadResources(root.child("Application.Resources"), *context->resources);
     markup.Resources = context->resources;
     return markup;

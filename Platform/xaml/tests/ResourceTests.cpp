@@ -89,6 +89,31 @@ TEST_F(ResourceTest, TheThemeDictionaryInForceFollowsTheRequestedThemeAndHighCon
     EXPECT_THROW((void)resources.BrushOf("CardWidth"), MarkupError);
 }
 
+TEST_F(ResourceTest, TheWhiteSchemeTakesItsOwnThemeDictionaryAndOtherSchemesTheHighContrastOne)
+{
+    auto app = StartApplication();
+    auto white = std::make_shared<ResourceDictionary>();
+    white->AddBrush("SC_TextColor", Black);
+    auto contrast = std::make_shared<ResourceDictionary>();
+    contrast->AddBrush("SC_TextColor", Yellow);
+    ResourceDictionary page;
+    page.AddTheme("HighContrast", contrast);
+    page.AddTheme("HighContrastWhite", white);
+    struct Case {
+        const char* scheme;
+        SolidColorBrush text;
+    };
+    for (const Case c : {Case{"High Contrast White", Black}, Case{"High Contrast Black", Yellow},
+                         Case{"High Contrast #1", Yellow}}) {
+        SetHighContrastForTest(true, c.scheme);
+        EXPECT_EQ(page.TryBrush("SC_TextColor"), c.text) << c.scheme;
+        // The application's dictionaries have no white one: the high-contrast one serves every scheme.
+        EXPECT_EQ(app->Resources().TryBrush("SC_TextColor"), Yellow) << c.scheme;
+    }
+    SetHighContrastForTest(false, "High Contrast White");
+    EXPECT_EQ(page.TryBrush("SC_TextColor"), std::nullopt);
+}
+
 TEST_F(ResourceTest, PageMarkupTakesTheApplicationsStylesAndThemedBrushesOfTheThemeItAsksFor)
 {
     struct Case {
