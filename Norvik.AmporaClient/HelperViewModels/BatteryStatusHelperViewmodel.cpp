@@ -1,6 +1,7 @@
 #include "Norvik.AmporaClient/HelperViewModels/BatteryStatusHelperViewmodel.h"
 
 #include "Norvik.AmporaClient/AppState.h"
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
@@ -266,14 +267,9 @@ void BatteryStatusHelperViewmodel::GenerateAccessibilitySettings()
 {
     highContrastChanged_.Reset();
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    // Raised on the thread that changed the setting: the looks change on the UI thread.
-    highContrastChanged_ = accessibilitySettings_->HighContrastChanged().Add(
-        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
-            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
-                if (const auto self = weak.lock())
-                    self->LoadHighContrastSettings();
-            });
-        });
+    highContrastChanged_ =
+        Helpers::FollowHighContrast(*accessibilitySettings_, weak_from_this(),
+                                    &BatteryStatusHelperViewmodel::LoadHighContrastSettings);
 }
 
 void BatteryStatusHelperViewmodel::BatteryStatusViewModel_BatteryPercentageChanged()

@@ -2,6 +2,7 @@
 
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
+#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/power/EnergySaver.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/xaml/Window.h"
@@ -149,9 +150,9 @@ void SystemControlHelperViewModel::Restore()
     const auto& resources = ResourceHandler::Instance();
     IsEnergySaverModeOff(false);
     NoticeIcon("/Image/NoticeIcon.png");
-    NoticeBackground(ThemeBrush(ThemeConstants::SCNoticeBackgroundBrush));
+    NoticeBackground(Helpers::ThemeBrush(ThemeConstants::SCNoticeBackgroundBrush));
     NoticeHighContrastAdjustment("Application");
-    NoticeForeground(ThemeBrush(ThemeConstants::SCNoticeForeground));
+    NoticeForeground(Helpers::ThemeBrush(ThemeConstants::SCNoticeForeground));
     NoticeText("* " + resources.ResourceText("txtNoticeDesc"));
     SystemControlWarningMessageIconPath("/Image/SystemControlWarningMessageIconBlack.png");
     IsInfoIconEnabled(true);
@@ -175,9 +176,9 @@ void SystemControlHelperViewModel::SetDisableStyle()
     IsButtonsEnabled(false);
     GridBorderThickness(Platform::Xaml::Thickness::Uniform(2));
     NoticeIcon("/Image/WarningIconOrange.png");
-    NoticeBackground(ThemeBrush(ThemeConstants::SCNoticeBackgroundBrushBatterySaver));
+    NoticeBackground(Helpers::ThemeBrush(ThemeConstants::SCNoticeBackgroundBrushBatterySaver));
     NoticeHighContrastAdjustment("None");
-    NoticeForeground(ThemeBrush(ThemeConstants::SCWarningMessageColor));
+    NoticeForeground(Helpers::ThemeBrush(ThemeConstants::SCWarningMessageColor));
     NoticeText("* " + resources.ResourceText("txtNoticeDescriptionWhenDisabled"));
     DisabledLook();
     VeyraTeachingTipOpen(false);
