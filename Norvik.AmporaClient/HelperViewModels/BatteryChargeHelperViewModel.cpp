@@ -123,18 +123,21 @@ Platform::Task<void> BatteryChargeHelperViewModel::Start()
 
 // --- Setters ---------------------------------------------------------------
 
+void BatteryChargeHelperViewModel::SetOption(bool& option, bool value, std::string_view name)
+{
+    option = value;
+    UpdateICSDisabledStyle();
+    RaisePropertyChanged(name);
+}
+
 void BatteryChargeHelperViewModel::MaximizeMyBatteryHealthRadioButton(bool value)
 {
-    maximize_ = value;
-    UpdateICSDisabledStyle();
-    RaisePropertyChanged("MaximizeMyBatteryHealthRadioButton");
+    SetOption(maximize_, value, "MaximizeMyBatteryHealthRadioButton");
 }
 
 void BatteryChargeHelperViewModel::MinimizeMyBatteryHealthRadioButton(bool value)
 {
-    minimize_ = value;
-    UpdateICSDisabledStyle();
-    RaisePropertyChanged("MinimizeMyBatteryHealthRadioButton");
+    SetOption(minimize_, value, "MinimizeMyBatteryHealthRadioButton");
 }
 
 void BatteryChargeHelperViewModel::LetNorvikManageMyBatteryRadioButton(bool value)
@@ -148,9 +151,7 @@ void BatteryChargeHelperViewModel::LetNorvikManageMyBatteryRadioButton(bool valu
 
 void BatteryChargeHelperViewModel::SetYourBatteryRadioButton(bool value)
 {
-    schedule_ = value;
-    UpdateICSDisabledStyle();
-    RaisePropertyChanged("SetYourBatteryRadioButton");
+    SetOption(schedule_, value, "SetYourBatteryRadioButton");
 }
 
 void BatteryChargeHelperViewModel::IntelligentChargeScheduler(bool value)
