@@ -42,6 +42,11 @@ std::shared_ptr<BatteryStatusHelperViewmodel> BatteryStatusHelperViewmodel::Crea
 
 void BatteryStatusHelperViewmodel::Start()
 {
+    // A brush no verdict sets shows nothing, not the opaque black of a default brush.
+    const Brush none{Platform::Xaml::Colors::Transparent};
+    BatteryHealthTextBackgroundBrush(none);
+    BatteryHealthBorderBrush(none);
+    BatteryHealthWarningMessageBackgroundBrush(none);
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
     // Raised on the thread that saw the report: the text is set on the UI thread.
     percentageChanged_ = AddBatteryPercentageChanged([weak = weak_from_this()](const BatteryStatusViewModel&) {
