@@ -5,7 +5,6 @@
 #include "Platform/async/CallerContext.h"
 #include "Platform/async/FireAndForget.h"
 #include "Platform/power/EnergySaver.h"
-#include "Platform/xaml/Application.h"
 #include "Platform/xaml/Window.h"
 
 #include <stdexcept>

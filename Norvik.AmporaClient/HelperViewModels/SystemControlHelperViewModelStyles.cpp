@@ -4,7 +4,6 @@
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/xaml/UISettings.h"
-#include "Platform/xaml/Window.h"
 
 namespace Norvik::AmporaClient::HelperViewModels {
 

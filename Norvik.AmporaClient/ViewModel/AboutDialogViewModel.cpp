@@ -3,7 +3,6 @@
 #include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
-#include "Platform/xaml/Window.h"
 
 namespace Norvik::AmporaClient::ViewModel {
 

@@ -4,7 +4,6 @@
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
-#include "Platform/xaml/Window.h"
 
 namespace Norvik::AmporaClient::ViewModel {
 
