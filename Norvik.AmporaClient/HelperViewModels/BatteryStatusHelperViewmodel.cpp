@@ -164,23 +164,23 @@ void BatteryStatusHelperViewmodel::ApplyHealthCategory(std::int32_t category)
 {
     const Brush background = ThemeBrush("BSV_BatteryHealthBackgroundBrush");
     const Brush text = ThemeBrush("BSV_BatteryHealthTextBrush");
+    // A verdict without a warning: its text on the plain health colours.
+    auto plain = [&](const char* key, bool border) {
+        BatteryHealthStatus(Text(key));
+        BatteryHealthWarningMessageBackgroundBrush(background);
+        BatteryHealthTextBackgroundBrush(background);
+        BatteryHealthTextBrush(text);
+        if (border)
+            BatteryHealthBorderBrush(text);
+        IsWarningTextBoxVisible(false);
+        BatteryReplacementWarning(false);
+    };
     switch (category) {
     case 0:
-        BatteryHealthStatus(Text("txtBatteryConditionNormal"));
-        BatteryHealthWarningMessageBackgroundBrush(background);
-        BatteryHealthTextBackgroundBrush(background);
-        BatteryHealthTextBrush(text);
-        BatteryHealthBorderBrush(text);
-        IsWarningTextBoxVisible(false);
-        BatteryReplacementWarning(false);
+        plain("txtBatteryConditionNormal", true);
         break;
     case 1:
-        BatteryHealthStatus(Text("txtBatteryConditionCalibrate"));
-        BatteryHealthWarningMessageBackgroundBrush(background);
-        BatteryHealthTextBackgroundBrush(background);
-        BatteryHealthTextBrush(text);
-        IsWarningTextBoxVisible(false);
-        BatteryReplacementWarning(false);
+        plain("txtBatteryConditionCalibrate", false);
         break;
     case 2: {
         const Brush replacement = ThemeBrush("BSV_BatteryHealthBackgroundBrushReplacement");
@@ -229,12 +229,7 @@ void BatteryStatusHelperViewmodel::ApplyHealthCategory(std::int32_t category)
         BatteryReplacementWarning(false);
         break;
     case 6:
-        BatteryHealthStatus(Text("txt_nobattery_condition"));
-        BatteryHealthWarningMessageBackgroundBrush(background);
-        BatteryHealthTextBackgroundBrush(background);
-        BatteryHealthTextBrush(text);
-        IsWarningTextBoxVisible(false);
-        BatteryReplacementWarning(false);
+        plain("txt_nobattery_condition", false);
         break;
     default:
         break;
