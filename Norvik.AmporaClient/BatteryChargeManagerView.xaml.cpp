@@ -2,6 +2,7 @@
 
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Platform/xaml/ApplicationView.h"
+#include "Platform/xaml/ThemeShadow.h"
 #include "Platform/xaml/ToolTip.h"
 #include "Platform/xaml/Window.h"
 
@@ -23,6 +24,7 @@ BatteryChargeManagerView::BatteryChargeManagerView(std::string_view markup, bool
     GetResourceText();
     viewModel_ = HelperViewModels::BatteryChargeHelperViewModel::Create();
     Root()->DataContext(viewModel_);
+    Platform::Xaml::AddShadowReceiver(Named("BackgroundGridShadow"), Named("BackgroundGrid"));
     if (auto tip = std::dynamic_pointer_cast<Platform::Xaml::ToolTip>(Named("LearnMoreToolTip")))
         tip->PlacementTarget(Named("LearnMoreText"));
     sizeChanged_ = Platform::Xaml::Window::AddSizeChanged([alive = Lifetime(), this](const Platform::Xaml::Rect&) {

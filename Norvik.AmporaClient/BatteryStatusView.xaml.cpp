@@ -4,6 +4,8 @@
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/power/PowerManager.h"
 #include "Platform/xaml/Image.h"
+#include "Platform/xaml/ThemeShadow.h"
+#include "Platform/xaml/Translation.h"
 #include "Platform/xaml/Window.h"
 
 #include <algorithm>
@@ -56,6 +58,9 @@ BatteryStatusView::BatteryStatusView(std::string_view markup, Helpers::PageSigna
         });
     IsAcPowerConnected();
     RequestAggregateBatteryReport();
+    Platform::Xaml::AddShadowReceiver(Named("SharedShadow"), Named("ThemeShadowGrid"));
+    for (const char* raised : {"ChargeLevel_Grid", "BatteryHealth_Grid", "BatteryDetails_Grid"})
+        Platform::Xaml::AddTranslation(*Named(raised), {0, 0, 32});
     GetResourceText();
     if (darkTwin && Helpers::IsDarkTheme())
         Named("ChargeLevel_Grid")->Background(Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black});

@@ -1,6 +1,8 @@
 #include "Norvik.AmporaClient/HelpPage.xaml.h"
 
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
+#include "Platform/xaml/ThemeShadow.h"
+#include "Platform/xaml/Translation.h"
 
 namespace Norvik::AmporaClient {
 
@@ -9,6 +11,8 @@ HelpPage::HelpPage() : HelpPage(HelpPageMarkup, false) {}
 HelpPage::HelpPage(std::string_view markup, bool darkTwin) : darkTwin_(darkTwin)
 {
     InitializeComponent(markup, "Resources", {});
+    Platform::Xaml::AddShadowReceiver(Named("SharedShadow"), Named("BackgroundGrid"));
+    Platform::Xaml::AddTranslation(*Named("Rectangle"), {0, 0, 32});
     viewModel_ = ViewModel::HelpPageViewModel::Create();
     Root()->DataContext(viewModel_);
     GetResourceText();

@@ -11,8 +11,14 @@
 #include "Norvik.AmporaClient/UserControlTemplates/AccessibleSlider.h"
 #include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
 #include "Platform/async/FireAndForget.h"
+#include "Platform/xaml/Application.h"
 #include "Platform/xaml/ComboBox.h"
+#include "Platform/xaml/DropShadow.h"
+#include "Platform/xaml/MessageDialog.h"
+#include "Platform/xaml/ThemeShadow.h"
+#include "Platform/xaml/Translation.h"
 
+#include <cmath>
 #include <exception>
 
 namespace Norvik::AmporaClient {
@@ -56,14 +62,12 @@ SetBatteryScheduleView::SetBatteryScheduleView(std::string_view markup, const He
     viewModel_ = HelperViewModels::SetBatteryHelperViewModel::Create();
     Root()->DataContext(viewModel_);
     GetResourceText();
+    Platform::Xaml::AddShadowReceiver(Named("SharedShadow"), Named("Background_Grid"));
+    Platform::Xaml::AddTranslation(*Named("All_Controls_Grid"), {0, 0, 32});
     Named("ZUZ_Link")->SetProperty("NavigateUri", AmporaClientLibrary::Helpers::SupportPageLink::NorvikSupportPageLink());
 }
 
-SetBatteryScheduleView::~SetBatteryScheduleView()
-{
-    if (message_)
-        message_->Hide();
-}
+SetBatteryScheduleView::~SetBatteryScheduleView() = default;
 
 void SetBatteryScheduleView::GetResourceText()
 {
@@ -110,18 +114,24 @@ void SetBatteryScheduleView::ComboBox_DropDownOpened(Platform::Xaml::Element& se
 
 void SetBatteryScheduleView::All_Controls_Grid_Loaded(Platform::Xaml::Element&, const Platform::Xaml::RoutedEventArgs&)
 {
-    // The composition drop shadow behind Host has no stand-in yet; the panel shows without it.
+    using namespace Platform::Xaml;
+    // The page's resources first, then the application's, as a resource lookup climbs.
+    std::optional<SolidColorBrush> foreground = Resources().TryBrush("ApplicationForegroundThemeBrush");
+    if (!foreground)
+        if (const auto* app = Application::Current())
+            foreground = app->Resources().TryBrush("ApplicationForegroundThemeBrush");
+    const auto host = Named("Host");
+    auto size = [](double value) { return std::isfinite(value) && value > 0 ? static_cast<float>(value) : 0.0f; };
+    SpriteVisual visual{size(host->Width()), size(host->Height()),
+                        DropShadow{foreground.value_or(SolidColorBrush{Colors::Black}).Color, 16.0f, 2.0f, "Rectangle2"}};
+    SetElementChildVisual(*host, visual);
 }
 
 Platform::Task<void> SetBatteryScheduleView::ShowMessage(std::string message)
 {
-    auto dialog = std::make_shared<Platform::Xaml::ContentDialog>();
-    auto root = std::make_shared<Platform::Xaml::Element>("ContentDialog");
-    root->SetProperty("Content", std::move(message));
-    root->SetProperty("CloseButtonText", std::string("Close"));
-    dialog->Root(std::move(root));
-    message_ = dialog;
-    co_await dialog->ShowAsync();
+    // The dialog keeps itself until closed; the page may go first.
+    Platform::Xaml::MessageDialog dialog(std::move(message));
+    co_await dialog.ShowAsync();
 }
 
 } // namespace Norvik::AmporaClient

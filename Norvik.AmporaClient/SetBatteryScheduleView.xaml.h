@@ -12,7 +12,6 @@
 #include "Norvik.AmporaClient/HelperViewModels/SetBatteryHelperViewModel.h"
 #include "Norvik.AmporaClient/Helpers/PageSignal.h"
 #include "Platform/async/Task.h"
-#include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Page.h"
 #include "Platform/xaml/PageType.h"
 
@@ -47,11 +46,10 @@ protected:
 
 private:
     void GetResourceText();
-    Platform::Task<void> ShowMessage(std::string message);
+    static Platform::Task<void> ShowMessage(std::string message);
 
     const Helpers::PageSignal& backButtonPressed_;
     std::shared_ptr<HelperViewModels::SetBatteryHelperViewModel> viewModel_;
-    std::shared_ptr<Platform::Xaml::ContentDialog> message_;
 };
 
 } // namespace Norvik::AmporaClient

@@ -47,14 +47,9 @@ SystemControlsView::SystemControlsView(std::string_view markup)
     viewModel_ = HelperViewModels::SystemControlHelperViewModel::Create();
     Root()->DataContext(viewModel_);
     GetResourceText();
-    if (auto* shadow = dynamic_cast<Platform::Xaml::ThemeShadow*>(Named("SharedShadow").get()))
-        shadow->AddReceiver(Named("ThemeShadowGrid"));
-    for (const char* raised : {"SystemOverview_Grid", "VeyraGrid", "CoolModeGrid", "QuietModeGrid", "PerformanceModeGrid"}) {
-        auto element = Named(raised);
-        auto translation = Platform::Xaml::TranslationOf(*element);
-        translation.Z += RaisedZ;
-        Platform::Xaml::SetTranslation(*element, translation);
-    }
+    Platform::Xaml::AddShadowReceiver(Named("SharedShadow"), Named("ThemeShadowGrid"));
+    for (const char* raised : {"SystemOverview_Grid", "VeyraGrid", "CoolModeGrid", "QuietModeGrid", "PerformanceModeGrid"})
+        Platform::Xaml::AddTranslation(*Named(raised), {0, 0, RaisedZ});
     const auto toggle = Named("OLEDPowerSaverModeToggleButton");
     switchWidth_ = toggle->Width();
     switchHeight_ = toggle->Height();

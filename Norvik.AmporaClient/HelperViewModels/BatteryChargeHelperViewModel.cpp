@@ -1,6 +1,7 @@
 #include "Norvik.AmporaClient/HelperViewModels/BatteryChargeHelperViewModel.h"
 
 #include "Norvik.AmporaClient/Helpers/FileLogger.h"
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
@@ -122,18 +123,21 @@ Platform::Task<void> BatteryChargeHelperViewModel::Start()
 
 // --- Setters ---------------------------------------------------------------
 
+void BatteryChargeHelperViewModel::SetOption(bool& option, bool value, std::string_view name)
+{
+    option = value;
+    UpdateICSDisabledStyle();
+    RaisePropertyChanged(name);
+}
+
 void BatteryChargeHelperViewModel::MaximizeMyBatteryHealthRadioButton(bool value)
 {
-    maximize_ = value;
-    UpdateICSDisabledStyle();
-    RaisePropertyChanged("MaximizeMyBatteryHealthRadioButton");
+    SetOption(maximize_, value, "MaximizeMyBatteryHealthRadioButton");
 }
 
 void BatteryChargeHelperViewModel::MinimizeMyBatteryHealthRadioButton(bool value)
 {
-    minimize_ = value;
-    UpdateICSDisabledStyle();
-    RaisePropertyChanged("MinimizeMyBatteryHealthRadioButton");
+    SetOption(minimize_, value, "MinimizeMyBatteryHealthRadioButton");
 }
 
 void BatteryChargeHelperViewModel::LetNorvikManageMyBatteryRadioButton(bool value)
@@ -147,9 +151,7 @@ void BatteryChargeHelperViewModel::LetNorvikManageMyBatteryRadioButton(bool valu
 
 void BatteryChargeHelperViewModel::SetYourBatteryRadioButton(bool value)
 {
-    schedule_ = value;
-    UpdateICSDisabledStyle();
-    RaisePropertyChanged("SetYourBatteryRadioButton");
+    SetOption(schedule_, value, "SetYourBatteryRadioButton");
 }
 
 void BatteryChargeHelperViewModel::IntelligentChargeScheduler(bool value)
@@ -290,14 +292,9 @@ void BatteryChargeHelperViewModel::GenerateLearnMoreText()
 void BatteryChargeHelperViewModel::GenerateAccessibilitySettings()
 {
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    // Raised on the thread that changed the setting: the looks are stored on the UI thread.
-    highContrastChanged_ = accessibilitySettings_->HighContrastChanged().Add(
-        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
-            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
-                if (const auto self = weak.lock())
-                    self->LoadHighContrastSettings();
-            });
-        });
+    highContrastChanged_ =
+        Helpers::FollowHighContrast(*accessibilitySettings_, weak_from_this(),
+                                    &BatteryChargeHelperViewModel::LoadHighContrastSettings);
 }
 
 void BatteryChargeHelperViewModel::LoadHighContrastSettings()

@@ -123,6 +123,8 @@ public:
     void UpdatePublicProperties();
     void UpdateICSStyle();
     void UpdateICSDisabledStyle();
+    // An option's flag set, the scheduler switch's look updated, the change told.
+    void SetOption(bool& option, bool value, std::string_view name);
     void LoadHighContrastSettings();
     void GenerateLearnMoreText();
     void GenerateAccessibilitySettings();

@@ -1,6 +1,7 @@
 #include "Norvik.AmporaClient/HelperViewModels/BatteryStatusHelperViewmodel.h"
 
 #include "Norvik.AmporaClient/AppState.h"
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
@@ -41,6 +42,11 @@ std::shared_ptr<BatteryStatusHelperViewmodel> BatteryStatusHelperViewmodel::Crea
 
 void BatteryStatusHelperViewmodel::Start()
 {
+    // A brush no verdict sets shows nothing, not the opaque black of a default brush.
+    const Brush none{Platform::Xaml::Colors::Transparent};
+    BatteryHealthTextBackgroundBrush(none);
+    BatteryHealthBorderBrush(none);
+    BatteryHealthWarningMessageBackgroundBrush(none);
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
     // Raised on the thread that saw the report: the text is set on the UI thread.
     percentageChanged_ = AddBatteryPercentageChanged([weak = weak_from_this()](const BatteryStatusViewModel&) {
@@ -158,23 +164,23 @@ void BatteryStatusHelperViewmodel::ApplyHealthCategory(std::int32_t category)
 {
     const Brush background = ThemeBrush("BSV_BatteryHealthBackgroundBrush");
     const Brush text = ThemeBrush("BSV_BatteryHealthTextBrush");
+    // A verdict without a warning: its text on the plain health colours.
+    auto plain = [&](const char* key, bool border) {
+        BatteryHealthStatus(Text(key));
+        BatteryHealthWarningMessageBackgroundBrush(background);
+        BatteryHealthTextBackgroundBrush(background);
+        BatteryHealthTextBrush(text);
+        if (border)
+            BatteryHealthBorderBrush(text);
+        IsWarningTextBoxVisible(false);
+        BatteryReplacementWarning(false);
+    };
     switch (category) {
     case 0:
-        BatteryHealthStatus(Text("txtBatteryConditionNormal"));
-        BatteryHealthWarningMessageBackgroundBrush(background);
-        BatteryHealthTextBackgroundBrush(background);
-        BatteryHealthTextBrush(text);
-        BatteryHealthBorderBrush(text);
-        IsWarningTextBoxVisible(false);
-        BatteryReplacementWarning(false);
+        plain("txtBatteryConditionNormal", true);
         break;
     case 1:
-        BatteryHealthStatus(Text("txtBatteryConditionCalibrate"));
-        BatteryHealthWarningMessageBackgroundBrush(background);
-        BatteryHealthTextBackgroundBrush(background);
-        BatteryHealthTextBrush(text);
-        IsWarningTextBoxVisible(false);
-        BatteryReplacementWarning(false);
+        plain("txtBatteryConditionCalibrate", false);
         break;
     case 2: {
         const Brush replacement = ThemeBrush("BSV_BatteryHealthBackgroundBrushReplacement");
@@ -223,12 +229,7 @@ void BatteryStatusHelperViewmodel::ApplyHealthCategory(std::int32_t category)
         BatteryReplacementWarning(false);
         break;
     case 6:
-        BatteryHealthStatus(Text("txt_nobattery_condition"));
-        BatteryHealthWarningMessageBackgroundBrush(background);
-        BatteryHealthTextBackgroundBrush(background);
-        BatteryHealthTextBrush(text);
-        IsWarningTextBoxVisible(false);
-        BatteryReplacementWarning(false);
+        plain("txt_nobattery_condition", false);
         break;
     default:
         break;
@@ -266,14 +267,9 @@ void BatteryStatusHelperViewmodel::GenerateAccessibilitySettings()
 {
     highContrastChanged_.Reset();
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    // Raised on the thread that changed the setting: the looks change on the UI thread.
-    highContrastChanged_ = accessibilitySettings_->HighContrastChanged().Add(
-        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
-            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
-                if (const auto self = weak.lock())
-                    self->LoadHighContrastSettings();
-            });
-        });
+    highContrastChanged_ =
+        Helpers::FollowHighContrast(*accessibilitySettings_, weak_from_this(),
+                                    &BatteryStatusHelperViewmodel::LoadHighContrastSettings);
 }
 
 void BatteryStatusHelperViewmodel::BatteryStatusViewModel_BatteryPercentageChanged()

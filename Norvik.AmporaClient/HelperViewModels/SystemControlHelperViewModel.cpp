@@ -1,10 +1,10 @@
 #include "Norvik.AmporaClient/HelperViewModels/SystemControlHelperViewModel.h"
 
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
+#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/async/CallerContext.h"
 #include "Platform/async/FireAndForget.h"
 #include "Platform/power/EnergySaver.h"
-#include "Platform/xaml/Application.h"
 #include "Platform/xaml/Window.h"
 
 #include <stdexcept>
@@ -169,20 +169,6 @@ void SystemControlHelperViewModel::SetBackground(DeviceModes mode, Brush brush)
     });
 }
 
-bool SystemControlHelperViewModel::IsDark()
-{
-    const auto* app = Platform::Xaml::Application::Current();
-    return app && app->RequestedTheme() == Platform::Xaml::ApplicationTheme::Dark;
-}
-
-SystemControlHelperViewModel::Brush SystemControlHelperViewModel::ThemeBrush(std::string_view key)
-{
-    const auto* app = Platform::Xaml::Application::Current();
-    if (!app)
-        return Brush{Platform::Xaml::Colors::Transparent};
-    return app->Resources().TryBrush(key).value_or(Brush{Platform::Xaml::Colors::Transparent});
-}
-
 void SystemControlHelperViewModel::SelectCard(DeviceModes mode)
 {
     SetFlag(mode, true);
@@ -195,10 +181,10 @@ void SystemControlHelperViewModel::SelectCard(DeviceModes mode)
 void SystemControlHelperViewModel::CardBackgrounds(DeviceModes mode)
 {
     for (const Card& c : cards_) {
-        SetBackground(c.mode, ThemeBrush(c.mode == mode ? ThemeConstants::SCModeStackPanelBackgroundOn
+        SetBackground(c.mode, Helpers::ThemeBrush(c.mode == mode ? ThemeConstants::SCModeStackPanelBackgroundOn
                                                          : ThemeConstants::SCModeStackPanelBackgroundOff));
     }
-    if (IsDark()) {
+    if (Helpers::IsDarkTheme()) {
         for (const Card& c : cards_)
             SetBackground(c.mode, c.mode == mode ? newcolsmarton : newcolsmart);
     }
@@ -258,7 +244,7 @@ Platform::Task<void> SystemControlHelperViewModel::PressAsync(DeviceModes mode)
         co_await caller.Resume();
         if (answer.second != mode) {
             SetFlag(mode, false);
-            SetBackground(mode, ThemeBrush(ThemeConstants::SCModeStackPanelBackgroundOff));
+            SetBackground(mode, Helpers::ThemeBrush(ThemeConstants::SCModeStackPanelBackgroundOff));
             co_await SetPreviousDeviceModeInCaseOfFailure();
         }
     } catch (...) {

@@ -227,8 +227,6 @@ private:
     void Restore();
     bool HighContrastOn() const;
     bool HighContrastWhite() const;
-    static bool IsDark();
-    static Brush ThemeBrush(std::string_view key);
 
     bool isVeyraOn_ = false;
     bool isCoolOn_ = false;

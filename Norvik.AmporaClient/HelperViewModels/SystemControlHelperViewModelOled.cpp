@@ -2,13 +2,13 @@
 
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
+#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/power/EnergySaver.h"
-#include "Platform/registry/Registry.h"
+#include "Platform/registry/RegistryKey.h"
 #include "Platform/xaml/Window.h"
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace Norvik::AmporaClient::HelperViewModels {
 
@@ -20,29 +20,15 @@ using Helpers::ThemeConstants;
 constexpr std::string_view OledKey = "SOFTWARE\\Norvik\\Norvik Ampora";
 constexpr std::string_view OledValue = "OLED";
 // The value is a flag: more than this is no flag text.
-constexpr DWORD MaxOledValueBytes = 64;
+constexpr std::size_t MaxOledValueLength = 64;
 
 // The value "OLED" as text; none when the key, the value or its text is missing.
 std::optional<std::string> ReadOledRegistryText()
 {
-    HKEY key = nullptr;
-    if (Platform::RegOpenKeyEx(HKEY_LOCAL_MACHINE, OledKey, &key) != ERROR_SUCCESS)
+    const auto key = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, OledKey);
+    auto text = key ? key->GetString(OledValue) : std::nullopt;
+    if (text && text->size() > MaxOledValueLength)
         return std::nullopt;
-    std::optional<std::string> text;
-    DWORD type = 0;
-    DWORD size = 0;
-    if (Platform::RegQueryValueExA(key, OledValue, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
-        size <= MaxOledValueBytes) {
-        std::vector<BYTE> data(size);
-        if (Platform::RegQueryValueExA(key, OledValue, &type, data.data(), &size) == ERROR_SUCCESS &&
-            size <= data.size()) {
-            std::string read(data.begin(), data.begin() + size);
-            while (!read.empty() && read.back() == '\0')
-                read.pop_back();
-            text = std::move(read);
-        }
-    }
-    Platform::RegCloseKey(key);
     return text;
 }
 
@@ -149,9 +135,9 @@ void SystemControlHelperViewModel::Restore()
     const auto& resources = ResourceHandler::Instance();
     IsEnergySaverModeOff(false);
     NoticeIcon("/Image/NoticeIcon.png");
-    NoticeBackground(ThemeBrush(ThemeConstants::SCNoticeBackgroundBrush));
+    NoticeBackground(Helpers::ThemeBrush(ThemeConstants::SCNoticeBackgroundBrush));
     NoticeHighContrastAdjustment("Application");
-    NoticeForeground(ThemeBrush(ThemeConstants::SCNoticeForeground));
+    NoticeForeground(Helpers::ThemeBrush(ThemeConstants::SCNoticeForeground));
     NoticeText("* " + resources.ResourceText("txtNoticeDesc"));
     SystemControlWarningMessageIconPath("/Image/SystemControlWarningMessageIconBlack.png");
     IsInfoIconEnabled(true);
@@ -175,9 +161,9 @@ void SystemControlHelperViewModel::SetDisableStyle()
     IsButtonsEnabled(false);
     GridBorderThickness(Platform::Xaml::Thickness::Uniform(2));
     NoticeIcon("/Image/WarningIconOrange.png");
-    NoticeBackground(ThemeBrush(ThemeConstants::SCNoticeBackgroundBrushBatterySaver));
+    NoticeBackground(Helpers::ThemeBrush(ThemeConstants::SCNoticeBackgroundBrushBatterySaver));
     NoticeHighContrastAdjustment("None");
-    NoticeForeground(ThemeBrush(ThemeConstants::SCWarningMessageColor));
+    NoticeForeground(Helpers::ThemeBrush(ThemeConstants::SCWarningMessageColor));
     NoticeText("* " + resources.ResourceText("txtNoticeDescriptionWhenDisabled"));
     DisabledLook();
     VeyraTeachingTipOpen(false);

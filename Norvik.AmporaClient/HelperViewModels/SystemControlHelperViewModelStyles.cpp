@@ -1,8 +1,9 @@
 #include "Norvik.AmporaClient/HelperViewModels/SystemControlHelperViewModel.h"
 
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
+#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/xaml/UISettings.h"
-#include "Platform/xaml/Window.h"
 
 namespace Norvik::AmporaClient::HelperViewModels {
 
@@ -32,14 +33,9 @@ void SystemControlHelperViewModel::GenerateAccessibilitySettings()
     if (accessibilitySettings)
         return;
     accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    // Raised on the thread that changed the setting: the looks change on the UI thread.
-    highContrastChanged_ = accessibilitySettings->HighContrastChanged().Add(
-        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
-            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
-                if (const auto self = weak.lock())
-                    self->LoadHighContrastSettings();
-            });
-        });
+    highContrastChanged_ =
+        Helpers::FollowHighContrast(*accessibilitySettings, weak_from_this(),
+                                    &SystemControlHelperViewModel::LoadHighContrastSettings);
 }
 
 bool SystemControlHelperViewModel::HighContrastOn() const
@@ -73,7 +69,7 @@ void SystemControlHelperViewModel::LoadHighContrastSettings()
         NoHighContrastMode();
     }
     OnEnergySaverStatusChanged();
-    if (IsDark()) {
+    if (Helpers::IsDarkTheme()) {
         GridBorderThickness(Thickness::Uniform(2));
         SystemControlHeaderImagePath(HeaderWhite);
         TeachingTipCloseButtonImagePath(CloseWhite);
@@ -95,7 +91,7 @@ void SystemControlHelperViewModel::NoHighContrastMode()
     OLEDInfoIconImagePath(InfoIconBlack);
     for (const Card& c : cards_) {
         CardLooks(c, *c.flag);
-        (this->*c.textColor)(ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
+        (this->*c.textColor)(Helpers::ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
     }
 }
 
@@ -104,7 +100,7 @@ void SystemControlHelperViewModel::NonWhiteHighContrastMode()
     OLEDInfoIconImagePath(InfoIconWhite);
     for (const Card& c : cards_) {
         CardLooks(c, !*c.flag);
-        (this->*c.textColor)(ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
+        (this->*c.textColor)(Helpers::ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
     }
 }
 
@@ -118,7 +114,7 @@ void SystemControlHelperViewModel::BackgroundofModes()
 void SystemControlHelperViewModel::OnStyle(DeviceModes mode)
 {
     const Card& c = card(mode);
-    (this->*c.textColor)(ThemeBrush(ThemeConstants::SCSelectedTextColor));
+    (this->*c.textColor)(Helpers::ThemeBrush(ThemeConstants::SCSelectedTextColor));
     SetSettings(CurrentSelectedDeviceModeKey, c.number);
     GenerateAccessibilitySettings();
     CardLooks(c, !(HighContrastOn() && !HighContrastWhite()));
@@ -129,8 +125,8 @@ void SystemControlHelperViewModel::OffStyle(DeviceModes mode)
     const Card& c = card(mode);
     GenerateAccessibilitySettings();
     CardLooks(c, HighContrastOn() && !HighContrastWhite());
-    (this->*c.textColor)(ThemeBrush(ThemeConstants::SCTextColor));
-    if (IsDark()) {
+    (this->*c.textColor)(Helpers::ThemeBrush(ThemeConstants::SCTextColor));
+    if (Helpers::IsDarkTheme()) {
         CardLooks(c, true);
         (this->*c.textColor)(Textwht);
     }
@@ -139,19 +135,19 @@ void SystemControlHelperViewModel::OffStyle(DeviceModes mode)
 void SystemControlHelperViewModel::OLEDInfoIconStyle()
 {
     GenerateAccessibilitySettings();
-    OLEDInfoIconImagePath((HighContrastOn() && !HighContrastWhite()) || IsDark() ? InfoIconWhite : InfoIconBlack);
+    OLEDInfoIconImagePath((HighContrastOn() && !HighContrastWhite()) || Helpers::IsDarkTheme() ? InfoIconWhite : InfoIconBlack);
 }
 
 void SystemControlHelperViewModel::DisabledLook()
 {
     GridBorderThickness(Thickness::Uniform(2));
     for (const Card& c : cards_) {
-        (this->*c.textColor)(ThemeBrush(ThemeConstants::SCDisabledTextColor));
-        SetBackground(c.mode, ThemeBrush(ThemeConstants::SCModeStackPanelBackgroundOff));
+        (this->*c.textColor)(Helpers::ThemeBrush(ThemeConstants::SCDisabledTextColor));
+        SetBackground(c.mode, Helpers::ThemeBrush(ThemeConstants::SCModeStackPanelBackgroundOff));
         (this->*c.image)(c.greyImage);
         (this->*c.infoIcon)(InfoIconGray);
     }
-    if (IsDark()) {
+    if (Helpers::IsDarkTheme()) {
         for (const Card& c : cards_)
             (this->*c.textColor)(Brush{DarkGray});
         for (const Card& c : cards_)

@@ -1,5 +1,6 @@
 #include "Norvik.AmporaClient/Helpers/ComboBoxAmPmConverter.h"
 
+#include "Norvik.AmporaClient/Helpers/ReplaceAll.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Platform/winrt/HResultError.h"
 
@@ -13,14 +14,6 @@ namespace Norvik::AmporaClient::Helpers {
 namespace {
 
 constexpr HRESULT kFormatError = MakeHResult(0x80131537u);
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    if (from.empty()) return;
-    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
-        text.replace(pos, from.size(), to);
-    }
-}
 
 // The first two decimals as a decimal number of 15 significant digits holds
 // them: 0.29 gives 29 where binary arithmetic would give 28.
@@ -86,9 +79,9 @@ std::optional<double> ComboBoxAmPmConverter::ConvertBack(std::optional<std::stri
     if (!value) return std::nullopt;
     std::string text(*value);
     if (!amConst_.empty() && text.find(amConst_) != std::string::npos) {
-        ReplaceAll(text, amConst_, "AM");
+        text = ReplaceAll(std::move(text), amConst_, "AM");
     } else {
-        ReplaceAll(text, pmConst_, "PM");
+        text = ReplaceAll(std::move(text), pmConst_, "PM");
     }
     int hour = 0;
     int minute = 0;

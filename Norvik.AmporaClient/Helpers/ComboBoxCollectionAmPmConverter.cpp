@@ -1,18 +1,9 @@
 #include "Norvik.AmporaClient/Helpers/ComboBoxCollectionAmPmConverter.h"
 
+#include "Norvik.AmporaClient/Helpers/ReplaceAll.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 
 namespace Norvik::AmporaClient::Helpers {
-namespace {
-
-std::string Replaced(std::string text, std::string_view from, std::string_view to)
-{
-    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-    return text;
-}
-
-} // namespace
 
 ComboBoxCollectionAmPmConverter::ComboBoxCollectionAmPmConverter()
     : ComboBoxCollectionAmPmConverter(ResourceHandler::Instance().ResourceText("txtAM"),
@@ -35,9 +26,9 @@ ComboBoxCollectionAmPmConverter::ConvertItems(const Platform::Xaml::BoundValue& 
     for (std::size_t i = 0; i < (*list)->Size(); ++i) {
         const std::string text = Platform::Xaml::BoundText((*list)->ItemAt(i));
         if (text.find("AM") != std::string::npos)
-            result->Append(Replaced(text, "AM", amConst_));
+            result->Append(ReplaceAll(text, "AM", amConst_));
         else
-            result->Append(Replaced(text, "PM", pmConst_));
+            result->Append(ReplaceAll(text, "PM", pmConst_));
     }
     return result;
 }

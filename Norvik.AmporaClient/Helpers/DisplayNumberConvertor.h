@@ -9,7 +9,7 @@
 
 namespace Norvik::AmporaClient::Helpers {
 
-class DisplayNumberConvertor : public Platform::Xaml::IValueConverter {
+class DisplayNumberConvertor : public Platform::Xaml::ForwardOnlyConverter {
 public:
     // Throws HResultError(COR_E_FORMAT) for a text that is no date-time of the current culture.
     static std::string ConvertText(std::string_view text);
@@ -18,12 +18,6 @@ public:
     Platform::Xaml::BoundValue Convert(const Platform::Xaml::BoundValue& value, std::string_view targetType,
                                        const Platform::Xaml::BoundValue& parameter,
                                        std::string_view language) const override;
-    // None.
-    Platform::Xaml::BoundValue ConvertBack(const Platform::Xaml::BoundValue&, std::string_view,
-                                           const Platform::Xaml::BoundValue&, std::string_view) const override
-    {
-        return {};
-    }
 };
 
 } // namespace Norvik::AmporaClient::Helpers

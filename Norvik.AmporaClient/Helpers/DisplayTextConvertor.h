@@ -8,7 +8,7 @@
 
 namespace Norvik::AmporaClient::Helpers {
 
-class DisplayTextConvertor : public Platform::Xaml::IValueConverter {
+class DisplayTextConvertor : public Platform::Xaml::ForwardOnlyConverter {
 public:
     // The resource text, empty for a missing key. Throws std::out_of_range
     // for a name shorter than three characters.
@@ -18,12 +18,6 @@ public:
     Platform::Xaml::BoundValue Convert(const Platform::Xaml::BoundValue& value, std::string_view targetType,
                                        const Platform::Xaml::BoundValue& parameter,
                                        std::string_view language) const override;
-    // None.
-    Platform::Xaml::BoundValue ConvertBack(const Platform::Xaml::BoundValue&, std::string_view,
-                                           const Platform::Xaml::BoundValue&, std::string_view) const override
-    {
-        return {};
-    }
 };
 
 } // namespace Norvik::AmporaClient::Helpers

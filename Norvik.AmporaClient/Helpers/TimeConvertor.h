@@ -11,7 +11,7 @@
 
 namespace Norvik::AmporaClient::Helpers {
 
-class TimeConvertor : public Platform::Xaml::IValueConverter {
+class TimeConvertor : public Platform::Xaml::ForwardOnlyConverter {
 public:
     // "h:mm tt" or "H:mm"; none until the first Convert.
     const std::optional<std::string>& SystemTimeFormat() const { return systemTimeFormat_; }
@@ -27,12 +27,6 @@ public:
     Platform::Xaml::BoundValue Convert(const Platform::Xaml::BoundValue& value, std::string_view targetType,
                                        const Platform::Xaml::BoundValue& parameter,
                                        std::string_view language) const override;
-    // None.
-    Platform::Xaml::BoundValue ConvertBack(const Platform::Xaml::BoundValue&, std::string_view,
-                                           const Platform::Xaml::BoundValue&, std::string_view) const override
-    {
-        return {};
-    }
 
 private:
     void TakeSystemTimeFormat() const;

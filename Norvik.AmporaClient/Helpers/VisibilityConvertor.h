@@ -8,7 +8,7 @@
 
 namespace Norvik::AmporaClient::Helpers {
 
-class VisibilityConvertor : public Platform::Xaml::IValueConverter {
+class VisibilityConvertor : public Platform::Xaml::ForwardOnlyConverter {
 public:
     enum class Parameters { Normal = 0, Inverted = 1 };
 
@@ -20,12 +20,6 @@ public:
     Platform::Xaml::BoundValue Convert(const Platform::Xaml::BoundValue& value, std::string_view targetType,
                                        const Platform::Xaml::BoundValue& parameter,
                                        std::string_view language) const override;
-    // None.
-    Platform::Xaml::BoundValue ConvertBack(const Platform::Xaml::BoundValue&, std::string_view,
-                                           const Platform::Xaml::BoundValue&, std::string_view) const override
-    {
-        return {};
-    }
 };
 
 } // namespace Norvik::AmporaClient::Helpers

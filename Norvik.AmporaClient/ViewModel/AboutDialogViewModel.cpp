@@ -1,8 +1,8 @@
 #include "Norvik.AmporaClient/ViewModel/AboutDialogViewModel.h"
 
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
-#include "Platform/xaml/Window.h"
 
 namespace Norvik::AmporaClient::ViewModel {
 
@@ -30,14 +30,9 @@ AboutDialogViewModel::~AboutDialogViewModel() { highContrastChanged_.Reset(); }
 void AboutDialogViewModel::GenerateAccessibilitySettings()
 {
     _accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    // Raised on the thread that changed the setting: the dialog changes on the UI thread.
-    highContrastChanged_ = _accessibilitySettings->HighContrastChanged().Add(
-        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
-            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
-                if (const auto self = weak.lock())
-                    self->AccessibilitySettings_HighContrastChanged();
-            });
-        });
+    highContrastChanged_ =
+        Helpers::FollowHighContrast(*_accessibilitySettings, weak_from_this(),
+                                    &AboutDialogViewModel::AccessibilitySettings_HighContrastChanged);
 }
 
 void AboutDialogViewModel::AccessibilitySettings_HighContrastChanged() { LoadHighContrastSettings(); }

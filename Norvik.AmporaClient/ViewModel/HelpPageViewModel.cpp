@@ -1,9 +1,9 @@
 #include "Norvik.AmporaClient/ViewModel/HelpPageViewModel.h"
 
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
-#include "Platform/xaml/Window.h"
 
 namespace Norvik::AmporaClient::ViewModel {
 
@@ -23,14 +23,9 @@ HelpPageViewModel::~HelpPageViewModel() { highContrastChanged_.Reset(); }
 void HelpPageViewModel::GenerateAccessibilitySettings()
 {
     _accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    // Raised on the thread that changed the setting: the page changes on the UI thread.
-    highContrastChanged_ = _accessibilitySettings->HighContrastChanged().Add(
-        [weak = weak_from_this()](Platform::Xaml::AccessibilitySettings&) {
-            (void)Platform::Xaml::Window::Dispatcher()->Post([weak] {
-                if (const auto self = weak.lock())
-                    self->AccessibilitySettings_HighContrastChanged();
-            });
-        });
+    highContrastChanged_ =
+        Helpers::FollowHighContrast(*_accessibilitySettings, weak_from_this(),
+                                    &HelpPageViewModel::AccessibilitySettings_HighContrastChanged);
 }
 
 void HelpPageViewModel::AccessibilitySettings_HighContrastChanged() { LoadHighContrastSettings(); }

@@ -161,6 +161,10 @@ TEST_F(BatteryStatusPageTest, TheBatteryTestsVerdictGivesItsHealthLooks)
         EXPECT_EQ(model.BatteryHealthWarningText(), c.text);
         EXPECT_EQ(model.BatteryHealthWarningIconPath(), c.icon);
         EXPECT_EQ(page->Named("BatteryHealthWarningPanel")->Visibility(), c.warning ? Visibility::Visible : Visibility::Collapsed);
+        // The unknown verdict sets no text background: the status stays readable on its card.
+        if (!c.warning) {
+            EXPECT_EQ(model.BatteryHealthTextBackgroundBrush().Color, Platform::Xaml::Colors::Transparent);
+        }
     }
     auto page = Open();
     page->ViewModel()->healthStatus = 0x44;

@@ -9,7 +9,11 @@
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Command.h"
 #include "Platform/xaml/ComboBox.h"
+#include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/DropShadow.h"
 #include "Platform/xaml/ListView.h"
+#include "Platform/xaml/ThemeShadow.h"
+#include "Platform/xaml/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +296,42 @@ TEST_F(ScheduleViewTest, ACommandKeptPastItsPageDoesNothing)
     }
     PumpUntil([&] { return !restore->CanExecute({}); });
     restore->Execute({});
+}
+
+TEST_F(ScheduleViewTest, TheControlsRiseAboveTheBackgroundAndCastTheForegroundsDropShadowOnceLoaded)
+{
+    Platform::Xaml::Application application;
+    application.Resources().AddBrush("ApplicationForegroundThemeBrush",
+                                     Platform::Xaml::SolidColorBrush{Platform::Xaml::Color{255, 1, 2, 3}});
+    auto page = Open();
+    auto& shadow = dynamic_cast<Platform::Xaml::ThemeShadow&>(*page->Named("SharedShadow"));
+    ASSERT_EQ(shadow.Receivers().size(), 1u);
+    EXPECT_EQ(shadow.Receivers()[0], page->Named("Background_Grid"));
+    EXPECT_EQ(Platform::Xaml::TranslationOf(*page->Named("All_Controls_Grid")), (Platform::Xaml::Vector3{0, 0, 32}));
+
+    const auto host = page->Named("Host");
+    EXPECT_FALSE(Platform::Xaml::ElementChildVisual(*host));
+    page->Named("All_Controls_Grid")->RaiseLoaded();
+    const auto visual = Platform::Xaml::ElementChildVisual(*host);
+    ASSERT_TRUE(visual && visual->Shadow);
+    EXPECT_EQ(visual->Height, 1.0f);
+    EXPECT_EQ(*visual->Shadow, (Platform::Xaml::DropShadow{Platform::Xaml::Color{255, 1, 2, 3}, 16.0f, 2.0f, "Rectangle2"}));
+}
+
+TEST_F(ScheduleViewTest, ADropDownThatCannotOpenIsToldInAMessageDialogThatOutlivesThePage)
+{
+    {
+        auto page = Open();
+        page->ComboBox_DropDownOpened(*page->Named("ApplyButton"), {});
+        PumpUiThread();
+    }
+    auto* open = Platform::Xaml::ContentDialog::OpenDialog();
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->Root()->FindName("MessageDialogContent")->Text().empty());
+    EXPECT_EQ(open->Root()->StringOr("CloseButtonText", ""), "Close");
+    open->Hide();
+    PumpUiThread();
+    EXPECT_EQ(Platform::Xaml::ContentDialog::OpenDialog(), nullptr);
 }
 
 } // namespace

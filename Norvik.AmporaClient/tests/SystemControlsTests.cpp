@@ -417,6 +417,26 @@ TEST_F(SystemControlsTest, LooksPerThemeAndHighContrast)
     }
 }
 
+// The white scheme shows the page on white, every other scheme on black.
+TEST_F(SystemControlsTest, ThePageBackgroundFollowsTheHighContrastScheme)
+{
+    struct Case {
+        const char* scheme;
+        Color background;
+        Color unselected;
+    };
+    for (const Case c : {Case{"High Contrast White", Platform::Xaml::Colors::White, Platform::Xaml::Colors::White},
+                         Case{"High Contrast Black", Black, Black}}) {
+        SCOPED_TRACE(c.scheme);
+        Platform::Xaml::SetHighContrastForTest(true, c.scheme);
+        auto page = Open();
+        Drain();
+        EXPECT_EQ(page->Root()->Background(), Platform::Xaml::SolidColorBrush{c.background});
+        EXPECT_EQ(BackgroundOf(*page, "CoolModeGrid"), c.unselected);
+    }
+    Platform::Xaml::SetHighContrastForTest(false);
+}
+
 TEST_F(SystemControlsTest, AHighContrastChangeRestylesThePageWhileItLives)
 {
     auto page = Open();

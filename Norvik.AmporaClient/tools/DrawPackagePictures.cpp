@@ -109,15 +109,6 @@ void DrawIconShape(cairo_t* cr, Icon icon)
             cairo_fill(cr);
         }
         break;
-    case Icon::About:
-        cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
-        cairo_stroke(cr);
-        cairo_arc(cr, 12, 7.5, 1.3, 0, 2 * M_PI);
-        cairo_fill(cr);
-        cairo_move_to(cr, 12, 10.5);
-        cairo_line_to(cr, 12, 17);
-        cairo_stroke(cr);
-        break;
     case Icon::Back:
         // An arrow pointing left.
         cairo_move_to(cr, 20, 12);
@@ -193,6 +184,7 @@ void DrawIconShape(cairo_t* cr, Icon icon)
         cairo_arc(cr, 12, 15, 1.6, 0, 2 * M_PI);
         cairo_fill(cr);
         break;
+    case Icon::About:
     case Icon::Info:
         cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
         cairo_stroke(cr);

@@ -148,6 +148,13 @@ bool SystemHighContrast()
     return settings.highContrast;
 }
 
+std::string SystemHighContrastScheme()
+{
+    auto& settings = Settings();
+    std::lock_guard lock(settings.mutex);
+    return settings.scheme;
+}
+
 ApplicationTheme SystemApplicationTheme()
 {
     auto& settings = Settings();

@@ -32,6 +32,7 @@ private:
 void SetHighContrastForTest(bool on, std::string scheme = "High Contrast Black");
 // The state itself, without a settings object.
 bool SystemHighContrast();
+std::string SystemHighContrastScheme();
 
 enum class ApplicationTheme { Light, Dark };
 

@@ -103,7 +103,9 @@ bool ReportUnhandledError(std::exception_ptr error)
 ThemeSelection CurrentThemeSelection()
 {
     auto* app = Application::Current();
-    return ThemeSelection{app ? app->RequestedTheme() : SystemApplicationTheme(), SystemHighContrast()};
+    const bool contrast = SystemHighContrast();
+    return ThemeSelection{app ? app->RequestedTheme() : SystemApplicationTheme(), contrast,
+                          contrast ? SystemHighContrastScheme() : std::string()};
 }
 
 Application::Application()

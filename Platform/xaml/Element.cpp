@@ -143,6 +143,19 @@ void Element::SetValue(std::string_view property, const BoundValue& value)
             RaiseChanged(property);
         return;
     }
+    if (property == "Style" && styleResolver_)
+        if (const auto* key = std::get_if<std::string>(&value)) {
+            auto style = key->empty() ? nullptr : styleResolver_(*key);
+            if (!style) {
+                Style(*key);
+                return;
+            }
+            Style(std::move(style));
+            // A style known only by its key keeps that key.
+            if (style_->Key.empty())
+                SetProperty("Style", *key);
+            return;
+        }
     std::optional<PropertyValue> scalar;
     if (auto held = ScalarOf(value))
         scalar = ForProperty(property, *held);

@@ -32,6 +32,7 @@
 #include "Platform/xaml/Color.h"
 #include "Platform/xaml/PropertyValue.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,6 +107,10 @@ public:
     void Style(std::string_view key);
     void Style(std::shared_ptr<const Xaml::Style> style);
     const std::shared_ptr<const Xaml::Style>& StyleObject() const { return style_; }
+    // How a style key set as a value (a binding's) finds its style, as its
+    // markup's {StaticResource} would; without one the key is kept as text only.
+    using StyleResolver = std::function<std::shared_ptr<const Xaml::Style>(std::string_view key)>;
+    void ResolveStylesWith(StyleResolver resolver) { styleResolver_ = std::move(resolver); }
     Xaml::FlowDirection FlowDirection() const;
     void FlowDirection(Xaml::FlowDirection value);
     double Width() const;
@@ -241,6 +246,7 @@ private:
     std::map<std::string, PropertyValue, std::less<>> properties_;
     std::map<std::string, BoundValue, std::less<>> objects_;
     std::shared_ptr<const Xaml::Style> style_;
+    StyleResolver styleResolver_;
     std::vector<std::string> inlines_;
     std::shared_ptr<ObservableObject> dataContext_;
     ObservableObject* unownedContext_ = nullptr;

@@ -165,6 +165,23 @@ public:
         return nullptr;
     }
 
+    // Looks a bound style key up where FindResource would, when the binding sets it.
+    Element::StyleResolver StyleResolver() const
+    {
+        return [file = std::weak_ptr<ResourceDictionary>(context_->Resources()),
+                theme = context_->theme](std::string_view key) -> std::shared_ptr<const Style> {
+            const ThemeSelection selection = theme.value_or(CurrentThemeSelection());
+            const ResourceValue* value = nullptr;
+            if (auto resources = file.lock())
+                value = resources->Lookup(key, selection);
+            if (!value)
+                if (auto* app = Application::Current())
+                    value = app->Resources().Lookup(key, selection);
+            auto* style = value ? std::get_if<std::shared_ptr<const Style>>(value) : nullptr;
+            return style ? *style : nullptr;
+        };
+    }
+
     // A resource as the value of one property: a brush for a brush, plain values read by the property's kind.
     PropertyValue ResourceAsProperty(std::string_view property, const ResourceValue& resource,
                                      const std::string& key) const
@@ -593,6 +610,8 @@ public:
                 binding->Converter = *converter;
             }
             element.SetProperty(std::string(name) + ".Binding", binding->Path);
+            if (name == "Style")
+                element.ResolveStylesWith(StyleResolver());
             element.SetBinding(name, std::move(*binding));
             return;
         }
@@ -731,7 +750,8 @@ ApplicationMarkup LoadApplicationMarkup(std::string_view appxUri)
             reader.Fail("not a theme: " + std::string(theme));
     }
     // The application's styles take the brushes of the theme it asks for.
-    context->theme = ThemeSelection{markup.RequestedTheme.value_or(CurrentThemeSelection().Theme), SystemHighContrast()};
+    context->theme = CurrentThemeSelection();
+    context->theme->Theme = markup.RequestedTheme.value_or(context->theme->Theme);
     reader.ReadResources(root.child("Application.Resources"), *context->resources);
     markup.Resources = context->resources;
     return markup;

@@ -36,8 +36,14 @@ const ResourceValue* ResourceDictionary::Find(std::string_view key, const ThemeS
         auto found = themes_.find(name);
         return found == themes_.end() ? nullptr : found->second.get();
     };
-    if (theme.HighContrast)
-        themed = named("HighContrast");
+    if (theme.HighContrast) {
+        std::string scheme = theme.Scheme;
+        std::erase(scheme, ' ');
+        if (!scheme.empty())
+            themed = named(scheme);
+        if (!themed)
+            themed = named("HighContrast");
+    }
     if (!themed)
         themed = named(theme.Theme == ApplicationTheme::Dark ? "Dark" : "Light");
     if (!themed)

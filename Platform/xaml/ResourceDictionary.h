@@ -3,7 +3,8 @@
 // theme dictionaries ("Light", "Dark", "Default", "HighContrast"). A lookup
 // looks in the dictionary's own keys, then its merged dictionaries (the last
 // merged first), then the theme dictionary of the theme in force: the
-// high-contrast one while high contrast is on and the dictionary has one,
+// high-contrast one while high contrast is on and the dictionary has one (the
+// scheme's own, "HighContrastWhite", before "HighContrast"),
 // else the one of the requested theme, else "Default". A gradient brush is
 // kept as the solid brush of its first stop.
 #pragma once
@@ -31,6 +32,9 @@ using ResourceValue = std::variant<SolidColorBrush, Color, std::shared_ptr<const
 struct ThemeSelection {
     ApplicationTheme Theme = ApplicationTheme::Light;
     bool HighContrast = false;
+    // The high-contrast scheme's name ("High Contrast White"); a theme
+    // dictionary named after it without spaces ("HighContrastWhite") wins over "HighContrast".
+    std::string Scheme;
 };
 
 // The running application's requested theme (the system's application theme

@@ -35,4 +35,13 @@ private:
     std::vector<std::weak_ptr<Element>> receivers_;
 };
 
+// Adds `receiver` to the shadow `shadow` when it is one; false otherwise.
+inline bool AddShadowReceiver(const std::shared_ptr<Element>& shadow, const std::shared_ptr<Element>& receiver)
+{
+    auto* theme = dynamic_cast<ThemeShadow*>(shadow.get());
+    if (theme)
+        theme->AddReceiver(receiver);
+    return theme != nullptr;
+}
+
 } // namespace Platform::Xaml

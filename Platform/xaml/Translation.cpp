@@ -49,4 +49,10 @@ void SetTranslation(Element& element, Vector3 value)
     element.SetProperty("Translation", NumberText(value.X) + "," + NumberText(value.Y) + "," + NumberText(value.Z));
 }
 
+void AddTranslation(Element& element, Vector3 offset)
+{
+    const Vector3 now = TranslationOf(element);
+    SetTranslation(element, {now.X + offset.X, now.Y + offset.Y, now.Z + offset.Z});
+}
+
 } // namespace Platform::Xaml

@@ -15,5 +15,7 @@ struct Vector3 {
 // Zero when unset or not three finite numbers.
 Vector3 TranslationOf(const Element& element);
 void SetTranslation(Element& element, Vector3 value);
+// Adds `offset` to the element's translation (one unset counts as zero).
+void AddTranslation(Element& element, Vector3 offset);
 
 } // namespace Platform::Xaml

@@ -42,6 +42,15 @@ public:
     }
 };
 
+// A converter whose way back gives nothing: the source keeps its value.
+class ForwardOnlyConverter : public IValueConverter {
+public:
+    BoundValue ConvertBack(const BoundValue&, std::string_view, const BoundValue&, std::string_view) const override
+    {
+        return {};
+    }
+};
+
 // The text a bound value reads as (a number in its shortest form, a switch as
 // "True"/"False"); the empty text for nothing, an object or a list.
 std::string BoundText(const BoundValue& value);

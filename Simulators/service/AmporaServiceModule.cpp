@@ -4,9 +4,9 @@
 #include "Platform/json/JsonRead.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/registry/RegistryData.h"
+#include "Platform/registry/RegistryKey.h"
 #include "Simulators/service/ReplyEnvelope.h"
 
-#include <vector>
 
 namespace Simulators::Service {
 
@@ -28,24 +28,8 @@ namespace {
 // The hive's text of the OLED value; none when the key or the value is missing.
 std::optional<std::string> ReadOledValue()
 {
-    HKEY key = nullptr;
-    if (Platform::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kOledRegistryKey, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    std::optional<std::string> text;
-    DWORD type = 0;
-    DWORD size = 0;
-    if (Platform::RegQueryValueExA(key, kOledRegistryValue, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        std::vector<BYTE> data(size);
-        if (Platform::RegQueryValueExA(key, kOledRegistryValue, &type, data.data(), &size) == ERROR_SUCCESS &&
-            size <= data.size()) {
-            std::string read(data.begin(), data.begin() + size);
-            while (!read.empty() && read.back() == '\0')
-                read.pop_back();
-            text = std::move(read);
-        }
-    }
-    Platform::RegCloseKey(key);
-    return text;
+    const auto key = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, kOledRegistryKey);
+    return key ? key->GetString(kOledRegistryValue) : std::nullopt;
 }
 
 bool WriteOledValue(const char* text)

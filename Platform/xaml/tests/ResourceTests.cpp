@@ -1,6 +1,7 @@
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Markup.h"
+#include "Platform/xaml/ObservableObject.h"
 #include "Platform/xaml/ResourceDictionary.h"
 #include "Platform/xaml/tests/PackageContentTest.h"
 
@@ -88,6 +89,31 @@ TEST_F(ResourceTest, TheThemeDictionaryInForceFollowsTheRequestedThemeAndHighCon
     EXPECT_THROW((void)resources.BrushOf("CardWidth"), MarkupError);
 }
 
+TEST_F(ResourceTest, TheWhiteSchemeTakesItsOwnThemeDictionaryAndOtherSchemesTheHighContrastOne)
+{
+    auto app = StartApplication();
+    auto white = std::make_shared<ResourceDictionary>();
+    white->AddBrush("SC_TextColor", Black);
+    auto contrast = std::make_shared<ResourceDictionary>();
+    contrast->AddBrush("SC_TextColor", Yellow);
+    ResourceDictionary page;
+    page.AddTheme("HighContrast", contrast);
+    page.AddTheme("HighContrastWhite", white);
+    struct Case {
+        const char* scheme;
+        SolidColorBrush text;
+    };
+    for (const Case c : {Case{"High Contrast White", Black}, Case{"High Contrast Black", Yellow},
+                         Case{"High Contrast #1", Yellow}}) {
+        SetHighContrastForTest(true, c.scheme);
+        EXPECT_EQ(page.TryBrush("SC_TextColor"), c.text) << c.scheme;
+        // The application's dictionaries have no white one: the high-contrast one serves every scheme.
+        EXPECT_EQ(app->Resources().TryBrush("SC_TextColor"), Yellow) << c.scheme;
+    }
+    SetHighContrastForTest(false, "High Contrast White");
+    EXPECT_EQ(page.TryBrush("SC_TextColor"), std::nullopt);
+}
+
 TEST_F(ResourceTest, PageMarkupTakesTheApplicationsStylesAndThemedBrushesOfTheThemeItAsksFor)
 {
     struct Case {
@@ -109,6 +135,47 @@ TEST_F(ResourceTest, PageMarkupTakesTheApplicationsStylesAndThemedBrushesOfTheTh
         EXPECT_DOUBLE_EQ(text->NumberOr("FontSize", 0), 20);
         EXPECT_EQ(text->Foreground(), c.text) << c.requested;
         EXPECT_DOUBLE_EQ(text->Width(), 240);
+    }
+}
+
+class StyledModel : public ObservableObject {
+    NORVIK_NOTIFYING_PROPERTY(std::string, ToggleStyle)
+};
+
+// A bound key takes its style's setters as {StaticResource} does: the page's style before the application's.
+TEST_F(ResourceTest, ABoundStyleKeyAppliesTheSettersOfThePagesStyleOrElseTheApplications)
+{
+    StartApplication(); // dark, so the application's text styles are white
+    Write("Bound.xaml", R"(<Grid xmlns="x" xmlns:x="y">
+  <Grid.Resources>
+    <Style x:Key="CardText" TargetType="TextBlock"><Setter Property="FontSize" Value="30"/></Style>
+  </Grid.Resources>
+  <TextBlock x:Name="text" Style="{Binding ToggleStyle}" Width="12"/>
+</Grid>)");
+    auto tree = LoadMarkup("ms-appx:///Bound.xaml", "Resources", {});
+    auto model = std::make_shared<StyledModel>();
+    tree.root->DataContext(model);
+    auto text = tree.Named("text");
+
+    struct Case {
+        const char* key;
+        std::optional<double> fontSize;
+        std::optional<SolidColorBrush> foreground;
+    };
+    const Case cases[] = {
+        {"BigCardText", 20, White}, // the application's, with its base's setters
+        {"CardText", 30, std::nullopt}, // the page's own wins over the application's
+        {"NoSuchStyle", std::nullopt, std::nullopt}, // the key stays, no setters
+        {"BigCardText", 20, White},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        model->ToggleStyle(c.key);
+        EXPECT_EQ(text->Style(), c.key);
+        EXPECT_EQ(text->Property("FontSize") ? std::optional(text->NumberOr("FontSize", 0)) : std::nullopt, c.fontSize);
+        EXPECT_EQ(text->Foreground(), c.foreground);
+        EXPECT_DOUBLE_EQ(text->Width(), 12); // the element's own values stay
     }
 }
 
