@@ -227,27 +227,21 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     return TRUE;
 }
 
-BOOL IsIconic(HWND hwnd)
+// Another application's window tells its state by its show command, one of ours by its style.
+static BOOL IsShownAs(HWND hwnd, UINT showCmd, DWORD style)
 {
     if (auto other = DesktopDetail::VirtualWindow(hwnd)) {
-        return other->showCmd == SW_SHOWMINIMIZED ? TRUE : FALSE;
+        return other->showCmd == showCmd ? TRUE : FALSE;
     }
     DesktopState& state = DesktopDetail::State();
     std::lock_guard lock(state.mutex);
     const WindowRecord* window = state.Find(hwnd);
-    return window && (window->style & WS_MINIMIZE) != 0 ? TRUE : FALSE;
+    return window && (window->style & style) != 0 ? TRUE : FALSE;
 }
 
-BOOL IsZoomed(HWND hwnd)
-{
-    if (auto other = DesktopDetail::VirtualWindow(hwnd)) {
-        return other->showCmd == SW_SHOWMAXIMIZED ? TRUE : FALSE;
-    }
-    DesktopState& state = DesktopDetail::State();
-    std::lock_guard lock(state.mutex);
-    const WindowRecord* window = state.Find(hwnd);
-    return window && (window->style & WS_MAXIMIZE) != 0 ? TRUE : FALSE;
-}
+BOOL IsIconic(HWND hwnd) { return IsShownAs(hwnd, SW_SHOWMINIMIZED, WS_MINIMIZE); }
+
+BOOL IsZoomed(HWND hwnd) { return IsShownAs(hwnd, SW_SHOWMAXIMIZED, WS_MAXIMIZE); }
 
 BOOL OpenIcon(HWND hwnd)
 {
