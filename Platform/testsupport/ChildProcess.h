@@ -51,10 +51,11 @@ private:
 inline int RunInChild(const std::function<int()>& body) { return ForkedChild(body).Wait(); }
 
 // A child that runs `body` and then waits until Finish(); for holders that
-// must stay alive while the parent looks.
+// must stay alive while the parent looks. `atFinish`, when given, runs after
+// Finish() and before the child exits, and Finish() waits for it.
 class HeldChild {
 public:
-    explicit HeldChild(const std::function<int()>& body)
+    explicit HeldChild(const std::function<int()>& body, const std::function<void()>& atFinish = {})
     {
         if (::pipe(ready_) != 0 || ::pipe(finish_) != 0) {
             return;
@@ -67,6 +68,9 @@ public:
             }
             char go;
             while (::read(finish_[0], &go, 1) < 0) {
+            }
+            if (atFinish) {
+                atFinish();
             }
             ::_exit(0);
         }

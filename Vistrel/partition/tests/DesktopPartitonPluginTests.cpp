@@ -116,6 +116,8 @@ class PartitionTest : public Platform::Testing::PlatformTest {
 protected:
     PartitionTest()
     {
+        // These tests decide ownership themselves.
+        DPSync::SetOwnerThreadsForTest(false);
         Platform::SimulatedMachine machine;
         for (int n = 1; n <= 2; ++n) {
             auto& adapter = Simulators::AddAdapter(
