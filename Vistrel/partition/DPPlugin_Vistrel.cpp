@@ -10,6 +10,8 @@
 #include "Vistrel/core/product/IStorage.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/desktop/Window.h"
 
 #include <algorithm>
@@ -123,6 +125,11 @@ std::int32_t DPPlugin_Vistrel::GetTemplateType(std::uint32_t display)
 void DPPlugin_Vistrel::LoadDisplayLayouts()
 {
     templateTypes_.Clear();
+    const std::string folder = DPSettings::DefaultDataFolder() + "\\NKVL";
+    if (const auto host = Platform::MapWindowsPath(folder)) {
+        static_cast<void>(Platform::CreateDirectoryChain(*host));
+    }
+    Settings().SetDataFolder(folder);
     std::vector<DisplayInfo> screens;
     IDisplay* displays = Displays();
     if (displays == nullptr || !displays->GetScreens(screens)) {

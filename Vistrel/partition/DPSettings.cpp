@@ -2,7 +2,16 @@
 
 #include "Vistrel/partition/DisplayKeys.h"
 
+#include "Vistrel/partition/DPSettingsFile.h"
+
+#include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IStorage.h"
+
+#include "Platform/files/FileNameSanitizer.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/KnownFolders.h"
+#include "Platform/files/WindowsPath.h"
 
 #include <charconv>
 #include <string>
@@ -129,12 +138,76 @@ void DPSettings::ClearAll()
     }
 }
 
-bool DPSettings::LoadCustomGrid(std::uint32_t, DPRects& out, std::int32_t)
+std::string DPSettings::DefaultDataFolder()
 {
-    out.clear();
-    return false;
+    std::string folder = Platform::KnownFolderPath(Platform::KnownFolder::RoamingAppData);
+    for (const char* level : {"\\Lumira", "\\Glintel", "\\2.0", "\\DP"}) {
+        folder += level;
+        if (const auto host = Platform::MapWindowsPath(folder)) {
+            static_cast<void>(Platform::CreateDirectoryChain(*host));
+        }
+    }
+    return folder;
 }
 
-bool DPSettings::SaveFile(std::uint32_t) { return false; }
+std::string DPSettings::GetDataFolder()
+{
+    std::lock_guard lock(folderMutex_);
+    if (dataFolder_.empty()) {
+        dataFolder_ = DefaultDataFolder();
+    }
+    return dataFolder_;
+}
+
+void DPSettings::SetDataFolder(std::string folder)
+{
+    std::lock_guard lock(folderMutex_);
+    dataFolder_ = std::move(folder);
+}
+
+std::string DPSettings::GetFilePath(std::uint32_t screen)
+{
+    DisplayInfo record;
+    std::string identity;
+    if (displays_ != nullptr) {
+        const std::uint32_t id = displays_->GetScreenByNumber(screen);
+        if (id == 0 || !displays_->GetDisplayInfo(id, record)) {
+            record = DisplayInfo{};
+        }
+        displays_->GetDisplayUid(record, identity);
+    } else {
+        identity = DisplayUidOf(record);
+    }
+    // The identity holds the monitor's own serial: one name in the folder, whatever it says.
+    return GetDataFolder() + "\\dp_setting_" + Platform::SanitizeFileName(identity) + ".xml";
+}
+
+bool DPSettings::LoadCustomGrid(std::uint32_t screen, DPRects& out, std::int32_t slot)
+{
+    if (!ValidSlot(slot)) {
+        return false;
+    }
+    const auto host = Platform::MapWindowsPath(GetFilePath(screen));
+    if (!host) {
+        return false;
+    }
+    const auto text = Platform::ReadWholeFile(*host);
+    return text && ParseDPSettingsSlot(*text, slot, out);
+}
+
+bool DPSettings::SaveFile(std::uint32_t screen)
+{
+    std::array<DPRects, DPSettingsSlots> grids;
+    for (std::size_t slot = 0; slot < grids.size(); ++slot) {
+        Slot& s = slots_[slot];
+        std::lock_guard lock(s.mutex);
+        if (const auto found = s.grids.find(screen); found != s.grids.end()) {
+            grids[slot] = found->second;
+        }
+    }
+    const auto host = Platform::MapWindowsPath(GetFilePath(screen));
+    // A failed write leaves the old file whole rather than a torn one.
+    return host && Platform::WriteFileAtomic(*host, FormatDPSettingsFile(grids));
+}
 
 } // namespace Lumira

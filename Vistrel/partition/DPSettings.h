@@ -1,9 +1,8 @@
 // The persisted state of desktop partitioning: the on/off value "en_dp"
 // under the application key, each screen's layout type ("dp_partition" under
 // the screen's storage key) and four grid slots per screen (0 the custom grid,
-// 1-3 the templates), each map under its own lock. The per-screen settings
-// file that backs the grid slots is read and written by LoadCustomGrid and
-// SaveFile; until it exists neither finds nor writes anything.
+// 1-3 the templates), each map under its own lock. The grid slots are kept
+// per monitor in "dp_setting_<identity>.xml" of the data folder.
 #pragma once
 
 #include "Vistrel/core/containers/DPRect.h"
@@ -44,8 +43,20 @@ public:
     // Every screen's layout type and grids (a display configuration change).
     void ClearAll();
 
+    // One slot of the screen's file; false, `out` untouched, when the file is
+    // missing or does not parse, false too when the slot holds no valid cell.
     [[nodiscard]] bool LoadCustomGrid(std::uint32_t screen, DPRects& out, std::int32_t slot);
+    // All four slots to the screen's file, replacing it whole or not at all.
     [[nodiscard]] bool SaveFile(std::uint32_t screen);
+
+    // Windows paths. The folder defaults to the roaming "\Lumira\Glintel\2.0\DP",
+    // made on first use; the identity in the file name is sanitised, so a
+    // monitor's serial never leaves the folder.
+    std::string GetFilePath(std::uint32_t screen);
+    std::string GetDataFolder();
+    void SetDataFolder(std::string folder);
+    // The default folder, made when missing.
+    static std::string DefaultDataFolder();
 
     // A stored text's leading decimal integer; 0 when it has none.
     static int LeadingInteger(const std::string& text);
@@ -59,6 +70,8 @@ private:
         std::map<std::uint32_t, DPRects> grids;
     };
 
+    std::mutex folderMutex_;
+    std::string dataFolder_;
     IStorage* storage_ = nullptr;
     IDisplay* displays_ = nullptr;
     std::mutex layoutMutex_;
