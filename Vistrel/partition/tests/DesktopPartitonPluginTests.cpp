@@ -17,6 +17,8 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 
 #include "Platform/desktop/ThreadIds.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -413,7 +415,8 @@ TEST_F(PartitionTest, TheRegistryGridSeedsTheCustomGridFromEitherKey)
     ASSERT_TRUE(plugin.GetTemplateRectsDefault(2, rects));
     EXPECT_EQ(rects, (DPRects{{0, 0, 1, 0.5f}}));
 
-    // The variant keeps no registry grid.
+    // The variant keeps no registry grid: without the files the base wrote it finds none.
+    std::filesystem::remove_all(Platform::MapWindowsPath(DPSettings::DefaultDataFolder()).value());
     EXPECT_FALSE(DPPlugin_Vistrel(&product_).GetStoredGridRects(1, rects, 0));
 }
 
@@ -507,6 +510,32 @@ TEST_F(PartitionTest, TheVariantSnapsUntitledWindowsButNotItsOwnOrKnownTools)
         EXPECT_EQ(plugin.IsSnappableWindow(window), c.snappable) << c.className << " " << c.title;
         Platform::DestroyWindow(window);
     }
+}
+
+TEST_F(PartitionTest, TheVariantKeepsEachMonitorsTemplatesInItsFileAcrossRuns)
+{
+    {
+        auto& plugin = Start<DPPlugin_Vistrel>();
+        const auto file = Platform::MapWindowsPath(DPSettings::DefaultDataFolder() +
+                                                   "\\NKVL\\dp_setting_SDC416C (12345678).xml");
+        ASSERT_TRUE(file.has_value());
+        const auto text = Platform::ReadWholeFile(*file);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("<custom2>\n\t\t<grid left=\"0\" top=\"0\" right=\"0.5\" bottom=\"0.5\" />"),
+                  std::string::npos);
+
+        // A template changed in this run is written at once.
+        plugin.SetTemplateRects(1, DPRects{{0, 0, 1.0f / 3.0f, 1}, {1.0f / 3.0f, 0, 1, 1}}, 2);
+        product_.DeletePlugins();
+    }
+    product_.dwords.clear();
+    auto& plugin = Start<DPPlugin_Vistrel>();
+    DPRects rects;
+    ASSERT_TRUE(plugin.GetTemplateRects(1, rects, 2));
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_FLOAT_EQ(rects[0].right, 0.333333f);
+    // Loaded, not seeded: the template type is not written again.
+    EXPECT_FALSE(product_.dwords.contains({"SDC416C (12345678)", "TemplateType"}));
 }
 
 } // namespace
