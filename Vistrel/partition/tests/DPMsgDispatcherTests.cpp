@@ -1,6 +1,7 @@
 #include "Vistrel/partition/DPMsgDispatcher.h"
 
 #include "Platform/desktop/Menus.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,7 +68,11 @@ public:
         dropped_.push_back(window);
     }
     void ForgetIfMoved(HWND) override {}
-    std::optional<RECT> RestoreRectOf(HWND) const override { return std::nullopt; }
+    std::optional<RECT> RestoreRectOf(HWND) const override
+    {
+        asked_ = true;
+        return restore_;
+    }
     void RemapSnappedDisplays() override {}
     void ResnapAll(int) override {}
     void RebuildDisplayLabels() override {}
@@ -76,6 +82,9 @@ public:
         std::lock_guard lock(mutex_);
         return dropped_;
     }
+
+    std::optional<RECT> restore_;
+    mutable std::atomic<bool> asked_{false};
 
 private:
     std::mutex mutex_;
@@ -172,6 +181,56 @@ TEST_F(DPMsgDispatcherTest, StopEndsADragStartStillWaitingForTheMouse)
     // The message left queued is carried out after the next start.
     dispatcher_.Start({});
     EXPECT_EQ(manager_->WaitFor(1).size(), 1u);
+}
+
+// Presses on the caption, then moves the mouse (after `change`) until the drag start has gone on.
+class DragStartTest : public DPMsgDispatcherTest {
+protected:
+    void PressThenMove(const std::function<void()>& change)
+    {
+        ASSERT_TRUE(Platform::SetCursorPos(400, 120));
+        dispatcher_.Start({});
+        PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_START, Bits(notepad_), 0, Bits(notepad_)});
+        PostMarker(1);
+        while (dispatcher_.Drag().state != 1) {
+            std::this_thread::yield();
+        }
+        change();
+        ASSERT_TRUE(Platform::SetCursorPos(420, 130));
+        // The mouse is looked at again every 50 ms of the clock.
+        for (int step = 0; step < 1000 && manager_->WaitFor(0).empty(); ++step) {
+            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(manager_->WaitFor(1).size(), 1u);
+    }
+
+    static SIZE SizeOf(HWND window)
+    {
+        RECT rect{};
+        EXPECT_TRUE(Platform::GetWindowRect(window, &rect));
+        return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    }
+};
+
+TEST_F(DragStartTest, DraggingASnappedWindowGivesItBackItsSizeAtOnce)
+{
+    tracker_->restore_ = RECT{0, 0, 640, 480};
+    PressThenMove([] {});
+    const SIZE size = SizeOf(notepad_);
+    EXPECT_EQ(size.cx, 640);
+    EXPECT_EQ(size.cy, 480);
+}
+
+TEST_F(DragStartTest, AResizeByTheBorderEndsTheDragStart)
+{
+    tracker_->restore_ = RECT{0, 0, 640, 480};
+    PressThenMove([this] {
+        ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 0, 0, 820, 600, SWP_NOMOVE | SWP_NOZORDER));
+    });
+    EXPECT_EQ(dispatcher_.Drag().state, -1);
+    EXPECT_FALSE(tracker_->asked_) << "no size restore for a resize";
+    EXPECT_EQ(SizeOf(notepad_).cx, 820);
 }
 
 TEST_F(DPMsgDispatcherTest, MessagesQueuedWhileStoppedRunFirstAfterStart)
