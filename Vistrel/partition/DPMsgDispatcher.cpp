@@ -66,19 +66,22 @@ void DPMsgDispatcher::Start(Hooks hooks)
         std::lock_guard lock(mutex_);
         if (!thread_.joinable()) {
             hooks_ = std::move(hooks);
-            stop_ = false;
-            // Messages queued while stopped are carried out first.
-            pending_ = true;
+            {
+                std::lock_guard signalLock(signal_->mutex);
+                signal_->stop = false;
+                // Messages queued while stopped are carried out first.
+                signal_->pending = true;
+            }
             drag_ = DragState{};
             thread_ = std::thread([this] { Run(); });
         }
     }
-    PartitionMessageQueue::SetPostListener([this] {
+    PartitionMessageQueue::SetPostListener([signal = signal_] {
         {
-            std::lock_guard lock(mutex_);
-            pending_ = true;
+            std::lock_guard lock(signal->mutex);
+            signal->pending = true;
         }
-        wake_.notify_all();
+        signal->wake.notify_all();
     });
     PartitionMessageQueue::Post({DP_MSG_STARTED, 0, 0, 0});
 }
@@ -91,11 +94,14 @@ void DPMsgDispatcher::Stop()
         if (!thread_.joinable()) {
             return;
         }
-        stop_ = true;
         worker = std::move(thread_);
     }
     PartitionMessageQueue::SetPostListener(nullptr);
-    wake_.notify_all();
+    {
+        std::lock_guard lock(signal_->mutex);
+        signal_->stop = true;
+    }
+    signal_->wake.notify_all();
     worker.join();
 }
 
@@ -113,20 +119,20 @@ DPMsgDispatcher::DragState DPMsgDispatcher::Drag() const
 
 bool DPMsgDispatcher::Stopping() const
 {
-    std::lock_guard lock(mutex_);
-    return stop_;
+    std::lock_guard lock(signal_->mutex);
+    return signal_->stop;
 }
 
 void DPMsgDispatcher::Run()
 {
     for (;;) {
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || pending_; });
-            if (stop_) {
+            std::unique_lock lock(signal_->mutex);
+            signal_->wake.wait(lock, [this] { return signal_->stop || signal_->pending; });
+            if (signal_->stop) {
                 return;
             }
-            pending_ = false;
+            signal_->pending = false;
         }
         // One message at a time, so a stop leaves the rest queued.
         while (!Stopping()) {
@@ -141,8 +147,9 @@ void DPMsgDispatcher::Run()
 
 bool DPMsgDispatcher::Wait(std::uint32_t ms)
 {
-    std::unique_lock lock(mutex_);
-    return !Platform::GetClock().WaitFor(lock, wake_, Platform::Milliseconds(ms), [this] { return stop_; });
+    std::unique_lock lock(signal_->mutex);
+    return !Platform::GetClock().WaitFor(lock, signal_->wake, Platform::Milliseconds(ms),
+                                         [this] { return signal_->stop; });
 }
 
 void DPMsgDispatcher::CarryOut(const PartitionMessage& message)

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -70,10 +71,17 @@ private:
     int StepDrag(POINT& p, bool pressed);
     void DisplaysChanged();
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    bool pending_ = false;
+    // Shared with the queue's post listener, which may still run for a
+    // moment after a stop.
+    struct Signal {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool stop = false;
+        bool pending = false;
+    };
+
+    mutable std::mutex mutex_; // thread_ and drag_
+    std::shared_ptr<Signal> signal_ = std::make_shared<Signal>();
     std::thread thread_;
     Hooks hooks_;
     DragState drag_;
