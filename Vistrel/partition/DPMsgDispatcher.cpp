@@ -21,6 +21,8 @@ namespace Lumira {
 namespace {
 
 constexpr int kVkLButton = 0x01;
+// Posts nested deeper than this wait for the thread's loop instead.
+constexpr int kMaxNesting = 16;
 
 HWND WindowOf(std::uint64_t bits)
 {
@@ -77,9 +79,15 @@ void DPMsgDispatcher::Start(Hooks hooks)
         }
     }
     PartitionMessageQueue::SetPostListener([signal = signal_] {
+        bool onWorker = false;
         {
             std::lock_guard lock(signal->mutex);
+            onWorker = std::this_thread::get_id() == signal->worker;
             signal->pending = true;
+        }
+        if (onWorker && signal->depth < kMaxNesting) {
+            signal->owner->CarryOutNextNow();
+            return;
         }
         signal->wake.notify_all();
     });
@@ -123,13 +131,29 @@ bool DPMsgDispatcher::Stopping() const
     return signal_->stop;
 }
 
+void DPMsgDispatcher::CarryOutNextNow()
+{
+    if (std::optional<PartitionMessage> message = PartitionMessageQueue::TakeOne()) {
+        ++signal_->depth;
+        CarryOut(*message);
+        --signal_->depth;
+    }
+}
+
 void DPMsgDispatcher::Run()
 {
+    {
+        std::lock_guard lock(signal_->mutex);
+        signal_->worker = std::this_thread::get_id();
+        signal_->owner = this;
+    }
     for (;;) {
         {
             std::unique_lock lock(signal_->mutex);
             signal_->wake.wait(lock, [this] { return signal_->stop || signal_->pending; });
             if (signal_->stop) {
+                signal_->worker = std::thread::id();
+                signal_->owner = nullptr;
                 return;
             }
             signal_->pending = false;

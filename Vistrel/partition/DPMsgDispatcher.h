@@ -61,6 +61,8 @@ public:
 
 private:
     void Run();
+    // A post made on the message thread carries out the next message at once.
+    void CarryOutNextNow();
     void CarryOut(const PartitionMessage& message);
     // Waits on the clock; false when the dispatcher stops first.
     bool Wait(std::uint32_t ms);
@@ -78,6 +80,10 @@ private:
         std::condition_variable wake;
         bool stop = false;
         bool pending = false;
+        // Touched only on the message thread, which runs while the dispatcher lives.
+        std::thread::id worker;
+        DPMsgDispatcher* owner = nullptr;
+        int depth = 0;
     };
 
     mutable std::mutex mutex_; // thread_ and drag_

@@ -26,11 +26,17 @@ class RecordingManager : public IPartitionManager {
 public:
     bool ApplyLayout(std::uint32_t display, int layoutType, int) override
     {
-        if (inside_.fetch_add(1) != 0) {
+        if (display != 10 && inside_.fetch_add(1) != 0) {
             overlapped_ = true;
         }
         std::this_thread::yield();
-        inside_.fetch_sub(1);
+        if (display != 10) {
+            inside_.fetch_sub(1);
+        }
+        if (display == 9) {
+            // A post from a handler runs before the handler goes on.
+            PartitionMessageQueue::Post({DP_MSG_APPLY_LAYOUT, 10, 0, 0});
+        }
         std::lock_guard lock(mutex_);
         applied_.push_back({display, layoutType});
         changed_.notify_all();
@@ -231,6 +237,16 @@ TEST_F(DragStartTest, AResizeByTheBorderEndsTheDragStart)
     EXPECT_EQ(dispatcher_.Drag().state, -1);
     EXPECT_FALSE(tracker_->asked_) << "no size restore for a resize";
     EXPECT_EQ(SizeOf(notepad_).cx, 820);
+}
+
+TEST_F(DPMsgDispatcherTest, APostOnTheMessageThreadIsCarriedOutBeforeThePosterGoesOn)
+{
+    dispatcher_.Start({});
+    PostMarker(9);
+    const auto applied = manager_->WaitFor(2);
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_EQ(applied[0].first, 10u);
+    EXPECT_EQ(applied[1].first, 9u);
 }
 
 TEST_F(DPMsgDispatcherTest, MessagesQueuedWhileStoppedRunFirstAfterStart)
