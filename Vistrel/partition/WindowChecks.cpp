@@ -4,6 +4,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/ProcessImages.h"
+#include "Platform/desktop/Themes.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/modules/ModuleLoader.h"
@@ -93,6 +94,48 @@ bool IsWindows10OrLater()
         return info->wki102_ver_major >= 10;
     }
     return Platform::IsWindowsVersionOrGreater(10, 0, 0);
+}
+
+bool HasFrameWindowAncestor(HWND window)
+{
+    // Bounded: a loop of parents must not hold us.
+    for (int depth = 0; depth < 64 && window != nullptr && Platform::IsWindow(window); ++depth) {
+        if (Platform::GetClassName(window) == "ApplicationFrameWindow") {
+            return true;
+        }
+        window = Platform::GetParent(window);
+    }
+    return false;
+}
+
+// Before Windows 10 the themed frame is transparent only where the theme says so.
+void ExtendForThemedFrame(HWND window, RECT& target)
+{
+    if (!Platform::IsWindowsVersionOrGreater(6, 0, 0)) {
+        return;
+    }
+    HTHEME theme = Platform::OpenThemeData(window, "WINDOW");
+    if (theme == nullptr) {
+        return;
+    }
+    const bool transparent = Platform::IsThemeBackgroundPartiallyTransparent(theme, 38, 1) != FALSE;
+    Platform::CloseThemeData(theme);
+    if (!transparent) {
+        return;
+    }
+    if (HasFrameWindowAncestor(window)) {
+        target.left -= 10, target.right += 10, target.bottom += 10;
+        return;
+    }
+    const std::string title = Platform::GetWindowText(window);
+    for (const char* ownFrame : {"Excel", "Word", "PowerPoint", "Slack"}) {
+        if (title.find(ownFrame) != std::string::npos) {
+            return;
+        }
+    }
+    if (Platform::IsWindowsVersionOrGreater(6, 2, 0)) {
+        target.left -= 7, target.right += 7, target.bottom += 7;
+    }
 }
 
 int Edge(bool differs)
@@ -241,6 +284,7 @@ void ScaleRectForUnawareProcess(HWND window, RECT& target)
 void ExtendForInvisibleFrame(HWND window, RECT& target, const RECT& workArea)
 {
     if (!IsWindows10OrLater()) {
+        ExtendForThemedFrame(window, target);
         return;
     }
     if ((StyleOf(window) & WS_SYSMENU) == 0) {

@@ -110,6 +110,31 @@ TEST_F(WindowChecksTest, InvisibleFrameFollowsTheMonitorDpi)
     }
 }
 
+TEST_F(WindowChecksTest, OnWindows8OnlyApplicationsWithoutTheirOwnFrameAreExtended)
+{
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
+        machine.os.major = 6;
+        machine.os.minor = 3;
+    }));
+    const HWND wordPad = AddLater("WordPadClass", WS_OVERLAPPEDWINDOW | WS_VISIBLE, PartitionTests::kNotepadId);
+    ASSERT_TRUE(Platform::SetWindowText(wordPad, "Document - WordPad"));
+    const HWND lower = AddLater("Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, PartitionTests::kNotepadId);
+    ASSERT_TRUE(Platform::SetWindowText(lower, "a word list"));
+    const HWND frameChild = AddLater("Inner", WS_CHILD | WS_VISIBLE, PartitionTests::kNotepadId,
+                                     AddLater("ApplicationFrameWindow", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                              PartitionTests::kNotepadId));
+    const struct {
+        HWND window;
+        int grown;
+    } cases[] = {{wordPad, 0}, {lower, 7}, {frameChild, 10}};
+    for (const auto& c : cases) {
+        RECT target{0, 0, 960, 1040};
+        ExtendForInvisibleFrame(c.window, target, kWork1);
+        EXPECT_TRUE(Same(target, RECT{-c.grown, 0, 960 + c.grown, 1040 + c.grown}))
+            << Platform::GetWindowText(c.window) << ": " << Text(target);
+    }
+}
+
 TEST_F(WindowChecksTest, UnawareProcessesGetAShrunkTargetOnlyWithoutThePerWindowDpi)
 {
     // The per-window DPI of an unaware window is 96, which ends the scaling.
