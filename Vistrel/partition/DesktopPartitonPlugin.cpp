@@ -30,6 +30,8 @@
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowMessages.h"
 
+#include <utility>
+
 #include <array>
 #include <mutex>
 #include <string_view>
@@ -167,10 +169,20 @@ void DesktopPartitonPlugin::CreateMainWindow()
     Platform::ShowWindow(window, SW_HIDE);
     mainWindow_.store(window);
     DPMainWindow::Set(window);
+    DPMsgDispatcher::Hooks hooks;
+    hooks.layoutTypeOf = [this](std::uint32_t display) { return GetLayoutType(display); };
+    hooks.snapped = [this](HWND snapped) {
+        if (IProduct* owner = GetOwner()) {
+            const DPSnapEventArgs event(snapped);
+            owner->RaiseData(Id, &event);
+        }
+    };
+    dispatcher_.Start(std::move(hooks));
 }
 
 void DesktopPartitonPlugin::DestroyWindowSide()
 {
+    dispatcher_.Stop();
     HWND window = mainWindow_.exchange(nullptr);
     if (window != nullptr) {
         if (DPMainWindow::Get() == window) {

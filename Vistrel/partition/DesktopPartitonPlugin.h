@@ -9,6 +9,7 @@
 // derives from this class.
 #pragma once
 
+#include "Vistrel/partition/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPSettings.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
@@ -141,6 +142,7 @@ private:
     DPSettings settings_;
     IStorage* storage_;
     std::atomic<HWND> mainWindow_{nullptr};
+    DPMsgDispatcher dispatcher_;
     std::atomic<bool> enabled_{false};
     std::atomic<bool> stopped_{false};
     EventListener listener_;

@@ -46,6 +46,18 @@ std::vector<PartitionMessage> TakeAll()
     return std::exchange(queue.messages, {});
 }
 
+std::optional<PartitionMessage> TakeOne()
+{
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    if (queue.messages.empty()) {
+        return std::nullopt;
+    }
+    PartitionMessage front = queue.messages.front();
+    queue.messages.erase(queue.messages.begin());
+    return front;
+}
+
 void SetPostListener(std::function<void()> listener)
 {
     Queue& queue = TheQueue();

@@ -6,6 +6,7 @@
 #include "Vistrel/partition/PartitionMessages.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Lumira::PartitionMessageQueue {
@@ -13,6 +14,8 @@ namespace Lumira::PartitionMessageQueue {
 void Post(const PartitionMessage& message);
 // Everything posted so far, oldest first; the queue is empty afterwards.
 std::vector<PartitionMessage> TakeAll();
+// The oldest message, taken out; nullopt when none is queued.
+std::optional<PartitionMessage> TakeOne();
 // Called after each post, outside the queue's lock; an empty function stops it.
 void SetPostListener(std::function<void()> listener);
 void Reset();

@@ -10,6 +10,7 @@ inline constexpr std::uint32_t DP_MSG_APPLY_LAYOUT = 0x9001;
 inline constexpr std::uint32_t DP_MSG_HIDE_GRIDS = 0x9003;
 inline constexpr std::uint32_t DP_MSG_SNAP_WINDOW = 0x9007;
 inline constexpr std::uint32_t DP_MSG_SHOW_GRIDS = 0x9009;
+inline constexpr std::uint32_t DP_MSG_STARTED = 0x9012;
 inline constexpr std::uint32_t DP_MSG_WINDOW_MOVED = 0x9017;
 inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_START = 0x9018;
 inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_END = 0x9019;

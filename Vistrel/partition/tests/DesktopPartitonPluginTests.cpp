@@ -3,6 +3,7 @@
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DisplayKeys.h"
 #include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/DPMsgDispatcher.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
@@ -134,6 +135,8 @@ protected:
         product_.Register(PluginIds::Displays,
                           Testing::MakePluginFactory([](IProduct* owner) { return new Displays(owner); }));
         product_.AddListener(EventType::Data, PluginIds::Partition, &events_);
+        // These tests read what the plug-in posts.
+        DPMsgDispatcher::SetHeldForTest(true);
     }
     ~PartitionTest() override
     {

@@ -1,0 +1,29 @@
+// What the dispatcher asks of the partition manager (layouts, grids, the cell
+// preview), and the process-wide holder through which it finds the current one.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Lumira {
+
+class IPartitionManager {
+public:
+    virtual ~IPartitionManager() = default;
+    virtual bool ApplyLayout(std::uint32_t display, int layoutType, int flags) = 0;
+    virtual void OpenGrids(std::uint32_t display, bool show) = 0;
+    virtual void CloseGrids(std::uint32_t display, bool show) = 0;
+    virtual void PreviewCell(std::uint32_t cell, bool show, HWND window) = 0;
+    virtual void RefreshDisplayAreas() = 0;
+    // The display indexes of the display-area map, in order.
+    virtual std::vector<std::uint32_t> DisplayIndexes() const = 0;
+};
+
+// The holder keeps the manager alive while a caller uses it; the fixture's reset clears it.
+void SetCurrentPartitionManager(std::shared_ptr<IPartitionManager> manager);
+std::shared_ptr<IPartitionManager> CurrentPartitionManager();
+
+} // namespace Lumira

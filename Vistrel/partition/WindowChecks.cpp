@@ -1,0 +1,350 @@
+#include "Vistrel/partition/WindowChecks.h"
+
+#include "Platform/desktop/DpiAwareness.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/ProcessImages.h"
+#include "Platform/desktop/Themes.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowMessages.h"
+#include "Platform/modules/ModuleLoader.h"
+#include "Platform/modules/OsVersion.h"
+#include "Platform/modules/WorkstationInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace Lumira::WindowChecks {
+
+namespace {
+
+using GetDpiForMonitorFn = HRESULT (*)(HMONITOR, int, UINT*, UINT*);
+using GetProcessDpiAwarenessFn = HRESULT (*)(HANDLE, int*);
+using GetDpiForWindowFn = UINT (*)(HWND);
+
+// Looked up on every use: a module or function that was missing may be there later.
+template <class F>
+F Lookup(const char* module, const char* function)
+{
+    HMODULE handle = Platform::LoadLibrary(module, Platform::LoadScope::SystemFolder);
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    F result = reinterpret_cast<F>(Platform::GetProcAddress(handle, function));
+    Platform::FreeLibrary(handle);
+    return result;
+}
+
+// The hung window's message would block us; a short abort-if-hung send stands in.
+constexpr UINT kMinMaxTimeoutMs = 200;
+
+std::string Cut(std::string text, std::size_t limit)
+{
+    if (text.size() > limit) {
+        text.resize(limit);
+    }
+    return text;
+}
+
+DWORD StyleOf(HWND window)
+{
+    return static_cast<DWORD>(Platform::GetWindowLongPtr(window, GWL_STYLE));
+}
+
+// True only when the process answers and reports itself DPI-unaware.
+bool IsProcessDpiUnaware(HWND window)
+{
+    auto query = Lookup<GetProcessDpiAwarenessFn>("Shcore.dll", "GetProcessDpiAwareness");
+    if (query == nullptr) {
+        return false;
+    }
+    DWORD processId = 0;
+    Platform::GetWindowThreadProcessId(window, &processId);
+    HANDLE process = Platform::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (process == nullptr) {
+        return false;
+    }
+    int awareness = 0;
+    const HRESULT hr = query(process, &awareness);
+    Platform::CloseHandle(process);
+    return hr == 0 && awareness == Platform::PROCESS_DPI_UNAWARE;
+}
+
+int MonitorDpi(HMONITOR monitor)
+{
+    auto getDpi = Lookup<GetDpiForMonitorFn>("Shcore.dll", "GetDpiForMonitor");
+    if (getDpi == nullptr || monitor == nullptr) {
+        return 0;
+    }
+    UINT x = 0;
+    UINT y = 0;
+    if (getDpi(monitor, Platform::MDT_EFFECTIVE_DPI, &x, &y) != 0) {
+        return 0;
+    }
+    return static_cast<int>(std::min(x, y));
+}
+
+bool IsWindows10OrLater()
+{
+    std::unique_ptr<Platform::WKSTA_INFO_102> info;
+    if (Platform::NetWkstaGetInfo(nullptr, 102, &info) == 0 && info) {
+        return info->wki102_ver_major >= 10;
+    }
+    return Platform::IsWindowsVersionOrGreater(10, 0, 0);
+}
+
+bool HasFrameWindowAncestor(HWND window)
+{
+    // Bounded: a loop of parents must not hold us.
+    for (int depth = 0; depth < 64 && window != nullptr && Platform::IsWindow(window); ++depth) {
+        if (Platform::GetClassName(window) == "ApplicationFrameWindow") {
+            return true;
+        }
+        window = Platform::GetParent(window);
+    }
+    return false;
+}
+
+// Before Windows 10 the themed frame is transparent only where the theme says so.
+void ExtendForThemedFrame(HWND window, RECT& target)
+{
+    if (!Platform::IsWindowsVersionOrGreater(6, 0, 0)) {
+        return;
+    }
+    HTHEME theme = Platform::OpenThemeData(window, "WINDOW");
+    if (theme == nullptr) {
+        return;
+    }
+    const bool transparent = Platform::IsThemeBackgroundPartiallyTransparent(theme, 38, 1) != FALSE;
+    Platform::CloseThemeData(theme);
+    if (!transparent) {
+        return;
+    }
+    if (HasFrameWindowAncestor(window)) {
+        target.left -= 10, target.right += 10, target.bottom += 10;
+        return;
+    }
+    const std::string title = Platform::GetWindowText(window);
+    for (const char* ownFrame : {"Excel", "Word", "PowerPoint", "Slack"}) {
+        if (title.find(ownFrame) != std::string::npos) {
+            return;
+        }
+    }
+    if (Platform::IsWindowsVersionOrGreater(6, 2, 0)) {
+        target.left -= 7, target.right += 7, target.bottom += 7;
+    }
+}
+
+int Edge(bool differs)
+{
+    return differs ? 1 : 0;
+}
+
+} // namespace
+
+bool IsSpecialChildWindow(HWND window)
+{
+    const std::string name = Cut(Platform::GetClassName(window), 300);
+    return name == "NetUIHWND" || name == "AdImpApplicationFrame";
+}
+
+bool IsTaskbarWindow(HWND window)
+{
+    const std::string name = Cut(Platform::GetClassName(window), 199);
+    if (name != "Shell_TrayWnd" && name != "Shell_SecondaryTrayWnd" && name != "TaskListThumbnailWnd") {
+        return false;
+    }
+    auto getImage = Lookup<Platform::GetModuleFileNameExWFunction>("psapi.dll", "GetModuleFileNameExW");
+    if (getImage == nullptr) {
+        return false;
+    }
+    DWORD processId = 0;
+    Platform::GetWindowThreadProcessId(window, &processId);
+    HANDLE process = Platform::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process == nullptr) {
+        return false;
+    }
+    char16_t path[1000] = {};
+    const DWORD length = getImage(process, nullptr, path, 1000);
+    Platform::CloseHandle(process);
+    std::string lower;
+    for (DWORD i = 0; i < length && i < 1000; ++i) {
+        const char16_t c = path[i];
+        lower.push_back(c < 128 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
+    }
+    return lower.find("explorer.exe") != std::string::npos;
+}
+
+bool IsUntrackableWindow(HWND window)
+{
+    const DWORD style = StyleOf(window);
+    if ((style & WS_CHILD) != 0) {
+        return !IsSpecialChildWindow(window);
+    }
+    return (style & WS_VISIBLE) == 0 || IsTaskbarWindow(window);
+}
+
+bool IsAutodeskWindow(HWND window)
+{
+    const std::string title = Cut(Platform::GetWindowText(window), 299);
+    return title.find("Autodesk") != std::string::npos || title.find("AUTODESK") != std::string::npos ||
+           title.find("AutoCAD") != std::string::npos;
+}
+
+int GetWindowMonitorDpi(HWND window)
+{
+    const int dpi = MonitorDpi(Platform::MonitorFromWindow(window, Platform::MONITOR_DEFAULTTONEAREST));
+    // Without the per-monitor answer the system DPI stands in.
+    return dpi > 0 ? dpi : 96;
+}
+
+void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_t featureFlags)
+{
+    const DWORD style = StyleOf(window);
+    if ((style & WS_MAXIMIZEBOX) == 0) {
+        RECT own{};
+        if (Platform::GetWindowRect(window, &own)) {
+            target.right = target.left + (own.right - own.left);
+            target.bottom = target.top + (own.bottom - own.top);
+        }
+    } else {
+        MINMAXINFO info{};
+        DWORD_PTR answer = 0;
+        // A window that does not answer keeps the cell's size.
+        const bool answered = Platform::SendMessageTimeout(window, WM_GETMINMAXINFO, 0,
+                                                           reinterpret_cast<LPARAM>(&info), SMTO_ABORTIFHUNG,
+                                                           kMinMaxTimeoutMs, &answer) != 0;
+        if (answered) {
+            const LONG width = target.right - target.left;
+            const LONG height = target.bottom - target.top;
+            if ((featureFlags & 0x4000) != 0 &&
+                (width < info.ptMinTrackSize.x || height < info.ptMinTrackSize.y)) {
+                info.ptMinTrackSize = POINT{100, 100};
+            }
+            double scale = 1.0;
+            if (Lookup<Platform::GetProcessHandleFromHwndFunction>("Oleacc.dll", "GetProcessHandleFromHwnd") !=
+                    nullptr &&
+                IsProcessDpiUnaware(window)) {
+                scale = GetWindowMonitorDpi(window) / 96.0;
+            }
+            const LONG minWidth = static_cast<LONG>(std::trunc(info.ptMinTrackSize.x * scale));
+            const LONG minHeight = static_cast<LONG>(std::trunc(info.ptMinTrackSize.y * scale));
+            if (width < minWidth) {
+                target.right = target.left + minWidth;
+            } else if (info.ptMaxTrackSize.x > 0 && width > info.ptMaxTrackSize.x) {
+                target.right = target.left + info.ptMaxTrackSize.x;
+            }
+            if (height < minHeight) {
+                target.bottom = target.top + minHeight;
+            } else if (info.ptMaxTrackSize.y > 0 && height > info.ptMaxTrackSize.y) {
+                target.bottom = target.top + info.ptMaxTrackSize.y;
+            }
+        }
+    }
+    if (target.right > workArea.right) {
+        const LONG left = workArea.right - (target.right - target.left);
+        if (left >= workArea.left) {
+            target.left = left;
+            target.right = workArea.right;
+        }
+    }
+    if (target.bottom > workArea.bottom) {
+        const LONG top = workArea.bottom - (target.bottom - target.top);
+        if (top >= workArea.top) {
+            target.top = top;
+            target.bottom = workArea.bottom;
+        }
+    }
+}
+
+void ScaleRectForUnawareProcess(HWND window, RECT& target)
+{
+    int dpi = 0;
+    auto forWindow = Lookup<GetDpiForWindowFn>("User32.dll", "GetDpiForWindow");
+    const UINT windowDpi = forWindow != nullptr ? forWindow(window) : 0;
+    if (windowDpi == 96) {
+        return;
+    }
+    if (!IsProcessDpiUnaware(window)) {
+        return;
+    }
+    dpi = MonitorDpi(Platform::MonitorFromRect(&target, Platform::MONITOR_DEFAULTTONEAREST));
+    if (dpi <= 96) {
+        return;
+    }
+    const LONG width = target.right - target.left;
+    const LONG height = target.bottom - target.top;
+    target.right = target.left + static_cast<LONG>(std::trunc(width * 96.0 / dpi));
+    target.bottom = target.top + static_cast<LONG>(std::trunc(height * 96.0 / dpi));
+}
+
+void ExtendForInvisibleFrame(HWND window, RECT& target, const RECT& workArea)
+{
+    if (!IsWindows10OrLater()) {
+        ExtendForThemedFrame(window, target);
+        return;
+    }
+    if ((StyleOf(window) & WS_SYSMENU) == 0) {
+        return;
+    }
+    const int d = GetWindowMonitorDpi(window);
+    const int er = Edge(target.right != workArea.right);
+    const int eb = Edge(target.bottom != workArea.bottom);
+    int left = 7;
+    int right = 7 + er;
+    int bottom = 7 + eb;
+    if (d >= 480) {
+        left = 24, right = 24 + er, bottom = 24;
+    } else if (d >= 384) {
+        const int c = 20 + static_cast<int>(std::trunc((d - 384) / 96.0 * 4 + 0.5));
+        left = c, right = c, bottom = c + 1;
+    } else if (d >= 288) {
+        const int k = static_cast<int>(std::trunc((d - 288) / 96.0 * 5 + 0.5));
+        left = k + 15, right = k + 15 + er, bottom = k + 16;
+    } else if (d >= 192) {
+        const int v = 12 + static_cast<int>(std::trunc((d - 192) / 96.0 * 3 + 0.5));
+        left = v, right = v, bottom = v;
+    } else if (d >= 168) {
+        left = 10, right = 10 + er, bottom = 10 + eb;
+    } else if (d >= 144) {
+        left = 9, right = 9 + er, bottom = 9 + eb;
+    } else if (d >= 120) {
+        left = 8, right = 8 + er, bottom = 8 + eb;
+    }
+    target.left -= left;
+    target.right += right;
+    target.bottom += bottom;
+}
+
+bool SplitRect(int span, RECT& rect)
+{
+    const LONG w = (rect.right - rect.left) / 2;
+    const LONG h = (rect.bottom - rect.top) / 2;
+    switch (span) {
+    case 1: rect.bottom = rect.top + h; break;
+    case 2: rect.top = rect.bottom - h; break;
+    case 3: rect.right = rect.left + w; break;
+    case 4: rect.left = rect.right - w; break;
+    case 5: rect.right = rect.left + w, rect.bottom = rect.top + h; break;
+    case 6: rect.left = rect.right - w, rect.bottom = rect.top + h; break;
+    case 7: rect.right = rect.left + w, rect.top = rect.bottom - h; break;
+    case 8: rect.left = rect.right - w, rect.top = rect.bottom - h; break;
+    default: break;
+    }
+    return span != -1;
+}
+
+bool RectWithin(const RECT& rect, const RECT& outer, int tolerance)
+{
+    const auto inside = [&](LONG x, LONG y) {
+        return x >= outer.left - tolerance && x <= outer.right + tolerance && y >= outer.top - tolerance &&
+               y <= outer.bottom + tolerance;
+    };
+    return inside(rect.left, rect.top) && inside(rect.right, rect.top) && inside(rect.left, rect.bottom) &&
+           inside(rect.right, rect.bottom);
+}
+
+} // namespace Lumira::WindowChecks
