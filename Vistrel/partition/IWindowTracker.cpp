@@ -1,45 +1,17 @@
 #include "Vistrel/partition/IWindowTracker.h"
 
-#include "Platform/core/ProcessReset.h"
-
-#include <mutex>
-#include <utility>
+#include "Vistrel/partition/CurrentInstance.h"
 
 namespace Lumira {
 
-namespace {
-
-struct Holder {
-    std::mutex mutex;
-    std::shared_ptr<IWindowTracker> current;
-};
-
-Holder& TheHolder()
-{
-    static Holder holder;
-    static const bool registered = (Platform::RegisterProcessReset([] { SetCurrentWindowTracker(nullptr); }), true);
-    (void)registered;
-    return holder;
-}
-
-} // namespace
-
 void SetCurrentWindowTracker(std::shared_ptr<IWindowTracker> value)
 {
-    Holder& holder = TheHolder();
-    std::shared_ptr<IWindowTracker> old;
-    {
-        std::lock_guard lock(holder.mutex);
-        old = std::exchange(holder.current, std::move(value));
-    }
-    // The old one is released outside the lock: its destructor may call back.
+    CurrentInstance<IWindowTracker>::Set(std::move(value));
 }
 
 std::shared_ptr<IWindowTracker> CurrentWindowTracker()
 {
-    Holder& holder = TheHolder();
-    std::lock_guard lock(holder.mutex);
-    return holder.current;
+    return CurrentInstance<IWindowTracker>::Get();
 }
 
 } // namespace Lumira

@@ -1,0 +1,50 @@
+// The one current object of an interface in this process (the partition
+// manager, the window tracker), swapped and read under a lock. The test
+// fixture's reset clears it.
+#pragma once
+
+#include "Platform/core/ProcessReset.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace Lumira {
+
+template <class T>
+class CurrentInstance {
+public:
+    static void Set(std::shared_ptr<T> value)
+    {
+        Holder& holder = TheHolder();
+        std::shared_ptr<T> old;
+        {
+            std::lock_guard lock(holder.mutex);
+            old = std::exchange(holder.current, std::move(value));
+        }
+        // The old one is released outside the lock: its destructor may call back.
+    }
+
+    static std::shared_ptr<T> Get()
+    {
+        Holder& holder = TheHolder();
+        std::lock_guard lock(holder.mutex);
+        return holder.current;
+    }
+
+private:
+    struct Holder {
+        std::mutex mutex;
+        std::shared_ptr<T> current;
+    };
+
+    static Holder& TheHolder()
+    {
+        static Holder holder;
+        static const bool registered = (Platform::RegisterProcessReset([] { Set(nullptr); }), true);
+        (void)registered;
+        return holder;
+    }
+};
+
+} // namespace Lumira
