@@ -160,6 +160,11 @@ TEST_F(HomePageTest, AConsentStepThatCannotShowItsDialogStillLetsTheReadingsStar
     AppState::IsAnalyticAvailable = true;
     Platform::ApplicationData::LocalSettings().Insert(ConsentDoneSettingKey, true);
     auto page = Open();
+    // The start-up readings may have shown the loading dialog: the About dialog is to hold the one place.
+    PumpUiThread();
+    if (auto* shown = ContentDialog::OpenDialog())
+        shown->Hide();
+    PumpUiThread();
     ClickEntry(*page, "MenuListViewBottom", 4);
     ASSERT_TRUE(dynamic_cast<AboutDialog*>(ContentDialog::OpenDialog()));
     CommonViewModel::manualResetEvent().Reset();
