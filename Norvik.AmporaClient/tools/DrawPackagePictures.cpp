@@ -387,20 +387,12 @@ int main(int argc, char** argv)
         {"NoticeIcon.png", Icon::Notice, accent},
         {"SystemControlWarningMessageIconBlack.png", Icon::Notice, black},
         {"WarningIconOrange.png", Icon::Warning, orange},
-    };
-    for (const auto& icon : icons)
-        ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
-    // The battery pages' and the About dialog's pictures.
-    const struct {
-        const char* name;
-        Icon icon;
-        Rgb ink;
-    } pageIcons[] = {
+        // The battery pages' and the About dialog's pictures.
         {"MyBattery_white.png", Icon::BatteryStatus, white},
         {"SmartBattery_Managerlogo.png", Icon::ChargeManager, accent},
         {"helpIcon.png", Icon::Help, white},
     };
-    for (const auto& icon : pageIcons)
+    for (const auto& icon : icons)
         ok = DrawIcon(package / "Image" / icon.name, icon.icon, icon.ink) && ok;
     const Rgb warningOrange{0.85, 0.45, 0.0}, red{0.77, 0.17, 0.11}, shadowGrey{0.6, 0.6, 0.6}, darkGrey{0.25, 0.25, 0.25};
     const struct {

@@ -64,4 +64,14 @@ MachineAdapter& AddAdapter(SimulatedMachine& machine, MachineAdapter adapter)
     return machine.adapters.back();
 }
 
+Platform::SimulatedMachine MakeTwoMonitorMachine()
+{
+    Platform::SimulatedMachine machine = Platform::SimulatedMachine::Empty();
+    auto& adapter = AddAdapter(machine, MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x22D81E2B));
+    adapter.outputs.push_back(MakeOutput(1, RECT{0, 0, 1920, 1080}, MakeMonitor("one", "NVK", 1, "One")));
+    adapter.outputs.back().primary = true;
+    adapter.outputs.push_back(MakeOutput(2, RECT{1920, 0, 3840, 1080}, MakeMonitor("two", "NVK", 2, "Two")));
+    return machine;
+}
+
 } // namespace Simulators

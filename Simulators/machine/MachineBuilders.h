@@ -22,4 +22,8 @@ Platform::MachineOutput MakeOutput(int displayNumber, RECT desktop, std::optiona
 // none, and returns it for further changes.
 Platform::MachineAdapter& AddAdapter(Platform::SimulatedMachine& machine, Platform::MachineAdapter adapter);
 
+// Two monitors side by side on one adapter: {0, 0, 1920, 1080}, the primary,
+// and {1920, 0, 3840, 1080}; the desktop tests of other applications' windows stand on it.
+Platform::SimulatedMachine MakeTwoMonitorMachine();
+
 } // namespace Simulators

@@ -25,14 +25,7 @@ class VirtualDesktopTest : public DesktopTest {
 protected:
     VirtualDesktopTest()
     {
-        Platform::SimulatedMachine machine = Platform::SimulatedMachine::Empty();
-        auto& adapter = Simulators::AddAdapter(
-            machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0x22D81E2B));
-        adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080},
-                                                         Simulators::MakeMonitor("one", "NVK", 1, "One")));
-        adapter.outputs.back().primary = true;
-        adapter.outputs.push_back(Simulators::MakeOutput(2, RECT{1920, 0, 3840, 1080},
-                                                         Simulators::MakeMonitor("two", "NVK", 2, "Two")));
+        const Platform::SimulatedMachine machine = Simulators::MakeTwoMonitorMachine();
         EXPECT_TRUE(Platform::SetCurrentMachine(machine));
 
         Platform::VirtualDesktop desktop;
