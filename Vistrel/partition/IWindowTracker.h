@@ -5,8 +5,10 @@
 #include "Platform/core/WinTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace Lumira {
 
@@ -21,6 +23,11 @@ public:
     virtual void RemapSnappedDisplays() = 0;
     virtual void ResnapAll(int flags) = 0;
     virtual void RebuildDisplayLabels() = 0;
+    // The partition plug-in's layout type of a display index (the layout menu's check).
+    virtual int GetLayoutType(std::uint32_t display) = 0;
+    // The snappable top-level windows with a title, in handle order; the
+    // layout menu calls it on the thread that builds the menu.
+    virtual bool EnumerateTopWindows(std::map<HWND, std::string>& windows) = 0;
 };
 
 // The holder keeps the tracker alive while a caller uses it; the fixture's reset clears it.

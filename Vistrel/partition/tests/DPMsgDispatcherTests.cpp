@@ -82,6 +82,8 @@ public:
     void RemapSnappedDisplays() override {}
     void ResnapAll(int) override {}
     void RebuildDisplayLabels() override {}
+    int GetLayoutType(std::uint32_t) override { return 0; }
+    bool EnumerateTopWindows(std::map<HWND, std::string>&) override { return true; }
 
     std::vector<HWND> Dropped()
     {
