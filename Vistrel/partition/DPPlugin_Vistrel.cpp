@@ -190,3 +190,40 @@ bool DPPlugin_Vistrel::IsSnappableWindow(HWND window)
 }
 
 } // namespace Lumira
+
+namespace Lumira {
+
+std::int32_t DPPlugin_Vistrel::GetBorderWidth() { return 8; }
+std::int32_t DPPlugin_Vistrel::GetPadding() { return 2; }
+std::int32_t DPPlugin_Vistrel::GetMargin() { return 6; }
+std::uint8_t DPPlugin_Vistrel::GetPanelAlpha() { return 192; }
+std::int32_t DPPlugin_Vistrel::GetEditHintTextId(std::uint32_t) { return EditHintTextId; }
+
+std::uint32_t DPPlugin_Vistrel::GetThumbnailFillColor(std::uint32_t& argb) { return argb = 0xFF0085C3u; }
+std::uint32_t DPPlugin_Vistrel::GetThumbnailFrameColor(std::uint32_t& argb) { return argb = 0xFF005177u; }
+std::uint32_t DPPlugin_Vistrel::GetThumbnailCellColor(std::uint32_t& argb) { return argb = 0xFF005177u; }
+
+void DPPlugin_Vistrel::DrawThumbnail(std::uint32_t, ThumbnailBitmap*, const std::vector<RECT>&) {}
+void DPPlugin_Vistrel::LayoutToolbar(std::uint32_t, IDPSCToolBar*) {}
+bool DPPlugin_Vistrel::IsToolbarButtonShown(std::uint32_t, std::uint32_t button) { return button - 1 < 5; }
+
+bool DPPlugin_Vistrel::GetItemSize(std::int32_t& width, std::int32_t& height)
+{
+    width = GetPadding() + 268;
+    height = GetPadding() + 156;
+    return true;
+}
+
+bool DPPlugin_Vistrel::GetToolbarBackground(std::uint32_t, std::string& name)
+{
+    name = "dp_background_200.png";
+    return true;
+}
+
+bool DPPlugin_Vistrel::GetToolbarButtonImages(std::uint32_t, std::uint32_t, std::string&, std::string&, std::string&,
+                                              std::string&)
+{
+    return false;
+}
+
+} // namespace Lumira
