@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/desktop/WindowClass.h"
 
 #include <cstdint>
 #include <map>
@@ -23,16 +24,21 @@ inline constexpr std::uint32_t GridWindowCount = 9;
 // WM_COMMAND to the first grid window: the grid editor starts.
 inline constexpr WPARAM StartEditorCommand = 107;
 
-// Registers the class and makes the preview window, then a grid window per
-// display index owned by `owner`. Runs on the window thread; the preview
-// window, or null when it cannot be made.
-HWND Create(HWND owner);
+// Registers the class and makes the preview window, then, with `withGrids`, a
+// grid window per display index owned by `owner`. Runs on the window thread
+// (the windows are its own); the preview window, or null when it cannot be made.
+HWND Create(HWND owner, bool withGrids);
+
+// Repaints a grid window now.
+void Redraw(HWND grid);
 
 HWND PreviewWindow();
 // The grid windows by handle, each with its display index.
 std::map<HWND, std::uint32_t> GridWindows();
 // The first grid window, in handle order, of the display index; null when none.
 HWND GridWindowOf(std::uint32_t display);
+// The grid window first in handle order; null when there is none.
+HWND FirstGridWindow();
 // The display index of a grid window; 0 when it is not one.
 std::uint32_t DisplayOfGridWindow(HWND window);
 
@@ -43,6 +49,10 @@ bool ExchangePreviewShown(bool shown);
 bool Customising();
 // Sets the flag and returns the old value.
 bool ExchangeCustomising(bool customising);
+
+// While customising, the grid windows hand every message to this procedure
+// (the grid editor's); without one they behave as plain grids.
+void SetGridEditorProcedure(WNDPROC procedure);
 
 // Set by the editor on a button press; OnGridClick consumes it.
 void SetPendingClick();
