@@ -1,6 +1,8 @@
 #include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/DPSync.h"
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/ISendToPanel.h"
 #include "Vistrel/partition/PartitionCell.h"
@@ -32,6 +34,20 @@ namespace Lumira {
 namespace {
 
 using Testing::WindowServiceCall;
+
+RECT NormalRect(HWND window)
+{
+    WINDOWPLACEMENT placement;
+    EXPECT_TRUE(Platform::GetWindowPlacement(window, &placement));
+    return placement.rcNormalPosition;
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    EXPECT_TRUE(Platform::GetWindowRect(window, &rect));
+    return rect;
+}
 
 // Layout type 1 (two columns) on both screens unless a test changes it.
 class TrackerPartition : public Testing::PartitionDouble {
@@ -108,20 +124,6 @@ protected:
         const std::optional<PartitionCell> found = Manager().FindCell(PackCell(0, display, cell));
         EXPECT_TRUE(found.has_value()) << display << "/" << cell;
         return found ? found->rect : RECT{};
-    }
-
-    static RECT NormalRect(HWND window)
-    {
-        WINDOWPLACEMENT placement;
-        EXPECT_TRUE(Platform::GetWindowPlacement(window, &placement));
-        return placement.rcNormalPosition;
-    }
-
-    static RECT WindowRect(HWND window)
-    {
-        RECT rect{};
-        EXPECT_TRUE(Platform::GetWindowRect(window, &rect));
-        return rect;
     }
 
     bool IsRecorded(HWND window) const { return tracker_->RestoreRectOf(window).has_value(); }
@@ -383,11 +385,12 @@ TEST_F(WindowsMgrTest, ADropOnThePanelSnapsIntoTheCellUnderTheCursorOrHandsOnAFr
 // manager before they go, so a caller never finds a destroyed one.
 class TrackerDispatchTest : public WindowsMgrTest {
 protected:
-    void Start()
+    void Start(std::shared_ptr<ISendToPanel> panel = nullptr)
     {
         DPMsgDispatcher::Hooks hooks;
-        hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
-            return std::make_shared<WindowsMgr>(&displays_, &partition_, &service_);
+        hooks.makeTracker = [this, panel]() -> std::shared_ptr<IWindowTracker> {
+            return std::make_shared<WindowsMgr>(&displays_, &partition_, &service_,
+                                                WindowsMgr::Parts{nullptr, panel});
         };
         hooks.snapped = [this](HWND window) {
             snapped_.push_back(window);
@@ -403,6 +406,31 @@ protected:
         }
     }
     ~TrackerDispatchTest() override { dispatcher_.Stop(); }
+
+    // Presses on the caption, then moves the mouse, stepping the clock until `done`.
+    void PressThenMove(HWND window, const std::function<bool()>& done, POINT to = {1420, 20})
+    {
+        ASSERT_TRUE(Platform::SetCursorPos(1400, 10));
+        PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_START, Bits(window), 0, Bits(window)});
+        while (dispatcher_.Drag().state != 1) {
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(Platform::SetCursorPos(to.x, to.y));
+        // A bound for a broken build only; the clock steps are what moves the drag on.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(done());
+    }
+
+    static bool HasSize(HWND window, LONG width, LONG height)
+    {
+        RECT rect{};
+        return Platform::GetWindowRect(window, &rect) && rect.right - rect.left == width &&
+               rect.bottom - rect.top == height;
+    }
 
     std::vector<HWND> snapped_;
     std::atomic<int> carriedOut_{0};
@@ -431,6 +459,44 @@ TEST_F(TrackerDispatchTest, AFractionMessagePlacesTheWindowAndFreesItsRectangle)
     EXPECT_EQ(NormalRect(notepad_), (RECT{0, 0, 960, 1040}));
 }
 
+TEST_F(TrackerDispatchTest, DraggingASnappedWindowGivesItItsSizeFromBeforeTheSnapAtOnce)
+{
+    Start();
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(notepad_), PackCell(0, 1, 2), 0});
+    WaitForSnaps(1);
+    ASSERT_TRUE(HasSize(notepad_, 973, 1047));
+
+    PressThenMove(notepad_, [this] { return HasSize(notepad_, 800, 600); });
+}
+
+TEST_F(TrackerDispatchTest, AWindowDraggedAwayOpensThePanelWhichTakesItsDrop)
+{
+    auto panel = std::make_shared<PanelDouble>();
+    Start(panel);
+    // The window follows the mouse, as a system move does.
+    PressThenMove(
+        notepad_,
+        [this] {
+            RECT rect{};
+            (void)Platform::GetWindowRect(notepad_, &rect);
+            if (rect.left == 100) {
+                (void)Platform::SetWindowPos(notepad_, nullptr, 120, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            }
+            return dispatcher_.Drag().state == 2;
+        });
+    PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_END, Bits(notepad_), 0, Bits(notepad_)});
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(dialog_), PackCell(0, 1, 1), 0});
+    WaitForSnaps(1);
+    dispatcher_.Stop();
+
+    const std::vector<std::string> expected{"Create", "PlaceNearCursor", "Show", "Hide", "ResetDropState", "Hide"};
+    EXPECT_EQ(std::vector<std::string>(panel->told.begin() + 2, panel->told.end()), expected)
+        << "after the tracker's Rebuild and Redraw";
+    ASSERT_EQ(panel->drops.size(), 1u);
+    EXPECT_EQ(panel->drops[0].x, 1420);
+    EXPECT_EQ(panel->dragged, nullptr);
+}
+
 TEST_F(TrackerDispatchTest, StopWithdrawsTheTrackerAndManagerBeforeTheyGo)
 {
     Start();
@@ -446,6 +512,79 @@ TEST_F(TrackerDispatchTest, StopWithdrawsTheTrackerAndManagerBeforeTheyGo)
     std::map<HWND, std::string> windows;
     EXPECT_TRUE(held->EnumerateTopWindows(windows));
     EXPECT_EQ(windows.count(notepad_), 1u);
+}
+
+// The whole road: the partition plug-in's snap request, its message thread,
+// the tracker and the display-service plug-in.
+class ServicePlugin : public PlugInBase, public Testing::WindowServiceDouble {
+public:
+    explicit ServicePlugin(IProduct* owner) : PlugInBase(owner, PluginIds::DisplayService) {}
+};
+
+class SnapEvents : public IDataEvent {
+public:
+    void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
+    {
+        if (const auto* snap = dynamic_cast<const DPSnapEventArgs*>(args)) {
+            std::lock_guard lock(mutex);
+            snapped.push_back(snap->window);
+        }
+    }
+    std::vector<HWND> Snapped()
+    {
+        std::lock_guard lock(mutex);
+        return snapped;
+    }
+    std::mutex mutex;
+    std::vector<HWND> snapped;
+};
+
+class PartitionPluginSnapTest : public PartitionTests::PartitionDesktopTest {
+protected:
+    PartitionPluginSnapTest()
+    {
+        DPSync::SetOwnerThreadsForTest(false);
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) {
+                              return new Testing::MachineDisplaysPlugin(owner);
+                          }));
+        product_.Register(PluginIds::DisplayService,
+                          Testing::MakePluginFactory([](IProduct* owner) { return new ServicePlugin(owner); }));
+        product_.Register(PluginIds::Partition, Testing::MakePluginFactory([](IProduct* owner) {
+                              return new DesktopPartitonPlugin(owner);
+                          }));
+        product_.AddListener(EventType::Data, PluginIds::Partition, &events_);
+    }
+    ~PartitionPluginSnapTest() override
+    {
+        product_.RemoveListener(EventType::Data, PluginIds::Partition, &events_);
+        product_.DeletePlugins();
+        DPSync::Destroy();
+        DPSync::SetOwner(false);
+    }
+
+    Testing::PluginTestProduct product_;
+    SnapEvents events_;
+};
+
+TEST_F(PartitionPluginSnapTest, SnapWindowAtPlacesNotepadThroughTheServiceAndTellsOfTheSnap)
+{
+    auto* service = dynamic_cast<ServicePlugin*>(product_.GetPlugin(PluginIds::DisplayService));
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(product_.GetPlugin(PluginIds::Partition));
+    ASSERT_NE(service, nullptr);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    plugin->SetLayoutType(1, 1);
+    plugin->SnapWindowAt(1, 2, 0, notepad_, 0);
+    while (events_.Snapped().empty()) {
+        std::this_thread::yield();
+    }
+
+    EXPECT_EQ(events_.Snapped(), (std::vector<HWND>{notepad_}));
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    ASSERT_EQ(service->Calls().size(), 2u);
+    EXPECT_EQ(service->Calls()[0].operation, "SetWindowPlacement");
+    plugin->Stop();
+    EXPECT_EQ(CurrentWindowTracker(), nullptr);
 }
 
 } // namespace
