@@ -306,6 +306,12 @@ TEST_F(PartitionMgrTest, PreviewOfACellIsShownTopmostWithoutActivation)
     EXPECT_EQ(WindowRect(preview), (RECT{0, 520, 960, 1040}));
     manager_->PreviewCell(0, false, nullptr);
     EXPECT_FALSE(Platform::IsWindowVisible(preview));
+
+    // The message thread's close of the preview.
+    manager_->PreviewCell(PackCell(0, 1, 1), true, nullptr);
+    ASSERT_TRUE(Platform::IsWindowVisible(preview));
+    manager_->HidePreview();
+    EXPECT_FALSE(Platform::IsWindowVisible(preview));
 }
 
 TEST_F(PartitionMgrTest, PreviewOnAnUndividedDisplayCoversTheWholeWorkArea)
@@ -440,6 +446,38 @@ TEST_F(PartitionMgrTest, WhileCustomisingTheGridsHandTheirMessagesToTheEditor)
     Platform::SendMessage(first, WM_LBUTTONDOWN, 0, 0);
     EXPECT_EQ(clicks.load(), 1);
     EXPECT_EQ(PartitionMessageQueue::TakeAll(), (std::vector<PartitionMessage>{{DP_MSG_HIDE_GRIDS, 0, 0, 0}}));
+}
+
+TEST_F(PartitionMgrTest, ANinthScreenHasAnAreaAndAGridButNoCells)
+{
+    Platform::SimulatedMachine machine = Platform::SimulatedMachine::Empty();
+    auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, 0));
+    for (int n = 1; n <= 9; ++n) {
+        adapter.outputs.push_back(Simulators::MakeOutput(
+            n, RECT{1920 * (n - 1), 0, 1920 * n, 1080},
+            Simulators::MakeMonitor("m" + std::to_string(n), "NVK", static_cast<std::uint16_t>(n), "M")));
+    }
+    adapter.outputs.front().primary = true;
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    displays_->Enumerate();
+    manager_->RefreshDisplayAreas();
+    ASSERT_EQ(manager_->AreaCount(), 9u);
+
+    EXPECT_TRUE(manager_->ApplyLayout(8, 4, 0));
+    EXPECT_EQ(manager_->CellsOf(8).size(), 5u);
+    EXPECT_FALSE(manager_->ApplyLayout(9, 4, 0));
+    EXPECT_TRUE(manager_->CellsOf(9).empty());
+    EXPECT_FALSE(manager_->FindCell(PackCell(0, 9, 0)));
+    EXPECT_TRUE(manager_->GridRectsOf(9).empty());
+    RECT rect{};
+    EXPECT_EQ(manager_->FindCellAt({1920 * 8 + 100, 100}, rect), 0u);
+
+    // Its grid window shows over its work area and paints no cells.
+    manager_->CloseGrids(0, true);
+    HWND ninth = PartitionOverlay::GridWindowOf(9);
+    ASSERT_NE(ninth, nullptr);
+    EXPECT_TRUE(Platform::IsWindowVisible(ninth));
+    EXPECT_EQ(WindowRect(ninth), (RECT{1920 * 8, 0, 1920 * 9, 1080}));
 }
 
 TEST_F(PartitionMgrTest, CellsReplacedOnOneThreadArePaintedFromCopiesOnAnother)
