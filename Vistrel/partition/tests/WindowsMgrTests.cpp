@@ -10,6 +10,7 @@
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
+#include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
@@ -19,7 +20,10 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/machine/CurrentMachine.h"
+#include "Platform/shm/MemoryProtection.h"
 
+#include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/SessionPipeService.h"
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +187,32 @@ TEST_F(WindowsMgrTest, AWindowWithoutAMaximizeBoxKeepsItsSizeAtTheCellsCorner)
     EXPECT_EQ(service_.Calls()[0].operation, "SetWindowPos");
     EXPECT_EQ(service_.Calls()[0].flags, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_TRUE(IsRecorded(dialog_));
+}
+
+// While the display service's helper window is there, its session helper
+// moves the window, with the same result.
+TEST_F(WindowsMgrTest, WithTheServicesHelperWindowTheSnapGoesThroughTheService)
+{
+    Platform::InstallCrypt32Module();
+    Simulators::DisplayService::GenericPipeService generic;
+    ASSERT_TRUE(generic.Start());
+    Simulators::DisplayService::SessionPipeService session;
+    ASSERT_TRUE(session.Start());
+    session.SetHelperWindow(true);
+    Zentu_ServicePlugin service(&product_);
+    ASSERT_TRUE(service.IsHelperWindowPresent());
+    {
+        WindowsMgr tracker(&displays_, &partition_, &service);
+        tracker.SnapToCell(notepad_, PackCell(0, 1, 2), false);
+        tracker.SnapToCell(dialog_, PackCell(0, 1, 1), false);
+        EXPECT_TRUE(tracker.RestoreRectOf(notepad_).has_value());
+        EXPECT_TRUE(tracker.RestoreRectOf(dialog_).has_value());
+    }
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    EXPECT_EQ(WindowRect(dialog_), (RECT{0, 0, 480, 360}));
+    EXPECT_EQ(session.Requests().size(), 3u) << "two placements and a move";
+    session.Stop();
+    session.SetHelperWindow(false);
 }
 
 TEST_F(WindowsMgrTest, AWindowMovedToAScreenOfAnotherDpiTakesTheRawCellFirstAndItsPlacementTenMsLater)
