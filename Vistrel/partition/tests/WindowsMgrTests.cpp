@@ -437,15 +437,17 @@ protected:
     }
     ~TrackerDispatchTest() override { dispatcher_.Stop(); }
 
-    // Presses on the caption, then moves the mouse, stepping the clock until `done`.
-    void PressThenMove(HWND window, const std::function<bool()>& done, POINT to = {1420, 20})
+    // Presses on the caption, makes the `change` (once the drag start has read
+    // the window), then moves the mouse, stepping the clock until `done`.
+    void PressThenMove(HWND window, const std::function<void()>& change, const std::function<bool()>& done)
     {
         ASSERT_TRUE(Platform::SetCursorPos(1400, 10));
         PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_START, Bits(window), 0, Bits(window)});
         while (dispatcher_.Drag().state != 1) {
             std::this_thread::yield();
         }
-        ASSERT_TRUE(Platform::SetCursorPos(to.x, to.y));
+        change();
+        ASSERT_TRUE(Platform::SetCursorPos(1420, 20));
         // A bound for a broken build only; the clock steps are what moves the drag on.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < giveUp) {
@@ -496,7 +498,7 @@ TEST_F(TrackerDispatchTest, DraggingASnappedWindowGivesItItsSizeFromBeforeTheSna
     WaitForSnaps(1);
     ASSERT_TRUE(HasSize(notepad_, 973, 1047));
 
-    PressThenMove(notepad_, [this] { return HasSize(notepad_, 800, 600); });
+    PressThenMove(notepad_, [] {}, [this] { return HasSize(notepad_, 800, 600); });
 }
 
 TEST_F(TrackerDispatchTest, AWindowDraggedAwayOpensThePanelWhichTakesItsDrop)
@@ -506,14 +508,8 @@ TEST_F(TrackerDispatchTest, AWindowDraggedAwayOpensThePanelWhichTakesItsDrop)
     // The window follows the mouse, as a system move does.
     PressThenMove(
         notepad_,
-        [this] {
-            RECT rect{};
-            (void)Platform::GetWindowRect(notepad_, &rect);
-            if (rect.left == 100) {
-                (void)Platform::SetWindowPos(notepad_, nullptr, 120, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            }
-            return dispatcher_.Drag().state == 2;
-        });
+        [this] { ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 120, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER)); },
+        [this] { return dispatcher_.Drag().state == 2; });
     PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_END, Bits(notepad_), 0, Bits(notepad_)});
     PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(dialog_), PackCell(0, 1, 1), 0});
     WaitForSnaps(1);
