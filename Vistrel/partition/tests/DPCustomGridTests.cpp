@@ -422,25 +422,24 @@ TEST_F(DPCustomGridTest, CellsAtTheEndsOfTheIntegerRangeEditWithoutOverflow)
 // The editor's window thread and the message thread use the model at once.
 TEST_F(DPCustomGridTest, TheEditorAndTheMessageThreadCanUseTheModelTogether)
 {
-    std::atomic<bool> done{false};
-    std::thread messageThread([this, &done] {
-        for (int i = 0; i < 300; ++i) {
+    std::atomic<bool> editorDone{false};
+    // The message thread replaces the cells for as long as the editor edits.
+    std::thread messageThread([this, &editorDone] {
+        for (int i = 0; !editorDone; ++i) {
             model_->SetCells(1, i % 2 == 0 ? kColumns : kQuadrants);
             model_->RevertAll();
         }
-        done = true;
     });
-    int steps = 0;
-    while (!done || steps < 300) {
-        const LONG x = 300 + (steps % 7) * 100;
+    for (int step = 0; step < 1000; ++step) {
+        const LONG x = 300 + (step % 7) * 100;
         model_->OnHover(1, {959, x});
         model_->OnClick(1, {x, 300});
         static_cast<void>(model_->OnDrag(1, {x, 400}));
         Cells cells;
         EXPECT_TRUE(model_->GetCells(1, cells));
         model_->Undo();
-        ++steps;
     }
+    editorDone = true;
     messageThread.join();
 }
 
