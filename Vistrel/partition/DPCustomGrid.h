@@ -97,7 +97,8 @@ public:
     [[nodiscard]] bool SplitCell(std::uint32_t screen, POINT point);
     // A completed click: the new mode, or -1 when editing is refused.
     std::int32_t OnClick(std::uint32_t screen, POINT point, GridCursor* cursor = nullptr);
-    // The pointer moves without a drag: whether the mode changed.
+    // The pointer moves without a drag: whether the mode changed. The editor
+    // moves the snap toolbar to the screen first.
     bool OnHover(std::uint32_t screen, POINT point, GridCursor* cursor = nullptr);
     // The pointer moves with a press held: whether cells changed.
     bool OnDrag(std::uint32_t screen, POINT point);

@@ -257,6 +257,27 @@ TEST_F(CustomGridStoreTest, ThreeScreensAreSavedEachOnTheCurrentTemplateWithOneE
     EXPECT_EQ(std::get<2>(partition_.templatesSet[0]), fractions);
 }
 
+TEST_F(CustomGridStoreTest, AScreenWhoseMonitorCannotBeReadKeepsItsTemplateButItsCellsAreStored)
+{
+    displays_->Amend(displays_->GetScreenByNumber(3), [](DisplayInfo& r) { r.adapterDeviceName = "\\\\.\\DISPLAY9"; });
+    auto model = MakeModel();
+    ASSERT_FALSE(model->GetWorkArea(3));
+    const Cells cells{{3844, 2, 4800, 1080}, {4801, 0, 5760, 1080}};
+    model->SetCells(3, cells);
+
+    const auto request = PostedRequest(*model);
+    ASSERT_NE(request, nullptr);
+    ApplySavedCustomGrids(*request, Target(*model));
+
+    for (const auto& [display, index, fractions] : partition_.templatesSet) {
+        EXPECT_NE(display, 3u);
+    }
+    // Snapped against the manager's record, written against no reference.
+    EXPECT_EQ(StoredValue(3), MakeCustomGridsValue(RECT{}, {{3840, 0, 4800, 1080}, {4801, 0, 5760, 1080}}));
+    EXPECT_EQ(partition_.layoutsSet.back(), (std::pair<std::uint32_t, std::int32_t>{3, LayoutTypes::Template1}));
+    EXPECT_EQ(events_.names, std::vector<std::string>{"1 dp_custom_saved"});
+}
+
 TEST_F(CustomGridStoreTest, WithoutScreensNothingIsStoredAndNoEventRaised)
 {
     UseScreens(0);
