@@ -43,6 +43,8 @@ using HKEY = struct HKEY__*;
 using HMENU = struct HMENU__*;
 using HICON = struct HICON__*;
 using HDC = struct HDC__*;
+using HGDIOBJ = struct HGDIOBJ__*;
+using HBITMAP = HGDIOBJ;
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 

@@ -9,9 +9,6 @@
 #include <memory>
 #include <vector>
 
-using HGDIOBJ = struct HGDIOBJ__*;
-using HBITMAP = HGDIOBJ;
-
 inline constexpr int HORZRES = 8;
 inline constexpr int VERTRES = 10;
 
