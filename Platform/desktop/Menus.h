@@ -31,17 +31,6 @@ inline constexpr UINT MIIM_BITMAP = 0x0080;
 inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
-namespace Platform {
-
-[[nodiscard]] HMENU CreatePopupMenu();
-// `idOrSubMenu` is the command, or the sub-menu's handle with MF_POPUP.
-[[nodiscard]] BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view text);
-// A picture item: MF_BITMAP with the bitmap in place of the text.
-[[nodiscard]] BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, HBITMAP bitmap);
-// Destroys the menu and its sub-menus.
-BOOL DestroyMenu(HMENU menu);
-BOOL IsMenu(HMENU menu);
-
 // Only the fields that the MIIM_ flags in `fMask` name are read or written;
 // MFS_CHECKED is the one state kept.
 struct MENUITEMINFOW {
@@ -53,6 +42,17 @@ struct MENUITEMINFOW {
     ULONG_PTR dwItemData = 0;
     HBITMAP hbmpItem = nullptr;
 };
+
+namespace Platform {
+
+[[nodiscard]] HMENU CreatePopupMenu();
+// `idOrSubMenu` is the command, or the sub-menu's handle with MF_POPUP.
+[[nodiscard]] BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view text);
+// A picture item: MF_BITMAP with the bitmap in place of the text.
+[[nodiscard]] BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, HBITMAP bitmap);
+// Destroys the menu and its sub-menus.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
 
 // `item` is a command, or a position from 0 when `byPosition`; a command is
 // looked for in sub-menus too. FALSE for an unknown menu or item.
