@@ -433,8 +433,11 @@ std::string& DPMenu::GetScreenMenuName(std::string& text, std::uint32_t display)
     if (displays == nullptr) {
         return text;
     }
-    ScreenUtil names(displays);
-    names.GetScreenName(displays->GetScreenByNumber(display), text);
+    // 0 is no screen here, not the current one.
+    const std::uint32_t id = displays->GetScreenByNumber(display);
+    if (id != 0) {
+        ScreenUtil(displays).GetScreenName(id, text);
+    }
     return text;
 }
 
