@@ -18,6 +18,7 @@
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/gdiplus/Icons.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/modules/ModuleLoader.h"
 
@@ -358,6 +359,42 @@ TEST_F(DPMenuTest, WindowItemsCarryA16PixelIconAndTheNextListFreesTheLastOnesBit
     for (const MenuItem& item : Platform::MenuItems(plain)) {
         EXPECT_EQ(item.checkedBitmap, nullptr);
     }
+}
+
+TEST_F(DPMenuTest, AWindowsIconIsItsOwnElseItsProcessImagesElseTheApplicationIcon)
+{
+    const std::string art = "C:\\Program Files\\Vistrel\\ui\\common\\img\\";
+    ASSERT_TRUE(Platform::UpdateCurrentDesktop([&](Platform::VirtualDesktop& desktop) {
+        for (auto& window : desktop.windows) {
+            if (window.handle == Bits(notepad_)) {
+                window.icon = art + "deskpart_full_on.ico";
+            }
+        }
+        for (auto& process : desktop.processes) {
+            if (process.id == PartitionTests::kUnawareId) {
+                process.icon = art + "deskpart_full_off.ico";
+            }
+        }
+    }));
+    tracker_->windows = {{notepad_, "Untitled - Notepad"}, {legacy_, "Legacy"}, {orphan_, "Orphan"}};
+    const std::size_t icons = Platform::LiveIconsForTest();
+    const auto items = Platform::MenuItems(DPMenu().BuildPopup(nullptr))[0].subItems;
+    ASSERT_EQ(items.size(), 3u);
+    auto centre = [](const MenuItem& item) {
+        const auto pixels = Platform::BitmapPixels(item.checkedBitmap);
+        return pixels ? pixels->argb[8 * 16 + 8] : 0u;
+    };
+    std::map<HWND, std::uint32_t> seen;
+    for (const MenuItem& item : items) {
+        seen[reinterpret_cast<HWND>(item.data)] = centre(item);
+    }
+    // The cells' fills over white: the highlighted one, the light one.
+    EXPECT_EQ(seen[notepad_], 0xFF9CCCF0u);
+    EXPECT_EQ(seen[legacy_], 0xFFE8E8E8u);
+    EXPECT_NE(seen[orphan_], 0u);
+    EXPECT_NE(seen[orphan_], seen[notepad_]);
+    EXPECT_NE(seen[orphan_], seen[legacy_]);
+    EXPECT_EQ(Platform::LiveIconsForTest(), icons) << "the process image's icon is destroyed after drawing";
 }
 
 TEST_F(DPMenuTest, ScreenNamesFollowTheScreenLists)
