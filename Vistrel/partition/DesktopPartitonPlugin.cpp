@@ -9,6 +9,7 @@
 #include "Vistrel/partition/PartitionCell.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionWindow.h"
+#include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -168,6 +169,9 @@ void DesktopPartitonPlugin::CreateMainWindow()
             const DPSnapEventArgs event(snapped);
             owner->RaiseData(Id, &event);
         }
+    };
+    hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
+        return std::make_shared<WindowsMgr>(displays_, this, service_);
     };
     dispatcher_.Start(std::move(hooks));
 }

@@ -86,10 +86,15 @@ private:
     RECT WorkAreaOf(std::uint32_t display) const;
     // The cell's rectangle split by its span; none when missing or not in use.
     std::optional<RECT> CellRect(std::uint32_t packedCell) const;
-    bool Record(const SnappedWindow& record);
-    bool MoveWindowTo(HWND window, int x, int y);
-    bool ResizePath(HWND window, const WINDOWPLACEMENT& placement, SnappedWindow& record, RECT target,
+    // Stores the record with the rectangle the window now has.
+    void Record(SnappedWindow record);
+    void ResizePath(HWND window, WINDOWPLACEMENT placement, const SnappedWindow& record, RECT target,
                     bool maximize);
+    // Through the service, or here when there is none.
+    bool ServiceSetWindowPos(HWND window, int x, int y, int width, int height, UINT flags);
+    bool ServiceSetWindowPlacement(HWND window, const WINDOWPLACEMENT& placement);
+    // Keeps the size; straight here when the service fails.
+    bool MoveWindowTo(HWND window, int x, int y);
 
     IDisplay* displays_;
     IDesktopPartition* partition_;
