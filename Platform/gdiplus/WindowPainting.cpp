@@ -20,7 +20,7 @@ using namespace GdiDetail;
 namespace {
 
 // Windows larger than this are drawn only this far; no monitor is larger.
-constexpr LONG MaxSurfaceSide = 16384;
+constexpr LONG MaxSurfaceSide = 8192;
 
 struct Surfaces {
     std::mutex mutex;
