@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/IDPCustimization.h"
 
 #include "Vistrel/core/containers/LockedMap.h"
 
@@ -13,11 +14,12 @@
 
 namespace Lumira {
 
-class DPPlugin_Vistrel : public DesktopPartitonPlugin {
+class DPPlugin_Vistrel : public DesktopPartitonPlugin, public IDPCustimization {
 public:
     static constexpr std::uint32_t FeatureFlags = 0x8004;
     // The template type of a screen that has none stored: quadrants.
     static constexpr std::int32_t DefaultTemplateType = 4;
+    static constexpr std::int32_t EditHintTextId = 186;
 
     explicit DPPlugin_Vistrel(IProduct* owner);
 
@@ -32,6 +34,25 @@ public:
     bool GetStoredGridRects(std::uint32_t display, DPRects& rects, std::int32_t templateIndex) override;
     void LoadDisplayLayouts() override;
     bool IsSnappableWindow(HWND window) override;
+
+    // IDPCustimization.
+    std::int32_t GetBorderWidth() override;
+    std::int32_t GetPadding() override;
+    std::int32_t GetMargin() override;
+    void DrawThumbnail(std::uint32_t screen, ThumbnailBitmap* bitmap, const std::vector<RECT>& zones) override;
+    std::uint8_t GetPanelAlpha() override;
+    std::int32_t GetEditHintTextId(std::uint32_t screen) override;
+    void LayoutToolbar(std::uint32_t screen, IDPSCToolBar* toolbar) override;
+    bool IsToolbarButtonShown(std::uint32_t screen, std::uint32_t button) override;
+    bool GetItemSize(std::int32_t& width, std::int32_t& height) override;
+    bool GetToolbarBackground(std::uint32_t dpi, std::string& name) override;
+    bool GetToolbarButtonImages(std::uint32_t dpi, std::uint32_t button, std::string& normal, std::string& hover,
+                                std::string& pressed, std::string& disabled) override;
+
+    // The screen pictures' colours (ARGB), written and returned.
+    virtual std::uint32_t GetThumbnailFillColor(std::uint32_t& argb);
+    virtual std::uint32_t GetThumbnailFrameColor(std::uint32_t& argb);
+    virtual std::uint32_t GetThumbnailCellColor(std::uint32_t& argb);
 
     // The screen's template type; 4 when it has none. Display 0 is the current screen.
     std::int32_t GetTemplateType(std::uint32_t display);

@@ -28,16 +28,19 @@ struct DisplayInfo {
     std::uint64_t userData = 0;
     bool primary = false;
     bool active = false;
-    // The adapter drives more than one active display.
-    bool sharesAdapter = false;
+    // The display's source (adapterDeviceName) shows on two or more active
+    // displays: one desktop screen cloned.
+    bool inCloneGroup = false;
     // Digital interface type; -1 analogue, 0 without EDID.
     std::int32_t videoInput = 0;
     std::int32_t outputTechnology = -1;
     std::int32_t nativeWidth = 0;
     std::int32_t nativeHeight = 0;
     std::int32_t nativeRefresh = 0;
-    // Ids of all active displays on the same adapter, when it drives several.
-    std::list<std::uint32_t> siblingDisplays;
+    // Ids of all active displays of the same source, in enumeration order;
+    // empty outside a clone group. A screen record of GetScreens carries its
+    // group's members here.
+    std::list<std::uint32_t> cloneMembers;
     std::uint32_t stateFlags = 0;
 };
 

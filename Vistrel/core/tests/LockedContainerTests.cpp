@@ -60,7 +60,7 @@ TEST(DisplayInfo, ANewRecordHoldsItsSizeAndNoOutputTechnology)
     EXPECT_EQ(info.videoInput, 0);
     EXPECT_EQ(info.nativeWidth, 0);
     EXPECT_TRUE(info.monitorName.empty());
-    EXPECT_TRUE(info.siblingDisplays.empty());
+    EXPECT_TRUE(info.cloneMembers.empty());
 }
 
 TEST(DisplayInfoMap, StoredRecordsAreCopies)
@@ -69,18 +69,18 @@ TEST(DisplayInfoMap, StoredRecordsAreCopies)
     DisplayInfo info;
     info.displayId = 0x10001;
     info.monitorName = "Geniric Display";
-    info.siblingDisplays = {0x10001, 0x20001};
+    info.cloneMembers = {0x10001, 0x20001};
     map.Set(info.displayId, info);
 
     DisplayInfo copy;
     ASSERT_TRUE(map.Get(0x10001, copy));
     copy.monitorName = "changed";
-    copy.siblingDisplays.clear();
+    copy.cloneMembers.clear();
 
     DisplayInfo stored;
     map.Get(0x10001, stored);
     EXPECT_EQ(stored.monitorName, "Geniric Display");
-    EXPECT_EQ(stored.siblingDisplays.size(), 2u);
+    EXPECT_EQ(stored.cloneMembers.size(), 2u);
 }
 
 } // namespace

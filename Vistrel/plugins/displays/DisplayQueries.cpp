@@ -18,9 +18,9 @@ std::uint32_t ResolveDisplay(const std::vector<DisplayInfo>& active, std::uint32
 std::uint32_t GetScreenOf(const std::vector<DisplayInfo>& active, std::uint32_t display)
 {
     for (const auto& record : active) {
-        const auto& clones = record.siblingDisplays;
+        const auto& clones = record.cloneMembers;
         if (record.displayId == display ||
-            (record.sharesAdapter && std::find(clones.begin(), clones.end(), display) != clones.end())) {
+            (record.inCloneGroup && std::find(clones.begin(), clones.end(), display) != clones.end())) {
             return record.displayId;
         }
     }
@@ -31,7 +31,7 @@ std::vector<DisplayInfo> GetScreens(const std::vector<DisplayInfo>& active)
 {
     std::vector<DisplayInfo> screens;
     for (const auto& record : active) {
-        const std::uint32_t screen = record.sharesAdapter ? GetScreenOf(active, record.displayId) : record.displayId;
+        const std::uint32_t screen = record.inCloneGroup ? GetScreenOf(active, record.displayId) : record.displayId;
         const bool listed = std::any_of(screens.begin(), screens.end(), [&](const auto& s) { return s.displayId == screen; });
         if (listed) {
             continue;

@@ -117,7 +117,7 @@ std::size_t DisplayTopologyCache::PathIndexOfDisplay(std::uint32_t display) cons
 
 std::size_t DisplayTopologyCache::PathIndexOfDisplayInfo(const DisplayInfo& record) const
 {
-    if (!record.sharesAdapter) {
+    if (!record.inCloneGroup) {
         return PathIndexOfDisplay(record.displayId);
     }
     std::array<std::uint8_t, 128> edid{};
@@ -221,7 +221,7 @@ std::int32_t DisplayTopologyCache::SetRotation(std::uint32_t display, std::uint3
         return NothingDone;
     }
     DisplayInfo record;
-    if (displays_.GetDisplayInfo(display, record) && record.sharesAdapter) {
+    if (displays_.GetDisplayInfo(display, record) && record.inCloneGroup) {
         // Clones share their source: every path of that source turns.
         DEVMODEW mode;
         if (!settings_.GetCurrentDisplayMode(display, mode)) {

@@ -263,8 +263,8 @@ void DisplaysManager::Enumerate()
         }
         for (auto& record : group) {
             if (active.size() >= 2) {
-                record.sharesAdapter = true;
-                record.siblingDisplays = active;
+                record.inCloneGroup = true;
+                record.cloneMembers = active;
             }
             displays[record.displayId] = record;
             stored.push_back(record);
@@ -627,7 +627,7 @@ std::uint32_t DisplaysManager::GetCurrentScreen()
     }
     const std::uint32_t screen = currentScreen_.load();
     DisplayInfo record;
-    if (displays_.Get(screen, record) && record.sharesAdapter) {
+    if (displays_.Get(screen, record) && record.inCloneGroup) {
         currentScreen_.exchange(GetScreenOf(screen));
     }
     return currentScreen_.load();

@@ -64,8 +64,8 @@ public:
             }
             for (auto& record : group) {
                 if (active.size() >= 2) {
-                    record.sharesAdapter = true;
-                    record.siblingDisplays = active;
+                    record.inCloneGroup = true;
+                    record.cloneMembers = active;
                 }
                 records.push_back(record);
             }

@@ -10,8 +10,8 @@ DisplayInfo Record(std::uint32_t id, std::list<std::uint32_t> clones = {})
     DisplayInfo record;
     record.displayId = id;
     record.active = true;
-    record.sharesAdapter = !clones.empty();
-    record.siblingDisplays = std::move(clones);
+    record.inCloneGroup = !clones.empty();
+    record.cloneMembers = std::move(clones);
     return record;
 }
 

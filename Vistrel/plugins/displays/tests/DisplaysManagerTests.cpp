@@ -137,7 +137,7 @@ TEST_F(DisplaysManagerTest, MonitorsAreNumberedBySourceAndPlaceAndDescribedByThe
     EXPECT_EQ(alpha.monitorDeviceId, first.monitors[1].DeviceId());
     EXPECT_TRUE(alpha.primary);
     EXPECT_TRUE(alpha.active);
-    EXPECT_FALSE(alpha.sharesAdapter);
+    EXPECT_FALSE(alpha.inCloneGroup);
     EXPECT_EQ(alpha.videoInput, 5);
     EXPECT_EQ(alpha.nativeWidth, 1920);
     EXPECT_EQ(alpha.nativeHeight, 1080);
@@ -157,8 +157,8 @@ TEST_F(DisplaysManagerTest, TwoActiveMonitorsOnOneSourceAreOneScreenNamedByTheLo
     for (std::uint32_t id : {A, 0x20001u}) {
         DisplayInfo record;
         ASSERT_TRUE(manager.GetDisplayInfo(id, record));
-        EXPECT_TRUE(record.sharesAdapter) << id;
-        EXPECT_EQ(record.siblingDisplays, (std::list<std::uint32_t>{A, 0x20001}));
+        EXPECT_TRUE(record.inCloneGroup) << id;
+        EXPECT_EQ(record.cloneMembers, (std::list<std::uint32_t>{A, 0x20001}));
         EXPECT_EQ(manager.GetScreenOf(id), A);
         EXPECT_EQ(manager.GetScreenNumber(id), 1u);
     }
