@@ -5,12 +5,16 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
 #include "Vistrel/partition/ApplySavedCustomGrids.h"
+#include "Vistrel/partition/CurrentInstance.h"
 #include "Vistrel/partition/CustomGridSaveRequest.h"
 #include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/partition/MonitorWorkArea.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/CustomGridFixture.h"
 #include "Vistrel/partition/tests/PartitionMgrFixture.h"
 
@@ -245,15 +249,18 @@ TEST(SubtractRectTest, WhatIsKeptOfACellBesideAWindow)
     }
 }
 
-// The editor's save on the whole road: the partition plug-in's message
-// thread, its window tracker and partition manager, three screens.
-class SavedEvents : public IDataEvent {
+// The whole road: the partition plug-in's message thread, its window
+// tracker and partition manager, on a product with the displays and
+// display-service plug-ins; the tests post as the editor and the panel do.
+class RoadEvents : public IDataEvent {
 public:
     void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
     {
         std::lock_guard lock(mutex_);
         if (args->name == CustomGridsSavedEvent) {
             ++saved_;
+        } else if (const auto* snap = dynamic_cast<const DPSnapEventArgs*>(args)) {
+            snapped_.push_back(snap->window);
         }
     }
     int Saved()
@@ -261,15 +268,21 @@ public:
         std::lock_guard lock(mutex_);
         return saved_;
     }
+    std::vector<HWND> Snapped()
+    {
+        std::lock_guard lock(mutex_);
+        return snapped_;
+    }
 
 private:
     std::mutex mutex_;
     int saved_ = 0;
+    std::vector<HWND> snapped_;
 };
 
-class SavedGridsRoadTest : public Testing::CustomGridTest {
-protected:
-    SavedGridsRoadTest()
+class PartitionRoad {
+public:
+    explicit PartitionRoad(Testing::PluginTestProduct& product) : product_(product)
     {
         DPSync::SetOwnerThreadsForTest(false);
         product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) {
@@ -281,15 +294,32 @@ protected:
         product_.Register(PluginIds::Partition, Testing::MakePluginFactory([](IProduct* owner) {
                               return new DPPlugin_Vistrel(owner);
                           }));
-        product_.AddListener(EventType::Data, PluginIds::Partition, &events_);
+        product_.AddListener(EventType::Data, PluginIds::Partition, &events);
     }
-    ~SavedGridsRoadTest() override
+    ~PartitionRoad()
     {
-        product_.RemoveListener(EventType::Data, PluginIds::Partition, &events_);
+        product_.RemoveListener(EventType::Data, PluginIds::Partition, &events);
         product_.DeletePlugins();
         PartitionMessageQueue::Reset();
         DPSync::Destroy();
         DPSync::SetOwner(false);
+    }
+    PartitionRoad(const PartitionRoad&) = delete;
+    PartitionRoad& operator=(const PartitionRoad&) = delete;
+
+    // The plug-in, once its message thread has built the manager.
+    DPPlugin_Vistrel* Start()
+    {
+        EXPECT_NE(product_.GetPlugin(PluginIds::DisplayService), nullptr);
+        auto* plugin = dynamic_cast<DPPlugin_Vistrel*>(product_.GetPlugin(PluginIds::Partition));
+        EXPECT_NE(plugin, nullptr);
+        EXPECT_TRUE(Eventually([] { return CurrentPartitionManager() != nullptr; }));
+        return plugin;
+    }
+
+    static std::shared_ptr<PartitionMgr> Manager()
+    {
+        return std::dynamic_pointer_cast<PartitionMgr>(CurrentPartitionManager());
     }
 
     // Waits, on real time as a bound against a hang, until `done`.
@@ -302,15 +332,61 @@ protected:
         return done();
     }
 
-    SavedEvents events_;
+    RoadEvents events;
+
+private:
+    Testing::PluginTestProduct& product_;
 };
+
+class SavedGridsRoadTest : public Testing::CustomGridTest {
+protected:
+    PartitionRoad road_{product_};
+};
+
+class SnapRoadTest : public PartitionTests::PartitionDesktopTest {
+protected:
+    Testing::PluginTestProduct product_;
+    PartitionRoad road_{product_};
+};
+
+TEST_F(SnapRoadTest, APanelDropOverCellsPlacesTheWindowInANewCellOfItsOwn)
+{
+    DPPlugin_Vistrel* plugin = road_.Start();
+    ASSERT_NE(plugin, nullptr);
+    plugin->SetLayoutType(1, 0);
+
+    PartitionMessageQueue::Post({DP_MSG_SNAP_TO_NEW_CELL, Bits(notepad_),
+                                 ReleaseToMessage(std::make_unique<FractionRect>(FractionRect{1, 0, 0, 0.5f, 1})), 0});
+    // A snap after it shows when it has been carried out.
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(dialog_), PackCell(0, 2, 0), 0});
+    ASSERT_TRUE(PartitionRoad::Eventually([this] { return !road_.events.Snapped().empty(); }));
+
+    EXPECT_EQ(plugin->GetLayoutType(1), plugin->GetCurrentTemplateType());
+    const std::shared_ptr<PartitionMgr> manager = PartitionRoad::Manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(RectsOf(manager->CellsOf(1)), (Cells{Work1, {0, 0, 960, 1040}}));
+    auto tracker = std::dynamic_pointer_cast<WindowsMgr>(CurrentWindowTracker());
+    ASSERT_NE(tracker, nullptr);
+    const std::vector<SnappedWindow> records = tracker->Snapped();
+    const auto notepad = std::find_if(records.begin(), records.end(),
+                                      [this](const SnappedWindow& r) { return r.window == notepad_; });
+    ASSERT_NE(notepad, records.end());
+    EXPECT_EQ(notepad->cell, PackCell(0, 1, 1));
+    RECT placed{};
+    ASSERT_TRUE(Platform::GetWindowRect(notepad_, &placed));
+    // The left half with the invisible frame, a pixel more at the inner edge.
+    EXPECT_EQ(placed, (RECT{-7, 0, 968, 1047}));
+
+    // Stopping drops the editing model with the plug-ins it points to.
+    ASSERT_NE(CurrentInstance<DPCustomGrid>::Get(), nullptr);
+    plugin->Stop();
+    EXPECT_EQ(CurrentInstance<DPCustomGrid>::Get(), nullptr);
+}
 
 TEST_F(SavedGridsRoadTest, ThreeScreensSavedAfterTheGridsHideAreEachOnTheTemplateWithOneEvent)
 {
-    ASSERT_NE(product_.GetPlugin(PluginIds::DisplayService), nullptr);
-    auto* plugin = dynamic_cast<DPPlugin_Vistrel*>(product_.GetPlugin(PluginIds::Partition));
+    DPPlugin_Vistrel* plugin = road_.Start();
     ASSERT_NE(plugin, nullptr);
-    ASSERT_TRUE(Eventually([] { return CurrentPartitionManager() != nullptr; }));
     const std::int32_t current = plugin->GetCurrentTemplateType();
     const std::shared_ptr<DPCustomGrid> model = DPCustomGrid::Get(&product_);
     const std::map<std::uint32_t, Cells> drawn{
@@ -325,10 +401,10 @@ TEST_F(SavedGridsRoadTest, ThreeScreensSavedAfterTheGridsHideAreEachOnTheTemplat
     PartitionMessageQueue::Post({DP_MSG_HIDE_GRIDS, 0, 0, 0});
     PostCustomGridSave(BuildSaveRequest(*model));
     // The event comes last, after every screen's layout was applied.
-    ASSERT_TRUE(Eventually([this] { return events_.Saved() != 0; }));
+    ASSERT_TRUE(PartitionRoad::Eventually([this] { return road_.events.Saved() != 0; }));
 
-    EXPECT_EQ(events_.Saved(), 1);
-    auto manager = std::dynamic_pointer_cast<PartitionMgr>(CurrentPartitionManager());
+    EXPECT_EQ(road_.events.Saved(), 1);
+    const std::shared_ptr<PartitionMgr> manager = PartitionRoad::Manager();
     ASSERT_NE(manager, nullptr);
     for (auto [screen, cells] : drawn) {
         if (screen == 1) {
