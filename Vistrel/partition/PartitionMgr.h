@@ -60,13 +60,14 @@ public:
     void PreviewFraction(std::uint32_t display, float x, float y, float width, float height, HWND window) override;
     void HidePreview() override;
     std::vector<RECT> GridRectsOf(std::uint32_t display) const override;
-    void ApplySavedCustomGrids(const CustomGridSaveRequest& request) override;
 
-    // Grids made by snapping (PartitionMgrSnapGrids.cpp); they run on the
-    // partition message thread. Parts of a cell: 1 top half, 2 bottom half,
-    // 3 left, 4 right, 5 to 8 the top-left, top-right, bottom-left and
-    // bottom-right quarters. Cell ids are screen << 8 | cell number.
+    // Custom grids (PartitionMgrCustomGrids.cpp), on the partition message
+    // thread. Parts of a cell: 1 top half, 2 bottom half, 3 left, 4 right,
+    // 5 to 8 the top-left, top-right, bottom-left and bottom-right quarters.
+    // Cell ids are screen << 8 | cell number.
     //
+    // The editor's saved grids, cleaned up, become each screen's template.
+    void ApplySavedCustomGrids(const CustomGridSaveRequest& request) override;
     // A drop on a part of a built-in layout's cell switches the screen, stored,
     // to the finer built-in layout in which the part is a cell; that cell's id,
     // or -1 when no such layout exists and nothing changed.
