@@ -122,7 +122,12 @@ void Activate(HWND hwnd, DWORD thread)
         auto first = std::find_if(desktop.windows.begin(), found, [&](const DesktopWindow& w) {
             return w.parent == 0 && ((w.exStyle & WS_EX_TOPMOST) != 0) == topmost;
         });
-        std::rotate(first, found, found + 1);
+        // The windows it owns come along and stay above it.
+        const auto owned = [key](const DesktopWindow& w) { return w.owner == key; };
+        const auto group = std::stable_partition(first, desktop.windows.end(), [&](const DesktopWindow& w) {
+            return w.handle == key || owned(w);
+        });
+        std::stable_partition(first, group, owned);
         changed = desktop.foreground != key;
         desktop.foreground = key;
     });

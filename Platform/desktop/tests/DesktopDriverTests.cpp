@@ -3,6 +3,7 @@
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/WinEventHooks.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Platform/desktop/WindowZOrder.h"
 #include "Platform/desktop/tests/VirtualDesktopFixture.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,13 @@ TEST_F(DesktopDriverTest, ADragByTheCaptionMovesTheWindowWithTheEventsOfAMoveLoo
     EXPECT_EQ(pressed.window, notepad_);
     EXPECT_TRUE(ButtonDown());
     EXPECT_EQ(GetForegroundWindow(), notepad_) << "the press activates it";
+    std::vector<HWND> order;
+    for (const auto& w : TopLevelWindowsInZOrder()) {
+        if (w.hwnd == notepad_ || w.hwnd == dialog_ || w.hwnd == hung_) {
+            order.push_back(w.hwnd);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<HWND>{dialog_, notepad_, hung_})) << "its owned dialog stays above it";
 
     EXPECT_EQ(Driver::Move(450, 165).hit, Driver::Hit::Caption);
     EXPECT_TRUE(ButtonDown());
