@@ -10,8 +10,12 @@
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/SharedWindows.h"
+#include "Platform/desktop/VirtualDesktop.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
+#include "Platform/desktop/WindowPosition.h"
+
+#include <limits>
 
 namespace Simulators::DisplayService {
 
@@ -98,6 +102,119 @@ void SessionPipeService::Serve()
     }
 }
 
+namespace {
+
+// Far beyond any desktop, and far from overflowing a rectangle's sums.
+constexpr std::int64_t CoordinateLimit = 0x100000;
+
+bool InRange(std::uint32_t word)
+{
+    const auto value = static_cast<std::int32_t>(word);
+    return value >= -CoordinateLimit && value <= CoordinateLimit;
+}
+
+// Only other applications' windows of the virtual desktop are served: a
+// record never reaches the service's own windows.
+HWND DesktopWindowOf(const Lumira::PipeRecordView& record)
+{
+    const std::uint64_t value = record.Get(Lumira::SessionPipe::Window);
+    if (value < Platform::kVirtualWindowFirst || value >= Platform::kVirtualWindowEnd) {
+        return nullptr;
+    }
+    HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+    return Platform::IsWindow(window) ? window : nullptr;
+}
+
+// HWND_TOP, HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST or a window of the desktop.
+bool IsInsertAfter(std::uint64_t value)
+{
+    const auto signedValue = static_cast<std::int64_t>(value);
+    if (signedValue >= -2 && signedValue <= 1) {
+        return true;
+    }
+    return value >= Platform::kVirtualWindowFirst && value < Platform::kVirtualWindowEnd;
+}
+
+bool DoSetWindowPos(const Lumira::PipeRecordView& record, HWND window)
+{
+    using namespace Lumira::SessionPipe;
+    const std::uint64_t insertAfter = record.Get(InsertAfter);
+    if (!IsInsertAfter(insertAfter) || !InRange(record.Get(X)) || !InRange(record.Get(Y)) ||
+        !InRange(record.Get(Width)) || !InRange(record.Get(Height))) {
+        return false;
+    }
+    return Platform::SetWindowPos(window, reinterpret_cast<HWND>(static_cast<std::intptr_t>(insertAfter)),
+                                  static_cast<std::int32_t>(record.Get(X)), static_cast<std::int32_t>(record.Get(Y)),
+                                  static_cast<std::int32_t>(record.Get(Width)),
+                                  static_cast<std::int32_t>(record.Get(Height)), record.Get(PositionFlags)) != FALSE;
+}
+
+bool DoSetWindowPlacement(const Lumira::PipeRecordView& record, HWND window)
+{
+    using namespace Lumira::SessionPipe;
+    const RECT normal = record.Get(NormalPosition);
+    for (const std::uint32_t word :
+         {record.Get(MinimizedX), record.Get(MinimizedY), record.Get(MaximizedX), record.Get(MaximizedY),
+          static_cast<std::uint32_t>(normal.left), static_cast<std::uint32_t>(normal.top),
+          static_cast<std::uint32_t>(normal.right), static_cast<std::uint32_t>(normal.bottom)}) {
+        if (!InRange(word)) {
+            return false;
+        }
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(WINDOWPLACEMENT);
+    placement.flags = record.Get(PlacementFlags);
+    placement.showCmd = record.Get(PlacementShow);
+    placement.ptMinPosition = POINT{static_cast<LONG>(static_cast<std::int32_t>(record.Get(MinimizedX))),
+                                    static_cast<LONG>(static_cast<std::int32_t>(record.Get(MinimizedY)))};
+    placement.ptMaxPosition = POINT{static_cast<LONG>(static_cast<std::int32_t>(record.Get(MaximizedX))),
+                                    static_cast<LONG>(static_cast<std::int32_t>(record.Get(MaximizedY)))};
+    placement.rcNormalPosition = normal;
+    return Platform::SetWindowPlacement(window, &placement) != FALSE;
+}
+
+bool DoRestoreWindow(HWND window)
+{
+    if (Platform::IsIconic(window)) {
+        return Platform::OpenIcon(window) != FALSE;
+    }
+    return Platform::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE) != FALSE;
+}
+
+bool DoPostWindowMessage(const Lumira::PipeRecordView& record, HWND window)
+{
+    using namespace Lumira::SessionPipe;
+    return Platform::PostMessage(window, record.Get(Message), static_cast<WPARAM>(record.Get(WParam)),
+                                 static_cast<LPARAM>(record.Get(LParam))) != FALSE;
+}
+
+// The window operations 1 to 4 on the virtual desktop: true when done.
+bool DoWindowRequest(const Lumira::PipeRecordView& record)
+{
+    using namespace Lumira::SessionPipe;
+    if (record.Length() < RecordSize) {
+        return false;
+    }
+    HWND window = DesktopWindowOf(record);
+    if (window == nullptr) {
+        return false;
+    }
+    switch (record.Code()) {
+    case SetWindowPos:
+        return DoSetWindowPos(record, window);
+    case SetWindowPlacement:
+        return DoSetWindowPlacement(record, window);
+    case RestoreWindow:
+        return DoRestoreWindow(window);
+    case PostWindowMessage:
+        return DoPostWindowMessage(record, window);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void SessionPipeService::Answer(std::span<std::uint8_t> bytes)
 {
     NotifyWindows windows;
@@ -109,6 +226,10 @@ void SessionPipeService::Answer(std::span<std::uint8_t> bytes, const SessionKnob
     using namespace Lumira::SessionPipe;
     Lumira::PipeRecord record(bytes);
     const std::uint32_t code = record.Code();
+    if (code >= SetWindowPos && code <= PostWindowMessage) {
+        record.SetStatus(DoWindowRequest(record) ? 1 : 0);
+        return;
+    }
     if (code < AutoPivot || code > FirstRun) {
         // The status word carries the hit-test result (HTCLIENT) and key state
         // (1) of the hit tests and key-state requests; both read as status 1 too.

@@ -1,6 +1,8 @@
 // The display service's session helper: 512-byte pipe messages on the
-// session pipe of this session (each request kept; codes 1 to 31 answered
-// with status 1, hit tests with HTCLIENT, key states with 1; the all-in-one
+// session pipe of this session (each request kept; the window operations 1
+// to 4 carried out on the virtual desktop's windows, status 1 when done and 0
+// when the window is not there or a value is out of range; codes 5 to 31
+// answered with status 1, hit tests with HTCLIENT, key states with 1; the all-in-one
 // requests 1001 to 1007 by the knobs below; others with 0),
 // and its helper window of class "TarvoHelperWindowClass_NKVL", on or off,
 // which other processes of the root find. Only processes of this user are

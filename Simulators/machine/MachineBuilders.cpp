@@ -74,4 +74,16 @@ Platform::SimulatedMachine MakeTwoMonitorMachine()
     return machine;
 }
 
+bool GiveProductAdapter(Platform::SimulatedMachine& machine)
+{
+    for (auto& adapter : machine.adapters) {
+        if (adapter.id == "dgpu") {
+            adapter.subSysId = kProductAdapterSubSysId;
+            adapter.pnpDeviceId.clear(); // built again from the ids
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace Simulators

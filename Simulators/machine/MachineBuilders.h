@@ -26,4 +26,11 @@ Platform::MachineAdapter& AddAdapter(Platform::SimulatedMachine& machine, Platfo
 // and {1920, 0, 3840, 1080}; the desktop tests of other applications' windows stand on it.
 Platform::SimulatedMachine MakeTwoMonitorMachine();
 
+// The subsystem id of the product line's own discrete adapter.
+inline constexpr std::uint32_t kProductAdapterSubSysId = 0x26011E2B;
+
+// Makes the machine's discrete adapter ("dgpu") the product line's own, as
+// the all-in-one models have it; false when the machine has none.
+bool GiveProductAdapter(Platform::SimulatedMachine& machine);
+
 } // namespace Simulators

@@ -2,11 +2,16 @@
 // for every process started there: machine.json (the default machine unless one
 // is there already), desktop.json (the default desktop over it, likewise), the registry values its hardware stands behind, and the
 // WMI board row. Prints "ready", then waits for SIGINT or SIGTERM.
+// `--product-adapter` (or NORVIK_MACHINE_PRODUCT_ADAPTER=on) gives the
+// machine's discrete adapter the product line's subsystem id, in machine.json
+// too when it is there already.
+#include "Platform/core/Environment.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/DesktopBuilders.h"
+#include "Simulators/machine/MachineBuilders.h"
 #include "Simulators/machine/RegistrySeeds.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -28,9 +34,20 @@ bool WriteBaseBoardRow(const Platform::SimulatedMachine& machine)
     return Platform::WriteFileAtomic(Platform::StateRoot() / "wmi.json", wmi.dump(2));
 }
 
+bool WantsProductAdapter(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--product-adapter") {
+            return true;
+        }
+    }
+    const auto knob = Platform::GetEnvironmentVariable("NORVIK_MACHINE_PRODUCT_ADAPTER");
+    return knob && *knob == "on";
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -44,6 +61,18 @@ int main()
     if (!std::filesystem::exists(Platform::MachineFilePath()) && !Platform::SetCurrentMachine(*machine)) {
         std::cerr << "norvik-machine-sim: cannot write " << Platform::MachineFilePath().string() << std::endl;
         return 1;
+    }
+    if (WantsProductAdapter(argc, argv)) {
+        bool given = false;
+        if (!Platform::UpdateCurrentMachine(
+                [&](Platform::SimulatedMachine& changed) { given = Simulators::GiveProductAdapter(changed); }) ||
+            !given) {
+            std::cerr << "norvik-machine-sim: the machine has no discrete adapter \"dgpu\" to make the product's"
+                      << std::endl;
+            return 1;
+        }
+        machine = Platform::CurrentMachine();
+        std::cerr << "norvik-machine-sim: the discrete adapter is the product line's own" << std::endl;
     }
     if (!std::filesystem::exists(Platform::DesktopFilePath()) &&
         !Platform::SetCurrentDesktop(Simulators::DefaultDesktop(*machine))) {

@@ -2,6 +2,8 @@
 
 #include "Vistrel/partition/BuiltInLayouts.h"
 #include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/IDPSCToolBar.h"
 #include "Vistrel/partition/LayoutTypes.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
@@ -15,6 +17,7 @@
 #include "Platform/desktop/Window.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace Lumira {
@@ -204,7 +207,27 @@ std::uint32_t DPPlugin_Vistrel::GetThumbnailFrameColor(std::uint32_t& argb) { re
 std::uint32_t DPPlugin_Vistrel::GetThumbnailCellColor(std::uint32_t& argb) { return argb = 0xFF005177u; }
 
 void DPPlugin_Vistrel::DrawThumbnail(std::uint32_t, ThumbnailBitmap*, const std::vector<RECT>&) {}
-void DPPlugin_Vistrel::LayoutToolbar(std::uint32_t, IDPSCToolBar*) {}
+void DPPlugin_Vistrel::LayoutToolbar(std::uint32_t, IDPSCToolBar* toolbar)
+{
+    if (toolbar == nullptr) {
+        return;
+    }
+    DPSCToolBarMetrics metrics;
+    metrics.width = 428;
+    metrics.height = 80;
+    metrics.buttonHeight = 60;
+    metrics.buttonTopMargin = 17;
+    DPSCToolBarMetrics::Set(metrics);
+    const LONG top = metrics.buttonTopMargin;
+    const LONG bottom = top + metrics.buttonHeight;
+    // Save stands apart on the left; the others follow in a row.
+    toolbar->SetButtonRect(3, RECT{10, top, 70, bottom});
+    toolbar->SetButtonRect(2, RECT{146, top, 206, bottom});
+    toolbar->SetButtonRect(1, RECT{216, top, 276, bottom});
+    toolbar->SetButtonRect(5, RECT{286, top, 346, bottom});
+    toolbar->SetButtonRect(4, RECT{356, top, 416, bottom});
+    toolbar->SetTooltips(true);
+}
 bool DPPlugin_Vistrel::IsToolbarButtonShown(std::uint32_t, std::uint32_t button) { return button - 1 < 5; }
 
 bool DPPlugin_Vistrel::GetItemSize(std::int32_t& width, std::int32_t& height)
@@ -220,10 +243,20 @@ bool DPPlugin_Vistrel::GetToolbarBackground(std::uint32_t, std::string& name)
     return true;
 }
 
-bool DPPlugin_Vistrel::GetToolbarButtonImages(std::uint32_t, std::uint32_t, std::string&, std::string&, std::string&,
-                                              std::string&)
+bool DPPlugin_Vistrel::GetToolbarButtonImages(std::uint32_t, std::uint32_t button, std::string& normal,
+                                              std::string& hover, std::string& pressed, std::string& disabled)
 {
-    return false;
+    static constexpr std::array<std::string_view, 5> Bases = {"dp_btn_remove", "dp_btn_undo", "dp_btn_save",
+                                                              "dp_btn_exit", "dp_btn_eraseall"};
+    if (button - 1 >= Bases.size()) {
+        return false;
+    }
+    const std::string base(Bases[button - 1]);
+    normal = base + "_off_200.png";
+    hover = base + "_over_200.png";
+    pressed = base + "_down_200.png";
+    disabled = hover;
+    return true;
 }
 
 } // namespace Lumira

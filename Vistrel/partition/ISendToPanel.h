@@ -26,7 +26,8 @@ public:
 
     virtual ~ISendToPanel() = default;
 
-    // The panel's windows; on the partition plug-in's window thread.
+    // The panel's windows, laid out with the partition plug-in's
+    // customisation when it has one; on the plug-in's window thread.
     virtual void Create() = 0;
     virtual void Rebuild() = 0;
     virtual void Redraw() = 0;

@@ -466,11 +466,8 @@ void PartitionMgr::CloseGrids(std::uint32_t display, bool show)
 
 void PartitionMgr::HidePreview()
 {
-    const HWND preview = PartitionOverlay::PreviewWindow();
-    if (PartitionOverlay::ExchangePreviewShown(false)) {
-        HideWindow(preview);
-    }
-    HideWindow(preview);
+    (void)PartitionOverlay::ExchangePreviewShown(false);
+    HideWindow(PartitionOverlay::PreviewWindow());
 }
 
 void PartitionMgr::ShowPreviewAt(const RECT& rect, HWND insertAfter)

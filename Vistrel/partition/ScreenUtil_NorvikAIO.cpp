@@ -3,34 +3,30 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
 
-#include <vector>
 
 namespace Lumira {
 
 std::string ScreenUtil_NorvikAIO::GetDisplayName(const DisplayInfo& record)
 {
-    // A screen's clones are the active displays that show its source.
-    std::vector<DisplayInfo> active;
-    std::vector<const DisplayInfo*> clones;
-    if (displays_ != nullptr && !record.adapterDeviceName.empty() && displays_->GetActiveDisplays(active)) {
-        for (const auto& display : active) {
-            if (display.adapterDeviceName == record.adapterDeviceName) {
-                clones.push_back(&display);
-            }
-        }
-    }
-    if (clones.size() >= 2) {
+    // A cloned screen is named by every display of its group.
+    if (record.inCloneGroup && record.cloneMembers.size() >= 2) {
         std::string joined;
-        for (const DisplayInfo* clone : clones) {
+        for (const std::uint32_t member : record.cloneMembers) {
+            DisplayInfo clone;
+            if (displays_ == nullptr || !displays_->GetDisplayInfo(member, clone)) {
+                continue;
+            }
             if (!joined.empty()) {
                 joined += " | ";
             }
-            joined += clone->monitorName.empty() ? std::string(GenericName) : clone->monitorName;
+            joined += clone.monitorName.empty() ? std::string(GenericName) : clone.monitorName;
             if (joined.size() > 4 * MaxNameUnits) {
                 break; // already past what the name can hold
             }
         }
-        return Limited(joined);
+        if (!joined.empty()) {
+            return Limited(joined);
+        }
     }
     if (record.monitorName.empty()) {
         return GenericName;

@@ -306,6 +306,12 @@ TEST_F(PartitionMgrTest, PreviewOfACellIsShownTopmostWithoutActivation)
     EXPECT_EQ(WindowRect(preview), (RECT{0, 520, 960, 1040}));
     manager_->PreviewCell(0, false, nullptr);
     EXPECT_FALSE(Platform::IsWindowVisible(preview));
+
+    // The message thread's close of the preview.
+    manager_->PreviewCell(PackCell(0, 1, 1), true, nullptr);
+    ASSERT_TRUE(Platform::IsWindowVisible(preview));
+    manager_->HidePreview();
+    EXPECT_FALSE(Platform::IsWindowVisible(preview));
 }
 
 TEST_F(PartitionMgrTest, PreviewOnAnUndividedDisplayCoversTheWholeWorkArea)

@@ -12,6 +12,7 @@
 #include "Platform/com/ComRuntime.h"
 #include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/KeyState.h"
+#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/OperationLog.h"
@@ -404,6 +405,16 @@ TEST_F(ServicePluginTest, WithTheHelperWindowOperationsGoToTheSessionHelper)
     ASSERT_TRUE(plugin_.IsHelperWindowPresent());
     HWND window = Window();
     const std::uint64_t handle = reinterpret_cast<std::uintptr_t>(window);
+    // The window operations act on other applications' windows only.
+    Platform::VirtualDesktop desktop;
+    auto& editor = desktop.windows.emplace_back();
+    editor.handle = desktop.NextHandle();
+    editor.className = "Notepad";
+    editor.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    editor.rect = RECT{100, 100, 900, 700};
+    const std::uint64_t otherHandle = editor.handle;
+    HWND other = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(otherHandle));
+    ASSERT_TRUE(Platform::SetCurrentDesktop(desktop));
     using Fields = std::vector<std::pair<std::size_t, std::uint64_t>>;
     WINDOWPLACEMENT placement;
     placement.flags = 2;
@@ -420,15 +431,15 @@ TEST_F(ServicePluginTest, WithTheHelperWindowOperationsGoToTheSessionHelper)
         Fields u64s;
         Fields u32s;
     } cases[] = {
-        {"set window pos", [&] { return plugin_.SetWindowPos(window, HWND_TOPMOST, -5, 6, 70, 80, SWP_NOACTIVATE); }, 1,
-         {{12, handle}, {20, 0xFFFFFFFFFFFFFFFFull}},
+        {"set window pos", [&] { return plugin_.SetWindowPos(other, HWND_TOPMOST, -5, 6, 70, 80, SWP_NOACTIVATE); }, 1,
+         {{12, otherHandle}, {20, 0xFFFFFFFFFFFFFFFFull}},
          {{28, 0xFFFFFFFBu}, {32, 6}, {36, 70}, {40, 80}, {44, SWP_NOACTIVATE}}},
-        {"set window placement", [&] { return plugin_.SetWindowPlacement(window, placement); }, 2, {{12, handle}},
+        {"set window placement", [&] { return plugin_.SetWindowPlacement(other, placement); }, 2, {{12, otherHandle}},
          {{20, 2}, {24, SW_SHOWMAXIMIZED}, {28, 0xFFFFFFFFu}, {32, 0xFFFFFFFEu}, {36, 3}, {40, 4}, {44, 5}, {48, 6},
           {52, 7}, {56, 8}}},
-        {"restore", [&] { return plugin_.RestoreWindow(window); }, 3, {{12, handle}}, {}},
-        {"post", [&] { return plugin_.PostWindowMessage(window, 0x9001, 4, -1); }, 4,
-         {{12, handle}, {24, 4}, {32, 0xFFFFFFFFFFFFFFFFull}}, {{20, 0x9001}}},
+        {"restore", [&] { return plugin_.RestoreWindow(other); }, 3, {{12, otherHandle}}, {}},
+        {"post", [&] { return plugin_.PostWindowMessage(other, 0x9001, 4, -1); }, 4,
+         {{12, otherHandle}, {24, 4}, {32, 0xFFFFFFFFFFFFFFFFull}}, {{20, 0x9001}}},
         {"hit test point", [&] { return plugin_.HitTestPoint(window, 300, 2, hit); }, 7,
          {{12, handle}, {24, 0}, {32, (2u << 16) | 300u}}, {{20, 0}}},
         {"key state", [&] { return plugin_.GetAsyncKeyState(-1, key); }, 8, {{12, 0xFFFFFFFFFFFFFFFFull}}, {}},
