@@ -3,6 +3,8 @@
 #include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Platform/gdiplus/GdiDrawing.h"
+#include "Platform/gdiplus/GdiObjects.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -109,6 +111,37 @@ TEST_F(MonitorPicturesTest, ALayeredWindowAtAlpha91OverAWhiteFrameGivesTheBlende
 
     ShowWindow(hwnd, SW_HIDE);
     EXPECT_EQ(PixelAt(*DrawMonitorPicture(1), 410, 610), 0xFFFFFFFFu) << "a hidden window shows nothing";
+    DestroyWindow(hwnd);
+}
+
+TEST_F(MonitorPicturesTest, PaintedLayeredWindowsShowAtTheirConstantAlphaWithTheirColourKeyCutOut)
+{
+    (void)LayeredWindowWith(RECT{0, 0, 1, 1}, 0); // registers the class
+    HWND hwnd = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOPMOST, "PictureTarget", "", WS_POPUP, 400, 600, 40, 20,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, 400, 600, 40, 20, SWP_SHOWWINDOW));
+    EXPECT_EQ(PixelAt(*DrawMonitorPicture(1), 410, 610), 0xFFFFFFFFu) << "no attributes yet: nothing shows";
+
+    ASSERT_TRUE(SetLayeredWindowAttributes(hwnd, 0x00FF00FFu, 91, LWA_ALPHA | LWA_COLORKEY));
+    HDC dc = GetDC(hwnd);
+    HBRUSH grey = CreateSolidBrush(0x00808080u);
+    HBRUSH key = CreateSolidBrush(0x00FF00FFu);
+    const RECT left{0, 0, 20, 20};
+    const RECT right{20, 0, 40, 20};
+    EXPECT_TRUE(FillRect(dc, &left, grey));
+    EXPECT_TRUE(FillRect(dc, &right, key));
+    ReleaseDC(hwnd, dc);
+    DeleteObject(grey);
+    DeleteObject(key);
+
+    const auto picture = DrawMonitorPicture(1);
+    ASSERT_TRUE(picture);
+    // 0x80 at alpha 91 over white: 128 * 91 / 255 + 255 * 164 / 255 = 210.
+    const std::uint32_t blended = PixelAt(*picture, 410, 610);
+    for (int shift : {0, 8, 16}) {
+        EXPECT_NEAR(static_cast<int>((blended >> shift) & 0xFFu), 210, 1);
+    }
+    EXPECT_EQ(PixelAt(*picture, 430, 610), 0xFFFFFFFFu) << "the colour key is a hole";
     DestroyWindow(hwnd);
 }
 
