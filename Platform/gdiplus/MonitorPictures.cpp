@@ -194,20 +194,33 @@ std::optional<GdiPixels> DrawMonitorPicture(std::size_t number)
     return pixels;
 }
 
+namespace {
+
+bool Write(const Monitor& monitor, std::size_t number)
+{
+    Surface surface = Draw(monitor);
+    std::string png;
+    if (!surface || cairo_surface_write_to_png_stream(surface.get(), &AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    const std::filesystem::path path = MonitorPicturePath(number);
+    return CreateDirectoryChain(path.parent_path()) && WriteFileAtomic(path, png);
+}
+
+} // namespace
+
+bool WriteMonitorPicture(std::size_t number)
+{
+    const std::vector<Monitor> monitors = Monitors();
+    return number != 0 && number <= monitors.size() && Write(monitors[number - 1], number);
+}
+
 std::size_t WriteMonitorPictures()
 {
     const std::vector<Monitor> monitors = Monitors();
     std::size_t written = 0;
     for (std::size_t i = 0; i < monitors.size(); ++i) {
-        Surface surface = Draw(monitors[i]);
-        std::string png;
-        if (!surface || cairo_surface_write_to_png_stream(surface.get(), &AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
-            continue;
-        }
-        const std::filesystem::path path = MonitorPicturePath(i + 1);
-        if (CreateDirectoryChain(path.parent_path()) && WriteFileAtomic(path, png)) {
-            ++written;
-        }
+        written += Write(monitors[i], i + 1) ? 1 : 0;
     }
     return written;
 }

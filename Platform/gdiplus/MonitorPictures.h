@@ -22,6 +22,8 @@ std::filesystem::path MonitorPicturePath(std::size_t number);
 // ARGB; nullopt for a monitor that is not there.
 std::optional<GdiPixels> DrawMonitorPicture(std::size_t number);
 
+// Writes monitor `number`'s picture; false for a monitor that is not there or a failed write.
+[[nodiscard]] bool WriteMonitorPicture(std::size_t number);
 // Writes every monitor's picture; answers how many were written.
 std::size_t WriteMonitorPictures();
 

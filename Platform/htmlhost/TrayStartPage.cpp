@@ -60,18 +60,21 @@ bool MenuHolds(const std::vector<MenuItem>& items, unsigned id)
     return false;
 }
 
-// "monitor<N>.png" for N from 1 to 99; nothing else names a picture.
-bool IsPictureName(const std::string& name)
+// N of "monitor<N>.png" for N from 1 to 99; nothing else names a picture.
+std::optional<std::size_t> PictureNumber(const std::string& name)
 {
     constexpr std::string_view prefix = "monitor";
     constexpr std::string_view suffix = ".png";
     if (name.size() <= prefix.size() + suffix.size() || name.size() > prefix.size() + suffix.size() + 2 ||
         name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return false;
+        return std::nullopt;
     }
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    return digits.front() != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits.front() == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::stoul(digits));
 }
 
 } // namespace
@@ -119,10 +122,12 @@ function addItems(menu, items, nested) {
     addItems(menu, item.items, true);
   }
 }
+// Resolves once every picture has loaded (or failed to).
 function refreshScreens() {
-  for (const img of document.querySelectorAll("#screens img")) {
+  return Promise.all([...document.querySelectorAll("#screens img")].map(img => new Promise(done => {
+    img.onload = img.onerror = () => done();
     img.src = "/desktop/" + img.dataset.name + "?token=" + encodeURIComponent(token) + "&t=" + Date.now();
-  }
+  })));
 }
 call("tray.pictures").then(names => {
   const screens = document.getElementById("screens");
@@ -208,19 +213,20 @@ std::optional<std::string> HandleTrayCall(const std::string& method, const std::
     return std::nullopt;
 }
 
-void ServeMonitorPictures(HtmlHost& host, std::function<std::size_t()> write)
+void ServeMonitorPictures(HtmlHost& host, std::function<bool(std::size_t number)> write)
 {
     // One drawing at a time: the page asks for every monitor at once.
     auto mutex = std::make_shared<std::mutex>();
     host.AddFileRoute("desktop/", [write = std::move(write), mutex](const std::string& rest)
                                       -> std::optional<std::filesystem::path> {
-        if (!IsPictureName(rest)) {
+        const std::optional<std::size_t> number = PictureNumber(rest);
+        if (!number) {
             return std::nullopt;
         }
         {
             std::lock_guard lock(*mutex);
             if (write) {
-                (void)write();
+                (void)write(*number);
             }
         }
         std::filesystem::path path = StateRoot() / "desktop" / rest;

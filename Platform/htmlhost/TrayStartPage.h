@@ -29,7 +29,7 @@ const std::string& TrayStartPageHtml();
 std::optional<std::string> HandleTrayCall(const std::string& method, const std::vector<std::string>& args);
 
 // Before the host starts: "desktop/monitor<N>.png" serves
-// <StateRoot()>/desktop/monitor<N>.png after `write` has redrawn the pictures.
-void ServeMonitorPictures(HtmlHost& host, std::function<std::size_t()> write);
+// <StateRoot()>/desktop/monitor<N>.png after `write` (N) has redrawn it.
+void ServeMonitorPictures(HtmlHost& host, std::function<bool(std::size_t number)> write);
 
 } // namespace Platform

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     auto endSession = [](HWND window) { static_cast<void>(Platform::PostMessage(window, WM_ENDSESSION, 0, 0)); };
     // The pages' host: its start page is the notification area.
     Platform::HtmlHost pageHost;
-    Platform::ServeMonitorPictures(pageHost, &Platform::WriteMonitorPictures);
+    Platform::ServeMonitorPictures(pageHost, &Platform::WriteMonitorPicture);
     // Scripts press, move and release the mouse on the desktop through it (scripts/desktop).
     Platform::DesktopDriver::DriverSocket desktopDriver;
     theApp.SetBeforeMessageLoop([&](HWND window) {

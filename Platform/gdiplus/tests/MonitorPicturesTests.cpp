@@ -161,6 +161,12 @@ TEST_F(MonitorPicturesTest, EachMonitorsPictureIsWrittenAsAPngOfItsSize)
         EXPECT_EQ(big(20), height);
     }
     EXPECT_EQ(MonitorPicturePath(1), Root() / "desktop" / "monitor1.png");
+    std::filesystem::remove(MonitorPicturePath(2));
+    EXPECT_TRUE(WriteMonitorPicture(2));
+    EXPECT_TRUE(std::filesystem::exists(MonitorPicturePath(2)));
+    EXPECT_FALSE(WriteMonitorPicture(0));
+    EXPECT_FALSE(WriteMonitorPicture(3));
+    EXPECT_FALSE(std::filesystem::exists(MonitorPicturePath(3)));
 }
 
 } // namespace

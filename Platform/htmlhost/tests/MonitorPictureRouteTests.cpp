@@ -21,10 +21,13 @@ TEST_F(MonitorPictureRouteTest, OnlyMonitorPicturesAreServedEachDrawnAfreshForIt
     std::ofstream(Root() / "desktop" / "driver.sock") << "not a picture";
     std::atomic<int> drawn{0};
     HtmlHost host;
-    ServeMonitorPictures(host, [&] {
+    ServeMonitorPictures(host, [&](std::size_t number) {
         const int n = ++drawn;
+        if (number != 1) {
+            return false;
+        }
         std::ofstream(Root() / "desktop" / "monitor1.png") << "picture " << n;
-        return std::size_t{1};
+        return true;
     });
     ASSERT_TRUE(host.Start({}, {}));
     httplib::Client client("127.0.0.1", host.Port());
