@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+#ifdef NORVIK_SANITIZE
+// Cairo's text finds fonts through fontconfig, which keeps its caches until
+// the process ends; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace Platform {
 
 namespace {
