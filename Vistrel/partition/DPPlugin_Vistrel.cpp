@@ -192,10 +192,6 @@ bool DPPlugin_Vistrel::IsSnappableWindow(HWND window)
     return title != "Form1" && title != "Microsoft Store" && !IsMakerToolTitle(title);
 }
 
-} // namespace Lumira
-
-namespace Lumira {
-
 std::int32_t DPPlugin_Vistrel::GetBorderWidth() { return 8; }
 std::int32_t DPPlugin_Vistrel::GetPadding() { return 2; }
 std::int32_t DPPlugin_Vistrel::GetMargin() { return 6; }
