@@ -35,3 +35,9 @@ ATOM RegisterClassEx(const WNDCLASSEX& windowClass)
 }
 
 } // namespace Platform
+
+namespace Platform {
+
+ULONG_PTR GetClassLongPtr(HWND, int) { return 0; }
+
+} // namespace Platform

@@ -177,6 +177,27 @@ std::shared_ptr<GdiPixels> SelectedPixels(HDC dc)
     return bitmap == objects.bitmaps.end() ? nullptr : bitmap->second;
 }
 
+std::shared_ptr<GdiPixels> BitmapPixels(HBITMAP bitmap)
+{
+    auto& objects = Table();
+    std::lock_guard lock(objects.mutex);
+    const auto found = objects.bitmaps.find(bitmap);
+    return found == objects.bitmaps.end() ? nullptr : found->second;
+}
+
+HBITMAP CreateBitmapFromPixels(GdiPixels pixels)
+{
+    if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > MaxSide || pixels.height > MaxSide ||
+        pixels.argb.size() != static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height)) {
+        return nullptr;
+    }
+    auto& objects = Table();
+    std::lock_guard lock(objects.mutex);
+    const HBITMAP bitmap = NewHandle<HBITMAP>(objects);
+    objects.bitmaps[bitmap] = std::make_shared<GdiPixels>(std::move(pixels));
+    return bitmap;
+}
+
 std::size_t LiveGdiObjectsForTest()
 {
     auto& objects = Table();

@@ -124,6 +124,10 @@ Status GdipDisposeImage(GpImage* image)
     return Ok;
 }
 
+Status GdipCreateBitmapFromHICON(HICON, GpBitmap**) { return NotImplemented; }
+
+Status GdipCreateHBITMAPFromBitmap(GpBitmap*, HBITMAP*, ARGB) { return NotImplemented; }
+
 Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics)
 {
     if (!graphics) {

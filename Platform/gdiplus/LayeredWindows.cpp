@@ -66,6 +66,10 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
     return TRUE;
 }
 
+BOOL SetLayeredWindowAttributes(HWND, COLORREF, BYTE, DWORD) { return FALSE; }
+
+BOOL GetLayeredWindowAttributes(HWND, COLORREF*, BYTE*, DWORD*) { return FALSE; }
+
 std::optional<LayeredWindowImage> LayeredWindowImageForTest(HWND window)
 {
     auto& images = Table();
