@@ -13,6 +13,7 @@ inline constexpr UINT SWP_NOZORDER = 0x0004;
 inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline constexpr UINT SWP_DEFERERASE = 0x2000;
 
 inline constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
 

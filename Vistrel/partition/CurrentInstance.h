@@ -25,6 +25,19 @@ public:
         // The old one is released outside the lock: its destructor may call back.
     }
 
+    // Clears the holder only when it holds `value`, so a newer one stays.
+    static void ClearIf(const T* value)
+    {
+        Holder& holder = TheHolder();
+        std::shared_ptr<T> old;
+        {
+            std::lock_guard lock(holder.mutex);
+            if (holder.current.get() == value) {
+                old = std::move(holder.current);
+            }
+        }
+    }
+
     static std::shared_ptr<T> Get()
     {
         Holder& holder = TheHolder();

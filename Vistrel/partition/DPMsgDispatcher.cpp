@@ -4,9 +4,12 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Vistrel/partition/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
+#include "Vistrel/partition/ISendToPanel.h"
 #include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/WindowChecks.h"
@@ -64,6 +67,18 @@ void DPMsgDispatcher::Start(Hooks hooks)
     if (Held()) {
         return;
     }
+    if (!IsRunning() && hooks.makeTracker) {
+        // Published before the thread runs, so the first message finds it.
+        std::shared_ptr<IWindowTracker> tracker = hooks.makeTracker();
+        if (tracker) {
+            SetCurrentWindowTracker(tracker);
+            if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+                panel->Create();
+            }
+        }
+        std::lock_guard lock(mutex_);
+        tracker_ = std::move(tracker);
+    }
     {
         std::lock_guard lock(mutex_);
         if (!thread_.joinable()) {
@@ -97,12 +112,21 @@ void DPMsgDispatcher::Start(Hooks hooks)
 void DPMsgDispatcher::Stop()
 {
     std::thread worker;
+    std::shared_ptr<IWindowTracker> tracker;
     {
         std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) {
-            return;
-        }
         worker = std::move(thread_);
+        tracker = std::move(tracker_);
+    }
+    // First nobody finds them: the menu, the grid windows and the panel ask the holders.
+    if (tracker) {
+        if (std::shared_ptr<IPartitionManager> manager = tracker->PartitionManager()) {
+            ClearCurrentPartitionManager(manager.get());
+        }
+        ClearCurrentWindowTracker(tracker.get());
+    }
+    if (!worker.joinable()) {
+        return;
     }
     PartitionMessageQueue::SetPostListener(nullptr);
     {
@@ -200,18 +224,54 @@ void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
             manager->OpenGrids(display, message.param2 != 0);
         }
         break;
+    case DP_MSG_ACTIVATE_WINDOW:
+        if (tracker) {
+            tracker->ActivateWindow(WindowOf(message.param1));
+        }
+        break;
+    case DP_MSG_PREVIEW_CELL:
+        if (manager) {
+            const auto cell = static_cast<std::uint32_t>(message.param2);
+            manager->PreviewCell(cell, cell != 0, WindowOf(message.param1));
+        }
+        break;
     case DP_MSG_SNAP_WINDOW:
     case DP_MSG_SNAP_WINDOW_FULL: {
         HWND window = WindowOf(message.param1);
         if (manager) {
-            manager->PreviewCell(0, false, window);
+            manager->HidePreview();
         }
         if (tracker) {
             tracker->SnapToCell(window, static_cast<std::uint32_t>(message.param2),
                                 message.message == DP_MSG_SNAP_WINDOW_FULL);
+            if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+                panel->Show(false);
+            }
         }
         if (hooks_.snapped) {
             hooks_.snapped(window);
+        }
+        break;
+    }
+    case DP_MSG_SEND_TO_PANEL:
+        if (tracker) {
+            tracker->ShowSendToPanel(message.param2 == 1, WindowOf(message.param1));
+        }
+        if (message.param2 != 1 && manager) {
+            manager->HidePreview();
+        }
+        break;
+    case DP_MSG_SNAP_TO_NEW_CELL:
+    case DP_MSG_PLACE_AT_FRACTION: {
+        // Ours to free, whoever carries it out.
+        const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2);
+        if (tracker && where) {
+            HWND window = WindowOf(message.param1);
+            if (message.message == DP_MSG_SNAP_TO_NEW_CELL) {
+                tracker->SnapToNewCell(window, *where);
+            } else {
+                (void)tracker->PlaceAtFraction(window, *where);
+            }
         }
         break;
     }
@@ -282,7 +342,10 @@ void DPMsgDispatcher::DragStart(HWND window)
         idle();
         return;
     }
-    (void)StepDrag(now, true);
+    const int direction = StepDrag(now, true);
+    if (Drag().state == 2) {
+        OpenPanelForDrag(window, start, direction);
+    }
 
     std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
     if (tracker) {
@@ -290,17 +353,45 @@ void DPMsgDispatcher::DragStart(HWND window)
             (void)Platform::SetWindowPos(window, nullptr, 0, 0, restore->right - restore->left,
                                          restore->bottom - restore->top, SWP_NOMOVE | SWP_NOZORDER);
         }
+        if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+            panel->SetDraggedWindow(window);
+        }
     }
+}
+
+void DPMsgDispatcher::OpenPanelForDrag(HWND window, POINT cursor, int direction)
+{
+    std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
+    std::shared_ptr<ISendToPanel> panel = tracker ? tracker->SendToPanel() : nullptr;
+    if (!panel) {
+        return;
+    }
+    (void)Platform::SendMessage(panel->MessageWindow(), ISendToPanel::BuildPanelMessage, 0, 0);
+    panel->SetDraggedWindow(window);
+    panel->PlaceNearCursor(cursor, direction);
+    panel->Show(true);
 }
 
 void DPMsgDispatcher::DragStep()
 {
-    if (Drag().state != 1) {
+    const DragState drag = Drag();
+    if (drag.state == -1) {
         return;
     }
     POINT p{};
     (void)Platform::GetCursorPos(&p);
-    (void)StepDrag(p, false);
+    if (drag.state == 2) {
+        std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
+        if (std::shared_ptr<ISendToPanel> panel = tracker ? tracker->SendToPanel() : nullptr) {
+            panel->FollowCursor(p);
+            panel->TrackDrag(p);
+        }
+        return;
+    }
+    const int direction = StepDrag(p, false);
+    if (Drag().state == 2) {
+        OpenPanelForDrag(drag.window, p, direction);
+    }
 }
 
 void DPMsgDispatcher::DragEnd(HWND window)
@@ -310,6 +401,9 @@ void DPMsgDispatcher::DragEnd(HWND window)
         drag_.state = -1;
     }
     if (std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker()) {
+        if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+            panel->Show(false);
+        }
         tracker->DropOnPanel(window);
         tracker->ForgetIfMoved(window);
     }
@@ -361,6 +455,10 @@ void DPMsgDispatcher::DisplaysChanged()
     if (tracker) {
         tracker->ResnapAll(0);
         tracker->RebuildDisplayLabels();
+        if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+            panel->Rebuild();
+            panel->Redraw();
+        }
     }
 }
 

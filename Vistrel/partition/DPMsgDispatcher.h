@@ -16,6 +16,8 @@
 
 namespace Lumira {
 
+class IWindowTracker;
+
 class DPMsgDispatcher {
 public:
     // The longest a delay message holds the thread.
@@ -29,6 +31,9 @@ public:
         std::function<int(std::uint32_t)> layoutTypeOf;
         // "SnapToGrid" for a window just snapped.
         std::function<void(HWND)> snapped;
+        // Builds the window tracker at the start; without it the current
+        // tracker is left as it is.
+        std::function<std::shared_ptr<IWindowTracker>()> makeTracker;
     };
 
     struct DragState {
@@ -49,8 +54,10 @@ public:
 
     // Starts the thread unless it runs, then posts DP_MSG_STARTED.
     void Start(Hooks hooks);
-    // Wakes any wait of a handler, lets the message being carried out finish
-    // and joins the thread; queued messages stay queued. A second stop does nothing.
+    // Withdraws the tracker and its partition manager from their holders
+    // first, so nobody finds them any more, then wakes any wait of a handler,
+    // lets the message being carried out finish, joins the thread and destroys
+    // the tracker; queued messages stay queued. A second stop does nothing.
     void Stop();
     bool IsRunning() const;
     // While held, Start starts no thread: posts stay queued for a test of
@@ -70,6 +77,8 @@ private:
     void DragStart(HWND window);
     void DragStep();
     void DragEnd(HWND window);
+    // The send-to panel opens for the dragged window near the cursor.
+    void OpenPanelForDrag(HWND window, POINT cursor, int direction);
     int StepDrag(POINT& p, bool pressed);
     void DisplaysChanged();
 
@@ -91,6 +100,8 @@ private:
     std::thread thread_;
     Hooks hooks_;
     DragState drag_;
+    // The one this dispatcher built; lives from its start to its stop.
+    std::shared_ptr<IWindowTracker> tracker_;
 };
 
 } // namespace Lumira

@@ -8,6 +8,7 @@
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/partition/PartitionCell.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -176,6 +177,9 @@ void DesktopPartitonPlugin::CreateMainWindow()
             const DPSnapEventArgs event(snapped);
             owner->RaiseData(Id, &event);
         }
+    };
+    hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
+        return std::make_shared<WindowsMgr>(displays_, this, service_);
     };
     dispatcher_.Start(std::move(hooks));
 }

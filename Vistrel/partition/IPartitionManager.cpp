@@ -14,4 +14,9 @@ std::shared_ptr<IPartitionManager> CurrentPartitionManager()
     return CurrentInstance<IPartitionManager>::Get();
 }
 
+void ClearCurrentPartitionManager(const IPartitionManager* manager)
+{
+    CurrentInstance<IPartitionManager>::ClearIf(manager);
+}
+
 } // namespace Lumira

@@ -20,10 +20,25 @@ public:
     virtual void RefreshDisplayAreas() = 0;
     // The display indexes of the display-area map, in order.
     virtual std::vector<std::uint32_t> DisplayIndexes() const = 0;
+    // The cells of a fraction rectangle made one cell of the display's custom
+    // grid; its packed cell, 0 when none was made.
+    virtual std::uint32_t PlaceWindowInCustomGrid(std::uint32_t, float, float, float, float) { return 0; }
+    // The preview of a rectangle given as fractions of the display's work area.
+    virtual void PreviewFraction(std::uint32_t /*display*/, float /*x*/, float /*y*/, float /*width*/,
+                                 float /*height*/, HWND /*window*/)
+    {
+    }
+    // Hides the cell preview when it is shown.
+    virtual void HidePreview() {}
+    // What a display's grid window draws: its cells relative to the work area,
+    // in key order, copied so the painter holds no lock while it draws.
+    virtual std::vector<RECT> GridRectsOf(std::uint32_t /*display*/) const { return {}; }
 };
 
 // The holder keeps the manager alive while a caller uses it; the fixture's reset clears it.
 void SetCurrentPartitionManager(std::shared_ptr<IPartitionManager> manager);
 std::shared_ptr<IPartitionManager> CurrentPartitionManager();
+// Clears the holder when it holds this manager.
+void ClearCurrentPartitionManager(const IPartitionManager* manager);
 
 } // namespace Lumira

@@ -14,4 +14,9 @@ std::shared_ptr<IWindowTracker> CurrentWindowTracker()
     return CurrentInstance<IWindowTracker>::Get();
 }
 
+void ClearCurrentWindowTracker(const IWindowTracker* tracker)
+{
+    CurrentInstance<IWindowTracker>::ClearIf(tracker);
+}
+
 } // namespace Lumira

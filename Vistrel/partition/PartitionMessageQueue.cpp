@@ -1,6 +1,7 @@
 #include "Vistrel/partition/PartitionMessageQueue.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Vistrel/partition/FractionRect.h"
 
 #include <mutex>
 #include <utility>
@@ -68,9 +69,18 @@ void SetPostListener(std::function<void()> listener)
 void Reset()
 {
     Queue& queue = TheQueue();
-    std::lock_guard lock(queue.mutex);
-    queue.messages.clear();
-    queue.listener = nullptr;
+    std::vector<PartitionMessage> dropped;
+    {
+        std::lock_guard lock(queue.mutex);
+        dropped = std::exchange(queue.messages, {});
+        queue.listener = nullptr;
+    }
+    // Records that carry a rectangle own it.
+    for (const PartitionMessage& message : dropped) {
+        if (message.message == DP_MSG_SNAP_TO_NEW_CELL || message.message == DP_MSG_PLACE_AT_FRACTION) {
+            (void)TakeFromMessage(message.param2);
+        }
+    }
 }
 
 } // namespace Lumira::PartitionMessageQueue

@@ -1,0 +1,37 @@
+#include "Platform/desktop/Cursors.h"
+
+#include "Platform/core/ProcessReset.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Platform {
+
+namespace {
+
+// Distinct non-null values that name no window, menu or icon.
+constexpr std::uintptr_t CursorHandleBase = 0x7C000000u;
+
+std::atomic<HCURSOR>& Current()
+{
+    static std::atomic<HCURSOR> current{nullptr};
+    static const bool registered = (RegisterProcessReset([] { current = nullptr; }), true);
+    (void)registered;
+    return current;
+}
+
+} // namespace
+
+HCURSOR LoadCursor(HINSTANCE instance, int cursorId)
+{
+    if (instance != nullptr || (cursorId != IDC_ARROW && cursorId != IDC_CROSS)) {
+        return nullptr;
+    }
+    return reinterpret_cast<HCURSOR>(CursorHandleBase + static_cast<std::uintptr_t>(cursorId));
+}
+
+HCURSOR SetCursor(HCURSOR cursor) { return Current().exchange(cursor); }
+
+HCURSOR GetCursor() { return Current().load(); }
+
+} // namespace Platform

@@ -1,0 +1,556 @@
+#include "Vistrel/partition/PartitionMgr.h"
+
+#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/DPMainWindow.h"
+#include "Vistrel/partition/LayoutCells.h"
+#include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/WindowChecks.h"
+
+#include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/features/IDesktopPartition.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/jobs/Delegate.h"
+#include "Vistrel/core/system/WindowsVersion.h"
+#include "Vistrel/core/threads/ILumiraThread.h"
+#include "Vistrel/core/threads/IWorkToken.h"
+
+#include "Platform/core/Text.h"
+#include "Platform/desktop/Cursors.h"
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowPosition.h"
+#include "Platform/display/DisplaySettings.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+namespace Lumira {
+
+namespace {
+
+// Feature flag bits the manager tests.
+constexpr std::uint32_t FlagCurrentDisplayGrids = 0x100;
+constexpr std::uint32_t FlagPreviewOwnSize = 0x800;
+constexpr std::uint32_t FlagMakerOnlyA = 0x8000;
+constexpr std::uint32_t FlagMakerOnlyB = 0x10000;
+
+constexpr std::uint32_t PreviewShowFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
+constexpr std::uint32_t HideFlags = SWP_HIDEWINDOW | SWP_NOZORDER;
+
+bool Contains(const RECT& rect, LONG x, LONG y)
+{
+    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
+}
+
+// The sum kept inside the 32-bit range: the panel's fractions are not checked.
+LONG ClampedSum(LONG a, LONG b)
+{
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<LONG>(std::clamp<std::int64_t>(sum, std::numeric_limits<LONG>::min(),
+                                                     std::numeric_limits<LONG>::max()));
+}
+
+bool HasCells(std::uint32_t display) { return display >= 1 && display <= MaxCellDisplay; }
+
+// The plug-in as the source of a display's fraction layouts.
+class PartitionRects : public ILayoutRectsSource {
+public:
+    explicit PartitionRects(IDesktopPartition& partition) : partition_(partition) {}
+    bool GetTemplateRects(std::uint32_t display, DPRects& rects, std::int32_t templateIndex) override
+    {
+        return partition_.GetTemplateRects(display, rects, templateIndex);
+    }
+    bool GetDefaultGrid(std::uint32_t display, DPRects& rects) override
+    {
+        return partition_.GetDefaultGrid(display, rects);
+    }
+
+private:
+    IDesktopPartition& partition_;
+};
+
+void HideWindow(HWND window)
+{
+    if (window != nullptr) {
+        (void)Platform::SetWindowPos(window, nullptr, 0, 0, 0, 0, HideFlags);
+    }
+}
+
+// The window's own size centred in the work area.
+RECT CentredOwnSize(HWND window, const RECT& work)
+{
+    RECT own{};
+    (void)Platform::GetWindowRect(window, &own);
+    const LONG width = own.right - own.left;
+    const LONG height = own.bottom - own.top;
+    const LONG left = work.left + ((work.right - work.left) - width) / 2;
+    const LONG top = work.top + ((work.bottom - work.top) - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
+} // namespace
+
+PartitionMgr::PartitionMgr(IDisplay* displays, IDesktopPartition* partition)
+    : displays_(displays), partition_(partition)
+{
+}
+
+PartitionMgr::~PartitionMgr()
+{
+    std::lock_guard lock(lock_);
+    areas_.clear();
+    for (CellMap& map : cells_) {
+        map.clear();
+    }
+}
+
+std::uint32_t PartitionMgr::FeatureFlags() const { return partition_ ? partition_->GetFeatureFlags() : 0; }
+
+// Areas.
+
+void PartitionMgr::RefreshDisplayAreas()
+{
+    std::vector<DisplayInfo> screens;
+    if (displays_ == nullptr || !displays_->GetScreens(screens)) {
+        screens.clear();
+    }
+    std::map<std::uint32_t, DisplayArea> fresh;
+    for (const DisplayInfo& screen : screens) {
+        Platform::DEVMODEW mode;
+        const std::u16string device = Platform::Utf8ToUtf16(screen.adapterDeviceName);
+        if (!Platform::EnumDisplaySettingsW(device.c_str(), Platform::ENUM_CURRENT_SETTINGS, &mode)) {
+            continue;
+        }
+        DisplayArea area;
+        area.display = {mode.dmPosition.x, mode.dmPosition.y,
+                        mode.dmPosition.x + static_cast<LONG>(mode.dmPelsWidth),
+                        mode.dmPosition.y + static_cast<LONG>(mode.dmPelsHeight)};
+        area.workArea = area.display;
+        if (screen.primary) {
+            RECT work{};
+            if (Platform::SystemParametersInfo(Platform::SPI_GETWORKAREA, 0, &work, 0)) {
+                area.workArea = work;
+            }
+        } else if (HMONITOR monitor = Platform::MonitorFromPoint({area.display.left, area.display.top},
+                                                                 Platform::MONITOR_DEFAULTTONULL)) {
+            Platform::MONITORINFOEXA info;
+            if (Platform::GetMonitorInfoA(monitor, &info)) {
+                area.workArea = info.rcWork;
+            }
+        }
+        area.offsetX = area.workArea.left - area.display.left;
+        area.offsetY = area.workArea.top - area.display.top;
+        const std::uint32_t index = displays_->GetScreenNumber(screen.displayId);
+        area.index = static_cast<std::int32_t>(index);
+        fresh[index] = area;
+    }
+    std::lock_guard lock(lock_);
+    areas_ = std::move(fresh);
+    listedDisplays_ = static_cast<std::uint32_t>(screens.size());
+}
+
+std::vector<std::uint32_t> PartitionMgr::DisplayIndexes() const
+{
+    std::lock_guard lock(lock_);
+    std::vector<std::uint32_t> indexes;
+    for (const auto& entry : areas_) {
+        indexes.push_back(entry.first);
+    }
+    return indexes;
+}
+
+std::uint32_t PartitionMgr::ListedDisplays() const
+{
+    std::lock_guard lock(lock_);
+    return listedDisplays_;
+}
+
+std::size_t PartitionMgr::AreaCount() const
+{
+    std::lock_guard lock(lock_);
+    return areas_.size();
+}
+
+std::optional<DisplayArea> PartitionMgr::DisplayAreaOf(std::uint32_t index) const
+{
+    std::lock_guard lock(lock_);
+    const auto found = areas_.find(index);
+    if (found == areas_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::map<std::uint32_t, DisplayArea> PartitionMgr::AreasSnapshot() const
+{
+    std::lock_guard lock(lock_);
+    return areas_;
+}
+
+RECT PartitionMgr::WorkAreaOf(std::uint32_t display) const
+{
+    const std::optional<DisplayArea> area = DisplayAreaOf(display);
+    return area ? area->workArea : RECT{};
+}
+
+// Cells.
+
+bool PartitionMgr::ApplyLayout(std::uint32_t display, int layoutType, int store)
+{
+    if (display > AreaCount()) {
+        return false;
+    }
+    if (store != 0 && partition_ != nullptr) {
+        (void)partition_->StoreLayoutType(display, layoutType);
+    }
+    if (display != 0) {
+        return BuildCells(display, layoutType);
+    }
+    const bool builtIn = (layoutType >= 0 && layoutType <= 8) || layoutType == 11 || layoutType == 12;
+    if (!builtIn) {
+        return false;
+    }
+    bool applied = true;
+    for (std::uint32_t index : DisplayIndexes()) {
+        applied = BuildCells(index, layoutType) && applied;
+    }
+    return applied;
+}
+
+bool PartitionMgr::BuildCells(std::uint32_t display, int layoutType)
+{
+    // Cell keys have room for displays 1 to 8; a ninth screen gets no cells.
+    if (!HasCells(display) || partition_ == nullptr) {
+        return false;
+    }
+    LayoutArea area;
+    area.stored = WorkAreaOf(display);
+    Platform::MONITORINFOEXA info;
+    if (GetDisplayMonitorInfo(displays_, display, info)) {
+        area.monitor = info.rcWork;
+    }
+    area.windows7 = IsWindowsVersionOrGreater(1);
+    PartitionRects source(*partition_);
+    std::optional<AppliedLayout> applied = CellsForLayout(layoutType, display, area, source);
+    if (!applied) {
+        return false;
+    }
+    CellMap cells;
+    for (const PartitionCell& cell : applied->cells) {
+        cells[cell.key] = cell;
+    }
+    std::lock_guard lock(lock_);
+    cells_[display] = std::move(cells);
+    return true;
+}
+
+void PartitionMgr::ClearCells(std::uint32_t display)
+{
+    std::lock_guard lock(lock_);
+    if (display == 0) {
+        for (CellMap& map : cells_) {
+            map.clear();
+        }
+    } else if (HasCells(display)) {
+        cells_[display].clear();
+    }
+}
+
+std::vector<PartitionCell> PartitionMgr::CellsOf(std::uint32_t display) const
+{
+    std::vector<PartitionCell> cells;
+    if (!HasCells(display)) {
+        return cells;
+    }
+    std::lock_guard lock(lock_);
+    for (const auto& entry : cells_[display]) {
+        cells.push_back(entry.second);
+    }
+    return cells;
+}
+
+std::optional<PartitionCell> PartitionMgr::FindCell(std::uint32_t packedCell) const
+{
+    const std::uint32_t display = PackedDisplay(packedCell);
+    if (!HasCells(display)) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(lock_);
+    const CellMap& map = cells_[display];
+    const auto found = map.find(packedCell & 0xFFFF);
+    if (found == map.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::vector<RECT> PartitionMgr::GridRectsOf(std::uint32_t display) const
+{
+    std::vector<RECT> rects;
+    if (!HasCells(display)) {
+        return rects;
+    }
+    std::lock_guard lock(lock_);
+    const auto area = areas_.find(display);
+    if (area == areas_.end()) {
+        return rects;
+    }
+    const RECT& work = area->second.workArea;
+    for (const auto& entry : cells_[display]) {
+        const RECT& r = entry.second.rect;
+        rects.push_back({r.left - work.left, r.top - work.top, r.right - work.left, r.bottom - work.top});
+    }
+    return rects;
+}
+
+// Look-ups.
+
+bool PartitionMgr::FindDisplayAt(LONG x, LONG y, DisplayArea& out) const
+{
+    for (const auto& [index, area] : AreasSnapshot()) {
+        if (Contains(area.display, x, y)) {
+            out = area;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t PartitionMgr::FindCellAt(POINT point, RECT& rect) const
+{
+    for (const auto& [index, area] : AreasSnapshot()) {
+        if (!Contains(area.workArea, point.x, point.y)) {
+            continue;
+        }
+        for (const PartitionCell& cell : CellsOf(index)) {
+            if (cell.key != 0 && ZoneContains(cell.zone, point)) {
+                rect = cell.rect;
+                return cell.key;
+            }
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void PartitionMgr::ToWorkspace(RECT& rect) const
+{
+    const LONG x = static_cast<LONG>((std::int64_t{rect.left} + rect.right) / 2);
+    const LONG y = static_cast<LONG>((std::int64_t{rect.top} + rect.bottom) / 2);
+    DisplayArea area;
+    if (!FindDisplayAt(x, y, area)) {
+        return;
+    }
+    rect.left -= area.offsetX;
+    rect.right -= area.offsetX;
+    rect.top -= area.offsetY;
+    rect.bottom -= area.offsetY;
+}
+
+// Overlay windows.
+
+HWND PartitionMgr::EnsureOverlayWindows()
+{
+    if (HWND preview = PartitionOverlay::PreviewWindow(); preview != nullptr && Platform::IsWindow(preview)) {
+        return preview;
+    }
+    if (partition_ == nullptr) {
+        return nullptr;
+    }
+    const std::weak_ptr<PartitionMgr> self = weak_from_this();
+    const HWND owner = DPMainWindow::Get();
+    const Delegate job(std::make_shared<ActionJob>([self, owner](ActionJob&, JobResult&, IWorkToken*) {
+        if (std::shared_ptr<PartitionMgr> manager = self.lock()) {
+            SetCurrentPartitionManager(manager);
+        }
+        (void)PartitionOverlay::Create(owner, CurrentPartitionManager() != nullptr);
+        (void)Platform::SetCursor(Platform::LoadCursor(nullptr, IDC_ARROW));
+    }));
+    std::shared_ptr<IWorkToken> token;
+    if (!partition_->RunOnWindowThread(job, &token, ILumiraThread::PostInlineOrPriority)) {
+        DebugPrintW("[PartitionMgr::EnsureOverlayWindows] the window thread took no job\n");
+        return nullptr;
+    }
+    if (!token) {
+        DebugPrintW("[PartitionMgr::EnsureOverlayWindows] no work token: no overlay windows\n");
+        return nullptr;
+    }
+    (void)token->Wait(OverlayWaitMs);
+    return PartitionOverlay::PreviewWindow();
+}
+
+bool PartitionMgr::SkippedByMaker(std::uint32_t display)
+{
+    const std::uint32_t flags = FeatureFlags();
+    if ((flags & FlagMakerOnlyA) == 0 || (flags & FlagMakerOnlyB) == 0 || displays_ == nullptr) {
+        return false;
+    }
+    DisplayInfo info;
+    const std::uint32_t id = displays_->GetScreenByNumber(display);
+    if (id == 0 || !displays_->GetDisplayInfo(id, info)) {
+        return true;
+    }
+    const std::string_view maker = info.manufacturer;
+    return maker.find("AUS") == std::string_view::npos && maker.find("ASUS") == std::string_view::npos;
+}
+
+void PartitionMgr::ShowGridWindows(std::uint32_t display, bool show)
+{
+    (void)PartitionOverlay::ExchangePreviewShown(show);
+    if (EnsureOverlayWindows() == nullptr) {
+        return;
+    }
+    POINT cursor{};
+    (void)Platform::GetCursorPos(&cursor);
+    std::vector<std::uint32_t> targets;
+    if (display != 0) {
+        targets.push_back(display);
+    } else {
+        const auto count = static_cast<std::uint32_t>(AreaCount());
+        for (std::uint32_t index = 1; index <= count; ++index) {
+            targets.push_back(index);
+        }
+    }
+    for (std::uint32_t target : targets) {
+        if (SkippedByMaker(target)) {
+            continue;
+        }
+        const std::optional<DisplayArea> area = DisplayAreaOf(target);
+        const HWND grid = PartitionOverlay::GridWindowOf(target);
+        if (!area || grid == nullptr) {
+            continue;
+        }
+        if (!show) {
+            HideWindow(grid);
+            continue;
+        }
+        const RECT& work = area->workArea;
+        (void)Platform::SetWindowPos(grid, HWND_TOPMOST, work.left, work.top, work.right - work.left,
+                                     work.bottom - work.top, SWP_SHOWWINDOW);
+        PartitionOverlay::Redraw(grid);
+        if (Contains(work, cursor.x, cursor.y)) {
+            (void)Platform::SetForegroundWindow(grid);
+        }
+    }
+}
+
+void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
+{
+    if (PartitionOverlay::ExchangeCustomising(true)) {
+        return;
+    }
+    if (display == 0 && (FeatureFlags() & FlagCurrentDisplayGrids) != 0 && displays_ != nullptr) {
+        display = displays_->GetScreenNumber(displays_->GetCurrentDisplay());
+    }
+    // Without the grid editor the grids are shown and its start is posted all the same.
+    ShowGridWindows(display, show);
+    if (HWND first = PartitionOverlay::FirstGridWindow()) {
+        (void)Platform::PostMessage(first, WM_COMMAND, PartitionOverlay::StartEditorCommand,
+                                    static_cast<LPARAM>(display));
+    }
+}
+
+void PartitionMgr::CloseGrids(std::uint32_t display, bool show)
+{
+    (void)PartitionOverlay::ExchangeCustomising(false);
+    ShowGridWindows(display, show);
+}
+
+// Previews.
+
+void PartitionMgr::HidePreview()
+{
+    (void)PartitionOverlay::ExchangePreviewShown(false);
+    HideWindow(PartitionOverlay::PreviewWindow());
+}
+
+void PartitionMgr::ShowPreviewAt(const RECT& rect, HWND insertAfter)
+{
+    (void)Platform::SetWindowPos(PartitionOverlay::PreviewWindow(), insertAfter, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, PreviewShowFlags);
+}
+
+void PartitionMgr::PreviewCell(std::uint32_t packedCell, bool show, HWND window)
+{
+    if (PartitionOverlay::ExchangePreviewShown(false)) {
+        HideWindow(PartitionOverlay::PreviewWindow());
+    }
+    const HWND preview = EnsureOverlayWindows();
+    if (preview == nullptr) {
+        return;
+    }
+    if (!show) {
+        HideWindow(preview);
+        return;
+    }
+    const std::uint32_t display = PackedDisplay(packedCell);
+    std::uint32_t number = PackedCellNumber(packedCell);
+    if (partition_ != nullptr && partition_->GetLayoutType(display) == 0) {
+        number = 0;
+    }
+    const std::optional<PartitionCell> cell = FindCell(CellKey(display, number));
+    if (!cell) {
+        return;
+    }
+    RECT rect = cell->rect;
+    if (const std::uint32_t span = PackedSpan(packedCell); span != 0) {
+        (void)WindowChecks::SplitRect(static_cast<int>(span), rect);
+    }
+    if (cell->key == 0) {
+        return;
+    }
+    if (window != nullptr) {
+        const RECT work = WorkAreaOf(display);
+        const std::uint32_t flags = FeatureFlags();
+        if ((flags & FlagPreviewOwnSize) != 0) {
+            rect = CentredOwnSize(window, work);
+        } else {
+            WindowChecks::FitWindowRect(window, rect, work, flags);
+        }
+    }
+    ShowPreviewAt(rect, HWND_TOPMOST);
+}
+
+void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, float width, float height, HWND window)
+{
+    if (PartitionOverlay::ExchangePreviewShown(false)) {
+        HideWindow(PartitionOverlay::PreviewWindow());
+    }
+    const HWND preview = EnsureOverlayWindows();
+    if (preview == nullptr) {
+        return;
+    }
+    if (!Platform::IsWindow(window)) {
+        HideWindow(preview);
+        return;
+    }
+    const RECT work = WorkAreaOf(display);
+    const LONG w = work.right - work.left;
+    const LONG h = work.bottom - work.top;
+    RECT rect;
+    rect.left = ClampedSum(work.left, TruncateToLong(x * static_cast<float>(w)));
+    rect.top = ClampedSum(work.top, TruncateToLong(y * static_cast<float>(h)));
+    rect.right = ClampedSum(rect.left, TruncateToLong(static_cast<float>(w) * width));
+    rect.bottom = ClampedSum(rect.top, TruncateToLong(static_cast<float>(h) * height));
+    const std::uint32_t flags = FeatureFlags();
+    if ((flags & FlagPreviewOwnSize) != 0) {
+        rect = CentredOwnSize(window, work);
+    } else {
+        WindowChecks::FitWindowRect(window, rect, work, flags);
+    }
+    ShowPreviewAt(rect, window);
+}
+
+void PartitionMgr::OnGridClick(POINT, HWND)
+{
+    // The click belongs to the grid editor's model; without it there is nothing to edit.
+    (void)PartitionOverlay::TakePendingClick();
+}
+
+} // namespace Lumira

@@ -1,0 +1,617 @@
+#include "Vistrel/partition/WindowsMgr.h"
+
+#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/DPSync.h"
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/IPartitionManager.h"
+#include "Vistrel/partition/ISendToPanel.h"
+#include "Vistrel/partition/PartitionCell.h"
+#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+
+#include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
+#include "Vistrel/plugins/testing/MachineDisplays.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/ServicePluginDoubles.h"
+#include "Vistrel/plugins/testing/WindowServiceDouble.h"
+
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowPosition.h"
+#include "Platform/machine/CurrentMachine.h"
+#include "Platform/shm/MemoryProtection.h"
+
+#include "Simulators/display_service/GenericPipeService.h"
+#include "Simulators/display_service/SessionPipeService.h"
+#include "Simulators/machine/MachineBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Lumira {
+namespace {
+
+using Testing::WindowServiceCall;
+
+RECT NormalRect(HWND window)
+{
+    WINDOWPLACEMENT placement;
+    EXPECT_TRUE(Platform::GetWindowPlacement(window, &placement));
+    return placement.rcNormalPosition;
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    EXPECT_TRUE(Platform::GetWindowRect(window, &rect));
+    return rect;
+}
+
+// Layout type 1 (two columns) on both screens unless a test changes it.
+class TrackerPartition : public Testing::PartitionDouble {
+public:
+    using PartitionDouble::PartitionDouble;
+    std::map<std::uint32_t, std::int32_t> layouts{{1, 1}, {2, 1}};
+    std::uint32_t flags = 0;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> stored;
+
+    std::int32_t GetLayoutType(std::uint32_t display) override
+    {
+        const auto found = layouts.find(display);
+        return found != layouts.end() ? found->second : -1;
+    }
+    std::uint32_t GetFeatureFlags() override { return flags; }
+    bool IsSnappableWindow(HWND) override { return true; }
+    bool StoreLayoutType(std::uint32_t display, std::int32_t layoutType) override
+    {
+        stored.emplace_back(display, layoutType);
+        return true;
+    }
+};
+
+// A send-to panel that answers its drop state and records what it was told.
+class PanelDouble : public ISendToPanel {
+public:
+    PanelDropState state;
+    HWND dragged = nullptr;
+    std::vector<std::string> told;
+    std::vector<POINT> drops;
+
+    void Create() override { told.push_back("Create"); }
+    void Rebuild() override { told.push_back("Rebuild"); }
+    void Redraw() override { told.push_back("Redraw"); }
+    void UpdateScreenSlot(std::uint32_t, int) override { told.push_back("UpdateScreenSlot"); }
+    void Show(bool show) override { told.push_back(show ? "Show" : "Hide"); }
+    void SetDraggedWindow(HWND window) override { dragged = window; }
+    HWND DraggedWindow() const override { return dragged; }
+    void Drop(POINT cursor) override { drops.push_back(cursor); }
+    FractionRect ZoneFraction(std::uint32_t screen, const RECT& rect) override
+    {
+        return FractionRect{static_cast<std::int32_t>(screen), static_cast<float>(rect.left) / 100.0f,
+                            static_cast<float>(rect.top) / 100.0f, 0.5f, 0.5f};
+    }
+    void PlaceOverWorkArea(POINT) override {}
+    void PlaceNearCursor(POINT, int) override { told.push_back("PlaceNearCursor"); }
+    void FollowCursor(POINT) override {}
+    void TrackDrag(POINT) override {}
+    PanelDropState DropState() const override { return state; }
+    void ResetDropState() override
+    {
+        state = PanelDropState{};
+        told.push_back("ResetDropState");
+    }
+    HWND MessageWindow() const override { return nullptr; }
+    HWND PanelWindow() const override { return nullptr; }
+};
+
+class WindowsMgrTest : public PartitionTests::PartitionDesktopTest {
+protected:
+    WindowsMgrTest() { Build(); }
+
+    void Build(WindowsMgr::Parts parts = {})
+    {
+        tracker_.reset();
+        tracker_ = std::make_unique<WindowsMgr>(&displays_, &partition_, &service_, std::move(parts));
+        service_.ClearCalls();
+    }
+
+    PartitionMgr& Manager() { return static_cast<PartitionMgr&>(*tracker_->PartitionManager()); }
+
+    RECT CellOf(std::uint32_t display, std::uint32_t cell)
+    {
+        const std::optional<PartitionCell> found = Manager().FindCell(PackCell(0, display, cell));
+        EXPECT_TRUE(found.has_value()) << display << "/" << cell;
+        return found ? found->rect : RECT{};
+    }
+
+    bool IsRecorded(HWND window) const { return tracker_->RestoreRectOf(window).has_value(); }
+
+    std::vector<std::string> Operations() const
+    {
+        std::vector<std::string> names;
+        for (const WindowServiceCall& call : service_.Calls()) {
+            names.push_back(call.operation);
+        }
+        return names;
+    }
+
+    Testing::PluginTestProduct product_;
+    TrackerPartition partition_{&product_};
+    Testing::MachineDisplays displays_;
+    Testing::WindowServiceDouble service_;
+    std::unique_ptr<WindowsMgr> tracker_;
+};
+
+TEST_F(WindowsMgrTest, NotepadGoesIntoTheSecondColumnWithItsInvisibleFrameAndKeepsItsSizeForADrag)
+{
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 2), false);
+
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"SetWindowPlacement", "SetWindowPlacement"}));
+    const std::optional<RECT> restore = tracker_->RestoreRectOf(notepad_);
+    ASSERT_TRUE(restore.has_value());
+    EXPECT_EQ(restore->right - restore->left, 800);
+    EXPECT_EQ(restore->bottom - restore->top, 600);
+}
+
+TEST_F(WindowsMgrTest, ASecondSnapKeepsTheSizeFromBeforeTheFirst)
+{
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 1), false);
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 2), false);
+
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    const std::optional<RECT> restore = tracker_->RestoreRectOf(notepad_);
+    ASSERT_TRUE(restore.has_value());
+    EXPECT_EQ(*restore, (RECT{100, 100, 900, 700}));
+
+    // Already where the cell puts it: nothing to place.
+    service_.ClearCalls();
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 2), false);
+    EXPECT_TRUE(service_.Calls().empty());
+    EXPECT_TRUE(IsRecorded(notepad_));
+}
+
+TEST_F(WindowsMgrTest, AWindowWithoutAMaximizeBoxKeepsItsSizeAtTheCellsCorner)
+{
+    tracker_->SnapToCell(dialog_, PackCell(0, 1, 2), false);
+
+    const RECT cell = CellOf(1, 2);
+    EXPECT_EQ(WindowRect(dialog_), (RECT{cell.left, cell.top, cell.left + 480, cell.top + 360}));
+    ASSERT_EQ(service_.Calls().size(), 1u);
+    EXPECT_EQ(service_.Calls()[0].operation, "SetWindowPos");
+    EXPECT_EQ(service_.Calls()[0].flags, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(IsRecorded(dialog_));
+}
+
+// While the display service's helper window is there, its session helper
+// moves the window, with the same result.
+TEST_F(WindowsMgrTest, WithTheServicesHelperWindowTheSnapGoesThroughTheService)
+{
+    Platform::InstallCrypt32Module();
+    Simulators::DisplayService::GenericPipeService generic;
+    ASSERT_TRUE(generic.Start());
+    Simulators::DisplayService::SessionPipeService session;
+    ASSERT_TRUE(session.Start());
+    session.SetHelperWindow(true);
+    Zentu_ServicePlugin service(&product_);
+    ASSERT_TRUE(service.IsHelperWindowPresent());
+    {
+        WindowsMgr tracker(&displays_, &partition_, &service);
+        tracker.SnapToCell(notepad_, PackCell(0, 1, 2), false);
+        tracker.SnapToCell(dialog_, PackCell(0, 1, 1), false);
+        EXPECT_TRUE(tracker.RestoreRectOf(notepad_).has_value());
+        EXPECT_TRUE(tracker.RestoreRectOf(dialog_).has_value());
+    }
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    EXPECT_EQ(WindowRect(dialog_), (RECT{0, 0, 480, 360}));
+    EXPECT_EQ(session.Requests().size(), 3u) << "two placements and a move";
+    session.Stop();
+    session.SetHelperWindow(false);
+}
+
+TEST_F(WindowsMgrTest, AWindowMovedToAScreenOfAnotherDpiTakesTheRawCellFirstAndItsPlacementTenMsLater)
+{
+    tracker_->SnapToCell(notepad_, PackCell(0, 2, 1), false);
+
+    const std::vector<WindowServiceCall> calls = service_.Calls();
+    ASSERT_EQ(Operations(), (std::vector<std::string>{"SetWindowPos", "SetWindowPlacement", "SetWindowPlacement"}));
+    EXPECT_EQ(calls[0].rect, CellOf(2, 1));
+    EXPECT_EQ(calls[0].flags, SWP_NOZORDER);
+    EXPECT_EQ(calls[1].tick - calls[0].tick, WindowsMgr::DpiSettleMs);
+    EXPECT_TRUE(IsRecorded(notepad_));
+}
+
+TEST_F(WindowsMgrTest, AFailedPlacementLeavesNoRecordAndAFailedMoveIsMadeHere)
+{
+    service_.refuse = true;
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 2), false);
+    EXPECT_FALSE(IsRecorded(notepad_));
+
+    // The service refused the move; the window is moved here all the same.
+    tracker_->SnapToCell(dialog_, PackCell(0, 1, 2), false);
+    EXPECT_EQ(WindowRect(dialog_).left, CellOf(1, 2).left);
+    EXPECT_TRUE(IsRecorded(dialog_));
+}
+
+TEST_F(WindowsMgrTest, MissingCellsAndDisplaysSnapNothing)
+{
+    for (std::uint32_t cell : {PackCell(0, 1, 99), PackCell(0, 7, 1), 0u}) {
+        tracker_->SnapToCell(notepad_, cell, false);
+    }
+    EXPECT_TRUE(service_.Calls().empty());
+    EXPECT_TRUE(tracker_->Snapped().empty());
+}
+
+// Where the snap put the window (fitted, frame-widened, at its own size) is
+// where the drag's end finds it: the record stays; one pixel off, it goes.
+TEST_F(WindowsMgrTest, ADropKeepsTheRecordOnlyWhileTheWindowIsWhereTheSnapPutIt)
+{
+    const struct {
+        const char* name;
+        HWND window;
+        std::uint32_t cell;
+    } cases[] = {
+        {"frame widened", notepad_, PackCell(0, 1, 2)},
+        {"own size", dialog_, PackCell(0, 1, 1)},
+        {"half of a cell", notepad_, PackCell(3, 1, 1)},
+        {"other DPI, unaware", legacy_, PackCell(0, 2, 2)},
+    };
+    for (const auto& c : cases) {
+        HWND window = c.window;
+        tracker_->SnapToCell(window, c.cell, false);
+        ASSERT_TRUE(IsRecorded(window)) << c.name;
+
+        tracker_->ForgetIfMoved(window);
+        EXPECT_TRUE(IsRecorded(window)) << c.name << ": dropped back where it was";
+
+        const RECT now = WindowRect(window);
+        ASSERT_TRUE(Platform::SetWindowPos(window, nullptr, now.left + 1, now.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        tracker_->ForgetIfMoved(window);
+        EXPECT_FALSE(IsRecorded(window)) << c.name << ": dropped elsewhere";
+    }
+}
+
+TEST_F(WindowsMgrTest, ResnapPutsWindowsBackUnlessTheirScreenHasAnotherLayout)
+{
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 2), false);
+    ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+
+    partition_.layouts[1] = 4;
+    tracker_->ResnapAll(0);
+    EXPECT_EQ(WindowRect(notepad_).left, 10) << "the layout changed: left alone";
+
+    partition_.layouts[1] = 1;
+    tracker_->ResnapAll(2);
+    EXPECT_EQ(WindowRect(notepad_).left, 10) << "another screen's windows only";
+    tracker_->ResnapAll(1);
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+}
+
+TEST_F(WindowsMgrTest, PlacingAtAFractionOfTheWorkAreaFitsTheWindowButRecordsNothing)
+{
+    EXPECT_TRUE(tracker_->PlaceAtFraction(notepad_, FractionRect{1, 0.5f, 0.0f, 0.5f, 1.0f}));
+    EXPECT_EQ(NormalRect(notepad_), (RECT{960, 0, 1920, 1040}));
+
+    // Narrower than the window's minimum track width: widened to it.
+    EXPECT_TRUE(tracker_->PlaceAtFraction(notepad_, FractionRect{1, 0.0f, 0.0f, 0.1f, 0.5f}));
+    EXPECT_EQ(NormalRect(notepad_), (RECT{0, 0, 500, 520}));
+
+    EXPECT_TRUE(tracker_->PlaceAtFraction(dialog_, FractionRect{1, 0.25f, 0.5f, 0.1f, 0.1f}));
+    EXPECT_EQ(WindowRect(dialog_), (RECT{480, 520, 960, 880}));
+
+    EXPECT_FALSE(tracker_->PlaceAtFraction(notepad_, FractionRect{1, std::numeric_limits<float>::quiet_NaN(), 0, 1, 1}));
+    EXPECT_TRUE(tracker_->Snapped().empty());
+}
+
+TEST_F(WindowsMgrTest, RecordsFollowTheirScreensLabelsWhenTheScreensAreRearranged)
+{
+    tracker_->SnapToCell(notepad_, PackCell(0, 1, 2), false);
+    tracker_->SnapToCell(legacy_, PackCell(0, 2, 1), false);
+
+    // The two monitors change places.
+    Platform::SimulatedMachine machine = Simulators::MakeTwoMonitorMachine();
+    auto& outputs = machine.adapters.at(0).outputs;
+    std::swap(outputs.at(0).monitors, outputs.at(1).monitors);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    displays_.Enumerate();
+    tracker_->RemapSnappedDisplays();
+
+    std::map<HWND, std::uint32_t> displays;
+    for (const SnappedWindow& record : tracker_->Snapped()) {
+        displays[record.window] = PackedDisplay(record.cell);
+        EXPECT_EQ(PackedCellNumber(record.cell), record.window == notepad_ ? 2u : 1u);
+    }
+    EXPECT_EQ(displays, (std::map<HWND, std::uint32_t>{{notepad_, 2}, {legacy_, 1}}));
+
+    // The second monitor is gone: its window is forgotten.
+    tracker_->RebuildDisplayLabels();
+    machine.adapters.at(0).outputs.at(1).monitors.clear();
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    displays_.Enumerate();
+    tracker_->RemapSnappedDisplays();
+    ASSERT_EQ(tracker_->Snapped().size(), 1u);
+    EXPECT_EQ(tracker_->Snapped()[0].window, legacy_);
+}
+
+TEST_F(WindowsMgrTest, TheWindowListLeavesOutHungUntitledAndSlowWindows)
+{
+    HWND untitled = nullptr;
+    HWND slow = nullptr;
+    HWND prompt = nullptr;
+    ASSERT_TRUE(Platform::UpdateCurrentDesktop([&](Platform::VirtualDesktop& desktop) {
+        untitled = Handle(Simulators::AddWindow(desktop, "Untitled", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                                RECT{0, 0, 300, 300}, PartitionTests::kNotepadId)
+                              .handle);
+        auto& late = Simulators::AddWindow(desktop, "Slow", "Slow", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                           RECT{0, 0, 300, 300}, PartitionTests::kNotepadId);
+        late.textDelayMs = 80;
+        slow = Handle(late.handle);
+        auto& quick = Simulators::AddWindow(desktop, "Prompt", "Prompt", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                            RECT{0, 0, 300, 300}, PartitionTests::kNotepadId);
+        quick.textDelayMs = 20;
+        prompt = Handle(quick.handle);
+    }));
+
+    std::map<HWND, std::string> windows;
+    EXPECT_TRUE(tracker_->EnumerateTopWindows(windows));
+
+    EXPECT_EQ(windows[notepad_], "Untitled - Notepad");
+    EXPECT_EQ(windows.count(prompt), 1u);
+    for (HWND missing : {hung_, untitled, slow, edit_}) {
+        EXPECT_EQ(windows.count(missing), 0u);
+    }
+}
+
+TEST_F(WindowsMgrTest, ADropOnThePanelSnapsIntoTheCellUnderTheCursorOrHandsOnAFraction)
+{
+    const struct {
+        const char* name;
+        RECT dropRect;
+        RECT frameDropRect;
+        std::uint32_t posted; // 0: the panel's own drop
+    } cases[] = {
+        {"over a cell", {0, 0, -1, -1}, {0, 0, -1, -1}, 0},
+        {"over several cells", {10, 20, 60, 70}, {0, 0, -1, -1}, DP_MSG_SNAP_TO_NEW_CELL},
+        {"over part of a screen", {0, 0, -1, -1}, {30, 40, 50, 60}, DP_MSG_PLACE_AT_FRACTION},
+    };
+    for (const auto& c : cases) {
+        auto panel = std::make_shared<PanelDouble>();
+        Build({nullptr, panel});
+        ASSERT_TRUE(Platform::SetCursorPos(700, 300));
+        panel->dragged = notepad_;
+        panel->state = PanelDropState{c.dropRect, c.frameDropRect, 2};
+        (void)PartitionMessageQueue::TakeAll();
+
+        tracker_->DropOnPanel(notepad_);
+
+        std::vector<PartitionMessage> posted = PartitionMessageQueue::TakeAll();
+        ASSERT_FALSE(posted.empty()) << c.name;
+        EXPECT_EQ(posted.back(), (PartitionMessage{DP_MSG_PREVIEW_CELL, 0, 0, 0})) << c.name;
+        if (c.posted == 0) {
+            EXPECT_EQ(posted.size(), 1u) << c.name;
+            ASSERT_EQ(panel->drops.size(), 1u) << c.name;
+            EXPECT_EQ(panel->drops[0].x, 700);
+        } else {
+            ASSERT_EQ(posted.size(), 2u) << c.name;
+            EXPECT_TRUE(panel->drops.empty()) << c.name;
+            EXPECT_EQ(posted[0].message, c.posted) << c.name;
+            EXPECT_EQ(posted[0].param1, reinterpret_cast<std::uintptr_t>(notepad_)) << c.name;
+            const std::unique_ptr<FractionRect> where = TakeFromMessage(posted[0].param2);
+            ASSERT_NE(where, nullptr);
+            EXPECT_EQ(where->display, 2);
+        }
+        EXPECT_EQ(panel->dragged, nullptr) << c.name;
+        EXPECT_EQ(panel->told.back(), "ResetDropState") << c.name;
+    }
+}
+
+// The dispatcher's start builds the tracker; its stop withdraws it and the
+// manager before they go, so a caller never finds a destroyed one.
+class TrackerDispatchTest : public WindowsMgrTest {
+protected:
+    void Start(std::shared_ptr<ISendToPanel> panel = nullptr)
+    {
+        DPMsgDispatcher::Hooks hooks;
+        hooks.makeTracker = [this, panel]() -> std::shared_ptr<IWindowTracker> {
+            return std::make_shared<WindowsMgr>(&displays_, &partition_, &service_,
+                                                WindowsMgr::Parts{nullptr, panel});
+        };
+        hooks.snapped = [this](HWND window) {
+            snapped_.push_back(window);
+            ++carriedOut_;
+        };
+        dispatcher_.Start(std::move(hooks));
+    }
+    // A snap message after the others shows when they have been carried out.
+    void WaitForSnaps(int count)
+    {
+        while (carriedOut_.load() < count) {
+            std::this_thread::yield();
+        }
+    }
+    ~TrackerDispatchTest() override { dispatcher_.Stop(); }
+
+    // Presses on the caption, makes the `change` (once the drag start has read
+    // the window), then moves the mouse, stepping the clock until `done`.
+    void PressThenMove(HWND window, const std::function<void()>& change, const std::function<bool()>& done)
+    {
+        ASSERT_TRUE(Platform::SetCursorPos(1400, 10));
+        PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_START, Bits(window), 0, Bits(window)});
+        while (dispatcher_.Drag().state != 1) {
+            std::this_thread::yield();
+        }
+        change();
+        ASSERT_TRUE(Platform::SetCursorPos(1420, 20));
+        // A bound for a broken build only; the clock steps are what moves the drag on.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(done());
+    }
+
+    static bool HasSize(HWND window, LONG width, LONG height)
+    {
+        RECT rect{};
+        return Platform::GetWindowRect(window, &rect) && rect.right - rect.left == width &&
+               rect.bottom - rect.top == height;
+    }
+
+    std::vector<HWND> snapped_;
+    std::atomic<int> carriedOut_{0};
+    DPMsgDispatcher dispatcher_;
+};
+
+TEST_F(TrackerDispatchTest, ASnapMessagePlacesTheWindowAndTellsOfTheSnap)
+{
+    Start();
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(notepad_), PackCell(0, 1, 2), 0});
+    WaitForSnaps(1);
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    EXPECT_EQ(snapped_, (std::vector<HWND>{notepad_}));
+}
+
+TEST_F(TrackerDispatchTest, AFractionMessagePlacesTheWindowAndFreesItsRectangle)
+{
+    Start();
+    auto where = std::make_unique<FractionRect>(FractionRect{1, 0.0f, 0.0f, 0.5f, 1.0f});
+    PartitionMessageQueue::Post({DP_MSG_PLACE_AT_FRACTION, Bits(notepad_), ReleaseToMessage(std::move(where)), 0});
+    // Without a tracker's use for it, the record is freed all the same.
+    PartitionMessageQueue::Post({DP_MSG_SNAP_TO_NEW_CELL, Bits(notepad_),
+                                 ReleaseToMessage(std::make_unique<FractionRect>()), 0});
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(dialog_), PackCell(0, 1, 2), 0});
+    WaitForSnaps(1);
+    EXPECT_EQ(NormalRect(notepad_), (RECT{0, 0, 960, 1040}));
+}
+
+TEST_F(TrackerDispatchTest, DraggingASnappedWindowGivesItItsSizeFromBeforeTheSnapAtOnce)
+{
+    Start();
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(notepad_), PackCell(0, 1, 2), 0});
+    WaitForSnaps(1);
+    ASSERT_TRUE(HasSize(notepad_, 973, 1047));
+
+    PressThenMove(notepad_, [] {}, [this] { return HasSize(notepad_, 800, 600); });
+}
+
+TEST_F(TrackerDispatchTest, AWindowDraggedAwayOpensThePanelWhichTakesItsDrop)
+{
+    auto panel = std::make_shared<PanelDouble>();
+    Start(panel);
+    // The window follows the mouse, as a system move does.
+    PressThenMove(
+        notepad_,
+        [this] { ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 120, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER)); },
+        [this] { return dispatcher_.Drag().state == 2; });
+    PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_END, Bits(notepad_), 0, Bits(notepad_)});
+    PartitionMessageQueue::Post({DP_MSG_SNAP_WINDOW, Bits(dialog_), PackCell(0, 1, 1), 0});
+    WaitForSnaps(1);
+    dispatcher_.Stop();
+
+    const std::vector<std::string> expected{"Create", "PlaceNearCursor", "Show", "Hide", "ResetDropState", "Hide"};
+    EXPECT_EQ(std::vector<std::string>(panel->told.begin() + 2, panel->told.end()), expected)
+        << "after the tracker's Rebuild and Redraw";
+    ASSERT_EQ(panel->drops.size(), 1u);
+    EXPECT_EQ(panel->drops[0].x, 1420);
+    EXPECT_EQ(panel->dragged, nullptr);
+}
+
+TEST_F(TrackerDispatchTest, StopWithdrawsTheTrackerAndManagerBeforeTheyGo)
+{
+    Start();
+    std::shared_ptr<IWindowTracker> held = CurrentWindowTracker();
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(CurrentPartitionManager(), held->PartitionManager());
+
+    dispatcher_.Stop();
+
+    EXPECT_EQ(CurrentWindowTracker(), nullptr);
+    EXPECT_EQ(CurrentPartitionManager(), nullptr);
+    // A caller that took it before the stop still has a whole tracker.
+    std::map<HWND, std::string> windows;
+    EXPECT_TRUE(held->EnumerateTopWindows(windows));
+    EXPECT_EQ(windows.count(notepad_), 1u);
+}
+
+// The whole road: the partition plug-in's snap request, its message thread,
+// the tracker and the display-service plug-in.
+class ServicePlugin : public PlugInBase, public Testing::WindowServiceDouble {
+public:
+    explicit ServicePlugin(IProduct* owner) : PlugInBase(owner, PluginIds::DisplayService) {}
+};
+
+class SnapEvents : public IDataEvent {
+public:
+    void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
+    {
+        if (const auto* snap = dynamic_cast<const DPSnapEventArgs*>(args)) {
+            std::lock_guard lock(mutex);
+            snapped.push_back(snap->window);
+        }
+    }
+    std::vector<HWND> Snapped()
+    {
+        std::lock_guard lock(mutex);
+        return snapped;
+    }
+    std::mutex mutex;
+    std::vector<HWND> snapped;
+};
+
+class PartitionPluginSnapTest : public PartitionTests::PartitionDesktopTest {
+protected:
+    PartitionPluginSnapTest()
+    {
+        DPSync::SetOwnerThreadsForTest(false);
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) {
+                              return new Testing::MachineDisplaysPlugin(owner);
+                          }));
+        product_.Register(PluginIds::DisplayService,
+                          Testing::MakePluginFactory([](IProduct* owner) { return new ServicePlugin(owner); }));
+        product_.Register(PluginIds::Partition, Testing::MakePluginFactory([](IProduct* owner) {
+                              return new DesktopPartitonPlugin(owner);
+                          }));
+        product_.AddListener(EventType::Data, PluginIds::Partition, &events_);
+    }
+    ~PartitionPluginSnapTest() override
+    {
+        product_.RemoveListener(EventType::Data, PluginIds::Partition, &events_);
+        product_.DeletePlugins();
+        DPSync::Destroy();
+        DPSync::SetOwner(false);
+    }
+
+    Testing::PluginTestProduct product_;
+    SnapEvents events_;
+};
+
+TEST_F(PartitionPluginSnapTest, SnapWindowAtPlacesNotepadThroughTheServiceAndTellsOfTheSnap)
+{
+    auto* service = dynamic_cast<ServicePlugin*>(product_.GetPlugin(PluginIds::DisplayService));
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(product_.GetPlugin(PluginIds::Partition));
+    ASSERT_NE(service, nullptr);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    plugin->SetLayoutType(1, 1);
+    plugin->SnapWindowAt(1, 2, 0, notepad_, 0);
+    while (events_.Snapped().empty()) {
+        std::this_thread::yield();
+    }
+
+    EXPECT_EQ(events_.Snapped(), (std::vector<HWND>{notepad_}));
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047}));
+    ASSERT_EQ(service->Calls().size(), 2u);
+    EXPECT_EQ(service->Calls()[0].operation, "SetWindowPlacement");
+    plugin->Stop();
+    EXPECT_EQ(CurrentWindowTracker(), nullptr);
+}
+
+} // namespace
+} // namespace Lumira
