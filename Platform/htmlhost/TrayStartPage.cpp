@@ -1,13 +1,20 @@
 #include "Platform/htmlhost/TrayStartPage.h"
 
+#include "Platform/core/Base64.h"
+#include "Platform/core/StateRoot.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/NotifyIcons.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/htmlhost/HtmlHost.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <mutex>
 
 namespace Platform {
 
@@ -30,15 +37,42 @@ std::optional<unsigned> Number(const std::vector<std::string>& args, std::size_t
     return value;
 }
 
+// A bitmap as the page draws it: its size and straight RGBA bytes; null for
+// no bitmap or one that is gone.
+nlohmann::json PictureJson(HBITMAP bitmap)
+{
+    const std::shared_ptr<GdiPixels> pixels = bitmap != nullptr ? BitmapPixels(bitmap) : nullptr;
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+        pixels->argb.size() != static_cast<std::size_t>(pixels->width) * static_cast<std::size_t>(pixels->height)) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(pixels->argb.size() * 4);
+    for (const std::uint32_t argb : pixels->argb) {
+        const std::uint32_t alpha = argb >> 24;
+        for (const int shift : {16, 8, 0}) {
+            const std::uint32_t channel = (argb >> shift) & 0xFF;
+            // Premultiplied inside, straight for the page.
+            rgba.push_back(static_cast<std::uint8_t>(alpha == 0 ? 0 : std::min<std::uint32_t>(255, channel * 255 / alpha)));
+        }
+        rgba.push_back(static_cast<std::uint8_t>(alpha));
+    }
+    return {{"width", pixels->width}, {"height", pixels->height}, {"rgba", Base64Encode(rgba)}};
+}
+
 nlohmann::json MenuJson(const std::vector<MenuItem>& items)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& item : items) {
+        const bool checked = (item.flags & MF_CHECKED) != 0;
         list.push_back({{"text", item.text},
                         {"id", item.id},
                         {"separator", (item.flags & MF_SEPARATOR) != 0},
                         {"grayed", (item.flags & MF_GRAYED) != 0},
-                        {"checked", (item.flags & MF_CHECKED) != 0},
+                        {"checked", checked},
+                        {"picture", (item.flags & MF_BITMAP) ? PictureJson(item.bitmap) : nullptr},
+                        // What the menu shows beside the item in its state.
+                        {"mark", PictureJson(checked ? item.checkedBitmap : item.uncheckedBitmap)},
                         {"items", MenuJson(item.subItems)}});
     }
     return list;
@@ -55,6 +89,23 @@ bool MenuHolds(const std::vector<MenuItem>& items, unsigned id)
     return false;
 }
 
+// N of "monitor<N>.png" for N from 1 to 99; nothing else names a picture.
+std::optional<std::size_t> PictureNumber(const std::string& name)
+{
+    constexpr std::string_view prefix = "monitor";
+    constexpr std::string_view suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size() || name.size() > prefix.size() + suffix.size() + 2 ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::nullopt;
+    }
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.front() == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::stoul(digits));
+}
+
 } // namespace
 
 const std::string& TrayStartPageHtml()
@@ -69,13 +120,21 @@ const std::string& TrayStartPageHtml()
  .icon { width: 28px; height: 28px; border-radius: 6px; background: #3fa7ff; color: #fff; font-weight: 700;
          font-size: 12px; display: flex; align-items: center; justify-content: center; cursor: pointer; }
  #menu { position: fixed; bottom: 50px; right: 16px; background: #f4f6fa; color: #111; min-width: 220px;
+         max-height: calc(100vh - 60px); overflow-y: auto;
          box-shadow: 0 4px 14px rgba(0,0,0,.4); display: none; font-size: 14px; }
- #menu div.item { padding: 6px 16px; cursor: default; } #menu div.item:hover { background: #d8e6ff; }
+ #menu div.item { padding: 6px 16px; cursor: default; display: flex; align-items: center; gap: 6px; }
+ #menu div.item:hover { background: #d8e6ff; }
  #menu div.grayed { color: #999; } #menu hr { margin: 3px 0; border: 0; border-top: 1px solid #ccc; }
- #menu div.sub { padding-left: 28px; }
+ #menu span.mark { width: 16px; display: inline-flex; justify-content: center; }
+ #menu div.pictures { display: flex; flex-wrap: wrap; max-width: 360px; }
+ #menu div.pictures div.item { padding: 3px; } #menu div.pictures div.checked { background: #c4dcff; }
  p.hint { padding: 24px; color: #bcd; }
+ #screens { display: flex; gap: 12px; padding: 0 24px; align-items: flex-start; }
+ #screens figure { margin: 0; flex: 1; max-width: 48%; } #screens img { width: 100%; border: 1px solid #111722; }
+ #screens figcaption { font-size: 12px; color: #bcd; }
 </style></head><body>
 <p class="hint">Right-click the Vistrel icon in the notification area for its menu.</p>
+<div id="screens"></div>
 <div id="menu"></div><div id="bar"></div>
 <script>
 const token = new URLSearchParams(location.search).get("token") || "";
@@ -83,30 +142,78 @@ function call(method, ...args) {
   return fetch("/call", { method: "POST", headers: { "Content-Type": "application/json", "X-Host-Token": token },
     body: JSON.stringify({ method: method, args: args.map(String) }) }).then(r => r.json());
 }
-function addItems(menu, items, nested) {
+function picture(p) {
+  const canvas = document.createElement("canvas");
+  canvas.width = p.width; canvas.height = p.height;
+  const bytes = Uint8ClampedArray.from(atob(p.rgba), c => c.charCodeAt(0));
+  canvas.getContext("2d").putImageData(new ImageData(bytes, p.width, p.height), 0, 0);
+  return canvas;
+}
+// Picture items sit side by side; each row shows its check or icon, then its text or picture.
+function addItems(menu, items, depth) {
+  let pictures = null;
   for (const item of items) {
-    if (item.separator) { menu.appendChild(document.createElement("hr")); continue; }
+    if (item.separator) { pictures = null; menu.appendChild(document.createElement("hr")); continue; }
     const row = document.createElement("div");
-    row.className = "item" + (nested ? " sub" : "") + (item.grayed ? " grayed" : "");
-    row.textContent = (item.checked ? "\u2713 " : "") + item.text + (item.items.length ? " \u25b8" : "");
-    if (!item.items.length && !item.grayed) {
-      row.onclick = () => { menu.style.display = "none"; call("tray.choose", item.id); };
+    row.className = "item" + (item.grayed ? " grayed" : "") + (item.checked ? " checked" : "");
+    row.dataset.id = item.id;
+    const mark = document.createElement("span");
+    mark.className = "mark";
+    if (item.mark) mark.appendChild(picture(item.mark)); else if (item.checked) mark.textContent = "\u2713";
+    if (item.picture) {
+      row.appendChild(picture(item.picture));
+      if (item.mark || item.checked) row.appendChild(mark);
+      row.title = String(item.id);
+    } else {
+      row.style.paddingLeft = (16 + depth * 14) + "px";
+      row.appendChild(mark);
+      row.appendChild(document.createTextNode(item.text + (item.items.length ? " \u25b8" : "")));
     }
-    menu.appendChild(row);
-    addItems(menu, item.items, true);
+    if (!item.items.length && !item.grayed) {
+      row.onclick = () => { menu.style.display = "none"; call("tray.choose", item.id).then(afterAction); };
+    }
+    if (item.picture) {
+      if (!pictures) { pictures = document.createElement("div"); pictures.className = "pictures"; menu.appendChild(pictures); }
+      pictures.appendChild(row);
+    } else {
+      pictures = null;
+      menu.appendChild(row);
+    }
+    addItems(menu, item.items, depth + 1);
   }
 }
+// Resolves once every picture has loaded (or failed to).
+function refreshScreens() {
+  return Promise.all([...document.querySelectorAll("#screens img")].map(img => new Promise(done => {
+    img.onload = img.onerror = () => done();
+    img.src = "/desktop/" + img.dataset.name + "?token=" + encodeURIComponent(token) + "&t=" + Date.now();
+  })));
+}
+call("tray.pictures").then(names => {
+  const screens = document.getElementById("screens");
+  names.forEach((name, index) => {
+    const figure = document.createElement("figure");
+    const img = document.createElement("img");
+    img.id = "monitor" + (index + 1); img.dataset.name = name; img.alt = "Monitor " + (index + 1);
+    const caption = document.createElement("figcaption"); caption.textContent = "Monitor " + (index + 1);
+    figure.appendChild(img); figure.appendChild(caption); screens.appendChild(figure);
+  });
+  refreshScreens();
+});
+// What a tray action starts shows a moment later; scripts drive the desktop between actions.
+function afterAction() { setTimeout(refreshScreens, 300); setTimeout(refreshScreens, 1500); }
+setInterval(refreshScreens, 3000);
 function showMenu(items) {
   const menu = document.getElementById("menu");
   menu.innerHTML = "";
-  addItems(menu, items, false);
+  addItems(menu, items, 0);
   menu.style.display = items.length ? "block" : "none";
 }
 call("tray.icons").then(icons => {
   icons.forEach((icon, index) => {
     const element = document.createElement("div");
     element.className = "icon"; element.title = icon.tip; element.textContent = "NV";
-    element.onclick = () => call("tray.click", index, "left");
+    element.onclick = () => call("tray.click", index, "left").then(afterAction);
     element.oncontextmenu = (e) => { e.preventDefault(); call("tray.click", index, "right").then(showMenu); };
     document.getElementById("bar").appendChild(element);
   });
@@ -144,6 +251,13 @@ std::optional<std::string> HandleTrayCall(const std::string& method, const std::
         SendMessage(icon.hwnd, icon.callbackMessage, icon.id, right ? RightButtonUp : LeftButtonDown);
         return right ? MenuJson(LastShownMenu()).dump() : std::string("[]");
     }
+    if (method == "tray.pictures") {
+        nlohmann::json list = nlohmann::json::array();
+        for (int n = 1; n <= std::min(GetSystemMetrics(SM_CMONITORS), 99); ++n) {
+            list.push_back("monitor" + std::to_string(n) + ".png");
+        }
+        return list.dump();
+    }
     if (method == "tray.menu") {
         return MenuJson(LastShownMenu()).dump();
     }
@@ -157,6 +271,31 @@ std::optional<std::string> HandleTrayCall(const std::string& method, const std::
         return PostMessage(icons.front().hwnd, WM_COMMAND, *id, 0) ? std::string("true") : std::string("false");
     }
     return std::nullopt;
+}
+
+void ServeMonitorPictures(HtmlHost& host, std::function<bool(std::size_t number)> write)
+{
+    // One drawing at a time: the page asks for every monitor at once.
+    auto mutex = std::make_shared<std::mutex>();
+    host.AddFileRoute("desktop/", [write = std::move(write), mutex](const std::string& rest)
+                                      -> std::optional<std::filesystem::path> {
+        const std::optional<std::size_t> number = PictureNumber(rest);
+        if (!number) {
+            return std::nullopt;
+        }
+        {
+            std::lock_guard lock(*mutex);
+            if (write) {
+                (void)write(*number);
+            }
+        }
+        std::filesystem::path path = StateRoot() / "desktop" / rest;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            return std::nullopt;
+        }
+        return path;
+    });
 }
 
 } // namespace Platform

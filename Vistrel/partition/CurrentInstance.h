@@ -38,6 +38,18 @@ public:
         }
     }
 
+    // Keeps the current one when there is one; otherwise `value` becomes
+    // current. Either way the current one comes back.
+    static std::shared_ptr<T> SetIfNone(std::shared_ptr<T> value)
+    {
+        Holder& holder = TheHolder();
+        std::lock_guard lock(holder.mutex);
+        if (!holder.current) {
+            holder.current = std::move(value);
+        }
+        return holder.current;
+    }
+
     static std::shared_ptr<T> Get()
     {
         Holder& holder = TheHolder();

@@ -9,9 +9,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::size_t CountBytes = 4;
-constexpr std::size_t RectBytes = 16;
-
 std::int32_t ReadInt32(std::span<const BYTE> bytes, std::size_t offset)
 {
     const std::uint32_t value = std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
@@ -21,7 +18,7 @@ std::int32_t ReadInt32(std::span<const BYTE> bytes, std::size_t offset)
 
 RECT ReadRect(std::span<const BYTE> bytes, std::size_t index)
 {
-    const std::size_t at = CountBytes + index * RectBytes;
+    const std::size_t at = CustomGridsCountBytes + index * CustomGridsRectBytes;
     return {ReadInt32(bytes, at), ReadInt32(bytes, at + 4), ReadInt32(bytes, at + 8), ReadInt32(bytes, at + 12)};
 }
 
@@ -29,11 +26,11 @@ RECT ReadRect(std::span<const BYTE> bytes, std::size_t index)
 
 bool ReadCustomGridsValue(std::span<const BYTE> bytes, DPRects& rects)
 {
-    if (bytes.size() < CountBytes) {
+    if (bytes.size() < CustomGridsCountBytes) {
         return false;
     }
     const auto count = static_cast<std::uint32_t>(ReadInt32(bytes, 0));
-    const std::size_t present = (bytes.size() - CountBytes) / RectBytes;
+    const std::size_t present = (bytes.size() - CustomGridsCountBytes) / CustomGridsRectBytes;
     const std::size_t usable = count < present ? count : present;
     if (count == 0 || usable == 0) {
         return false;

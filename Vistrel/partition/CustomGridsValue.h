@@ -13,7 +13,11 @@
 
 namespace Lumira {
 
-// The bytes the plug-in reads the value into.
+// The value's layout, shared by the reader and the writer: the count, then
+// rectangles of four 32-bit fields each.
+inline constexpr std::size_t CustomGridsCountBytes = 4;
+inline constexpr std::size_t CustomGridsRectBytes = 16;
+// The bytes the plug-in reads the value into: the reference and 49 cells.
 inline constexpr std::size_t CustomGridsBufferBytes = 804;
 // The reference area must be wider and higher than this.
 inline constexpr LONG MinCustomGridArea = 99;

@@ -69,4 +69,13 @@ bool ReadCustomGrids(IStorage* storage, IDisplay* displays, std::uint32_t screen
     return storage->GetBinary(IStorage::UserHive, GridValue, buffer, size, label);
 }
 
+bool WriteCustomGrids(IStorage* storage, IDisplay* displays, std::uint32_t screen, std::span<const BYTE> value)
+{
+    if (storage == nullptr) {
+        return false;
+    }
+    const std::string key = GetDisplayStorageKey(displays, screen) + std::string(GridFolder);
+    return storage->SetBinary(IStorage::UserHive, GridValue, value, key);
+}
+
 } // namespace Lumira

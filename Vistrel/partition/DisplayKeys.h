@@ -28,5 +28,9 @@ std::string GetDisplayRegistryPath(IStorage* storage, IDisplay* displays, std::u
 // `size` becomes the bytes read.
 [[nodiscard]] bool ReadCustomGrids(IStorage* storage, IDisplay* displays, std::uint32_t screen, std::span<BYTE> buffer,
                      DWORD& size);
+// "CustomGrids" as REG_BINARY into the storage key's "CustomGridFolder" of the
+// user's hive, the key made when missing.
+[[nodiscard]] bool WriteCustomGrids(IStorage* storage, IDisplay* displays, std::uint32_t screen,
+                                    std::span<const BYTE> value);
 
 } // namespace Lumira

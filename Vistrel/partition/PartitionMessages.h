@@ -20,6 +20,8 @@ inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_END = 0x9019;
 // These two carry a FractionRect (param2) that the handler frees.
 inline constexpr std::uint32_t DP_MSG_SNAP_TO_NEW_CELL = 0x901D;
 inline constexpr std::uint32_t DP_MSG_PLACE_AT_FRACTION = 0x901E;
+// param1: the parked save request's ticket (CustomGridSaveRequest.h).
+inline constexpr std::uint32_t DP_MSG_SAVE_CUSTOM_GRIDS = 0x901F;
 inline constexpr std::uint32_t DP_MSG_DELAY = 0x9022;
 inline constexpr std::uint32_t DP_MSG_SNAP_WINDOW_FULL = 0x9023;
 inline constexpr std::uint32_t DP_MSG_DISPLAYS_CHANGED = 0x9024;
