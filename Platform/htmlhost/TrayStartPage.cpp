@@ -182,10 +182,12 @@ function addItems(menu, items, depth) {
     addItems(menu, item.items, depth + 1);
   }
 }
-// Resolves once every picture has loaded (or failed to).
+// Resolves once every picture has loaded (or failed to). A refresh that
+// overlaps another (the timer's) ends with the load of the later request.
 function refreshScreens() {
   return Promise.all([...document.querySelectorAll("#screens img")].map(img => new Promise(done => {
-    img.onload = img.onerror = () => done();
+    img.addEventListener("load", () => done(), {once: true});
+    img.addEventListener("error", () => done(), {once: true});
     img.src = "/desktop/" + img.dataset.name + "?token=" + encodeURIComponent(token) + "&t=" + Date.now();
   })));
 }
