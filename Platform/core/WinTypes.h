@@ -43,6 +43,21 @@ using HKEY = struct HKEY__*;
 using HMENU = struct HMENU__*;
 using HICON = struct HICON__*;
 using HDC = struct HDC__*;
+// GDI objects: any of them passes as an HGDIOBJ, as SelectObject and DeleteObject take.
+using HGDIOBJ = void*;
+using HBITMAP = struct HBITMAP__*;
+using HPEN = struct HPEN__*;
+using HBRUSH = struct HBRUSH__*;
+
+// 0x00BBGGRR.
+using COLORREF = DWORD;
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue)
+{
+    return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) | (static_cast<COLORREF>(blue) << 16);
+}
+constexpr BYTE GetRValue(COLORREF color) { return static_cast<BYTE>(color & 0xFF); }
+constexpr BYTE GetGValue(COLORREF color) { return static_cast<BYTE>((color >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF color) { return static_cast<BYTE>((color >> 16) & 0xFF); }
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 

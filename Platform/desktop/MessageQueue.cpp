@@ -51,23 +51,35 @@ FetchResult Fetch(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remo
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     DesktopState& state = State();
     for (;;) {
+        std::uint64_t seen;
+        {
+            // Read before the paint state, so a change made after it still ends the wait below.
+            std::lock_guard queueLock(queue->mutex);
+            seen = queue->generation;
+        }
         MessageFilter filter;
         filter.min = filterMin;
         filter.max = filterMax;
-        if (hwnd == ThreadMessagesOnly) {
-            filter.anyWindow = false;
-            filter.threadOnly = true;
-        } else if (hwnd) {
+        HWND toPaint = nullptr;
+        {
             // Looked at again on every wake, so a filter window that goes away ends the wait.
             std::lock_guard lock(state.mutex);
-            WindowRecord* window = state.Find(hwnd);
-            if (!window || window->threadId != queue->threadId) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                return FetchResult::Error;
+            if (hwnd == ThreadMessagesOnly) {
+                filter.anyWindow = false;
+                filter.threadOnly = true;
+            } else if (hwnd) {
+                WindowRecord* window = state.Find(hwnd);
+                if (!window || window->threadId != queue->threadId) {
+                    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                    return FetchResult::Error;
+                }
+                filter.anyWindow = false;
+                for (HWND h : state.SubtreeLocked(hwnd)) {
+                    filter.windows.insert(h);
+                }
             }
-            filter.anyWindow = false;
-            for (HWND h : state.SubtreeLocked(hwnd)) {
-                filter.windows.insert(h);
+            if (filter.RangeMatches(WM_PAINT) && !filter.threadOnly) {
+                toPaint = WindowToPaintLocked(queue->threadId, filter.anyWindow ? nullptr : &filter.windows);
             }
         }
 
@@ -96,6 +108,11 @@ FetchResult Fetch(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remo
             }
             return FetchResult::Quit;
         }
+        if (toPaint) {
+            // WM_PAINT stays due until the window is validated, so it is never removed.
+            *out = MSG{toPaint, WM_PAINT, 0, 0, clock.TickCount32(), {}};
+            return FetchResult::Message;
+        }
         const std::uint64_t now = clock.TickCount64();
         std::optional<std::uint64_t> nextDue;
         if (filter.RangeMatches(WM_TIMER)) {
@@ -116,7 +133,6 @@ FetchResult Fetch(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remo
         if (!wait) {
             return FetchResult::Nothing;
         }
-        const std::uint64_t seen = queue->generation;
         auto changed = [&] { return queue->generation != seen; };
         if (nextDue) {
             // A manual clock moves without notifying anyone; its WaitFor looks at it as it waits.

@@ -59,13 +59,14 @@ DesktopProcess ProcessFromJson(const json& j)
     }
     p.aumid = ReadJsonMember<std::string>(j, "aumid", "");
     p.modules = TextsFromJson(j, "modules");
+    p.icon = ReadJsonMember<std::string>(j, "icon", "");
     return p;
 }
 
 json ProcessToJson(const DesktopProcess& p)
 {
     return {{"id", p.id}, {"image", p.image}, {"dpiAwareness", p.dpiAwareness}, {"aumid", p.aumid},
-            {"modules", p.modules}};
+            {"modules", p.modules}, {"icon", p.icon}};
 }
 
 std::uintptr_t HandleFromJson(const json& j, const char* what, std::uintptr_t fallback)

@@ -32,6 +32,7 @@ struct DesktopProcess {
     int dpiAwareness = 0;           // 0 unaware, 1 system aware, 2 per-monitor aware
     std::string aumid;              // application user model id; empty: none
     std::vector<std::string> modules; // further module paths
+    std::string icon;               // Windows path of the image's icon file; empty: none
 
     friend bool operator==(const DesktopProcess&, const DesktopProcess&) = default;
 };

@@ -271,6 +271,7 @@ BOOL ShowWindow(HWND hwnd, int command)
             } else if (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED) {
                 window->style &= ~WS_MINIMIZE;
             }
+            WakeIfPaintDueLocked(*window);
         }
     }
     RecordDesktopOperation({.operation = "ShowWindow", .hwnd = hwnd, .message = static_cast<UINT>(command),
@@ -512,6 +513,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
     }
     case WM_CLOSE:
         DestroyWindow(hwnd);
+        return 0;
+    case WM_PAINT:
+        DefaultPaint(hwnd);
         return 0;
     default:
         return 0;

@@ -1,6 +1,7 @@
 #include "Platform/desktop/WindowClass.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/detail/DesktopState.h"
 
@@ -32,6 +33,29 @@ ATOM RegisterClassEx(const WNDCLASSEX& windowClass)
         SetLastError(error);
     }
     return atom;
+}
+
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index)
+{
+    DesktopState& state = State();
+    std::lock_guard lock(state.mutex);
+    const WindowRecord* window = state.Find(hwnd);
+    const ClassRecord* windowClass = window ? state.FindClass(window->className) : nullptr;
+    if (!windowClass) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GCLP_HBRBACKGROUND:
+        return reinterpret_cast<ULONG_PTR>(windowClass->data.hbrBackground);
+    case GCLP_HICON:
+        return reinterpret_cast<ULONG_PTR>(windowClass->data.hIcon);
+    case GCLP_HICONSM:
+        return reinterpret_cast<ULONG_PTR>(windowClass->data.hIconSm);
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
 }
 
 } // namespace Platform

@@ -7,7 +7,6 @@
 #include <string>
 
 using ATOM = WORD;
-using HBRUSH = struct HBRUSH__*;
 using HCURSOR = HICON;
 
 // The procedure that receives a window's messages.
@@ -19,6 +18,11 @@ inline constexpr UINT CS_DBLCLKS = 0x0008;
 
 // System colour indexes; a class background may be given as (index + 1).
 inline constexpr int COLOR_WINDOW = 5;
+
+// Indexes of GetClassLongPtr.
+inline constexpr int GCLP_HBRBACKGROUND = -10;
+inline constexpr int GCLP_HICON = -14;
+inline constexpr int GCLP_HICONSM = -34;
 
 struct WNDCLASSEX {
     UINT style = 0;
@@ -39,5 +43,10 @@ namespace Platform {
 // 0 with ERROR_CLASS_ALREADY_EXISTS for a name already registered (any case),
 // ERROR_INVALID_PARAMETER without a name or a procedure.
 [[nodiscard]] ATOM RegisterClassEx(const WNDCLASSEX& windowClass);
+
+// The class's background brush or icons of one of this process's windows; 0
+// with ERROR_INVALID_WINDOW_HANDLE for a window that is gone or another
+// application's, ERROR_INVALID_INDEX for another index.
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
 
 } // namespace Platform

@@ -128,6 +128,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             } else if (flags & SWP_HIDEWINDOW) {
                 window->visible = false;
             }
+            DesktopDetail::WakeIfPaintDueLocked(*window);
             done = true;
         }
     }

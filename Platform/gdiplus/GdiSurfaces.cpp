@@ -1,47 +1,22 @@
 #include "Platform/gdiplus/GdiSurfaces.h"
 
+#include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
+#include "Platform/desktop/DesktopErrors.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/gdiplus/detail/GdiObjectTable.h"
 #include "Platform/machine/CurrentMachine.h"
 
-#include <map>
-#include <mutex>
-
 namespace Platform {
+
+using namespace GdiDetail;
 
 namespace {
 
 constexpr int MaxSide = 16384;
 
-struct Dc {
-    bool screen = false;
-    HGDIOBJ selected = nullptr;
-};
-
-struct Objects {
-    std::mutex mutex;
-    std::uintptr_t next = 0x40000000; // clear of the display DCs of GammaRamps
-    std::map<HDC, Dc> dcs;
-    std::map<HGDIOBJ, std::shared_ptr<GdiPixels>> bitmaps;
-};
-
-Objects& Table()
-{
-    static Objects objects;
-    static const bool registered = (RegisterProcessReset([] {
-        std::lock_guard lock(objects.mutex);
-        objects.dcs.clear();
-        objects.bitmaps.clear();
-    }), true);
-    (void)registered;
-    return objects;
-}
-
-template <class Handle>
-Handle NewHandle(Objects& objects)
-{
-    objects.next += 4;
-    return reinterpret_cast<Handle>(objects.next);
-}
+// A DC starts with a stock 1 x 1 bitmap; its handle stands for "none".
+const HGDIOBJ StockBitmap = reinterpret_cast<HGDIOBJ>(std::uintptr_t{0x5FFC});
 
 RECT PrimaryDesktop()
 {
@@ -56,108 +31,204 @@ RECT PrimaryDesktop()
     return RECT{};
 }
 
+bool ValidSize(int width, int height) { return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide; }
+
 } // namespace
+
+namespace GdiDetail {
+
+Table& Objects()
+{
+    static Table table;
+    static const bool registered = (RegisterProcessReset([] {
+        std::lock_guard lock(table.mutex);
+        table.dcs.clear();
+        table.objects.clear();
+    }), true);
+    (void)registered;
+    return table;
+}
+
+HGDIOBJ Table::NewHandleLocked()
+{
+    next += 4;
+    return reinterpret_cast<HGDIOBJ>(next);
+}
+
+HDC NewDcLocked(Table& table, DcType type, HWND window)
+{
+    const HDC dc = static_cast<HDC>(table.NewHandleLocked());
+    table.dcs[dc] = Dc{type, window, nullptr, GetStockObject(BLACK_PEN), GetStockObject(WHITE_BRUSH)};
+    return dc;
+}
+
+std::optional<DcTools> ToolsOf(HDC dc)
+{
+    Table& table = Objects();
+    DcTools tools;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(table.mutex);
+        const auto found = table.dcs.find(dc);
+        if (found == table.dcs.end()) {
+            return std::nullopt;
+        }
+        const Dc& state = found->second;
+        if (state.type == DcType::Memory && state.bitmap) {
+            tools.pixels = table.FindLocked(state.bitmap).value_or(Object{}).pixels;
+        }
+        window = state.type == DcType::Window ? state.window : nullptr;
+        tools.pen = table.FindLocked(state.pen).value_or(Object{}).pen;
+        tools.brush = table.FindLocked(state.brush).value_or(Object{}).brush;
+    }
+    if (window) {
+        tools.pixels = WindowSurface(window);
+    }
+    return tools;
+}
+
+} // namespace GdiDetail
 
 HDC GetDC(HWND window)
 {
-    if (window) {
+    if (window && !WindowSurface(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    const HDC dc = NewHandle<HDC>(objects);
-    objects.dcs[dc] = Dc{true, nullptr};
-    return dc;
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    return NewDcLocked(table, window ? DcType::Window : DcType::Screen, window);
 }
 
 int ReleaseDC(HWND, HDC dc)
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    const auto found = objects.dcs.find(dc);
-    if (found == objects.dcs.end() || !found->second.screen) {
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.dcs.find(dc);
+    if (found == table.dcs.end() || found->second.type == DcType::Memory) {
         return 0;
     }
-    objects.dcs.erase(found);
+    table.dcs.erase(found);
     return 1;
 }
 
 HDC CreateCompatibleDC(HDC dc)
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    if (dc && objects.dcs.count(dc) == 0) {
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    if (dc && table.dcs.count(dc) == 0) {
         return nullptr;
     }
-    const HDC memory = NewHandle<HDC>(objects);
-    objects.dcs[memory] = Dc{false, nullptr};
-    return memory;
+    return NewDcLocked(table, DcType::Memory, nullptr);
 }
 
 BOOL DeleteMemoryDC(HDC dc)
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    const auto found = objects.dcs.find(dc);
-    if (found == objects.dcs.end() || found->second.screen) {
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.dcs.find(dc);
+    if (found == table.dcs.end() || found->second.type != DcType::Memory) {
         return FALSE;
     }
-    objects.dcs.erase(found);
+    table.dcs.erase(found);
     return TRUE;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) {
+    if (!ValidSize(width, height)) {
         return nullptr;
     }
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    if (objects.dcs.count(dc) == 0) {
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    if (table.dcs.count(dc) == 0) {
         return nullptr;
     }
     auto pixels = std::make_shared<GdiPixels>();
     pixels->width = width;
     pixels->height = height;
     pixels->argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    const HBITMAP bitmap = NewHandle<HBITMAP>(objects);
-    objects.bitmaps[bitmap] = std::move(pixels);
-    return bitmap;
+    const HGDIOBJ bitmap = table.NewHandleLocked();
+    table.objects[bitmap] = Object{ObjectKind::Bitmap, std::move(pixels), {}, {}};
+    return static_cast<HBITMAP>(bitmap);
+}
+
+HBITMAP CreateBitmapFromPixels(GdiPixels pixels)
+{
+    if (!ValidSize(pixels.width, pixels.height) ||
+        pixels.argb.size() != static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height)) {
+        return nullptr;
+    }
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    const HGDIOBJ bitmap = table.NewHandleLocked();
+    table.objects[bitmap] = Object{ObjectKind::Bitmap, std::make_shared<GdiPixels>(std::move(pixels)), {}, {}};
+    return static_cast<HBITMAP>(bitmap);
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    // A DC starts with a stock 1 x 1 bitmap; its handle stands for "none".
-    static const HGDIOBJ stock = reinterpret_cast<HGDIOBJ>(std::uintptr_t{0x5FFC});
-    const auto found = objects.dcs.find(dc);
-    if (found == objects.dcs.end() || found->second.screen || (object != stock && objects.bitmaps.count(object) == 0)) {
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.dcs.find(dc);
+    if (found == table.dcs.end()) {
         return nullptr;
     }
-    HGDIOBJ previous = found->second.selected ? found->second.selected : stock;
-    found->second.selected = object == stock ? nullptr : object;
+    Dc& state = found->second;
+    if (object == StockBitmap) {
+        if (state.type != DcType::Memory) {
+            return nullptr;
+        }
+        const HGDIOBJ previous = state.bitmap ? state.bitmap : StockBitmap;
+        state.bitmap = nullptr;
+        return previous;
+    }
+    const auto kind = table.FindLocked(object);
+    if (!kind) {
+        return nullptr;
+    }
+    HGDIOBJ* slot = nullptr;
+    switch (kind->kind) {
+    case ObjectKind::Bitmap:
+        if (state.type != DcType::Memory) {
+            return nullptr;
+        }
+        slot = &state.bitmap;
+        break;
+    case ObjectKind::Pen:
+        slot = &state.pen;
+        break;
+    case ObjectKind::Brush:
+        slot = &state.brush;
+        break;
+    }
+    const HGDIOBJ previous = *slot ? *slot : StockBitmap;
+    *slot = object;
     return previous;
 }
 
 BOOL DeleteObject(HGDIOBJ object)
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    for (const auto& [dc, state] : objects.dcs) {
-        if (state.selected == object) {
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    if (table.objects.count(object) == 0) {
+        return table.FindLocked(object) ? TRUE : FALSE; // stock objects stay
+    }
+    for (const auto& [dc, state] : table.dcs) {
+        if (state.bitmap == object || state.pen == object || state.brush == object) {
             return FALSE;
         }
     }
-    return objects.bitmaps.erase(object) != 0 ? TRUE : FALSE;
+    table.objects.erase(object);
+    return TRUE;
 }
 
 int GetDeviceCaps(HDC dc, int index)
 {
     {
-        auto& objects = Table();
-        std::lock_guard lock(objects.mutex);
-        if (objects.dcs.count(dc) == 0) {
+        Table& table = Objects();
+        std::lock_guard lock(table.mutex);
+        if (table.dcs.count(dc) == 0) {
             return 0;
         }
     }
@@ -167,21 +238,23 @@ int GetDeviceCaps(HDC dc, int index)
 
 std::shared_ptr<GdiPixels> SelectedPixels(HDC dc)
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    const auto found = objects.dcs.find(dc);
-    if (found == objects.dcs.end() || !found->second.selected) {
-        return nullptr;
-    }
-    const auto bitmap = objects.bitmaps.find(found->second.selected);
-    return bitmap == objects.bitmaps.end() ? nullptr : bitmap->second;
+    const auto tools = ToolsOf(dc);
+    return tools ? tools->pixels : nullptr;
+}
+
+std::shared_ptr<GdiPixels> BitmapPixels(HBITMAP bitmap)
+{
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.objects.find(bitmap);
+    return found == table.objects.end() || found->second.kind != ObjectKind::Bitmap ? nullptr : found->second.pixels;
 }
 
 std::size_t LiveGdiObjectsForTest()
 {
-    auto& objects = Table();
-    std::lock_guard lock(objects.mutex);
-    return objects.dcs.size() + objects.bitmaps.size();
+    Table& table = Objects();
+    std::lock_guard lock(table.mutex);
+    return table.dcs.size() + table.objects.size();
 }
 
 } // namespace Platform

@@ -3,31 +3,16 @@
 #include "Platform/core/Text.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/gdiplus/Icons.h"
+#include "Platform/gdiplus/detail/CairoCanvas.h"
+#include "Platform/gdiplus/detail/GdiplusObjects.h"
 
 #include <cairo.h>
 
+#include <cstring>
 #include <memory>
 
 namespace Platform::Gdiplus {
-
-class GpImage {
-public:
-    explicit GpImage(cairo_surface_t* surface) : surface_(surface) {}
-    ~GpImage() { cairo_surface_destroy(surface_); }
-    GpImage(const GpImage&) = delete;
-    GpImage& operator=(const GpImage&) = delete;
-
-    cairo_surface_t* Surface() const { return surface_; }
-
-private:
-    cairo_surface_t* surface_;
-};
-
-class GpGraphics {
-public:
-    explicit GpGraphics(std::shared_ptr<GdiPixels> target) : target(std::move(target)) {}
-    std::shared_ptr<GdiPixels> target;
-};
 
 namespace {
 
@@ -124,6 +109,57 @@ Status GdipDisposeImage(GpImage* image)
     return Ok;
 }
 
+Status GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap)
+{
+    const auto pixels = IconPixels(icon);
+    if (!pixels || !bitmap) {
+        return InvalidParameter;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return OutOfMemory;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < pixels->height; ++y) {
+        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
+                    pixels->argb.data() + static_cast<std::ptrdiff_t>(y) * pixels->width,
+                    static_cast<std::size_t>(pixels->width) * 4);
+    }
+    cairo_surface_mark_dirty(surface);
+    *bitmap = new GpImage(surface);
+    return Ok;
+}
+
+Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* result, ARGB background)
+{
+    if (!bitmap || !result) {
+        return InvalidParameter;
+    }
+    *result = nullptr;
+    GdiPixels pixels;
+    pixels.width = cairo_image_surface_get_width(bitmap->Surface());
+    pixels.height = cairo_image_surface_get_height(bitmap->Surface());
+    pixels.argb.assign(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height), 0);
+    {
+        GdiDetail::CairoCanvas canvas(pixels);
+        cairo_t* cr = canvas.Context();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        SetSourceArgb(cr, background);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, bitmap->Surface(), 0, 0);
+        cairo_paint(cr);
+        if (!canvas.Ok()) {
+            return GenericError;
+        }
+    }
+    *result = CreateBitmapFromPixels(std::move(pixels));
+    return *result ? Ok : OutOfMemory;
+}
+
 Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics)
 {
     if (!graphics) {
@@ -142,20 +178,14 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
     if (!graphics || !image || width <= 0 || height <= 0) {
         return InvalidParameter;
     }
-    GdiPixels& target = *graphics->target;
-    cairo_surface_t* canvas = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.argb.data()),
-                                                                  CAIRO_FORMAT_ARGB32, target.width, target.height,
-                                                                  target.width * 4);
-    cairo_t* cr = cairo_create(canvas);
+    cairo_t* cr = graphics->Begin();
     cairo_translate(cr, x, y);
     cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(image->Surface()),
                 static_cast<double>(height) / cairo_image_surface_get_height(image->Surface()));
     cairo_set_source_surface(cr, image->Surface(), 0, 0);
     cairo_paint(cr);
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_flush(canvas);
-    cairo_surface_destroy(canvas);
+    graphics->End(cr);
     return drawn ? Ok : GenericError;
 }
 

@@ -13,9 +13,17 @@ namespace Platform {
 
 namespace {
 
+struct Attributes {
+    COLORREF colorKey = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+};
+
+// A window holds an image or attributes, never both.
 struct Images {
     std::mutex mutex;
     std::map<HWND, LayeredWindowImage> byWindow;
+    std::map<HWND, Attributes> attributes;
 };
 
 Images& Table()
@@ -24,6 +32,7 @@ Images& Table()
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(images.mutex);
         images.byWindow.clear();
+        images.attributes.clear();
     }), true);
     (void)registered;
     return images;
@@ -63,6 +72,45 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
     auto& images = Table();
     std::lock_guard lock(images.mutex);
     images.byWindow[window] = std::move(image);
+    images.attributes.erase(window);
+    return TRUE;
+}
+
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF colorKey, BYTE alpha, DWORD flags)
+{
+    if (!IsWindow(window)) {
+        return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    if (!(GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_LAYERED) || (flags & ~(LWA_COLORKEY | LWA_ALPHA)) != 0) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    auto& images = Table();
+    std::lock_guard lock(images.mutex);
+    images.attributes[window] = Attributes{colorKey & 0xFFFFFFu, alpha, flags};
+    images.byWindow.erase(window);
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* colorKey, BYTE* alpha, DWORD* flags)
+{
+    if (!IsWindow(window)) {
+        return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    auto& images = Table();
+    std::lock_guard lock(images.mutex);
+    const auto found = images.attributes.find(window);
+    if (found == images.attributes.end()) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (colorKey) {
+        *colorKey = found->second.colorKey;
+    }
+    if (alpha) {
+        *alpha = found->second.alpha;
+    }
+    if (flags) {
+        *flags = found->second.flags;
+    }
     return TRUE;
 }
 

@@ -94,6 +94,12 @@ struct WindowRecord {
     DWORD threadId = 0;
     std::shared_ptr<ThreadQueue> queue;
     std::set<UINT> allowedMessages; // let through from lower-integrity senders
+    // Paint state (Painting.h): brought up to date by SyncPaintLocked.
+    bool invalid = false;
+    bool erase = false;
+    RECT update;             // client pixels
+    bool paintShown = false; // was shown when last synced
+    SIZE paintSize;          // its client size when last synced
 };
 
 struct ClassRecord {
@@ -143,6 +149,19 @@ inline std::uintptr_t Key(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(h
 // Runs the window's current procedure on the calling thread. `delivered` is
 // false when the window is gone.
 LRESULT InvokeWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* delivered = nullptr);
+
+// Brings the window's paint state up to date with its visibility and size: a
+// window that was shown or resized since is invalid all over, with erasing.
+// True when the window should be painted (invalid and shown, not minimised).
+bool SyncPaintLocked(WindowRecord& window);
+// The first window of `threadId` that should be painted, among `candidates`
+// (all of the thread's when empty); null for none. Call with the desktop lock held.
+HWND WindowToPaintLocked(DWORD threadId, const std::set<HWND>* candidates);
+// Wakes the window's thread when the change made it due for painting.
+void WakeIfPaintDueLocked(WindowRecord& window);
+
+// DefWindowProc's answer to WM_PAINT: the painting stand-in's handler, else validation.
+void DefaultPaint(HWND hwnd);
 
 // The sender integrity check; call with the desktop lock held.
 bool PassesFilterLocked(const WindowRecord& window, UINT message);

@@ -8,6 +8,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowIcons.h"
 #include "Platform/desktop/WindowMessages.h"
 
 #include <algorithm>
@@ -202,6 +203,12 @@ bool SendToVirtualWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
             info->ptMaxTrackSize = POINT{window->maxTrack.x > 0 ? window->maxTrack.x : extent.x,
                                          window->maxTrack.y > 0 ? window->maxTrack.y : extent.y};
         }
+        return true;
+    }
+    case WM_GETICON: {
+        const WindowIconLoader loader = CurrentWindowIconLoader();
+        const int size = wParam == ICON_BIG ? 32 : 16;
+        *result = loader && !window->icon.empty() ? reinterpret_cast<LRESULT>(loader(window->icon, size)) : 0;
         return true;
     }
     default:
