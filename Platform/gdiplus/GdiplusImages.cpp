@@ -183,6 +183,11 @@ Status GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, IN
     cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(image->Surface()),
                 static_cast<double>(height) / cairo_image_surface_get_height(image->Surface()));
     cairo_set_source_surface(cr, image->Surface(), 0, 0);
+    // Edges sample the image's own border, not the clear beyond it.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(image->Surface()),
+                    cairo_image_surface_get_height(image->Surface()));
+    cairo_clip(cr);
     cairo_paint(cr);
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     graphics->End(cr);

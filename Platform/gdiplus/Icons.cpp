@@ -84,6 +84,10 @@ GdiPixels Scaled(const GdiPixels& source, int width, int height)
                     static_cast<double>(height) / source.height);
         cairo_set_source_surface(canvas.Context(), image, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(canvas.Context()), CAIRO_FILTER_GOOD);
+        // Edges sample the image's own border, not the clear beyond it.
+        cairo_pattern_set_extend(cairo_get_source(canvas.Context()), CAIRO_EXTEND_PAD);
+        cairo_rectangle(canvas.Context(), 0, 0, source.width, source.height);
+        cairo_clip(canvas.Context());
         cairo_paint(canvas.Context());
     }
     cairo_surface_destroy(image);

@@ -5,6 +5,7 @@
 #include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/gdiplus/detail/CairoCanvas.h"
 
 #include <map>
 #include <mutex>
@@ -65,10 +66,12 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
         image.position = *position;
     }
     image.argb.reserve(static_cast<std::size_t>(size->cx) * static_cast<std::size_t>(size->cy));
+    std::unique_lock pixelsLock(GdiDetail::PixelsMutex());
     for (LONG y = 0; y < size->cy; ++y) {
         const auto row = pixels->argb.begin() + static_cast<std::ptrdiff_t>((from.y + y) * pixels->width + from.x);
         image.argb.insert(image.argb.end(), row, row + size->cx);
     }
+    pixelsLock.unlock();
     auto& images = Table();
     std::lock_guard lock(images.mutex);
     images.byWindow[window] = std::move(image);

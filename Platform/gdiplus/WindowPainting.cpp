@@ -6,6 +6,7 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/gdiplus/GdiDrawing.h"
+#include "Platform/gdiplus/detail/CairoCanvas.h"
 #include "Platform/gdiplus/detail/GdiObjectTable.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ using namespace GdiDetail;
 namespace {
 
 // Windows larger than this are drawn only this far; no monitor is larger.
-constexpr LONG MaxSurfaceSide = 16384;
+constexpr LONG MaxSurfaceSide = 8192;
 
 struct Surfaces {
     std::mutex mutex;
@@ -46,6 +47,7 @@ std::shared_ptr<GdiPixels> Resized(const GdiPixels* old, int width, int height)
     pixels->height = height;
     pixels->argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     if (old) {
+        std::lock_guard lock(PixelsMutex());
         const int rows = std::min(height, old->height);
         const int columns = std::min(width, old->width);
         for (int y = 0; y < rows; ++y) {
@@ -136,6 +138,7 @@ std::optional<GdiPixels> CopyWindowSurface(HWND window)
     if (!surface) {
         return std::nullopt;
     }
+    std::lock_guard lock(PixelsMutex());
     return *surface;
 }
 

@@ -2,6 +2,12 @@
 
 namespace Platform::GdiDetail {
 
+std::recursive_mutex& PixelsMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 std::optional<GdiPixels> PixelsOfSurface(cairo_surface_t* surface)
 {
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

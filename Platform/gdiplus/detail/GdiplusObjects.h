@@ -4,6 +4,7 @@
 
 #include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/GdiplusImages.h"
+#include "Platform/gdiplus/detail/CairoCanvas.h"
 
 #include <cairo.h>
 
@@ -40,13 +41,18 @@ public:
     GpGraphics(const GpGraphics&) = delete;
     GpGraphics& operator=(const GpGraphics&) = delete;
 
-    // A fresh context for one drawing call; the caller destroys it.
-    cairo_t* Begin() const { return cairo_create(surface_); }
+    // A fresh context for one drawing call, under the pixels' lock until End.
+    cairo_t* Begin() const
+    {
+        GdiDetail::PixelsMutex().lock();
+        return cairo_create(surface_);
+    }
     void End(cairo_t* cr) const
     {
         cairo_destroy(cr);
         cairo_surface_flush(surface_);
         cairo_surface_mark_dirty(surface_);
+        GdiDetail::PixelsMutex().unlock();
     }
 
 private:
