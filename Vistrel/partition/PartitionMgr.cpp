@@ -102,6 +102,8 @@ RECT CentredOwnSize(HWND window, const RECT& work)
 PartitionMgr::PartitionMgr(IDisplay* displays, IDesktopPartition* partition)
     : displays_(displays), partition_(partition)
 {
+    // While customising, the grid windows hand their messages to the grid editor.
+    PartitionOverlay::SetGridEditorProcedure(CustomGridEditorProc);
 }
 
 PartitionMgr::~PartitionMgr()
@@ -493,7 +495,6 @@ void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
             model->SetCells(target, cells);
         }
     }
-    PartitionOverlay::SetGridEditorProcedure(CustomGridEditorProc);
     ShowGridWindows(display, show);
     if (model) {
         model->SetEditing(1);
