@@ -45,7 +45,7 @@ HWND CreateMessageWindow(std::string_view title);
 HWND Window();
 // Hides the popup (its timer too); the text stays.
 void Hide();
-// Empties the text, as callers do before showing the next one.
+// Empties the text (the window stays as it is), as callers do before the next one.
 void ClearText();
 // The lines the popup draws.
 std::vector<std::string> Lines();
