@@ -38,8 +38,7 @@ const std::map<UINT, std::string>& ExecutableStrings()
         {183, "Click to select and highlight the line.  Then click the Trash can to remove."},
         {184, "Erase all Layouts."},
         {185, "The Layout is too small."},
-        {186, "First left click creates a horizontal boundary line\n"
-              "Second left rotates to vertical boundary line\n"
+        {186, "First left click creates a horizontal boundary line\nSecond left rotates to vertical boundary line\n"
               "Third left click deletes the boundary line.\n"},
     };
     return strings;
