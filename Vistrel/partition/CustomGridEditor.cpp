@@ -1,12 +1,13 @@
 #include "Vistrel/partition/CustomGridEditor.h"
 
+#include "Vistrel/partition/CurrentInstance.h"
 #include "Vistrel/partition/CustomGridSaveRequest.h"
 #include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/IPartitionMessagePopup.h"
+#include "Vistrel/partition/PartitionMessagePopup.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMessages.h"
 #include "Vistrel/partition/PartitionMgr.h"
@@ -126,24 +127,14 @@ std::optional<DisplayArea> AreaOf(std::uint32_t screen)
 
 void ShowHint(HWND owner, const char* title, UINT textId, std::uint32_t screen)
 {
-    if (std::shared_ptr<IPartitionMessagePopup> popup = PartitionMessagePopup()) {
-        popup->ShowMessage(owner, title, LoadResString(textId), screen);
-    }
+    const std::string text = LoadResString(textId);
+    PartitionMessagePopup::ShowMessage(owner, title, text.c_str(), screen);
 }
 
 void ClearAndHidePopup()
 {
-    if (std::shared_ptr<IPartitionMessagePopup> popup = PartitionMessagePopup()) {
-        popup->ClearText();
-        popup->Hide();
-    }
-}
-
-void HidePopup()
-{
-    if (std::shared_ptr<IPartitionMessagePopup> popup = PartitionMessagePopup()) {
-        popup->Hide();
-    }
+    PartitionMessagePopup::ClearText();
+    PartitionMessagePopup::Hide();
 }
 
 void PostHideGrids() { PartitionMessageQueue::Post({DP_MSG_HIDE_GRIDS, 0, 0, 0}); }
@@ -503,11 +494,7 @@ void ClickCustomGrid(POINT point, HWND window)
         ShowCursor(cursor);
         Repaint(window);
     }
-    std::shared_ptr<IPartitionMessagePopup> popup = PartitionMessagePopup();
-    if (popup) {
-        popup->ClearText();
-        popup->Hide();
-    }
+    ClearAndHidePopup();
     if (model->GetTooSmall() != DPCustomGrid::NotTooSmall) {
         ShowHint(window, TooSmallTitle, TooSmallTextId, 0);
     }
@@ -539,7 +526,7 @@ void EndEditing()
     if (const std::shared_ptr<DPSCToolBar> toolbar = DPSCToolBar::Get()) {
         toolbar->Hide();
     }
-    HidePopup();
+    PartitionMessagePopup::Hide();
 }
 
 LRESULT CustomGridEditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -7,6 +7,7 @@
 #include "Vistrel/partition/PartitionImages.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/ToolTipControl.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDesktopPartition.h"
@@ -103,18 +104,16 @@ std::shared_ptr<DPSCToolBar> DPSCToolBar::CreateToolbar(IDesktopPartition* parti
 {
     if (std::shared_ptr<DPSCToolBar> old = CurrentInstance<DPSCToolBar>::Get()) {
         HWND window = nullptr;
-        HWND tooltip = nullptr;
+        std::unique_ptr<ToolTipControl> tooltip;
         {
             std::lock_guard lock(old->mutex_);
             window = std::exchange(old->window_, nullptr);
-            tooltip = std::exchange(old->tooltip_, nullptr);
+            tooltip = std::move(old->tooltip_);
             old->FreeImagesLocked();
             old->buttons_.clear();
         }
-        // Closed on its own thread; WM_QUIT would end the whole window thread's loop.
-        if (tooltip != nullptr) {
-            (void)Platform::PostMessage(tooltip, WM_CLOSE, 0, 0);
-        }
+        // Closed on its own thread, taking its tooltip with it; WM_QUIT would
+        // end the whole window thread's loop.
         if (window != nullptr) {
             (void)Platform::PostMessage(window, WM_CLOSE, 0, 0);
         }
@@ -161,16 +160,11 @@ bool DPSCToolBar::Create()
         DebugPrintW("[DPSCToolBar::Create] the toolbar window was not created\n");
         return false;
     }
-    HWND tooltip = Platform::CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window,
-                                            nullptr, nullptr, nullptr);
-    if (tooltip != nullptr) {
-        (void)Platform::SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    auto tooltip = std::make_unique<ToolTipControl>(window, nullptr);
     {
         std::lock_guard lock(mutex_);
         window_ = window;
-        tooltip_ = tooltip;
+        tooltip_ = tooltip->Window() != nullptr ? std::move(tooltip) : nullptr;
     }
     SetTooltips(false);
     return true;
@@ -185,7 +179,7 @@ HWND DPSCToolBar::Window() const
 HWND DPSCToolBar::TooltipWindow() const
 {
     std::lock_guard lock(mutex_);
-    return tooltip_;
+    return tooltip_ ? tooltip_->Window() : nullptr;
 }
 
 void DPSCToolBar::TakeMetricsLocked()
@@ -237,7 +231,7 @@ void DPSCToolBar::SetTooltips(bool replace)
     std::map<std::uint32_t, RECT> buttons;
     {
         std::lock_guard lock(mutex_);
-        tooltip = tooltip_;
+        tooltip = tooltip_ ? tooltip_->Window() : nullptr;
         window = window_;
         buttons = buttons_;
     }

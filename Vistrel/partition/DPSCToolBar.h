@@ -29,6 +29,7 @@ namespace Lumira {
 class IDesktopPartition;
 class IDPCustimization;
 class IStorage;
+class ToolTipControl;
 
 class DPSCToolBar : public IDPSCToolBar {
 public:
@@ -134,7 +135,7 @@ private:
 
     mutable std::mutex mutex_;
     HWND window_ = nullptr;
-    HWND tooltip_ = nullptr;
+    std::unique_ptr<ToolTipControl> tooltip_;
     std::uint32_t screen_ = 0;
     HWND target_ = nullptr;
     LONG x_ = 0;

@@ -1,7 +1,9 @@
 #include "Vistrel/partition/CustomGridEditor.h"
 
 #include "Vistrel/partition/CustomGridSaveRequest.h"
+#include "Vistrel/partition/PartitionMessagePopup.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
+#include "Vistrel/partition/tests/ReferencePicture.h"
 
 #include "Platform/desktop/Cursors.h"
 #include "Platform/desktop/MessageBoxes.h"
@@ -23,9 +25,9 @@ constexpr std::uint32_t White = 0xFFFFFFFFu;
 // COLORREF 0xFFFF00 (blue and green full) as a pixel.
 constexpr std::uint32_t Cyan = 0xFF00FFFFu;
 
-const std::string kHint = "First left click creates a horizontal boundary line\n"
-                          "Second left rotates to vertical boundary line\n"
-                          "Third left click deletes the boundary line.\n";
+const std::vector<std::string> kHintLines{"First left click creates a horizontal boundary line",
+                                          "Second left rotates to vertical boundary line",
+                                          "Third left click deletes the boundary line."};
 
 // What the model loaded for the first screen: its stored custom grid, the
 // whole work area. Reverting goes back to it.
@@ -74,8 +76,9 @@ TEST_F(CustomGridEditorTest, EditingTheQuadrantsAsAUserSeesIt)
 {
     Open(1);
     HWND grid = Grid(1);
-    EXPECT_EQ(popup_->TakeShown(),
-              (std::vector<Testing::PopupRecorder::Shown>{{grid, "DP_tooltip_title_leftclick", kHint, 0}}));
+    // The hint's three lines beside the cursor, in a popup titled as the hint.
+    EXPECT_EQ(PopupLines(), kHintLines);
+    EXPECT_EQ(Platform::GetWindowText(PartitionMessagePopup::Window()), "DP_tooltip_title_leftclick");
     ASSERT_EQ(Cells(1), Testing::kQuadrants1);
     EXPECT_EQ(Model()->GetEditing(), 1);
     EXPECT_EQ(Platform::GetCursor(), Platform::LoadCursor(nullptr, IDC_CROSS));
@@ -93,6 +96,7 @@ TEST_F(CustomGridEditorTest, EditingTheQuadrantsAsAUserSeesIt)
     EXPECT_EQ(Pixel(picture, 1500, 520), Grey);
     EXPECT_EQ(Pixel(picture, 480, 260), White);
     EXPECT_EQ(Pixel(picture, 480, 300), White);
+    Testing::ExpectMonitorPicture(1, "editor_opened");
 
     // A click splits the top-left cell at the pointer.
     Click(grid, 480, 300);
@@ -102,6 +106,7 @@ TEST_F(CustomGridEditorTest, EditingTheQuadrantsAsAUserSeesIt)
     EXPECT_EQ(Pixel(picture, 480, 290), White);
     EXPECT_EQ(Pixel(picture, 480, 310), White);
     EXPECT_EQ(Pixel(picture, 1440, 300), White);
+    Testing::ExpectMonitorPicture(1, "editor_split_at_300");
 
     // Resting on the middle line shows the 7-pixel cyan bar over it.
     Pointer(grid, WM_MOUSEMOVE, 960, 800);
@@ -113,15 +118,20 @@ TEST_F(CustomGridEditorTest, EditingTheQuadrantsAsAUserSeesIt)
     }
     EXPECT_NE(Pixel(picture, 956, 800), Cyan);
     EXPECT_NE(Pixel(picture, 964, 800), Cyan);
+    Testing::ExpectMonitorPicture(1, "editor_line_highlighted");
 
     // A cell under 400 pixels is halved, and the warning follows.
     Pointer(grid, WM_MOUSEMOVE, 480, 100);
-    popup_->TakeShown();
     Click(grid, 480, 100);
     EXPECT_EQ(CellAt(1, {480, 100}), (RECT{0, 0, 960, 150}));
     EXPECT_EQ(CellAt(1, {480, 200}), (RECT{0, 151, 960, 300}));
-    EXPECT_EQ(popup_->TakeShown(), (std::vector<Testing::PopupRecorder::Shown>{
-                                       {grid, "DP_tooltip_title_smalllayout", "The Layout is too small.", 0}}));
+    EXPECT_EQ(PopupLines(), (std::vector<std::string>{"The Layout is too small."}));
+    Painted(grid);
+    Testing::ExpectMonitorPicture(1, "editor_too_small");
+    // A click that leaves no small cell hides it.
+    Click(grid, 1440, 780);
+    EXPECT_TRUE(PopupLines().empty());
+    Platform::SendMessage(grid, WM_COMMAND, 100, 0);
 
     // Undo, once per click.
     Platform::SendMessage(grid, WM_COMMAND, 100, 0);
@@ -130,6 +140,7 @@ TEST_F(CustomGridEditorTest, EditingTheQuadrantsAsAUserSeesIt)
     EXPECT_EQ(Cells(1), Testing::kQuadrants1);
     picture = Painted(grid);
     EXPECT_EQ(Pixel(picture, 480, 300), White);
+    Testing::ExpectMonitorPicture(1, "editor_undone");
 }
 
 TEST_F(CustomGridEditorTest, APressWithin20PixelsOfTheWorkAreasEdgeIsNoClick)
@@ -188,7 +199,7 @@ TEST_F(CustomGridEditorTest, EscAsksAndOnlyOkRevertsEveryScreenAndCloses)
     EXPECT_EQ(Cells(1), kLoaded1);
     EXPECT_EQ(PartitionMessageQueue::TakeAll(), (std::vector<PartitionMessage>{{DP_MSG_HIDE_GRIDS, 0, 0, 0}}));
     EXPECT_EQ(toolbar_->GetState(), DPSCToolBar::Hidden);
-    EXPECT_FALSE(popup_->Visible());
+    EXPECT_TRUE(PopupLines().empty());
 }
 
 TEST_F(CustomGridEditorTest, SaveHandsEveryScreenToTheMessageThreadAfterTheGridsHide)

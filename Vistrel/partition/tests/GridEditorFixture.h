@@ -1,7 +1,7 @@
 // The product's partition plug-in on the two-monitor desktop with its window
 // thread, a partition manager over it, the snap toolbar, the laid art and the
-// executable's strings, for the toolbar and grid editor tests. The message
-// popup is a recorder; partition messages stay queued for the test to read.
+// executable's strings, for the toolbar and grid editor tests. Partition
+// messages stay queued for the test to read.
 #pragma once
 
 #include "Vistrel/partition/CustomGridEditor.h"
@@ -10,7 +10,7 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/IPartitionMessagePopup.h"
+#include "Vistrel/partition/PartitionMessagePopup.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/PartitionOverlayWindows.h"
@@ -52,50 +52,6 @@ public:
     explicit GridEditorDisplays(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
 };
 
-// What the editor asked the message popup for.
-class PopupRecorder : public IPartitionMessagePopup {
-public:
-    struct Shown {
-        HWND owner;
-        std::string title;
-        std::string text;
-        std::uint32_t screen;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
-
-    void ShowMessage(HWND owner, const std::string& title, const std::string& text, std::uint32_t screen) override
-    {
-        std::lock_guard lock(mutex);
-        shown.push_back({owner, title, text, screen});
-        visible = true;
-    }
-    void ClearText() override
-    {
-        std::lock_guard lock(mutex);
-        ++cleared;
-    }
-    void Hide() override
-    {
-        std::lock_guard lock(mutex);
-        visible = false;
-    }
-    std::vector<Shown> TakeShown()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(shown, {});
-    }
-    bool Visible()
-    {
-        std::lock_guard lock(mutex);
-        return visible;
-    }
-
-    std::mutex mutex;
-    std::vector<Shown> shown;
-    int cleared = 0;
-    bool visible = false;
-};
-
 inline constexpr RECT kEditorWork1{0, 0, 1920, 1040};
 inline constexpr RECT kEditorWork2{1920, 0, 3840, 1080};
 // The quadrants of the first screen's work area (template 29 of the quadrant type).
@@ -124,13 +80,10 @@ protected:
         manager_ = std::make_shared<PartitionMgr>(displays_, plugin_);
         SetCurrentPartitionManager(manager_);
         manager_->RefreshDisplayAreas();
-        popup_ = std::make_shared<PopupRecorder>();
-        SetPartitionMessagePopup(popup_);
         PartitionMessageQueue::TakeAll();
     }
     ~GridEditorTest() override
     {
-        SetPartitionMessagePopup(nullptr);
         DPCustomGrid::Release();
         SetCurrentPartitionManager(nullptr);
         manager_.reset();
@@ -178,6 +131,16 @@ protected:
     }
 
     HWND Grid(std::uint32_t screen) { return PartitionOverlay::GridWindowOf(screen); }
+
+    // The message popup's lines while it is shown; none while hidden.
+    static std::vector<std::string> PopupLines()
+    {
+        HWND popup = PartitionMessagePopup::Window();
+        if (popup == nullptr || !Platform::IsWindowVisible(popup)) {
+            return {};
+        }
+        return PartitionMessagePopup::Lines();
+    }
 
     std::shared_ptr<DPCustomGrid> Model() { return EditorModel(plugin_); }
 
@@ -282,7 +245,6 @@ protected:
     GridEditorDisplays* displays_ = nullptr;
     std::shared_ptr<DPSCToolBar> toolbar_;
     std::shared_ptr<PartitionMgr> manager_;
-    std::shared_ptr<PopupRecorder> popup_;
 };
 
 } // namespace Lumira::Testing
