@@ -29,6 +29,8 @@ inline constexpr UINT MIIM_DATA = 0x0020;
 inline constexpr UINT MIIM_BITMAP = 0x0080;
 
 inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+inline constexpr UINT TPM_RIGHTALIGN = 0x0008;
+inline constexpr UINT TPM_BOTTOMALIGN = 0x0020;
 inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // Only the fields that the MIIM_ flags in `fMask` name are read or written;

@@ -22,6 +22,7 @@ inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000u;
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000u;
 inline constexpr DWORD WS_MAXIMIZE = 0x01000000u;
 inline constexpr DWORD WS_CAPTION = 0x00C00000u;
+inline constexpr DWORD WS_BORDER = 0x00800000u;
 inline constexpr DWORD WS_SYSMENU = 0x00080000u;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000u;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;

@@ -18,6 +18,7 @@ inline constexpr UINT CS_DBLCLKS = 0x0008;
 
 // System colour indexes; a class background may be given as (index + 1).
 inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_3DLIGHT = 22;
 
 // Indexes of GetClassLongPtr.
 inline constexpr int GCLP_HBRBACKGROUND = -10;

@@ -99,6 +99,8 @@ COLORREF GetSysColor(int index)
         return RGB(0, 0, 0);
     case 15: // COLOR_BTNFACE
         return RGB(240, 240, 240);
+    case COLOR_3DLIGHT:
+        return RGB(227, 227, 227);
     default:
         return RGB(0, 0, 0);
     }

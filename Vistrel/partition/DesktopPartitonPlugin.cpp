@@ -4,6 +4,7 @@
 #include "Vistrel/partition/CustomGridsValue.h"
 #include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DPMainWindow.h"
+#include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DisplayKeys.h"
 #include "Vistrel/partition/LayoutTypes.h"
@@ -172,6 +173,8 @@ void DesktopPartitonPlugin::CreateMainWindow()
         }
     };
     hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
+        // The snap toolbar is made anew with each tracker.
+        (void)DPSCToolBar::CreateToolbar(this, storage_);
         return std::make_shared<WindowsMgr>(displays_, this, service_);
     };
     dispatcher_.Start(std::move(hooks));

@@ -91,7 +91,7 @@ public:
     // The process's editing model, made from the partition plug-in's product
     // when missing; null when there is neither.
     std::shared_ptr<DPCustomGrid> CustomGridModel() const;
-
+    IDesktopPartition* Partition() const { return partition_; }
     // The number of screens the last RefreshDisplayAreas listed.
     std::uint32_t ListedDisplays() const;
     // The number of entries in the area map.

@@ -6,6 +6,7 @@
 #include "Vistrel/partition/ApplySavedCustomGrids.h"
 #include "Vistrel/partition/CurrentInstance.h"
 #include "Vistrel/partition/CustomGridCleanUp.h"
+#include "Vistrel/partition/CustomGridEditor.h"
 #include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/LayoutTypes.h"
@@ -125,11 +126,7 @@ IProduct* PartitionMgr::Product() const
 
 std::shared_ptr<DPCustomGrid> PartitionMgr::CustomGridModel() const
 {
-    if (std::shared_ptr<DPCustomGrid> current = CurrentInstance<DPCustomGrid>::Get()) {
-        return current;
-    }
-    IProduct* product = Product();
-    return product != nullptr ? DPCustomGrid::Get(product) : nullptr;
+    return EditorModel(partition_);
 }
 
 void PartitionMgr::SnapCellsToWorkArea(std::uint32_t screen, std::vector<RECT>& cells) const

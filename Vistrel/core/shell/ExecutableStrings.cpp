@@ -32,6 +32,14 @@ const std::map<UINT, std::string>& ExecutableStrings()
         {168, "Brightness cannot be adjusted when HDR is ON."},
         {169, "Brightness cannot be adjusted when in Norvik Brivo+ or Low Blue Light Modes."},
         {170, "Photos and Videos"},
+        {180, "Click to Undo the last action."},
+        {181, "Click to Save the Customized setting."},
+        {182, "Click to Exit edit mode without savinig."},
+        {183, "Click to select and highlight the line.  Then click the Trash can to remove."},
+        {184, "Erase all Layouts."},
+        {185, "The Layout is too small."},
+        {186, "First left click creates a horizontal boundary line\nSecond left rotates to vertical boundary line\n"
+              "Third left click deletes the boundary line.\n"},
     };
     return strings;
 }

@@ -1,0 +1,55 @@
+// The partition message popup: one small window beside the cursor with a
+// help text of up to ten lines (the custom grid editor's hints, "The Layout is
+// too small."), hidden after ten seconds or on a click.
+//
+// Threads: the popup belongs to the thread that first shows it (the partition
+// plug-in's window thread); every call here comes from that thread. The lines
+// are kept under a lock anyway, since tests read them from theirs.
+//
+// Process-wide: the popup window (made once, kept until the program ends; its
+// title stays the first one given) and its lines. The test fixture's reset
+// forgets both.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Lumira::PartitionMessagePopup {
+
+inline constexpr const char* ClassName = "DP_MSG_WND_CLASS";
+// Timer 1 hides the popup.
+inline constexpr UINT_PTR HideTimer = 1;
+inline constexpr UINT HideAfterMs = 10000;
+inline constexpr std::size_t MaxLines = 10;
+// UTF-16 units of a text; the rest is dropped.
+inline constexpr std::size_t MaxTextUnits = 299;
+// Margin around the text, and the cursor's distance from the popup.
+inline constexpr int Margin = 10;
+
+// Shows `text` (lines split at "\n", else at "%0A") beside the cursor, left
+// of it or above it when the owner's rectangle leaves too little room, and
+// restarts the ten seconds. `screen` other than 0 first moves the cursor to
+// the middle of that screen's work area. Nothing for a null text or when the
+// window cannot be made.
+void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint32_t screen);
+
+// Registers the class and makes the popup with that title; the handle is kept.
+HWND CreateMessageWindow(std::string_view title);
+
+// The popup; null until first shown.
+HWND Window();
+// Hides the popup (its timer too); the text stays.
+void Hide();
+// Empties the text (the window stays as it is), as callers do before the next one.
+void ClearText();
+// The lines the popup draws.
+std::vector<std::string> Lines();
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace Lumira::PartitionMessagePopup
