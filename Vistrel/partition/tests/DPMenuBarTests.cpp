@@ -241,9 +241,15 @@ TEST_F(DPMenuBarTest, ARightClickClosesThePanelAndShowsTheLayoutMenuWhoseCommand
     ASSERT_EQ(Attach(messageWindow, notepad_), 1);
     PartitionMessageQueue::TakeAll();
     Platform::ScriptMenuChoice(DPMenu::ExitCommand);
+    ASSERT_TRUE(Platform::SetCursorPos(700, 120));
     EXPECT_EQ(Platform::SendMessage(bar_->Window(), WM_RBUTTONDOWN, 0, 0), 0);
     EXPECT_EQ(PartitionMessageQueue::TakeAll(), (std::vector<PartitionMessage>{{DP_MSG_SEND_TO_PANEL, 0, 0, 0}}));
     EXPECT_EQ(Texts(Platform::LastShownMenu()), (std::vector<std::string>{"Find Windows", "Exit"}));
+    const Platform::ShownMenuPlace place = Platform::LastShownMenuPlace();
+    EXPECT_EQ(place.flags, TPM_RIGHTALIGN);
+    EXPECT_EQ(place.at.x, 700);
+    EXPECT_EQ(place.at.y, 120);
+    EXPECT_EQ(place.owner, bar_->Window());
     Pump();
     EXPECT_EQ(g_commands, (std::vector<std::pair<UINT, WPARAM>>{{WM_COMMAND, DPMenu::ExitCommand}}));
 
@@ -253,6 +259,15 @@ TEST_F(DPMenuBarTest, ARightClickClosesThePanelAndShowsTheLayoutMenuWhoseCommand
     (void)Platform::SendMessage(bar_->Window(), WM_RBUTTONDOWN, 0, 0);
     EXPECT_NE(DPMenu::CurrentMenu(), first);
     EXPECT_FALSE(Platform::IsMenu(first));
+}
+
+TEST_F(DPMenuBarTest, APictureInPictureTargetGetsTheMenuAboveTheCursor)
+{
+    HWND messageWindow = Start();
+    HWND pip = AddLater(DPMenuBar::PictureInPictureClass, WS_POPUP | WS_VISIBLE, PartitionTests::kNotepadId);
+    ASSERT_EQ(Attach(messageWindow, pip), 1);
+    (void)Platform::SendMessage(bar_->Window(), WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(Platform::LastShownMenuPlace().flags, TPM_BOTTOMALIGN);
 }
 
 TEST_F(DPMenuBarTest, MenuLoopMessagesAreAnsweredAndWithoutAButtonNothingAttaches)
