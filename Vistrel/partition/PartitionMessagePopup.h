@@ -38,6 +38,11 @@ inline constexpr int Margin = 10;
 // window cannot be made.
 void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint32_t screen);
 
+// The lines a text makes: at most MaxTextUnits of it (never half a surrogate
+// pair), cut at each "\n", or at "%0A" once no "\n" is left, up to MaxLines;
+// an empty rest makes no line.
+std::vector<std::u16string> SplitText(std::string_view text);
+
 // Registers the class and makes the popup with that title; the handle is kept.
 HWND CreateMessageWindow(std::string_view title);
 
