@@ -24,7 +24,9 @@ std::atomic<HCURSOR>& Current()
 
 HCURSOR LoadCursor(HINSTANCE instance, int cursorId)
 {
-    if (instance != nullptr || (cursorId != IDC_ARROW && cursorId != IDC_CROSS)) {
+    const bool known =
+        cursorId == IDC_ARROW || cursorId == IDC_CROSS || cursorId == IDC_SIZEWE || cursorId == IDC_SIZENS;
+    if (instance != nullptr || !known) {
         return nullptr;
     }
     return reinterpret_cast<HCURSOR>(CursorHandleBase + static_cast<std::uintptr_t>(cursorId));

@@ -7,6 +7,8 @@
 
 inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_CROSS = 32515;
+inline constexpr int IDC_SIZEWE = 32644;
+inline constexpr int IDC_SIZENS = 32645;
 
 namespace Platform {
 

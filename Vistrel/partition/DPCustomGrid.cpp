@@ -917,6 +917,12 @@ bool DPCustomGrid::IsLocked() const
     return locked_;
 }
 
+void DPCustomGrid::SetLocked(bool locked)
+{
+    std::lock_guard lock(mutex_);
+    locked_ = locked;
+}
+
 std::int32_t DPCustomGrid::GetEditing() const
 {
     std::lock_guard lock(mutex_);

@@ -134,6 +134,8 @@ public:
     void SetMode(std::int32_t mode);
     bool IsPrepared() const;
     bool IsLocked() const;
+    // A pan drags the line a click selected: the editor unlocks it first.
+    void SetLocked(bool locked);
     std::int32_t GetEditing() const;
     void SetEditing(std::int32_t editing);
     std::int32_t GetTooSmall() const;

@@ -3,6 +3,7 @@
 #include "Vistrel/partition/BuiltInLayouts.h"
 #include "Vistrel/partition/CustomGridsValue.h"
 #include "Vistrel/partition/DPMainWindow.h"
+#include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DisplayKeys.h"
 #include "Vistrel/partition/LayoutTypes.h"
@@ -171,6 +172,8 @@ void DesktopPartitonPlugin::CreateMainWindow()
         }
     };
     hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
+        // The snap toolbar is made anew with each tracker.
+        (void)DPSCToolBar::CreateToolbar(this, storage_);
         return std::make_shared<WindowsMgr>(displays_, this, service_);
     };
     dispatcher_.Start(std::move(hooks));

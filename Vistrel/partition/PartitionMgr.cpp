@@ -1,6 +1,9 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
 #include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/LayoutCells.h"
 #include "Vistrel/partition/MonitorWorkArea.h"
@@ -99,6 +102,8 @@ RECT CentredOwnSize(HWND window, const RECT& work)
 PartitionMgr::PartitionMgr(IDisplay* displays, IDesktopPartition* partition)
     : displays_(displays), partition_(partition)
 {
+    // While customising, the grid windows hand their messages to the grid editor.
+    PartitionOverlay::SetGridEditorProcedure(CustomGridEditorProc);
 }
 
 PartitionMgr::~PartitionMgr()
@@ -357,7 +362,10 @@ void PartitionMgr::ToWorkspace(RECT& rect) const
 
 HWND PartitionMgr::EnsureOverlayWindows()
 {
-    if (HWND preview = PartitionOverlay::PreviewWindow(); preview != nullptr && Platform::IsWindow(preview)) {
+    const std::shared_ptr<DPSCToolBar> toolbar = DPSCToolBar::Get();
+    const bool toolbarMissing = toolbar && toolbar->Window() == nullptr;
+    if (HWND preview = PartitionOverlay::PreviewWindow();
+        preview != nullptr && Platform::IsWindow(preview) && !toolbarMissing) {
         return preview;
     }
     if (partition_ == nullptr) {
@@ -370,6 +378,9 @@ HWND PartitionMgr::EnsureOverlayWindows()
             SetCurrentPartitionManager(manager);
         }
         (void)PartitionOverlay::Create(owner, CurrentPartitionManager() != nullptr);
+        if (const std::shared_ptr<DPSCToolBar> bar = DPSCToolBar::Get(); bar && bar->Window() == nullptr) {
+            (void)bar->Create();
+        }
         (void)Platform::SetCursor(Platform::LoadCursor(nullptr, IDC_ARROW));
     }));
     std::shared_ptr<IWorkToken> token;
@@ -417,6 +428,7 @@ void PartitionMgr::ShowGridWindows(std::uint32_t display, bool show)
             targets.push_back(index);
         }
     }
+    std::uint32_t firstShown = 0;
     for (std::uint32_t target : targets) {
         if (SkippedByMaker(target)) {
             continue;
@@ -431,12 +443,20 @@ void PartitionMgr::ShowGridWindows(std::uint32_t display, bool show)
             continue;
         }
         const RECT& work = area->workArea;
+        if (firstShown == 0) {
+            firstShown = target;
+        }
         (void)Platform::SetWindowPos(grid, HWND_TOPMOST, work.left, work.top, work.right - work.left,
                                      work.bottom - work.top, SWP_SHOWWINDOW);
         PartitionOverlay::Redraw(grid);
         if (Contains(work, cursor.x, cursor.y)) {
             (void)Platform::SetForegroundWindow(grid);
         }
+    }
+    // The toolbar goes with the display asked for, else with the first one shown.
+    const std::uint32_t followed = display != 0 ? display : firstShown;
+    if (const std::shared_ptr<DPSCToolBar> toolbar = DPSCToolBar::Get(); toolbar && followed != 0) {
+        toolbar->FollowScreen(followed);
     }
 }
 
@@ -448,8 +468,41 @@ void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
     if (display == 0 && (FeatureFlags() & FlagCurrentDisplayGrids) != 0 && displays_ != nullptr) {
         display = displays_->GetScreenNumber(displays_->GetCurrentDisplay());
     }
-    // Without the grid editor the grids are shown and its start is posted all the same.
+    // Without the editing model the grids are shown and the editor's start is posted all the same.
+    const std::shared_ptr<DPCustomGrid> model = EditorModel(partition_);
+    if (model && partition_ != nullptr) {
+        const std::int32_t templateIndex = partition_->TemplateIndexOf(partition_->GetCurrentTemplateType());
+        std::vector<std::uint32_t> targets;
+        if (display != 0) {
+            targets.push_back(display);
+        } else {
+            for (std::uint32_t index = 1; index <= AreaCount(); ++index) {
+                targets.push_back(index);
+            }
+        }
+        for (std::uint32_t target : targets) {
+            const std::optional<DisplayArea> area = DisplayAreaOf(target);
+            if (!area || SkippedByMaker(target)) {
+                continue;
+            }
+            DPRects fractions;
+            if (!partition_->GetTemplateRects(target, fractions, templateIndex)) {
+                continue;
+            }
+            const RECT& work = area->workArea;
+            std::vector<RECT> cells;
+            FractionsToRects(work.right - work.left, work.bottom - work.top, fractions, cells, work.left, work.top);
+            model->SetCells(target, cells);
+        }
+    }
     ShowGridWindows(display, show);
+    if (model) {
+        model->SetEditing(1);
+        model->SetSavedCursor(Platform::SetCursor(Platform::LoadCursor(nullptr, IDC_CROSS)));
+        if (const std::shared_ptr<DPSCToolBar> toolbar = DPSCToolBar::Get()) {
+            toolbar->Show();
+        }
+    }
     if (HWND first = PartitionOverlay::FirstGridWindow()) {
         (void)Platform::PostMessage(first, WM_COMMAND, PartitionOverlay::StartEditorCommand,
                                     static_cast<LPARAM>(display));
@@ -458,6 +511,12 @@ void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
 
 void PartitionMgr::CloseGrids(std::uint32_t display, bool show)
 {
+    if (PartitionOverlay::Customising()) {
+        if (const std::shared_ptr<DPCustomGrid> model = EditorModel(partition_); model && model->GetEditing() == 1) {
+            model->RevertAll();
+            EndEditing();
+        }
+    }
     (void)PartitionOverlay::ExchangeCustomising(false);
     ShowGridWindows(display, show);
 }
@@ -547,10 +606,11 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
     ShowPreviewAt(rect, window);
 }
 
-void PartitionMgr::OnGridClick(POINT, HWND)
+void PartitionMgr::OnGridClick(POINT point, HWND gridWindow)
 {
-    // The click belongs to the grid editor's model; without it there is nothing to edit.
-    (void)PartitionOverlay::TakePendingClick();
+    if (PartitionOverlay::TakePendingClick()) {
+        ClickCustomGrid(point, gridWindow);
+    }
 }
 
 } // namespace Lumira

@@ -59,6 +59,7 @@ public:
     void HidePreview() override;
     std::vector<RECT> GridRectsOf(std::uint32_t display) const override;
 
+    IDesktopPartition* Partition() const { return partition_; }
     // The number of screens the last RefreshDisplayAreas listed.
     std::uint32_t ListedDisplays() const;
     // The number of entries in the area map.

@@ -4,7 +4,9 @@
 // Writes one "deskpart_*.ico" per picture name of the layout table (an ICO
 // holding one 32 x 32 PNG: a screen with the layout's cells as light
 // rectangles, highlighted in the "on" pictures), "deskpart_titlemenu_old.ico"
-// (the menu's window icon) and "check4.png" (the mark of the current layout).
+// (the menu's window icon), "check4.png" (the mark of the current layout) and
+// the snap toolbar's 200 % art: "dp_background_200.png" and each button's
+// "_off_200.png", "_over_200.png" and "_down_200.png".
 #include "Vistrel/partition/BuiltInLayouts.h"
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/partition/PartitionLayoutIcons.h"
@@ -222,6 +224,165 @@ bool DrawCheck(const std::filesystem::path& file)
     return written;
 }
 
+// The snap toolbar at 200 %: a 428 x 80 panel and 60 x 60 buttons. Buttons
+// are opaque, since the toolbar draws each look over the one before.
+constexpr int ToolbarWidth = 428;
+constexpr int ToolbarHeight = 80;
+constexpr int ButtonSize = 60;
+
+constexpr Rgb PanelFill{0.16, 0.16, 0.17};
+constexpr Rgb PanelEdge{0.38, 0.38, 0.40};
+constexpr Rgb Glyph{0.96, 0.96, 0.96};
+
+void RoundedRectangle(cairo_t* cr, double x, double y, double width, double height, double radius)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + width - radius, y + radius, radius, -1.5708, 0);
+    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, 1.5708);
+    cairo_arc(cr, x + radius, y + height - radius, radius, 1.5708, 3.1416);
+    cairo_arc(cr, x + radius, y + radius, radius, 3.1416, 4.7124);
+    cairo_close_path(cr);
+}
+
+bool DrawToolbarBackground(const std::filesystem::path& file)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ToolbarWidth, ToolbarHeight);
+    cairo_t* cr = cairo_create(surface);
+    SetColour(cr, PanelFill);
+    cairo_paint(cr);
+    SetColour(cr, PanelEdge);
+    cairo_set_line_width(cr, 2);
+    cairo_rectangle(cr, 1, 1, ToolbarWidth - 2, ToolbarHeight - 2);
+    cairo_stroke(cr);
+    // Save stands apart from the editing buttons.
+    cairo_move_to(cr, 108, 17);
+    cairo_line_to(cr, 108, 77);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+void DrawSaveGlyph(cairo_t* cr)
+{
+    cairo_rectangle(cr, 16, 16, 28, 28);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 22, 16, 14, 9);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 21, 32, 18, 12);
+    cairo_stroke(cr);
+}
+
+void DrawUndoGlyph(cairo_t* cr)
+{
+    cairo_arc(cr, 32, 34, 11, 3.6, 7.0);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 14, 24);
+    cairo_line_to(cr, 24, 20);
+    cairo_line_to(cr, 22, 31);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void DrawRemoveGlyph(cairo_t* cr)
+{
+    cairo_move_to(cr, 17, 20);
+    cairo_line_to(cr, 43, 20);
+    cairo_move_to(cr, 26, 20);
+    cairo_line_to(cr, 26, 16);
+    cairo_line_to(cr, 34, 16);
+    cairo_line_to(cr, 34, 20);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 20, 24);
+    cairo_line_to(cr, 22, 45);
+    cairo_line_to(cr, 38, 45);
+    cairo_line_to(cr, 40, 24);
+    cairo_stroke(cr);
+    for (const double x : {26.0, 30.0, 34.0}) {
+        cairo_move_to(cr, x, 28);
+        cairo_line_to(cr, x, 41);
+    }
+    cairo_stroke(cr);
+}
+
+void DrawExitGlyph(cairo_t* cr)
+{
+    cairo_move_to(cr, 19, 19);
+    cairo_line_to(cr, 41, 41);
+    cairo_move_to(cr, 41, 19);
+    cairo_line_to(cr, 19, 41);
+    cairo_stroke(cr);
+}
+
+void DrawEraseAllGlyph(cairo_t* cr)
+{
+    cairo_rectangle(cr, 15, 17, 30, 24);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 30, 17);
+    cairo_line_to(cr, 30, 41);
+    cairo_move_to(cr, 15, 29);
+    cairo_line_to(cr, 45, 29);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 36, 38);
+    cairo_line_to(cr, 46, 48);
+    cairo_move_to(cr, 46, 38);
+    cairo_line_to(cr, 36, 48);
+    cairo_stroke(cr);
+}
+
+struct ToolbarButtonArt {
+    const char* base;
+    void (*glyph)(cairo_t*);
+};
+
+constexpr ToolbarButtonArt ToolbarButtons[] = {
+    {"dp_btn_remove", DrawRemoveGlyph}, {"dp_btn_undo", DrawUndoGlyph},         {"dp_btn_save", DrawSaveGlyph},
+    {"dp_btn_exit", DrawExitGlyph},     {"dp_btn_eraseall", DrawEraseAllGlyph},
+};
+
+struct ButtonLook {
+    const char* suffix;
+    Rgb fill;
+};
+
+constexpr ButtonLook ButtonLooks[] = {
+    {"_off_200.png", {0.27, 0.27, 0.29}},
+    {"_over_200.png", {0.0, 0.52, 0.76}},
+    {"_down_200.png", {0.0, 0.32, 0.47}},
+};
+
+bool DrawToolbarButton(const std::filesystem::path& file, const ToolbarButtonArt& art, const ButtonLook& look)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ButtonSize, ButtonSize);
+    cairo_t* cr = cairo_create(surface);
+    SetColour(cr, PanelFill);
+    cairo_paint(cr);
+    RoundedRectangle(cr, 1, 1, ButtonSize - 2, ButtonSize - 2, 8);
+    SetColour(cr, look.fill);
+    cairo_fill(cr);
+    SetColour(cr, Glyph);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    art.glyph(cr);
+    cairo_destroy(cr);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+bool DrawToolbarArt(const std::filesystem::path& folder)
+{
+    bool ok = DrawToolbarBackground(folder / "dp_background_200.png");
+    for (const ToolbarButtonArt& art : ToolbarButtons) {
+        for (const ButtonLook& look : ButtonLooks) {
+            ok = DrawToolbarButton(folder / (std::string(art.base) + look.suffix), art, look) && ok;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,6 +406,7 @@ int main(int argc, char** argv)
         }
     }
     ok = DrawWindowIcon(folder / "deskpart_titlemenu_old.ico") && ok;
+    ok = DrawToolbarArt(folder) && ok;
     ok = DrawCheck(folder / "check4.png") && ok;
     return ok ? 0 : 1;
 }
