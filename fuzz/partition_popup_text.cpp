@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto lines = Lumira::PartitionMessagePopup::SplitText(text);
-    if (lines.size() > Lumira::PartitionMessagePopup::MaxLines) {
+    const auto lines = Lumira::MessagePopup::SplitText(text);
+    if (lines.size() > Lumira::MessagePopup::MaxLines) {
         std::abort();
     }
     std::size_t units = 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         units += line.size();
     }
-    if (units > Lumira::PartitionMessagePopup::MaxTextUnits) {
+    if (units > Lumira::MessagePopup::MaxTextUnits) {
         std::abort();
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "Vistrel/partition/DisplayKeys.h"
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/partition/PartitionCell.h"
+#include "Vistrel/partition/PartitionMessagePopup.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionWindow.h"
 #include "Vistrel/partition/WindowsMgr.h"
@@ -163,6 +164,7 @@ void DesktopPartitonPlugin::CreateMainWindow()
     Platform::ShowWindow(window, SW_HIDE);
     mainWindow_.store(window);
     DPMainWindow::Set(window);
+    MessagePopup::Install();
     DPMsgDispatcher::Hooks hooks;
     hooks.layoutTypeOf = [this](std::uint32_t display) { return GetLayoutType(display); };
     hooks.snapped = [this](HWND snapped) {

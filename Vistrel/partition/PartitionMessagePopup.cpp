@@ -1,5 +1,6 @@
 #include "Vistrel/partition/PartitionMessagePopup.h"
 
+#include "Vistrel/partition/IPartitionMessagePopup.h"
 #include "Vistrel/partition/MonitorWorkArea.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -24,7 +25,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace Lumira::PartitionMessagePopup {
+namespace Lumira::MessagePopup {
 
 namespace {
 
@@ -141,6 +142,16 @@ void HideWindow(HWND window)
     Platform::ShowWindow(window, SW_HIDE);
 }
 
+class PopupObject : public IPartitionMessagePopup {
+public:
+    void ShowMessage(HWND owner, const std::string& title, const std::string& text, std::uint32_t screen) override
+    {
+        MessagePopup::ShowMessage(owner, title, text.c_str(), screen);
+    }
+    void ClearText() override { MessagePopup::ClearText(); }
+    void Hide() override { MessagePopup::Hide(); }
+};
+
 } // namespace
 
 HWND CreateMessageWindow(std::string_view title)
@@ -157,7 +168,7 @@ HWND CreateMessageWindow(std::string_view title)
                                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                                            nullptr, nullptr, nullptr);
     if (window == nullptr) {
-        DebugPrintW("[PartitionMessagePopup::CreateMessageWindow] the popup was not created\n");
+        DebugPrintW("[MessagePopup::CreateMessageWindow] the popup was not created\n");
         return nullptr;
     }
     PopupState& state = State();
@@ -251,6 +262,11 @@ std::vector<std::string> Lines()
     return lines;
 }
 
+void Install()
+{
+    (void)CurrentInstance<IPartitionMessagePopup>::SetIfNone(std::make_shared<PopupObject>());
+}
+
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -270,4 +286,4 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-} // namespace Lumira::PartitionMessagePopup
+} // namespace Lumira::MessagePopup

@@ -8,7 +8,8 @@
 //
 // Process-wide: the popup window (made once, kept until the program ends; its
 // title stays the first one given) and its lines. The test fixture's reset
-// forgets both.
+// forgets both. Install() puts these functions behind the grid editor's seam
+// (IPartitionMessagePopup.h).
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -19,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Lumira::PartitionMessagePopup {
+namespace Lumira::MessagePopup {
 
 inline constexpr const char* ClassName = "DP_MSG_WND_CLASS";
 // Timer 1 hides the popup.
@@ -57,4 +58,8 @@ std::vector<std::string> Lines();
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-} // namespace Lumira::PartitionMessagePopup
+// Makes this popup the one the grid editor shows its hints in, unless one is
+// there already (a test's own).
+void Install();
+
+} // namespace Lumira::MessagePopup

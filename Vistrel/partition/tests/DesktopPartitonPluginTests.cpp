@@ -2,6 +2,7 @@
 #include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DisplayKeys.h"
+#include "Vistrel/partition/IPartitionMessagePopup.h"
 #include "Vistrel/partition/MonitorWorkArea.h"
 #include "Vistrel/partition/DPMsgDispatcher.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
@@ -199,6 +200,7 @@ TEST_F(PartitionTest, StartLoadsEachScreensStoredLayoutAndBecomesReady)
     EXPECT_EQ(Platform::GetWindowText(window), "Lumira_DP_Plugin_Main_Window");
     EXPECT_FALSE(Platform::IsWindowVisible(window));
     EXPECT_NE(Platform::GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(PartitionMessagePopup(), nullptr);
     ASSERT_NE(DPSync::Get(), nullptr);
     EXPECT_TRUE(DPSync::Get()->IsOwnerThreadRunning());
 

@@ -1,3 +1,4 @@
+#include "Vistrel/partition/IPartitionMessagePopup.h"
 #include "Vistrel/partition/PartitionMessagePopup.h"
 #include "Vistrel/partition/ToolTipControl.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
@@ -23,7 +24,7 @@
 namespace Lumira {
 namespace {
 
-namespace Popup = PartitionMessagePopup;
+namespace Popup = MessagePopup;
 
 class Product : public Testing::PluginTestProduct {};
 
@@ -255,6 +256,34 @@ TEST_F(PopupTest, ThePopupPaintsItsLinesOnTheLightBackground)
         }
         EXPECT_GT(dark, 10) << "line " << line;
     }
+}
+
+// A double the grid editor's tests would install first.
+class OtherPopup : public IPartitionMessagePopup {
+public:
+    void ShowMessage(HWND, const std::string&, const std::string&, std::uint32_t) override {}
+    void ClearText() override {}
+    void Hide() override {}
+};
+
+TEST_F(PopupTest, InstalledThePopupShowsTheEditorsHintsButLeavesAnotherInPlace)
+{
+    EXPECT_EQ(PartitionMessagePopup(), nullptr);
+    Popup::Install();
+    const auto installed = PartitionMessagePopup();
+    ASSERT_NE(installed, nullptr);
+    installed->ShowMessage(nullptr, "DP_tooltip_title_leftclick", "a\nb", 0);
+    EXPECT_EQ(Popup::Lines(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(Platform::IsWindowVisible(Popup::Window()));
+    installed->ClearText();
+    installed->Hide();
+    EXPECT_TRUE(Popup::Lines().empty());
+    EXPECT_FALSE(Platform::IsWindowVisible(Popup::Window()));
+
+    const auto other = std::make_shared<OtherPopup>();
+    SetPartitionMessagePopup(other);
+    Popup::Install();
+    EXPECT_EQ(PartitionMessagePopup(), other);
 }
 
 TEST_F(PopupTest, TheToolTipControlIsATopmostTipOfItsOwner)
