@@ -7,6 +7,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Vistrel/partition/CustomGridSaveRequest.h"
 #include "Vistrel/partition/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/ISendToPanel.h"
@@ -261,6 +262,12 @@ void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
             manager->HidePreview();
         }
         break;
+    case DP_MSG_PREVIEW_RECT:
+        if (const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2); where && manager) {
+            manager->PreviewFraction(static_cast<std::uint32_t>(where->display), where->x, where->y, where->width,
+                                     where->height, WindowOf(message.param1));
+        }
+        break;
     case DP_MSG_SNAP_TO_NEW_CELL:
     case DP_MSG_PLACE_AT_FRACTION: {
         // Ours to free, whoever carries it out.
@@ -275,6 +282,14 @@ void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
         }
         break;
     }
+    case DP_MSG_SAVE_CUSTOM_GRIDS:
+        // Taken out whether or not a manager is there, so the table never keeps it.
+        if (const std::unique_ptr<CustomGridSaveRequest> request = TakeCustomGridSave(message.param1)) {
+            if (manager) {
+                manager->ApplySavedCustomGrids(*request);
+            }
+        }
+        break;
     case DP_MSG_DELAY:
         if (message.param1 != 0) {
             Wait(static_cast<std::uint32_t>(std::min<std::uint64_t>(message.param1, MaxDelayMs)));

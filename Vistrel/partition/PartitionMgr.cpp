@@ -250,8 +250,16 @@ bool PartitionMgr::BuildCells(std::uint32_t display, int layoutType)
     for (const PartitionCell& cell : applied->cells) {
         cells[cell.key] = cell;
     }
-    std::lock_guard lock(lock_);
-    cells_[display] = std::move(cells);
+    {
+        std::lock_guard lock(lock_);
+        cells_[display] = std::move(cells);
+    }
+    // A template's cells are what the editor and the snapped grids start from.
+    if (applied->templateCells) {
+        if (const std::shared_ptr<DPCustomGrid> model = CustomGridModel()) {
+            model->SetCells(display, *applied->templateCells);
+        }
+    }
     return true;
 }
 
@@ -590,13 +598,7 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
         return;
     }
     const RECT work = WorkAreaOf(display);
-    const LONG w = work.right - work.left;
-    const LONG h = work.bottom - work.top;
-    RECT rect;
-    rect.left = ClampedSum(work.left, TruncateToLong(x * static_cast<float>(w)));
-    rect.top = ClampedSum(work.top, TruncateToLong(y * static_cast<float>(h)));
-    rect.right = ClampedSum(rect.left, TruncateToLong(static_cast<float>(w) * width));
-    rect.bottom = ClampedSum(rect.top, TruncateToLong(static_cast<float>(h) * height));
+    RECT rect = FractionToWorkRect(work, x, y, width, height);
     const std::uint32_t flags = FeatureFlags();
     if ((flags & FlagPreviewOwnSize) != 0) {
         rect = CentredOwnSize(window, work);
@@ -604,6 +606,18 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
         WindowChecks::FitWindowRect(window, rect, work, flags);
     }
     ShowPreviewAt(rect, window);
+}
+
+RECT PartitionMgr::FractionToWorkRect(const RECT& work, float x, float y, float width, float height)
+{
+    const LONG w = work.right - work.left;
+    const LONG h = work.bottom - work.top;
+    RECT rect;
+    rect.left = ClampedSum(work.left, TruncateToLong(x * static_cast<float>(w)));
+    rect.top = ClampedSum(work.top, TruncateToLong(y * static_cast<float>(h)));
+    rect.right = ClampedSum(rect.left, TruncateToLong(static_cast<float>(w) * width));
+    rect.bottom = ClampedSum(rect.top, TruncateToLong(static_cast<float>(h) * height));
+    return rect;
 }
 
 void PartitionMgr::OnGridClick(POINT point, HWND gridWindow)
