@@ -183,7 +183,8 @@ void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint
         return;
     }
     HWND window = Window();
-    if (window == nullptr) {
+    // Gone with the window thread of a plug-in that stopped: made again.
+    if (window == nullptr || !Platform::IsWindow(window)) {
         window = CreateMessageWindow(title);
         if (window == nullptr) {
             return;

@@ -6,8 +6,8 @@
 // plug-in's window thread); every call here comes from that thread. The lines
 // are kept under a lock anyway, since tests read them from theirs.
 //
-// Process-wide: the popup window (made once, kept until the program ends; its
-// title stays the first one given) and its lines. The test fixture's reset
+// Process-wide: the popup window (made once and kept, made again only when its
+// thread ended and took it; its title stays the one given when it was made) and its lines. The test fixture's reset
 // forgets both. Install() puts these functions behind the grid editor's seam
 // (IPartitionMessagePopup.h).
 #pragma once

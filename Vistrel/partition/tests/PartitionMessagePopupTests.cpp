@@ -128,6 +128,17 @@ TEST_F(PopupTest, ThePopupIsMadeOnceWithTheFirstTitle)
     EXPECT_TRUE(Platform::IsWindowVisible(window));
 }
 
+TEST_F(PopupTest, APopupThatIsGoneIsMadeAgain)
+{
+    Show("a");
+    HWND first = Popup::Window();
+    ASSERT_TRUE(Platform::DestroyWindow(first));
+    Show("b");
+    ASSERT_NE(Popup::Window(), nullptr);
+    EXPECT_NE(Popup::Window(), first);
+    EXPECT_TRUE(Platform::IsWindowVisible(Popup::Window()));
+}
+
 TEST_F(PopupTest, ThePopupStandsBelowRightOfTheCursorSizedByItsLines)
 {
     Show("one line");
