@@ -7,9 +7,9 @@
 // are kept under a lock anyway, since tests read them from theirs.
 //
 // Process-wide: the popup window (made once and kept, made again only when its
-// thread ended and took it; its title stays the one given when it was made) and its lines. The test fixture's reset
-// forgets both. Install() puts these functions behind the grid editor's seam
-// (IPartitionMessagePopup.h).
+// thread ended and took it; its title stays the one given when it was made)
+// and its lines. The test fixture's reset forgets both. Install() puts these
+// functions behind the grid editor's seam (IPartitionMessagePopup.h).
 #pragma once
 
 #include "Platform/core/WinTypes.h"
