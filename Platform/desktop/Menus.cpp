@@ -29,6 +29,7 @@ struct MenuState {
     std::map<std::uintptr_t, std::vector<Item>> menus;
     std::uintptr_t next = 0x3E00;
     std::vector<MenuItem> lastShown;
+    ShownMenuPlace lastPlace;
     std::optional<UINT> scripted;
     POINT cursor;
 };
@@ -295,7 +296,7 @@ std::vector<MenuItem> MenuItems(HMENU menu)
     return TreeLocked(state, reinterpret_cast<std::uintptr_t>(menu), 0);
 }
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner)
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner)
 {
     std::optional<UINT> choice;
     {
@@ -306,6 +307,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner)
             return FALSE;
         }
         state.lastShown = TreeLocked(state, reinterpret_cast<std::uintptr_t>(menu), 0);
+        state.lastPlace = ShownMenuPlace{flags, POINT{x, y}, owner};
         choice = state.scripted;
     }
     if (flags & TPM_RETURNCMD) {
@@ -320,6 +322,13 @@ std::vector<MenuItem> LastShownMenu()
     auto& state = State();
     std::lock_guard lock(state.mutex);
     return state.lastShown;
+}
+
+ShownMenuPlace LastShownMenuPlace()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.lastPlace;
 }
 
 void ScriptMenuChoice(std::optional<UINT> command)
@@ -354,6 +363,7 @@ void ResetMenusForTest()
     std::lock_guard lock(state.mutex);
     state.menus.clear();
     state.lastShown.clear();
+    state.lastPlace = ShownMenuPlace{};
     state.scripted.reset();
     state.cursor = POINT{};
 }

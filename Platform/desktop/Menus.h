@@ -87,6 +87,13 @@ std::vector<MenuItem> MenuItems(HMENU menu);
 [[nodiscard]] BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner);
 // The tree of the last menu shown.
 std::vector<MenuItem> LastShownMenu();
+// Where and how the last menu was shown.
+struct ShownMenuPlace {
+    UINT flags = 0;
+    POINT at{0, 0};
+    HWND owner = nullptr;
+};
+ShownMenuPlace LastShownMenuPlace();
 void ScriptMenuChoice(std::optional<UINT> command);
 
 // The cursor's screen position, (0, 0) until someone moves it.

@@ -67,13 +67,15 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
     HWND hwnd = nullptr;
     DWORD error = ERROR_SUCCESS;
     WindowRecord record;
+    // Another application's window may own a popup of ours, never parent a child.
+    const bool otherOwner = parent && !(style & WS_CHILD) && VirtualWindow(parent).has_value();
     {
         std::lock_guard lock(state.mutex);
         ClassRecord* windowClass = state.FindClass(className);
         bool messageOnly = parent == HWND_MESSAGE;
         if (!windowClass) {
             error = ERROR_CANNOT_FIND_WND_CLASS;
-        } else if (parent && !messageOnly && !state.Find(parent)) {
+        } else if (parent && !messageOnly && !otherOwner && !state.Find(parent)) {
             error = ERROR_INVALID_WINDOW_HANDLE;
         } else if ((style & WS_CHILD) && (!parent || messageOnly)) {
             error = ERROR_TLW_WITH_WSCHILD;

@@ -86,7 +86,8 @@ namespace Platform {
 // procedure on the calling thread, which owns the window from then on. Null on
 // failure: ERROR_CANNOT_FIND_WND_CLASS, ERROR_INVALID_WINDOW_HANDLE (parent),
 // ERROR_TLW_WITH_WSCHILD (WS_CHILD without a parent). `parent` HWND_MESSAGE makes
-// a message-only window; a parent without WS_CHILD becomes the owner.
+// a message-only window; a parent without WS_CHILD becomes the owner, which
+// may be another application's window.
 [[nodiscard]] HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style,
                                   int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                   void* param);

@@ -128,13 +128,13 @@ std::optional<DisplayArea> AreaOf(std::uint32_t screen)
 void ShowHint(HWND owner, const char* title, UINT textId, std::uint32_t screen)
 {
     const std::string text = LoadResString(textId);
-    PartitionMessagePopup::ShowMessage(owner, title, text.c_str(), screen);
+    MessagePopup::ShowMessage(owner, title, text.c_str(), screen);
 }
 
 void ClearAndHidePopup()
 {
-    PartitionMessagePopup::ClearText();
-    PartitionMessagePopup::Hide();
+    MessagePopup::ClearText();
+    MessagePopup::Hide();
 }
 
 void PostHideGrids() { PartitionMessageQueue::Post({DP_MSG_HIDE_GRIDS, 0, 0, 0}); }
@@ -526,7 +526,7 @@ void EndEditing()
     if (const std::shared_ptr<DPSCToolBar> toolbar = DPSCToolBar::Get()) {
         toolbar->Hide();
     }
-    PartitionMessagePopup::Hide();
+    MessagePopup::Hide();
 }
 
 LRESULT CustomGridEditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace Lumira::PartitionMessagePopup {
+namespace Lumira::MessagePopup {
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<std::u16string> CopyLines()
 }
 
 // The text cut to what the popup holds, never in the middle of a surrogate pair.
-std::u16string Bounded(const char* text)
+std::u16string Bounded(std::string_view text)
 {
     std::u16string wide = Platform::Utf8ToUtf16(text);
     if (wide.size() > MaxTextUnits) {
@@ -68,9 +68,13 @@ std::u16string Bounded(const char* text)
     return wide;
 }
 
+} // namespace
+
 // "\n" still ahead is split first; "%0A" only once none is left.
-std::vector<std::u16string> SplitLines(std::u16string_view rest)
+std::vector<std::u16string> SplitText(std::string_view text)
 {
+    const std::u16string bounded = Bounded(text);
+    std::u16string_view rest = bounded;
     std::vector<std::u16string> lines;
     while (lines.size() < MaxLines) {
         std::size_t at = rest.find(u'\n');
@@ -90,6 +94,8 @@ std::vector<std::u16string> SplitLines(std::u16string_view rest)
     }
     return lines;
 }
+
+namespace {
 
 SIZE Extent(HDC dc, const std::u16string& line)
 {
@@ -135,6 +141,7 @@ void HideWindow(HWND window)
     Platform::ShowWindow(window, SW_HIDE);
 }
 
+
 } // namespace
 
 HWND CreateMessageWindow(std::string_view title)
@@ -151,7 +158,7 @@ HWND CreateMessageWindow(std::string_view title)
                                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                                            nullptr, nullptr, nullptr);
     if (window == nullptr) {
-        DebugPrintW("[PartitionMessagePopup::CreateMessageWindow] the popup was not created\n");
+        DebugPrintW("[MessagePopup::CreateMessageWindow] the popup was not created\n");
         return nullptr;
     }
     PopupState& state = State();
@@ -166,7 +173,8 @@ void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint
         return;
     }
     HWND window = Window();
-    if (window == nullptr) {
+    // Gone with the window thread of a plug-in that stopped: made again.
+    if (window == nullptr || !Platform::IsWindow(window)) {
         window = CreateMessageWindow(title);
         if (window == nullptr) {
             return;
@@ -178,7 +186,7 @@ void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint
     POINT cursor{0, 0};
     (void)Platform::GetCursorPos(&cursor);
 
-    std::vector<std::u16string> lines = SplitLines(Bounded(text));
+    std::vector<std::u16string> lines = SplitText(text);
     int width = 0;
     int lineHeight = 0;
     if (HDC dc = Platform::GetDC(window)) {
@@ -264,4 +272,4 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-} // namespace Lumira::PartitionMessagePopup
+} // namespace Lumira::MessagePopup

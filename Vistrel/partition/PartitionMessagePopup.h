@@ -6,9 +6,9 @@
 // plug-in's window thread); every call here comes from that thread. The lines
 // are kept under a lock anyway, since tests read them from theirs.
 //
-// Process-wide: the popup window (made once, kept until the program ends; its
-// title stays the first one given) and its lines. The test fixture's reset
-// forgets both.
+// Process-wide: the popup window (made once and kept, made again only when its
+// thread ended and took it; its title stays the one given when it was made)
+// and its lines. The test fixture's reset forgets both.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Lumira::PartitionMessagePopup {
+namespace Lumira::MessagePopup {
 
 inline constexpr const char* ClassName = "DP_MSG_WND_CLASS";
 // Timer 1 hides the popup.
@@ -38,6 +38,11 @@ inline constexpr int Margin = 10;
 // window cannot be made.
 void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint32_t screen);
 
+// The lines a text makes: at most MaxTextUnits of it (never half a surrogate
+// pair), cut at each "\n", or at "%0A" once no "\n" is left, up to MaxLines;
+// an empty rest makes no line.
+std::vector<std::u16string> SplitText(std::string_view text);
+
 // Registers the class and makes the popup with that title; the handle is kept.
 HWND CreateMessageWindow(std::string_view title);
 
@@ -52,4 +57,4 @@ std::vector<std::string> Lines();
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-} // namespace Lumira::PartitionMessagePopup
+} // namespace Lumira::MessagePopup

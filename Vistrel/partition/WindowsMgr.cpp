@@ -11,6 +11,7 @@
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/ILumiraService.h"
+#include "Vistrel/partition/DPMenuBar.h"
 #include "Vistrel/partition/IDPMenuBar.h"
 #include "Vistrel/partition/ISendToPanel.h"
 #include "Vistrel/partition/PartitionCell.h"
@@ -134,6 +135,9 @@ WindowsMgr::WindowsMgr(IDisplay* displays, IDesktopPartition* partition, ILumira
       menuBar_(std::move(parts.menuBar)),
       sendToPanel_(std::move(parts.sendToPanel))
 {
+    if (!menuBar_) {
+        menuBar_ = std::make_shared<DPMenuBar>(partition);
+    }
     if (menuBar_) {
         menuBar_->Start();
     }

@@ -67,7 +67,12 @@ TEST_F(ShellSurfaceTest, AShownMenuIsRecordedAndTheScriptedChoicePosted)
     ASSERT_TRUE(AppendMenu(menu, MF_SEPARATOR, 0, "ignored"));
     ASSERT_TRUE(AppendMenu(menu, MF_STRING, 3247, "Exit"));
     ScriptMenuChoice(3247u);
-    ASSERT_TRUE(TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, 0, 0, window_));
+    ASSERT_TRUE(TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, 30, 40, window_));
+    const ShownMenuPlace place = LastShownMenuPlace();
+    EXPECT_EQ(place.flags, TPM_RIGHTBUTTON);
+    EXPECT_EQ(place.at.x, 30);
+    EXPECT_EQ(place.at.y, 40);
+    EXPECT_EQ(place.owner, window_);
     const auto shown = LastShownMenu();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].subItems[0].text, "Default");

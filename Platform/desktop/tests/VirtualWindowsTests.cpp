@@ -88,6 +88,17 @@ TEST_F(VirtualWindowsTest, GetParentGivesAChildsParentAndAPopupsOwnerOnly)
     EXPECT_EQ(FindWindow("Edit", std::nullopt), nullptr);
 }
 
+TEST_F(VirtualWindowsTest, AnotherApplicationsWindowOwnsAPopupOfOursButParentsNoChild)
+{
+    RegisterClassWith("Own");
+    HWND popup = CreateTestWindow("Own", notepad_, WS_POPUP);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(GetParent(popup), notepad_);
+    EXPECT_EQ(CreateTestWindow("Own", notepad_, WS_CHILD), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_TRUE(DestroyWindow(popup));
+}
+
 TEST_F(VirtualWindowsTest, WindowTextArrivesWithinItsDelayOrTimesOut)
 {
     struct Case {

@@ -78,7 +78,7 @@ TEST_F(CustomGridEditorTest, EditingTheQuadrantsAsAUserSeesIt)
     HWND grid = Grid(1);
     // The hint's three lines beside the cursor, in a popup titled as the hint.
     EXPECT_EQ(PopupLines(), kHintLines);
-    EXPECT_EQ(Platform::GetWindowText(PartitionMessagePopup::Window()), "DP_tooltip_title_leftclick");
+    EXPECT_EQ(Platform::GetWindowText(MessagePopup::Window()), "DP_tooltip_title_leftclick");
     ASSERT_EQ(Cells(1), Testing::kQuadrants1);
     EXPECT_EQ(Model()->GetEditing(), 1);
     EXPECT_EQ(Platform::GetCursor(), Platform::LoadCursor(nullptr, IDC_CROSS));

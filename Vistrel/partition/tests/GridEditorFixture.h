@@ -135,11 +135,11 @@ protected:
     // The message popup's lines while it is shown; none while hidden.
     static std::vector<std::string> PopupLines()
     {
-        HWND popup = PartitionMessagePopup::Window();
+        HWND popup = MessagePopup::Window();
         if (popup == nullptr || !Platform::IsWindowVisible(popup)) {
             return {};
         }
-        return PartitionMessagePopup::Lines();
+        return MessagePopup::Lines();
     }
 
     std::shared_ptr<DPCustomGrid> Model() { return EditorModel(plugin_); }

@@ -3,6 +3,7 @@
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/ExecutableStrings.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
@@ -22,7 +23,7 @@
 namespace Lumira {
 namespace {
 
-namespace Popup = PartitionMessagePopup;
+namespace Popup = MessagePopup;
 
 class Product : public Testing::PluginTestProduct {};
 
@@ -95,10 +96,13 @@ TEST_F(PopupTest, TextsSplitAtNewlinesFirstThenAtEncodedOnes)
         Show(c.text.c_str());
         EXPECT_EQ(Popup::Lines(), c.lines) << c.name;
     }
-    // The editing hint of the string table gives its three lines.
-    Show("First left click creates a horizontal boundary line\nSecond left rotates to vertical boundary line\n"
-         "Third left click deletes the boundary line.\n");
-    EXPECT_EQ(Popup::Lines().size(), 3u);
+    // The string table's editing hint gives its three lines, the warning one.
+    Show(ExecutableStrings().at(186).c_str());
+    EXPECT_EQ(Popup::Lines(), (std::vector<std::string>{"First left click creates a horizontal boundary line",
+                                                        "Second left rotates to vertical boundary line",
+                                                        "Third left click deletes the boundary line."}));
+    Show(ExecutableStrings().at(185).c_str());
+    EXPECT_EQ(Popup::Lines(), std::vector<std::string>{"The Layout is too small."});
 }
 
 TEST_F(PopupTest, ANullTextMakesNoWindow)
@@ -121,6 +125,17 @@ TEST_F(PopupTest, ThePopupIsMadeOnceWithTheFirstTitle)
     EXPECT_EQ(static_cast<DWORD>(Platform::GetWindowLongPtr(window, GWL_STYLE)) & (WS_POPUP | WS_BORDER),
               WS_POPUP | WS_BORDER);
     EXPECT_TRUE(Platform::IsWindowVisible(window));
+}
+
+TEST_F(PopupTest, APopupThatIsGoneIsMadeAgain)
+{
+    Show("a");
+    HWND first = Popup::Window();
+    ASSERT_TRUE(Platform::DestroyWindow(first));
+    Show("b");
+    ASSERT_NE(Popup::Window(), nullptr);
+    EXPECT_NE(Popup::Window(), first);
+    EXPECT_TRUE(Platform::IsWindowVisible(Popup::Window()));
 }
 
 TEST_F(PopupTest, ThePopupStandsBelowRightOfTheCursorSizedByItsLines)
