@@ -15,6 +15,7 @@
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/desktop/Window.h"
+#include "Platform/gdiplus/GdiplusDrawing.h"
 
 #include <algorithm>
 #include <array>
@@ -192,10 +193,6 @@ bool DPPlugin_Vistrel::IsSnappableWindow(HWND window)
     return title != "Form1" && title != "Microsoft Store" && !IsMakerToolTitle(title);
 }
 
-} // namespace Lumira
-
-namespace Lumira {
-
 std::int32_t DPPlugin_Vistrel::GetBorderWidth() { return 8; }
 std::int32_t DPPlugin_Vistrel::GetPadding() { return 2; }
 std::int32_t DPPlugin_Vistrel::GetMargin() { return 6; }
@@ -206,7 +203,54 @@ std::uint32_t DPPlugin_Vistrel::GetThumbnailFillColor(std::uint32_t& argb) { ret
 std::uint32_t DPPlugin_Vistrel::GetThumbnailFrameColor(std::uint32_t& argb) { return argb = 0xFF005177u; }
 std::uint32_t DPPlugin_Vistrel::GetThumbnailCellColor(std::uint32_t& argb) { return argb = 0xFF005177u; }
 
-void DPPlugin_Vistrel::DrawThumbnail(std::uint32_t, ThumbnailBitmap*, const std::vector<RECT>&) {}
+void DPPlugin_Vistrel::DrawThumbnail(std::uint32_t screen, ThumbnailBitmap* bitmap, const std::vector<RECT>& zones)
+{
+    namespace Gp = Platform::Gdiplus;
+    if (bitmap == nullptr || bitmap->image == nullptr) {
+        return;
+    }
+    UINT width = 0;
+    UINT height = 0;
+    bitmap->status = Gp::GdipGetImageWidth(bitmap->image, &width);
+    if (bitmap->status == Gp::Ok) {
+        bitmap->status = Gp::GdipGetImageHeight(bitmap->image, &height);
+    }
+    if (bitmap->status != Gp::Ok) {
+        return;
+    }
+    Gp::GpGraphics* graphics = nullptr;
+    if (Gp::GdipGetImageGraphicsContext(bitmap->image, &graphics) != Gp::Ok) {
+        return;
+    }
+    const auto w = static_cast<INT>(width);
+    const auto h = static_cast<INT>(height);
+    const INT border = GetBorderWidth();
+    const INT padding = GetPadding();
+    const auto fillWith = [graphics](std::uint32_t argb, INT x, INT y, INT cx, INT cy) {
+        Gp::GpSolidFill* brush = nullptr;
+        if (Gp::GdipCreateSolidFill(argb, &brush) == Gp::Ok) {
+            static_cast<void>(Gp::GdipFillRectangleI(graphics, brush, x, y, cx, cy));
+            Gp::GdipDeleteBrush(brush);
+        }
+    };
+    std::uint32_t colour = 0;
+    fillWith(GetThumbnailFillColor(colour), padding, padding, w - 2 * padding, h - 2 * padding);
+    if ((GetFeatureFlagsFor(screen) & 0x40) != 0 && zones.size() == 3) {
+        for (const RECT& zone : zones) {
+            fillWith(GetThumbnailCellColor(colour), zone.left, zone.top, zone.right - zone.left,
+                     zone.bottom - zone.top);
+        }
+    }
+    Gp::GpPen* pen = nullptr;
+    if (Gp::GdipCreatePen1(GetThumbnailFrameColor(colour), static_cast<Gp::REAL>(border / 2), Gp::UnitWorld, &pen) ==
+        Gp::Ok) {
+        const INT at = border / 2 + border / 4 + padding;
+        static_cast<void>(Gp::GdipDrawRectangleI(graphics, pen, at, at, w - 2 * padding - border / 2 - border,
+                                                 h - 2 * padding - border / 2 - border));
+        Gp::GdipDeletePen(pen);
+    }
+    Gp::GdipDeleteGraphics(graphics);
+}
 void DPPlugin_Vistrel::LayoutToolbar(std::uint32_t, IDPSCToolBar* toolbar)
 {
     if (toolbar == nullptr) {

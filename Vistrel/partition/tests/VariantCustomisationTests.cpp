@@ -7,6 +7,7 @@
 #include "Simulators/machine/MachineBuilders.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/gdiplus/GdiplusImages.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -125,6 +126,85 @@ TEST_F(VariantCustomisationTest, SizesAndColoursOfTheProductLine)
     EXPECT_EQ(plugin_.GetThumbnailFrameColor(frame), 0xFF005177u);
     EXPECT_EQ(plugin_.GetThumbnailCellColor(cell), 0xFF005177u);
     EXPECT_EQ(cell, 0xFF005177u);
+}
+
+// A variant whose screens show their cells in the pictures too.
+class CellPicturesVariant : public DPPlugin_Vistrel {
+public:
+    CellPicturesVariant() : DPPlugin_Vistrel(nullptr) {}
+    std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return FeatureFlags | 0x40; }
+};
+
+class ThumbnailTest : public VariantCustomisationTest {
+protected:
+    static constexpr INT Width = 270;
+    static constexpr INT Height = 158;
+    static constexpr std::uint32_t Fill = 0xFF0085C3;
+    static constexpr std::uint32_t Frame = 0xFF005177;
+
+    ThumbnailTest() { EXPECT_EQ(Platform::Gdiplus::GdipCreateBitmapFromScan0(Width, Height, &bitmap_.image), 0); }
+    ~ThumbnailTest() override { Platform::Gdiplus::GdipDisposeImage(bitmap_.image); }
+
+    std::uint32_t Pixel(INT x, INT y)
+    {
+        std::uint32_t argb = 0;
+        EXPECT_EQ(Platform::Gdiplus::GdipBitmapGetPixel(bitmap_.image, x, y, &argb), 0) << x << "," << y;
+        return argb;
+    }
+
+    ThumbnailBitmap bitmap_;
+};
+
+TEST_F(ThumbnailTest, TheScreenPictureIsFilledInsideItsPaddingAndFramedByAFourPixelPen)
+{
+    custom_.DrawThumbnail(1, &bitmap_, {});
+    EXPECT_EQ(bitmap_.status, 0);
+    const struct {
+        INT x;
+        INT y;
+        std::uint32_t argb;
+    } pixels[] = {
+        {0, 0, 0},          {1, Height / 2, 0},           {Width - 2, Height / 2, 0}, {Width / 2, Height - 1, 0},
+        {2, 2, Fill},       {Width - 3, Height - 3, Fill}, {4, Height / 2, Fill},      {Width / 2, Height / 2, Fill},
+        {12, Height / 2, Fill}, {Width - 12, 30, Fill},
+        // The frame's edges lie on x 8 and w - 8, y 8 and h - 8, two pixels either side.
+        {8, Height / 2, Frame}, {7, 40, Frame},             {Width - 8, Height / 2, Frame},
+        {Width / 2, 8, Frame},  {Width / 2, Height - 8, Frame}, {Width / 2, 9, Frame},
+    };
+    for (const auto& p : pixels) {
+        EXPECT_EQ(Pixel(p.x, p.y), p.argb) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(ThumbnailTest, ThreeZonesAreFilledOnlyWhereTheScreensFlagsAskForCells)
+{
+    const std::vector<RECT> zones = {{20, 20, 90, 140}, {100, 20, 170, 140}, {180, 20, 250, 140}};
+    custom_.DrawThumbnail(1, &bitmap_, zones);
+    EXPECT_EQ(Pixel(50, 80), Fill); // this product line's flags lack the cell bit
+
+    CellPicturesVariant cells;
+    cells.DrawThumbnail(1, &bitmap_, zones);
+    EXPECT_EQ(Pixel(50, 80), Frame);
+    EXPECT_EQ(Pixel(210, 30), Frame);
+    EXPECT_EQ(Pixel(95, 80), Fill); // between two zones
+
+    ThumbnailBitmap other;
+    ASSERT_EQ(Platform::Gdiplus::GdipCreateBitmapFromScan0(Width, Height, &other.image), 0);
+    cells.DrawThumbnail(1, &other, {zones[0], zones[1]});
+    EXPECT_EQ(Pixel(50, 80), Frame);
+    std::uint32_t argb = 0;
+    ASSERT_EQ(Platform::Gdiplus::GdipBitmapGetPixel(other.image, 50, 80, &argb), 0);
+    EXPECT_EQ(argb, Fill); // two zones are no cell picture
+    Platform::Gdiplus::GdipDisposeImage(other.image);
+}
+
+TEST_F(ThumbnailTest, NothingIsDrawnWithoutABitmap)
+{
+    custom_.DrawThumbnail(1, nullptr, {});
+    ThumbnailBitmap empty;
+    custom_.DrawThumbnail(1, &empty, {});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(Pixel(Width / 2, Height / 2), 0u);
 }
 
 // The machine simulator's product adapter is what the variant's switch needs.
