@@ -8,7 +8,13 @@
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Painting.h"
 #include "Platform/desktop/Window.h"
+#include "Platform/gdiplus/GdiDrawing.h"
+#include "Platform/gdiplus/GdiObjects.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/gdiplus/LayeredWindows.h"
+#include "Platform/gdiplus/WindowPainting.h"
 
 #include <atomic>
 #include <mutex>
@@ -54,7 +60,10 @@ LRESULT PreviewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 {
     if (message == WM_PAINT) {
         // The class brush fills the window.
-        return Platform::DefWindowProc(window, message, wParam, lParam); // PAINT-PENDING
+        PAINTSTRUCT paint;
+        (void)Platform::BeginPaint(window, &paint);
+        Platform::EndPaint(window, &paint);
+        return 0;
     }
     if (IsDismissal(message)) {
         PartitionMessageQueue::Post({DP_MSG_PREVIEW_CELL, 0, 0, 0});
@@ -70,7 +79,18 @@ void PaintGrid(HWND window)
     if (std::shared_ptr<IPartitionManager> manager = CurrentPartitionManager()) {
         cells = manager->GridRectsOf(DisplayOfGridWindow(window));
     }
-    (void)cells; // PAINT-PENDING
+    PAINTSTRUCT paint;
+    HDC dc = Platform::BeginPaint(window, &paint);
+    if (dc != nullptr) {
+        HPEN pen = Platform::CreatePen(PS_SOLID, GridPenWidth, GridPenColour);
+        HGDIOBJ old = Platform::SelectObject(dc, pen);
+        for (const RECT& cell : cells) {
+            (void)Platform::Rectangle(dc, cell.left, cell.top, cell.right, cell.bottom);
+        }
+        (void)Platform::SelectObject(dc, old);
+        (void)Platform::DeleteObject(pen);
+    }
+    Platform::EndPaint(window, &paint);
 }
 
 LRESULT GridProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -97,7 +117,7 @@ HWND MakeOverlayWindow(HWND owner)
     HWND window = Platform::CreateWindowEx(WS_EX_LAYERED, ClassName, WindowTitle, WS_POPUP, 0, 0, 0, 0, owner,
                                            nullptr, nullptr, nullptr);
     if (window != nullptr) {
-        // PAINT-PENDING
+        (void)Platform::SetLayeredWindowAttributes(window, 0, Alpha, LWA_ALPHA);
     }
     return window;
 }
@@ -118,11 +138,11 @@ HWND Create(HWND owner, bool withGrids)
     WNDCLASSEX windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = PreviewProcedure;
-    // PAINT-PENDING
+    windowClass.hbrBackground = Platform::CreateSolidBrush(BackgroundColour);
     windowClass.lpszClassName = ClassName;
     if (Platform::RegisterClassEx(windowClass) == 0) {
         // Registered by an earlier start in this process: that class is used.
-        // PAINT-PENDING
+        (void)Platform::DeleteObject(windowClass.hbrBackground);
     }
     HWND preview = MakeOverlayWindow(nullptr);
     if (preview == nullptr) {
@@ -150,7 +170,8 @@ HWND Create(HWND owner, bool withGrids)
 
 void Redraw(HWND grid)
 {
-    (void)grid; // PAINT-PENDING
+    (void)Platform::InvalidateRect(grid, nullptr, TRUE);
+    (void)Platform::UpdateWindow(grid);
 }
 
 HWND PreviewWindow()

@@ -15,8 +15,8 @@ namespace Lumira::PartitionOverlay {
 
 inline constexpr const char* ClassName = "Lumira_GridWndClass";
 inline constexpr const char* WindowTitle = "Lumira_Grid_Window";
-inline constexpr std::uint32_t BackgroundColour = 0x968080; // RGB(128, 128, 150)
-inline constexpr std::uint32_t GridPenColour = 0x808080;
+inline constexpr COLORREF BackgroundColour = RGB(128, 128, 150);
+inline constexpr COLORREF GridPenColour = 0x808080;
 inline constexpr int GridPenWidth = 4;
 inline constexpr BYTE Alpha = 91;
 // Grid windows are made for display indexes 1 to this.

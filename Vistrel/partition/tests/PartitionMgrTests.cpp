@@ -20,7 +20,10 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ThreadIds.h"
+#include "Platform/desktop/Painting.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Platform/gdiplus/LayeredWindows.h"
+#include "Platform/gdiplus/WindowPainting.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,56 @@ TEST_F(PartitionMgrTest, IdentifiedGridsShowOnEveryDisplayUntilAClickOrKeyHidesT
         EXPECT_FALSE(Platform::IsWindowVisible(first)) << message;
         EXPECT_FALSE(Platform::IsWindowVisible(second)) << message;
     }
+}
+
+TEST_F(PartitionMgrTest, IdentifiedQuadrantsAreDrawnInTheGreyPenAtAlpha91)
+{
+    ASSERT_TRUE(manager_->ApplyLayout(1, 4, 0));
+    plugin_->IdentifyGrids();
+    ASSERT_EQ(PartitionMessageQueue::TakeAll(), (std::vector<PartitionMessage>{{DP_MSG_HIDE_GRIDS, 0, 1, 0}}));
+    manager_->CloseGrids(0, true);
+
+    HWND grid = PartitionOverlay::GridWindowOf(1);
+    ASSERT_NE(grid, nullptr);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(Platform::GetLayeredWindowAttributes(grid, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 91);
+    EXPECT_EQ(flags, LWA_ALPHA);
+
+    const std::optional<Platform::GdiPixels> pixels = Platform::CopyWindowSurface(grid);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->width, 1920);
+    ASSERT_EQ(pixels->height, 1040);
+    const auto colour = [&](int x, int y) { return pixels->argb[static_cast<std::size_t>(y) * 1920 + x] & 0xFFFFFF; };
+    // The quadrants meet at x 960 / 961 and y 520 / 521; the pen straddles each edge.
+    struct Case {
+        int x;
+        int y;
+        bool line;
+    } cases[] = {{960, 300, true}, {958, 300, true}, {962, 800, true}, {300, 520, true}, {1500, 521, true},
+                 {0, 500, true},   {1919, 500, true}, {700, 1039, true}, {480, 260, false}, {1440, 780, false},
+                 {955, 300, false}, {300, 515, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(colour(c.x, c.y) == 0x808080u, c.line) << c.x << "," << c.y << ": " << std::hex << colour(c.x, c.y);
+    }
+}
+
+TEST_F(PartitionMgrTest, ThePreviewIsFilledWithTheClassBrush)
+{
+    ASSERT_TRUE(manager_->ApplyLayout(1, 1, 0));
+    plugin_->SetLayoutType(1, 1);
+    manager_->PreviewCell(PackCell(0, 1, 1), true, nullptr);
+    HWND preview = PartitionOverlay::PreviewWindow();
+    ASSERT_TRUE(Platform::InvalidateRect(preview, nullptr, TRUE));
+    ASSERT_TRUE(Platform::UpdateWindow(preview));
+    const std::optional<Platform::GdiPixels> pixels = Platform::CopyWindowSurface(preview);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->width, 960);
+    EXPECT_EQ(pixels->argb[500 * 960 + 480], 0xFF808096u);
+    BYTE alpha = 0;
+    ASSERT_TRUE(Platform::GetLayeredWindowAttributes(preview, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 91);
 }
 
 TEST_F(PartitionMgrTest, GridsUnderTheCursorTakeTheForeground)
