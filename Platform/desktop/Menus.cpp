@@ -2,6 +2,7 @@
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/LastError.h"
+#include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
 
@@ -17,6 +18,10 @@ struct Item {
     UINT id = 0;
     std::string text;
     std::uintptr_t subMenu = 0;
+    HBITMAP bitmap = nullptr;
+    HBITMAP checked = nullptr;
+    HBITMAP unchecked = nullptr;
+    ULONG_PTR data = 0;
 };
 
 struct MenuState {
@@ -45,13 +50,45 @@ std::vector<MenuItem> TreeLocked(MenuState& state, std::uintptr_t menu, int dept
         return items;
     }
     for (const auto& item : found->second) {
-        MenuItem out{item.flags, item.id, item.text, {}};
+        MenuItem out{item.flags, item.id, item.text, item.bitmap, item.checked, item.unchecked, item.data, {}};
         if (item.flags & MF_POPUP) {
             out.subItems = TreeLocked(state, item.subMenu, depth + 1);
         }
         items.push_back(std::move(out));
     }
     return items;
+}
+
+// A command is looked for depth first through the sub-menus, as the system does.
+Item* FindByCommandLocked(MenuState& state, std::uintptr_t menu, UINT command, int depth)
+{
+    const auto found = state.menus.find(menu);
+    if (found == state.menus.end() || depth > 8) {
+        return nullptr;
+    }
+    for (auto& item : found->second) {
+        if (item.flags & MF_POPUP) {
+            if (Item* inner = FindByCommandLocked(state, item.subMenu, command, depth + 1)) {
+                return inner;
+            }
+        } else if (!(item.flags & MF_SEPARATOR) && item.id == command) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+Item* FindLocked(MenuState& state, HMENU menu, UINT item, bool byPosition)
+{
+    const auto handle = reinterpret_cast<std::uintptr_t>(menu);
+    if (!byPosition) {
+        return FindByCommandLocked(state, handle, item, 0);
+    }
+    const auto found = state.menus.find(handle);
+    if (found == state.menus.end() || item >= found->second.size()) {
+        return nullptr;
+    }
+    return &found->second[item];
 }
 
 void DestroyLocked(MenuState& state, std::uintptr_t menu, int depth)
@@ -99,6 +136,137 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view t
     }
     found->second.push_back(std::move(item));
     return TRUE;
+}
+
+BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, HBITMAP bitmap)
+{
+    if (!AppendMenu(menu, flags | MF_BITMAP, idOrSubMenu, std::string_view())) {
+        return FALSE;
+    }
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.menus[reinterpret_cast<std::uintptr_t>(menu)].back().bitmap = bitmap;
+    return TRUE;
+}
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info)
+{
+    if (info == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const Item* found = FindLocked(state, menu, item, byPosition != FALSE);
+    if (found == nullptr) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return FALSE;
+    }
+    if (info->fMask & MIIM_STATE) {
+        info->fState = found->flags & MFS_CHECKED;
+    }
+    if (info->fMask & MIIM_CHECKMARKS) {
+        info->hbmpChecked = found->checked;
+        info->hbmpUnchecked = found->unchecked;
+    }
+    if (info->fMask & MIIM_DATA) {
+        info->dwItemData = found->data;
+    }
+    if (info->fMask & MIIM_BITMAP) {
+        info->hbmpItem = found->bitmap;
+    }
+    return TRUE;
+}
+
+BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW& info)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    Item* found = FindLocked(state, menu, item, byPosition != FALSE);
+    if (found == nullptr) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return FALSE;
+    }
+    if (info.fMask & MIIM_STATE) {
+        found->flags = (found->flags & ~MF_CHECKED) | (info.fState & MFS_CHECKED);
+    }
+    if (info.fMask & MIIM_CHECKMARKS) {
+        found->checked = info.hbmpChecked;
+        found->unchecked = info.hbmpUnchecked;
+    }
+    if (info.fMask & MIIM_DATA) {
+        found->data = info.dwItemData;
+    }
+    if (info.fMask & MIIM_BITMAP) {
+        found->bitmap = info.hbmpItem;
+    }
+    return TRUE;
+}
+
+BOOL SetMenuItemBitmaps(HMENU menu, UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    Item* found = FindLocked(state, menu, item, (flags & MF_BYPOSITION) != 0);
+    if (found == nullptr) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return FALSE;
+    }
+    found->unchecked = unchecked;
+    found->checked = checked;
+    return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const auto found = state.menus.find(reinterpret_cast<std::uintptr_t>(menu));
+    if (found == state.menus.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    return static_cast<int>(found->second.size());
+}
+
+HMENU GetSubMenu(HMENU menu, int position)
+{
+    if (position < 0) {
+        return nullptr;
+    }
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const Item* found = FindLocked(state, menu, static_cast<UINT>(position), true);
+    if (found == nullptr || !(found->flags & MF_POPUP)) {
+        return nullptr;
+    }
+    return reinterpret_cast<HMENU>(found->subMenu);
+}
+
+int GetMenuStringW(HMENU menu, UINT item, std::string* text, int maxCount, UINT flags)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    text->clear();
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const Item* found = FindLocked(state, menu, item, (flags & MF_BYPOSITION) != 0);
+    if (found == nullptr || maxCount <= 1) {
+        return 0;
+    }
+    // Characters, not bytes: a cut never splits a UTF-8 sequence.
+    int copied = 0;
+    std::size_t end = 0;
+    while (end < found->text.size() && copied < maxCount - 1) {
+        ++end;
+        while (end < found->text.size() && (static_cast<unsigned char>(found->text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        ++copied;
+    }
+    text->assign(found->text, 0, end);
+    return copied;
 }
 
 BOOL DestroyMenu(HMENU menu)

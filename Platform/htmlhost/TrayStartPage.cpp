@@ -1,12 +1,15 @@
 #include "Platform/htmlhost/TrayStartPage.h"
 
+#include "Platform/core/Base64.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/NotifyIcons.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 
 namespace Platform {
@@ -30,15 +33,42 @@ std::optional<unsigned> Number(const std::vector<std::string>& args, std::size_t
     return value;
 }
 
+// A bitmap as the page draws it: its size and straight RGBA bytes; null for
+// no bitmap or one that is gone.
+nlohmann::json PictureJson(HBITMAP bitmap)
+{
+    const std::shared_ptr<GdiPixels> pixels = bitmap != nullptr ? BitmapPixels(bitmap) : nullptr;
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+        pixels->argb.size() != static_cast<std::size_t>(pixels->width) * static_cast<std::size_t>(pixels->height)) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(pixels->argb.size() * 4);
+    for (const std::uint32_t argb : pixels->argb) {
+        const std::uint32_t alpha = argb >> 24;
+        for (const int shift : {16, 8, 0}) {
+            const std::uint32_t channel = (argb >> shift) & 0xFF;
+            // Premultiplied inside, straight for the page.
+            rgba.push_back(static_cast<std::uint8_t>(alpha == 0 ? 0 : std::min<std::uint32_t>(255, channel * 255 / alpha)));
+        }
+        rgba.push_back(static_cast<std::uint8_t>(alpha));
+    }
+    return {{"width", pixels->width}, {"height", pixels->height}, {"rgba", Base64Encode(rgba)}};
+}
+
 nlohmann::json MenuJson(const std::vector<MenuItem>& items)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& item : items) {
+        const bool checked = (item.flags & MF_CHECKED) != 0;
         list.push_back({{"text", item.text},
                         {"id", item.id},
                         {"separator", (item.flags & MF_SEPARATOR) != 0},
                         {"grayed", (item.flags & MF_GRAYED) != 0},
-                        {"checked", (item.flags & MF_CHECKED) != 0},
+                        {"checked", checked},
+                        {"picture", (item.flags & MF_BITMAP) ? PictureJson(item.bitmap) : nullptr},
+                        // What the menu shows beside the item in its state.
+                        {"mark", PictureJson(checked ? item.checkedBitmap : item.uncheckedBitmap)},
                         {"items", MenuJson(item.subItems)}});
     }
     return list;
@@ -69,10 +99,14 @@ const std::string& TrayStartPageHtml()
  .icon { width: 28px; height: 28px; border-radius: 6px; background: #3fa7ff; color: #fff; font-weight: 700;
          font-size: 12px; display: flex; align-items: center; justify-content: center; cursor: pointer; }
  #menu { position: fixed; bottom: 50px; right: 16px; background: #f4f6fa; color: #111; min-width: 220px;
+         max-height: calc(100vh - 60px); overflow-y: auto;
          box-shadow: 0 4px 14px rgba(0,0,0,.4); display: none; font-size: 14px; }
- #menu div.item { padding: 6px 16px; cursor: default; } #menu div.item:hover { background: #d8e6ff; }
+ #menu div.item { padding: 6px 16px; cursor: default; display: flex; align-items: center; gap: 6px; }
+ #menu div.item:hover { background: #d8e6ff; }
  #menu div.grayed { color: #999; } #menu hr { margin: 3px 0; border: 0; border-top: 1px solid #ccc; }
- #menu div.sub { padding-left: 28px; }
+ #menu span.mark { width: 16px; display: inline-flex; justify-content: center; }
+ #menu div.pictures { display: flex; flex-wrap: wrap; max-width: 360px; }
+ #menu div.pictures div.item { padding: 3px; } #menu div.pictures div.checked { background: #c4dcff; }
  p.hint { padding: 24px; color: #bcd; }
 </style></head><body>
 <p class="hint">Right-click the Vistrel icon in the notification area for its menu.</p>
@@ -83,23 +117,50 @@ function call(method, ...args) {
   return fetch("/call", { method: "POST", headers: { "Content-Type": "application/json", "X-Host-Token": token },
     body: JSON.stringify({ method: method, args: args.map(String) }) }).then(r => r.json());
 }
-function addItems(menu, items, nested) {
+function picture(p) {
+  const canvas = document.createElement("canvas");
+  canvas.width = p.width; canvas.height = p.height;
+  const bytes = Uint8ClampedArray.from(atob(p.rgba), c => c.charCodeAt(0));
+  canvas.getContext("2d").putImageData(new ImageData(bytes, p.width, p.height), 0, 0);
+  return canvas;
+}
+// Picture items sit side by side; each row shows its check or icon, then its text or picture.
+function addItems(menu, items, depth) {
+  let pictures = null;
   for (const item of items) {
-    if (item.separator) { menu.appendChild(document.createElement("hr")); continue; }
+    if (item.separator) { pictures = null; menu.appendChild(document.createElement("hr")); continue; }
     const row = document.createElement("div");
-    row.className = "item" + (nested ? " sub" : "") + (item.grayed ? " grayed" : "");
-    row.textContent = (item.checked ? "\u2713 " : "") + item.text + (item.items.length ? " \u25b8" : "");
+    row.className = "item" + (item.grayed ? " grayed" : "") + (item.checked ? " checked" : "");
+    row.dataset.id = item.id;
+    const mark = document.createElement("span");
+    mark.className = "mark";
+    if (item.mark) mark.appendChild(picture(item.mark)); else if (item.checked) mark.textContent = "\u2713";
+    if (item.picture) {
+      row.appendChild(picture(item.picture));
+      if (item.mark || item.checked) row.appendChild(mark);
+      row.title = String(item.id);
+    } else {
+      row.style.paddingLeft = (16 + depth * 14) + "px";
+      row.appendChild(mark);
+      row.appendChild(document.createTextNode(item.text + (item.items.length ? " \u25b8" : "")));
+    }
     if (!item.items.length && !item.grayed) {
       row.onclick = () => { menu.style.display = "none"; call("tray.choose", item.id); };
     }
-    menu.appendChild(row);
-    addItems(menu, item.items, true);
+    if (item.picture) {
+      if (!pictures) { pictures = document.createElement("div"); pictures.className = "pictures"; menu.appendChild(pictures); }
+      pictures.appendChild(row);
+    } else {
+      pictures = null;
+      menu.appendChild(row);
+    }
+    addItems(menu, item.items, depth + 1);
   }
 }
 function showMenu(items) {
   const menu = document.getElementById("menu");
   menu.innerHTML = "";
-  addItems(menu, items, false);
+  addItems(menu, items, 0);
   menu.style.display = items.length ? "block" : "none";
 }
 call("tray.icons").then(icons => {

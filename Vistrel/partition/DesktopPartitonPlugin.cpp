@@ -8,6 +8,7 @@
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/partition/PartitionCell.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/PartitionWindow.h"
 #include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
@@ -46,11 +47,6 @@ constexpr std::uint32_t FirstDisplayId = 0x10000;
 // Windows that are never tracked: the desktop, the subsystem's own windows and buttons.
 constexpr std::array<std::string_view, 5> UnsnappableClasses{"Progman", "WorkerW", "DP_MenuBarClass",
                                                             "Lumira_SendTo_Panel_Class", "Button"};
-
-LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return Platform::DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 std::uint64_t HandleBits(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
@@ -155,11 +151,7 @@ void DesktopPartitonPlugin::StartWork()
 
 void DesktopPartitonPlugin::CreateMainWindow()
 {
-    WNDCLASSEX windowClass;
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.lpszClassName = DPMainWindow::ClassName;
-    // A class left by an earlier start of the plug-in in this process is used as it is.
-    static_cast<void>(Platform::RegisterClassEx(windowClass));
+    RegisterPartitionWindowClass(nullptr, storage_);
     HWND window = Platform::CreateWindowEx(0, DPMainWindow::ClassName, DPMainWindow::WindowName,
                                            WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     if (window == nullptr) {

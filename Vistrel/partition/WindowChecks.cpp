@@ -151,28 +151,33 @@ bool IsSpecialChildWindow(HWND window)
     return name == "NetUIHWND" || name == "AdImpApplicationFrame";
 }
 
+std::u16string GetWindowProcessImage(HWND window)
+{
+    auto getImage = Lookup<Platform::GetModuleFileNameExWFunction>("psapi.dll", "GetModuleFileNameExW");
+    if (getImage == nullptr) {
+        return {};
+    }
+    DWORD processId = 0;
+    Platform::GetWindowThreadProcessId(window, &processId);
+    HANDLE process = Platform::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process == nullptr) {
+        return {};
+    }
+    constexpr DWORD Units = 1000;
+    char16_t path[Units] = {};
+    const DWORD length = getImage(process, nullptr, path, Units);
+    Platform::CloseHandle(process);
+    return std::u16string(path, std::min(length, Units - 1));
+}
+
 bool IsTaskbarWindow(HWND window)
 {
     const std::string name = Cut(Platform::GetClassName(window), 199);
     if (name != "Shell_TrayWnd" && name != "Shell_SecondaryTrayWnd" && name != "TaskListThumbnailWnd") {
         return false;
     }
-    auto getImage = Lookup<Platform::GetModuleFileNameExWFunction>("psapi.dll", "GetModuleFileNameExW");
-    if (getImage == nullptr) {
-        return false;
-    }
-    DWORD processId = 0;
-    Platform::GetWindowThreadProcessId(window, &processId);
-    HANDLE process = Platform::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-    if (process == nullptr) {
-        return false;
-    }
-    char16_t path[1000] = {};
-    const DWORD length = getImage(process, nullptr, path, 1000);
-    Platform::CloseHandle(process);
     std::string lower;
-    for (DWORD i = 0; i < length && i < 1000; ++i) {
-        const char16_t c = path[i];
+    for (const char16_t c : GetWindowProcessImage(window)) {
         lower.push_back(c < 128 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
     }
     return lower.find("explorer.exe") != std::string::npos;

@@ -7,11 +7,15 @@
 #include "Platform/core/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Lumira::WindowChecks {
 
 // "NetUIHWND" and "AdImpApplicationFrame" children move through their top-level ancestor.
 bool IsSpecialChildWindow(HWND window);
+// The image path of the window's process (psapi's GetModuleFileNameExW into
+// 1000 units); empty on any failure on the way.
+std::u16string GetWindowProcessImage(HWND window);
 // A taskbar class whose process image is explorer's; any failure on the way: false.
 bool IsTaskbarWindow(HWND window);
 // The test every window event passes before the dispatcher follows the window.

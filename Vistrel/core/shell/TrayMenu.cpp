@@ -13,6 +13,7 @@
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/core/system/TaskTray.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
+#include "Vistrel/partition/DPMenu.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -135,6 +136,10 @@ HMENU BuildTrayMenu(HWND hwnd)
         Platform::DestroyMenu(g_menu);
     }
     g_menu = Platform::CreatePopupMenu();
+    // Only the product's own adapters partition the desktop; the section needs the partition window.
+    if (TestSystemInfo::HasProductAdapter()) {
+        static_cast<void>(DPMenu().AppendPartitionSection(g_menu, DPMenu::TraySection));
+    }
     const DisplayProbe probe = DisplayProbe::FromProduct(GetProduct());
     const std::uint32_t index = TestSystemInfo::GetProductDisplayIndex(probe);
     if (TestSystemInfo::IsSupportedPlatform()) {

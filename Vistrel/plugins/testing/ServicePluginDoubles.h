@@ -193,6 +193,9 @@ public:
     std::vector<std::pair<std::uint32_t, std::int32_t>> layoutsSet;
     std::vector<std::uint32_t> shown;
     std::vector<std::uint32_t> asked;
+    // The layouts GetTemplateLayoutTypes offers; none while empty.
+    std::vector<std::int32_t> templateTypes;
+    int identified = 0;
     std::int32_t GetLayoutType(std::uint32_t display) override
     {
         asked.push_back(display);
@@ -213,7 +216,7 @@ public:
     bool SetTemplateRects(std::uint32_t, const DPRects&, std::int32_t) override { return false; }
     bool SetTemplateRectsDefault(std::uint32_t, const DPRects&) override { return false; }
     bool GetDefaultGrid(std::uint32_t, DPRects&) override { return false; }
-    void IdentifyGrids() override {}
+    void IdentifyGrids() override { ++identified; }
     void ShowGrids(std::uint32_t, std::int32_t) override {}
     bool IsEnabledOn(std::uint32_t) override { return false; }
     bool SetEnabledOn(std::uint32_t, bool) override { return false; }
@@ -225,7 +228,11 @@ public:
     void SnapWindowToCell(std::uint32_t, std::uint32_t, std::uint32_t, HWND, std::uint32_t) override {}
     bool RunOnJobThread(const Delegate&, std::shared_ptr<IWorkToken>*, std::int32_t) override { return false; }
     bool RunOnWindowThread(const Delegate&, std::shared_ptr<IWorkToken>*, std::int32_t) override { return false; }
-    bool GetTemplateLayoutTypes(std::vector<std::int32_t>&) override { return false; }
+    bool GetTemplateLayoutTypes(std::vector<std::int32_t>& types) override
+    {
+        types = templateTypes;
+        return !types.empty();
+    }
     std::int32_t TemplateIndexOf(std::int32_t) override { return 0; }
     std::int32_t GetCurrentTemplateType() override { return 0; }
     bool IsTemplateLayout(std::int32_t) override { return false; }

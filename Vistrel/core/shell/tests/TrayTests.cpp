@@ -5,12 +5,22 @@
 #include "Vistrel/core/shell/TrayMenu.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/core/system/TaskTray.h"
+#include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/events/IDataEvent.h"
+#include "Vistrel/core/features/IDesktopPartition.h"
+#include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/partition/DPMainWindow.h"
+#include "Vistrel/partition/DPMenu.h"
 
 #include "Platform/desktop/MessageQueue.h"
 
 #include "Simulators/machine/RegistrySeeds.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace Lumira {
 namespace {
@@ -66,6 +76,74 @@ TEST_F(TrayTest, OtherComputersWithoutThePanelOfferInputAdvancedAboutExit)
     RightClick();
     EXPECT_EQ(Texts(Platform::LastShownMenu()),
               (std::vector<std::string>{"Switch to HDMI Input", "-", "Advanced", "-", "About", "Exit"}));
+}
+
+TEST_F(TrayTest, TheProductsAdapterPutsThePartitionSectionFirst)
+{
+    UseMachineWithSubsystem(0x26011E2B);
+    Start();
+    ASSERT_NE(DPMainWindow::Get(), nullptr) << "the partition plug-in made its window";
+    RightClick();
+    const auto menu = Platform::LastShownMenu();
+    ASSERT_GE(menu.size(), 3u);
+    // Partitioning starts off on a fresh machine.
+    EXPECT_EQ(Texts(std::vector<Platform::MenuItem>(menu.begin(), menu.begin() + 3)),
+              (std::vector<std::string>{"Find Windows", "Enable Screen Layouts", "-"}));
+    EXPECT_EQ(menu[1].id, DPMenu::EnableCommand);
+    EXPECT_EQ(Texts({menu.end() - 2, menu.end()}), (std::vector<std::string>{"About", "Exit"}));
+}
+
+// Raised by the partition plug-in on its window thread.
+class OnOffRecorder : public IDataEvent {
+public:
+    void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
+    {
+        std::lock_guard lock(mutex_);
+        if (args != nullptr && args->name == "dp_on_off") {
+            ++switched_;
+            changed_.notify_all();
+        }
+    }
+    bool WaitForSwitch()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return switched_ > 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int switched_ = 0;
+};
+
+TEST_F(TrayTest, AChosenPartitionCommandReachesThePartitionWindowThroughTheMainWindow)
+{
+    UseMachineWithSubsystem(0x26011E2B);
+    Start();
+    OnOffRecorder recorder;
+    EventListener listener;
+    listener.ListenTyped(app_->GetProduct(), PluginIds::Partition, static_cast<IDataEvent*>(&recorder));
+    Platform::ScriptMenuChoice(static_cast<UINT>(DPMenu::EnableCommand));
+    RightClick();
+    MSG message;
+    while (Platform::PeekMessage(&message, window_, 0, 0, PM_REMOVE)) {
+        Platform::DispatchMessage(&message);
+    }
+    ASSERT_TRUE(recorder.WaitForSwitch());
+    auto* partition = PluginAs<IDesktopPartition>(app_->GetProduct(), PluginIds::Partition);
+    ASSERT_NE(partition, nullptr);
+    EXPECT_TRUE(partition->IsEnabled());
+    listener.UnlistenAll();
+}
+
+TEST_F(TrayTest, OtherAdaptersHaveNoPartitionSection)
+{
+    UseMachineWithSubsystem(0x11111E2B);
+    Start();
+    RightClick();
+    for (const auto& item : Platform::LastShownMenu()) {
+        EXPECT_NE(item.text, "Find Windows");
+    }
 }
 
 TEST_F(TrayTest, WithTheHdrSwitchThePlatformMenuIsAboutAndExit)

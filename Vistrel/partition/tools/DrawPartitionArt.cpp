@@ -1,0 +1,250 @@
+// draw_partition_art: draws the layout menu's pictures at build time, so the
+// source tree carries no binary art.
+//   draw_partition_art <folder>
+// Writes one "deskpart_*.ico" per picture name of the layout table (an ICO
+// holding one 32 x 32 PNG: a screen with the layout's cells as light
+// rectangles, highlighted in the "on" pictures), "deskpart_titlemenu_old.ico"
+// (the menu's window icon) and "check4.png" (the mark of the current layout).
+#include "Vistrel/partition/BuiltInLayouts.h"
+#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/PartitionLayoutIcons.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lumira::DPRect;
+using Lumira::DPRects;
+
+constexpr int IconSize = 32;
+constexpr int CheckSize = 16;
+
+struct Rgb {
+    double r, g, b;
+};
+
+constexpr Rgb Frame{0.31, 0.31, 0.31};
+constexpr Rgb OffFill{0.91, 0.91, 0.91};
+constexpr Rgb OffEdge{0.63, 0.63, 0.63};
+constexpr Rgb OnFill{0.61, 0.80, 0.94};
+constexpr Rgb OnEdge{0.12, 0.47, 0.78};
+
+void SetColour(cairo_t* cr, Rgb colour) { cairo_set_source_rgb(cr, colour.r, colour.g, colour.b); }
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void PutLe(std::vector<unsigned char>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+bool WriteBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::cerr << "draw_partition_art: cannot write " << file << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// One PNG image in an ICO container: header, one directory entry, the stream.
+bool WriteIco(cairo_surface_t* surface, const std::filesystem::path& file)
+{
+    std::vector<unsigned char> png;
+    if (cairo_surface_write_to_png_stream(surface, &AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    std::vector<unsigned char> ico;
+    PutLe(ico, 0, 2); // reserved
+    PutLe(ico, 1, 2); // icon
+    PutLe(ico, 1, 2); // one image
+    ico.push_back(static_cast<unsigned char>(width >= 256 ? 0 : width));
+    ico.push_back(static_cast<unsigned char>(height >= 256 ? 0 : height));
+    ico.push_back(0); // no palette
+    ico.push_back(0);
+    PutLe(ico, 1, 2);  // planes
+    PutLe(ico, 32, 2); // bits per pixel
+    PutLe(ico, static_cast<std::uint32_t>(png.size()), 4);
+    PutLe(ico, 22, 4); // the image follows the six header and sixteen entry bytes
+    ico.insert(ico.end(), png.begin(), png.end());
+    return WriteBytes(file, ico);
+}
+
+// The screen's inside, in pixels: a frame with a stand below.
+constexpr double ScreenLeft = 2, ScreenTop = 4, ScreenRight = 30, ScreenBottom = 25;
+
+void DrawScreen(cairo_t* cr)
+{
+    SetColour(cr, Frame);
+    cairo_rectangle(cr, ScreenLeft - 1.5, ScreenTop - 1.5, ScreenRight - ScreenLeft + 3, ScreenBottom - ScreenTop + 3);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 13, ScreenBottom + 2, 6, 2);
+    cairo_rectangle(cr, 10, ScreenBottom + 4, 12, 1.5);
+    cairo_fill(cr);
+}
+
+void DrawCells(cairo_t* cr, const DPRects& cells, bool on)
+{
+    const double width = ScreenRight - ScreenLeft;
+    const double height = ScreenBottom - ScreenTop;
+    for (const DPRect& cell : cells) {
+        const double x = ScreenLeft + cell.left * width + 0.5;
+        const double y = ScreenTop + cell.top * height + 0.5;
+        const double w = (cell.right - cell.left) * width - 1;
+        const double h = (cell.bottom - cell.top) * height - 1;
+        cairo_rectangle(cr, x, y, w, h);
+        SetColour(cr, on ? OnFill : OffFill);
+        cairo_fill_preserve(cr);
+        SetColour(cr, on ? OnEdge : OffEdge);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+}
+
+// Layouts without built-in cells: the user's grid, its templates and the factory default.
+DPRects CellsOf(std::int32_t type)
+{
+    DPRects cells;
+    if (Lumira::BuiltInLayouts::GetFullLayoutRects(type, cells)) {
+        return cells;
+    }
+    switch (type) {
+    case Lumira::LayoutTypes::CustomGrid:
+        return {{0, 0, 0.6f, 1}, {0.6f, 0, 1, 0.4f}, {0.6f, 0.4f, 1, 1}};
+    case Lumira::LayoutTypes::Template1:
+        return {{0, 0, 0.7f, 1}, {0.7f, 0, 1, 1}};
+    case Lumira::LayoutTypes::Template2:
+        return {{0, 0, 1, 0.3f}, {0, 0.3f, 0.5f, 1}, {0.5f, 0.3f, 1, 1}};
+    case Lumira::LayoutTypes::Template3:
+        return {{0, 0, 0.3f, 0.5f}, {0, 0.5f, 0.3f, 1}, {0.3f, 0, 1, 0.6f}, {0.3f, 0.6f, 1, 1}};
+    default:
+        return {{0, 0, 1, 1}};
+    }
+}
+
+// The templates carry their number as dots, the factory default a reset mark.
+void DrawMarks(cairo_t* cr, std::int32_t type, bool on)
+{
+    SetColour(cr, on ? OnEdge : Frame);
+    if (type >= Lumira::LayoutTypes::Template1 && type <= Lumira::LayoutTypes::Template3) {
+        for (int dot = 0; dot <= type - Lumira::LayoutTypes::Template1; ++dot) {
+            cairo_arc(cr, 30 - dot * 3, 29.5, 1.2, 0, 6.2832);
+            cairo_fill(cr);
+        }
+    } else if (type == Lumira::LayoutTypes::DefaultGrid) {
+        cairo_set_line_width(cr, 2);
+        cairo_arc(cr, 16, 14.5, 5, 0.6, 5.6);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 21.5, 8.5);
+        cairo_line_to(cr, 21.5, 13);
+        cairo_line_to(cr, 17, 13);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+}
+
+bool DrawLayoutIcon(const std::filesystem::path& file, std::int32_t type, bool on)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, IconSize, IconSize);
+    cairo_t* cr = cairo_create(surface);
+    DrawScreen(cr);
+    DrawCells(cr, CellsOf(type), on);
+    DrawMarks(cr, type, on);
+    cairo_destroy(cr);
+    const bool written = WriteIco(surface, file);
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+// A window with a title bar that holds a small grid: the partition window's icon.
+bool DrawWindowIcon(const std::filesystem::path& file)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, IconSize, IconSize);
+    cairo_t* cr = cairo_create(surface);
+    SetColour(cr, OffFill);
+    cairo_rectangle(cr, 2, 4, 28, 24);
+    cairo_fill(cr);
+    SetColour(cr, OnEdge);
+    cairo_rectangle(cr, 2, 4, 28, 6);
+    cairo_fill(cr);
+    SetColour(cr, Frame);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 2.5, 4.5, 27, 23);
+    cairo_stroke(cr);
+    for (const auto& [x, y] : {std::pair{8.5, 14.5}, std::pair{17.5, 14.5}, std::pair{8.5, 21.0}, std::pair{17.5, 21.0}}) {
+        cairo_rectangle(cr, x, y, 7, 5);
+        SetColour(cr, OnFill);
+        cairo_fill_preserve(cr);
+        SetColour(cr, OnEdge);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    const bool written = WriteIco(surface, file);
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+bool DrawCheck(const std::filesystem::path& file)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, CheckSize, CheckSize);
+    cairo_t* cr = cairo_create(surface);
+    SetColour(cr, OnEdge);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, 3, 8.5);
+    cairo_line_to(cr, 6.5, 12);
+    cairo_line_to(cr, 13, 4);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: draw_partition_art <folder>" << std::endl;
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    bool ok = true;
+    std::set<std::string_view> drawn;
+    for (const Lumira::LayoutIconEntry& row : Lumira::PartitionLayoutIcons) {
+        // A name given twice (on and off alike) is drawn once, as "off".
+        if (drawn.insert(row.offIcon).second) {
+            ok = DrawLayoutIcon(folder / std::string(row.offIcon), row.layout, false) && ok;
+        }
+        if (drawn.insert(row.onIcon).second) {
+            ok = DrawLayoutIcon(folder / std::string(row.onIcon), row.layout, true) && ok;
+        }
+    }
+    ok = DrawWindowIcon(folder / "deskpart_titlemenu_old.ico") && ok;
+    ok = DrawCheck(folder / "check4.png") && ok;
+    return ok ? 0 : 1;
+}
