@@ -48,6 +48,7 @@ using HGDIOBJ = void*;
 using HBITMAP = struct HBITMAP__*;
 using HPEN = struct HPEN__*;
 using HBRUSH = struct HBRUSH__*;
+using HFONT = struct HFONT__*;
 
 // 0x00BBGGRR.
 using COLORREF = DWORD;

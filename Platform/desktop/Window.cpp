@@ -7,6 +7,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ThreadIds.h"
+#include "Platform/desktop/ToolTips.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/detail/DesktopState.h"
@@ -58,6 +59,9 @@ R WithWindow(HWND hwnd, R failed, Use&& use)
 HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style, int x,
                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
+    if (EqualsIgnoreCase(className, TOOLTIPS_CLASS)) {
+        EnsureToolTipClass(); // a system class: there without registering
+    }
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     DesktopState& state = State();
     HWND hwnd = nullptr;

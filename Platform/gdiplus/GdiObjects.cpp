@@ -1,4 +1,5 @@
 #include "Platform/gdiplus/GdiObjects.h"
+#include "Platform/gdiplus/GdiText.h"
 
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/gdiplus/detail/GdiObjectTable.h"
@@ -12,7 +13,7 @@ using namespace GdiDetail;
 namespace {
 
 constexpr std::uintptr_t StockBase = 0x5F00;
-constexpr int StockCount = NULL_PEN + 1;
+constexpr int StockCount = DEFAULT_GUI_FONT + 1;
 // Window classes name a system colour's brush as (index + 1).
 constexpr std::uintptr_t SystemColourBrushes = 31;
 
@@ -32,6 +33,9 @@ std::optional<Object> StockObject(int index)
         return Object{ObjectKind::Pen, nullptr, GdiPen{PS_SOLID, 1, RGB(0, 0, 0)}, {}};
     case NULL_PEN:
         return Object{ObjectKind::Pen, nullptr, GdiPen{PS_NULL, 1, 0}, {}};
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT:
+        return Object{ObjectKind::Font, nullptr, {}, {}, StockFont(index)};
     default:
         return std::nullopt;
     }

@@ -25,7 +25,7 @@ namespace Platform {
 // PS_SOLID or PS_NULL; a width below 1 draws 1 pixel wide. Null for another style.
 [[nodiscard]] HPEN CreatePen(int style, int width, COLORREF color);
 [[nodiscard]] HBRUSH CreateSolidBrush(COLORREF color);
-// Null for an index not listed above.
+// Null for an index not listed above or in GdiText.h (the stock fonts).
 HGDIOBJ GetStockObject(int index);
 // COLOR_WINDOW (white) and the few other system colours this desktop paints.
 COLORREF GetSysColor(int index);

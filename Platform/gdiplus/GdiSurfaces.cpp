@@ -58,7 +58,9 @@ HGDIOBJ Table::NewHandleLocked()
 HDC NewDcLocked(Table& table, DcType type, HWND window)
 {
     const HDC dc = static_cast<HDC>(table.NewHandleLocked());
-    table.dcs[dc] = Dc{type, window, nullptr, GetStockObject(BLACK_PEN), GetStockObject(WHITE_BRUSH)};
+    Dc state{type, window, nullptr, GetStockObject(BLACK_PEN), GetStockObject(WHITE_BRUSH)};
+    state.font = GetStockObject(SYSTEM_FONT);
+    table.dcs[dc] = state;
     return dc;
 }
 
@@ -80,6 +82,10 @@ std::optional<DcTools> ToolsOf(HDC dc)
         window = state.type == DcType::Window ? state.window : nullptr;
         tools.pen = table.FindLocked(state.pen).value_or(Object{}).pen;
         tools.brush = table.FindLocked(state.brush).value_or(Object{}).brush;
+        tools.font = table.FindLocked(state.font).value_or(Object{}).font;
+        tools.textColor = state.textColor;
+        tools.backgroundColor = state.backgroundColor;
+        tools.backgroundMode = state.backgroundMode;
     }
     if (window) {
         tools.pixels = WindowSurface(window);
@@ -201,6 +207,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     case ObjectKind::Brush:
         slot = &state.brush;
         break;
+    case ObjectKind::Font:
+        slot = &state.font;
+        break;
     }
     const HGDIOBJ previous = *slot ? *slot : StockBitmap;
     *slot = object;
@@ -215,7 +224,7 @@ BOOL DeleteObject(HGDIOBJ object)
         return table.FindLocked(object) ? TRUE : FALSE; // stock objects stay
     }
     for (const auto& [dc, state] : table.dcs) {
-        if (state.bitmap == object || state.pen == object || state.brush == object) {
+        if (state.bitmap == object || state.pen == object || state.brush == object || state.font == object) {
             return FALSE;
         }
     }

@@ -21,11 +21,18 @@ class GpSolidFill : public GpBrush {
 public:
     using GpBrush::GpBrush;
 };
+enum GpDashStyle { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3, DashStyleDashDotDot = 4 };
+enum GpDashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
+
 class GpPen {
 public:
     GpPen(ARGB color, REAL width) : color(color), width(width) {}
     ARGB color;
     REAL width;
+    // Dashes and their offset count in pen widths (GdiplusLines.h).
+    GpDashStyle dashStyle = DashStyleSolid;
+    REAL dashOffset = 0;
+    GpDashCap dashCap = DashCapFlat;
 };
 
 // Graphics drawing on the bitmap itself.

@@ -4,6 +4,7 @@
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/Icons.h"
+#include "Platform/gdiplus/detail/BmpFiles.h"
 #include "Platform/gdiplus/detail/CairoCanvas.h"
 #include "Platform/gdiplus/detail/GdiplusObjects.h"
 
@@ -43,6 +44,16 @@ Status GdipCreateBitmapFromFile(const char16_t* file, GpBitmap** bitmap)
     const auto path = MapWindowsPath(Utf16ToUtf8(file));
     if (!path) {
         return FileNotFound;
+    }
+    if (GdiDetail::IsBmpFile(*path)) {
+        GdiDetail::BmpRead outcome = GdiDetail::BmpRead::Ok;
+        const auto pixels = GdiDetail::ReadBmpFile(*path, &outcome);
+        cairo_surface_t* surface = pixels ? GdiDetail::SurfaceOfPixels(*pixels) : nullptr;
+        if (!surface) {
+            return pixels ? OutOfMemory : UnknownImageFormat;
+        }
+        *bitmap = new GpImage(surface);
+        return Ok;
     }
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path->c_str());
     const cairo_status_t status = cairo_surface_status(surface);

@@ -23,8 +23,9 @@ class GpImage;
 using GpBitmap = GpImage;
 class GpGraphics;
 
-// A Windows path; FileNotFound when nothing is there (or the path is refused),
-// UnknownImageFormat for a file that is not a PNG.
+// A Windows path of a PNG or BMP file (BmpFile.h); FileNotFound when nothing
+// is there (or the path is refused), UnknownImageFormat for a file that is
+// neither or is damaged.
 [[nodiscard]] Status GdipCreateBitmapFromFile(const char16_t* file, GpBitmap** bitmap);
 // A transparent bitmap of that size.
 [[nodiscard]] Status GdipCreateBitmapFromScan0(INT width, INT height, GpBitmap** bitmap);

@@ -6,7 +6,9 @@
 #include "Platform/desktop/WindowIcons.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/gdiplus/BmpFile.h"
 #include "Platform/gdiplus/IcoFile.h"
+#include "Platform/gdiplus/detail/BmpFiles.h"
 #include "Platform/gdiplus/detail/CairoCanvas.h"
 #include "Platform/gdiplus/detail/GdiObjectTable.h"
 
@@ -181,8 +183,34 @@ HICON LoadIconFile(std::string_view windowsPath, int size)
     return CreateIconFromPixels(std::move(*pixels));
 }
 
+namespace {
+
+HANDLE LoadBitmapFile(const char16_t* name, int width, int height)
+{
+    const auto path = MapWindowsPath(Utf16ToUtf8(name));
+    BmpRead outcome = BmpRead::Missing;
+    auto pixels = path ? ReadBmpFile(*path, &outcome) : std::nullopt;
+    if (!pixels) {
+        SetLastError(outcome == BmpRead::Missing ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    const int w = width == 0 ? pixels->width : width;
+    const int h = height == 0 ? pixels->height : height;
+    const HBITMAP bitmap = CreateBitmapFromPixels(Scaled(*pixels, w, h));
+    if (!bitmap) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return bitmap;
+}
+
+} // namespace
+
 HANDLE LoadImageW(HINSTANCE, const char16_t* name, UINT type, int width, int height, UINT flags)
 {
+    if (name && type == IMAGE_BITMAP && (flags & LR_LOADFROMFILE) && reinterpret_cast<std::uintptr_t>(name) > 0xFFFF &&
+        width >= 0 && height >= 0 && width <= MaxBmpSide && height <= MaxBmpSide) {
+        return LoadBitmapFile(name, width, height);
+    }
     if (!name || type != IMAGE_ICON || !(flags & LR_LOADFROMFILE) || width < 0 || height < 0 || width > MaxIconSide ||
         height > MaxIconSide || reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF) {
         SetLastError(ERROR_INVALID_PARAMETER);

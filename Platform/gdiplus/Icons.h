@@ -37,10 +37,12 @@ namespace Platform {
 inline constexpr int DefaultIconSize = 32;
 inline constexpr int SmallIconSize = 16;
 
-// IMAGE_ICON with LR_LOADFROMFILE only: `name` a Windows path of an ".ico"
+// IMAGE_ICON with LR_LOADFROMFILE: `name` a Windows path of an ".ico"
 // file; `width`, `height` 0 is the default size. The best image of the file
-// is scaled to the size asked. Null with ERROR_FILE_NOT_FOUND for a missing
-// file (or a refused path), ERROR_INVALID_DATA for a damaged one,
+// is scaled to the size asked. IMAGE_BITMAP with LR_LOADFROMFILE: a ".bmp"
+// file (BmpFile.h) as a GDI bitmap, 0 being the picture's own width or height;
+// the caller deletes it with DeleteObject. Null with ERROR_FILE_NOT_FOUND for
+// a missing file (or a refused path), ERROR_INVALID_DATA for a damaged one,
 // ERROR_INVALID_PARAMETER for another type or no LR_LOADFROMFILE.
 [[nodiscard]] HANDLE LoadImageW(HINSTANCE instance, const char16_t* name, UINT type, int width, int height,
                                 UINT flags);

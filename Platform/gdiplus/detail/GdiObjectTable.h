@@ -6,6 +6,7 @@
 #include "Platform/core/WinTypes.h"
 #include "Platform/gdiplus/GdiObjects.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/gdiplus/GdiText.h"
 
 #include <map>
 #include <memory>
@@ -22,15 +23,21 @@ struct Dc {
     HGDIOBJ bitmap = nullptr; // DcType::Memory; null: the stock 1 x 1 bitmap
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
+    // Text (GdiText.h).
+    HGDIOBJ font = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF backgroundColor = RGB(255, 255, 255);
+    int backgroundMode = OPAQUE;
 };
 
-enum class ObjectKind { Bitmap, Pen, Brush };
+enum class ObjectKind { Bitmap, Pen, Brush, Font };
 
 struct Object {
     ObjectKind kind = ObjectKind::Bitmap;
     std::shared_ptr<GdiPixels> pixels; // bitmaps
     GdiPen pen;
     GdiBrush brush;
+    GdiFont font = {};
 };
 
 struct Table {
@@ -45,7 +52,7 @@ struct Table {
 };
 
 Table& Objects();
-// A new DC of that type with the stock pen and brush selected.
+// A new DC of that type with the stock pen, brush and font selected.
 HDC NewDcLocked(Table& table, DcType type, HWND window);
 
 // What a DC draws on and with, copied out of the table.
@@ -53,6 +60,10 @@ struct DcTools {
     std::shared_ptr<GdiPixels> pixels;
     GdiPen pen;
     GdiBrush brush;
+    GdiFont font;
+    COLORREF textColor = 0;
+    COLORREF backgroundColor = 0;
+    int backgroundMode = 0;
 };
 std::optional<DcTools> ToolsOf(HDC dc);
 
