@@ -261,6 +261,12 @@ void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
             manager->HidePreview();
         }
         break;
+    case DP_MSG_PREVIEW_RECT:
+        if (const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2); where && manager) {
+            manager->PreviewFraction(static_cast<std::uint32_t>(where->display), where->x, where->y, where->width,
+                                     where->height, WindowOf(message.param1));
+        }
+        break;
     case DP_MSG_SNAP_TO_NEW_CELL:
     case DP_MSG_PLACE_AT_FRACTION: {
         // Ours to free, whoever carries it out.

@@ -17,7 +17,8 @@ inline constexpr std::uint32_t DP_MSG_STARTED = 0x9012;
 inline constexpr std::uint32_t DP_MSG_WINDOW_MOVED = 0x9017;
 inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_START = 0x9018;
 inline constexpr std::uint32_t DP_MSG_MOVE_SIZE_END = 0x9019;
-// These two carry a FractionRect (param2) that the handler frees.
+// These three carry a FractionRect (param2) that the handler frees.
+inline constexpr std::uint32_t DP_MSG_PREVIEW_RECT = 0x901C;
 inline constexpr std::uint32_t DP_MSG_SNAP_TO_NEW_CELL = 0x901D;
 inline constexpr std::uint32_t DP_MSG_PLACE_AT_FRACTION = 0x901E;
 // param1: the parked save request's ticket (CustomGridSaveRequest.h).

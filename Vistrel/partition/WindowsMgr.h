@@ -38,7 +38,8 @@ class PartitionMgr;
 
 class WindowsMgr : public IWindowTracker {
 public:
-    // Objects of their own that the tracker holds; each may be missing.
+    // Objects of their own that the tracker holds; the menu button may be
+    // missing, a missing send-to panel is built here.
     struct Parts {
         std::shared_ptr<IDPMenuBar> menuBar;
         std::shared_ptr<ISendToPanel> sendToPanel;
