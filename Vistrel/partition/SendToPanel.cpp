@@ -671,6 +671,7 @@ void SendToPanel::TrackDrag(POINT cursor)
     if (hit == 0) {
         HideHighlight();
         spanChoice_.Reset();
+        spanCell_ = 0;
         span_ = -1;
         if (hover != 0) {
             hoverCell_ = 0;
@@ -701,8 +702,6 @@ void SendToPanel::TrackDrag(POINT cursor)
     highlightVisible_ = true;
     hoverCell_ = hit;
     if ((flags & PanelFlags::SpanChoice) != 0) {
-        spanCell_ = hit;
-        span_ = -1;
         TrackSpan(hit, cell, client);
     }
     Redraw();
@@ -762,6 +761,7 @@ void SendToPanel::ResetDropState()
     highlightVisible_ = false;
     dropState_ = PanelDropState{};
     span_ = -1;
+    spanCell_ = 0;
     spanChoice_.Reset();
 }
 
