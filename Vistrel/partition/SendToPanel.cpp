@@ -547,7 +547,7 @@ bool SendToPanel::FollowCursorMoved(POINT cursor)
     if ((flags & PanelFlags::FollowCursor) == 0 || dragged == nullptr || !Platform::IsWindowVisible(dragged)) {
         return false;
     }
-    std::lock_guard lock(panelLock_);
+    std::unique_lock lock(panelLock_);
     if (std::abs(cursor.x - lastCursor_.x) < FollowStep && std::abs(cursor.y - lastCursor_.y) < FollowStep) {
         return false;
     }
@@ -588,6 +588,8 @@ bool SendToPanel::FollowCursorMoved(POINT cursor)
     if (!moved) {
         return false;
     }
+    lock.unlock();
+    // Unlocked: moving the window may wait for the window thread.
     MoveTo(x, y);
     return true;
 }
@@ -633,10 +635,31 @@ void SendToPanel::HideHighlight()
 
 void SendToPanel::PostPreview(std::uint32_t packedCell)
 {
-    PartitionMessageQueue::Post({DP_MSG_PREVIEW_CELL, BitsOf(draggedWindow_.load()), packedCell, 0});
+    std::lock_guard lock(panelLock_);
+    outbox_.push_back({DP_MSG_PREVIEW_CELL, BitsOf(draggedWindow_.load()), packedCell, 0});
+}
+
+void SendToPanel::FlushPosts()
+{
+    std::vector<PartitionMessage> posts;
+    {
+        std::lock_guard lock(panelLock_);
+        posts.swap(outbox_);
+    }
+    // Outside the lock: on the message thread a post is carried out at once, and
+    // the preview waits for the window thread, which may be painting the panel.
+    for (const PartitionMessage& message : posts) {
+        PartitionMessageQueue::Post(message);
+    }
 }
 
 void SendToPanel::TrackDrag(POINT cursor)
+{
+    TrackDragLocked(cursor);
+    FlushPosts();
+}
+
+void SendToPanel::TrackDragLocked(POINT cursor)
 {
     const std::uint32_t flags = Flags();
     if ((flags & PanelFlags::FixedPanel) != 0 && draggedWindow_.load() == nullptr) {

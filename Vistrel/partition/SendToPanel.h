@@ -18,6 +18,7 @@
 #include "Platform/core/WinTypes.h"
 #include "Vistrel/core/containers/LockedMap.h"
 #include "Vistrel/partition/ISendToPanel.h"
+#include "Vistrel/partition/PartitionMessages.h"
 #include "Vistrel/partition/SendToPanelDrawing.h"
 #include "Vistrel/partition/SendToPanelOptions.h"
 
@@ -119,7 +120,10 @@ private:
     void ClampToMonitor(LONG& x, LONG& y) const;
     void LayoutScreensCustom();
     void HideHighlight();
+    // Queued under the panel lock, posted by FlushPosts once it is released.
     void PostPreview(std::uint32_t packedCell);
+    void FlushPosts();
+    void TrackDragLocked(POINT cursor);
     // The bits-3 and bit-0 steps of a drag; true when they took the step.
     bool TrackFrames(POINT client);
     void TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT client);
@@ -156,6 +160,7 @@ private:
     PanelBitmap highlight_;
     POINT lastCursor_{0, 0};
     PanelDropState dropState_;
+    std::vector<PartitionMessage> outbox_;
     std::int32_t span_ = -1;
     // Options' state.
     std::int32_t screenCount_ = 1;

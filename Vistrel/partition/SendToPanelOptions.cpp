@@ -335,7 +335,7 @@ bool SendToPanel::TrackFrames(POINT client)
         dropState_.screen = screen;
         Redraw();
         auto where = std::make_unique<FractionRect>(ZoneFraction(screen, target));
-        PartitionMessageQueue::Post(
+        outbox_.push_back(
             {DP_MSG_PREVIEW_RECT, BitsOf(draggedWindow_.load()), ReleaseToMessage(std::move(where)), 0});
         return true;
     }
