@@ -125,14 +125,7 @@ SendToPanel::SendToPanel(IDisplay* displays, IDesktopPartition* partition)
     // The tracker rebuilds the layout and the pictures once it is whole.
 }
 
-SendToPanel::~SendToPanel()
-{
-    PanelGlobals& g = Globals();
-    std::lock_guard lock(g.mutex);
-    if (g.panel.expired()) {
-        g.panel.reset();
-    }
-}
+SendToPanel::~SendToPanel() = default;
 
 std::uint32_t SendToPanel::Flags() const { return partition_ != nullptr ? partition_->GetFeatureFlags() : 0; }
 
@@ -675,6 +668,9 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     dropState_.frameDropRect = RECT{0, 0, -1, -1};
     dropState_.screen = 0;
     if ((flags & PanelFlags::ScreenFrames) != 0 && TrackFrames(client)) {
+        return;
+    }
+    if ((flags & PanelFlags::CellBand) != 0 && TrackCellBand(client)) {
         return;
     }
     const std::uint32_t hover = hoverCell_.load();

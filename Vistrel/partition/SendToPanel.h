@@ -126,6 +126,7 @@ private:
     void TrackDragLocked(POINT cursor);
     // The bits-3 and bit-0 steps of a drag; true when they took the step.
     bool TrackFrames(POINT client);
+    bool TrackCellBand(POINT client);
     void TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT client);
 
     // Options (SendToPanelOptions.cpp).

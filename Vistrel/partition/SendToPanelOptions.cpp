@@ -36,6 +36,10 @@ constexpr LONG kFrameGrowth = 7;
 constexpr LONG kFrameBand = 15;
 constexpr LONG kWorkAreaTopGap = 8;
 constexpr LONG kThumbnailLeftGap = 60;
+constexpr LONG kBandGrowth = 5;
+constexpr LONG kBandWidth = 10;
+// Cells that a band strip touches by this much or less are not its neighbours.
+constexpr LONG kMinOverlap = 2;
 
 std::uint64_t BitsOf(HWND window)
 {
@@ -134,6 +138,53 @@ RECT FrameTarget(const RECT& slot, std::int32_t code)
     case 8: return RECT{xm, ym, s.right, s.bottom};
     default: return RECT{0, 0, -1, -1};
     }
+}
+
+ScreenFrame BandAroundCell(const RECT& cell)
+{
+    return ScreenFrame{RECT{cell.left - kBandGrowth, cell.top - kBandGrowth, cell.right + kBandGrowth,
+                            cell.bottom + kBandGrowth},
+                       kBandWidth};
+}
+
+RECT BandStrip(const ScreenFrame& band, std::int32_t code)
+{
+    const RECT& r = band.rect;
+    const LONG c = band.band;
+    switch (code) {
+    // Sides without their corners, so a side reaches only the cells beyond it.
+    case 1: return RECT{r.left + c, r.top, r.right - c, r.top + c};
+    case 2: return RECT{r.left + c, r.bottom - c, r.right - c, r.bottom};
+    case 3: return RECT{r.left, r.top + c, r.left + c, r.bottom - c};
+    case 4: return RECT{r.right - c, r.top + c, r.right, r.bottom - c};
+    case 5: return RECT{r.left, r.top, r.left + c, r.top + c};
+    case 6: return RECT{r.right - c, r.top, r.right, r.top + c};
+    case 7: return RECT{r.left, r.bottom - c, r.left + c, r.bottom};
+    case 8: return RECT{r.right - c, r.bottom - c, r.right, r.bottom};
+    default: return RECT{0, 0, -1, -1};
+    }
+}
+
+std::pair<RECT, int> CellsAcross(const std::vector<RECT>& cells, const RECT& strip)
+{
+    RECT spanned{0, 0, -1, -1};
+    int count = 0;
+    for (const RECT& cell : cells) {
+        const LONG across = std::min(cell.right, strip.right) - std::max(cell.left, strip.left);
+        const LONG down = std::min(cell.bottom, strip.bottom) - std::max(cell.top, strip.top);
+        if (across <= kMinOverlap || down <= kMinOverlap) {
+            continue;
+        }
+        if (count++ == 0) {
+            spanned = cell;
+            continue;
+        }
+        spanned.left = std::min(spanned.left, cell.left);
+        spanned.top = std::min(spanned.top, cell.top);
+        spanned.right = std::max(spanned.right, cell.right);
+        spanned.bottom = std::max(spanned.bottom, cell.bottom);
+    }
+    return {spanned, count};
 }
 
 void SpanChoiceState::Enter(std::int32_t code)
@@ -340,6 +391,42 @@ bool SendToPanel::TrackFrames(POINT client)
         return true;
     }
     return false;
+}
+
+bool SendToPanel::TrackCellBand(POINT client)
+{
+    const std::uint32_t hover = hoverCell_.load();
+    const std::uint32_t screen = PackedDisplay(hover);
+    PanelSlot slot;
+    PanelThumbnail record;
+    const auto number = static_cast<std::int32_t>(PackedCellNumber(hover));
+    if (hover == 0 || !slots_.Get(screen, slot) || !GetThumbnailRecord(screen, record) || number < 1 ||
+        number >= std::min(record.count, PanelThumbnail::MaxEntries)) {
+        return false;
+    }
+    // Thumbnail-local, as the cells are.
+    const POINT local{client.x - slot.rect.left, client.y - slot.rect.top};
+    const ScreenFrame band = BandAroundCell(record.rects[static_cast<std::size_t>(number)]);
+    const std::int32_t code = FrameBandAt(band, local);
+    if (code == 0) {
+        return false;
+    }
+    auto [spanned, count] = CellsAcross(ThumbnailCellRects(record), BandStrip(band, code));
+    if (count < 2) {
+        return false;
+    }
+    spanned.left += slot.rect.left;
+    spanned.right += slot.rect.left;
+    spanned.top += slot.rect.top;
+    spanned.bottom += slot.rect.top;
+    SetHighlight(spanned);
+    highlightVisible_ = true;
+    dropState_.dropRect = spanned;
+    dropState_.screen = screen;
+    Redraw();
+    auto where = std::make_unique<FractionRect>(ZoneFraction(screen, spanned));
+    outbox_.push_back({DP_MSG_PREVIEW_RECT, BitsOf(draggedWindow_.load()), ReleaseToMessage(std::move(where)), 0});
+    return true;
 }
 
 void SendToPanel::TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT client)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Lumira {
@@ -82,6 +83,17 @@ std::int32_t FrameBandAt(const ScreenFrame& frame, POINT point);
 // whose right is below its left for any other code.
 RECT FrameTarget(const RECT& slot, std::int32_t code);
 inline constexpr LONG FrameSlotInset = 8;
+
+// The band around a hovered cell (bit 4): the cell grown by 5 on each side,
+// with 10-pixel edge bands.
+ScreenFrame BandAroundCell(const RECT& cell);
+// The part of the band under the point (1-8, as FrameBandAt), cut from the
+// band rectangle, sides without the corner squares; a rectangle whose right
+// is below its left for 0.
+RECT BandStrip(const ScreenFrame& band, std::int32_t code);
+// The union of the cells that overlap the strip by more than 2 pixels on both
+// axes, and how many did; entry 0 of `cells` (the placeholder) is skipped.
+std::pair<RECT, int> CellsAcross(const std::vector<RECT>& cells, const RECT& strip);
 
 // The span choice within one hovered cell: codes of the span hit test come in,
 // the chosen span (-1 none) comes out.

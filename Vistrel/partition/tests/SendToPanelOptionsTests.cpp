@@ -230,6 +230,49 @@ TEST(SendToPanelOptions, FrameCodesCutTheShrunkSlot)
     EXPECT_EQ(FrameBandAt(frame, {300, 50}), 0);
 }
 
+TEST_F(SendToPanelTest, UnderBit4TheBandBetweenTwoCellsTakesBoth)
+{
+    SetFlags(0x8004 | PanelFlags::CellBand);
+    Build();
+    StartDrag(notepad_, {900, 600});
+    const RECT panel = PanelRect();
+    const POINT middle = OverCell(1, 1); // cell 1 {16, 16, 141, 154} in the panel
+    panel_->TrackDrag(middle);
+    (void)PartitionMessageQueue::TakeAll();
+
+    // The outer edge's band touches no other cell: the cell alone, as without the bit.
+    panel_->TrackDrag({panel.left + 18, middle.y});
+    EXPECT_EQ(panel_->DropState().dropRect.right, -1);
+    EXPECT_EQ(panel_->HighlightRect(), (RECT{16, 16, 141, 154}));
+
+    // On the band at its right edge: both columns.
+    panel_->TrackDrag({panel.left + 143, middle.y});
+    const PanelDropState state = panel_->DropState();
+    EXPECT_EQ(state.dropRect, (RECT{16, 16, 266, 154}));
+    EXPECT_EQ(state.screen, 1u);
+    EXPECT_EQ(panel_->HighlightRect(), state.dropRect);
+    const std::vector<PartitionMessage> posted = PartitionMessageQueue::TakeAll();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, DP_MSG_PREVIEW_RECT);
+    EXPECT_NE(TakeFromMessage(posted[0].param2), nullptr);
+}
+
+TEST(SendToPanelOptions, ABandStripCollectsTheCellsItOverlapsByMoreThan2Pixels)
+{
+    const std::vector<RECT> cells{{10, 10, 135, 79}, {10, 80, 135, 148}, {136, 10, 260, 148}};
+    const ScreenFrame band = BandAroundCell(cells[0]);
+    EXPECT_EQ(band.rect, (RECT{5, 5, 140, 84}));
+    EXPECT_EQ(BandStrip(band, 2), (RECT{15, 74, 130, 84}));
+    const auto [below, belowCount] = CellsAcross(cells, BandStrip(band, 2));
+    EXPECT_EQ(belowCount, 2);
+    EXPECT_EQ(below, (RECT{10, 10, 135, 148}));
+    const auto [corner, cornerCount] = CellsAcross(cells, BandStrip(band, 8));
+    EXPECT_EQ(cornerCount, 3);
+    EXPECT_EQ(corner, (RECT{10, 10, 260, 148}));
+    // 2 pixels into a neighbour are not enough.
+    EXPECT_EQ(CellsAcross(cells, RECT{100, 20, 138, 40}).second, 1);
+}
+
 TEST(SendToPanelOptions, TheSpanFollowsTheCodesOnceTheCursorLeftItsFirstOne)
 {
     const struct {
