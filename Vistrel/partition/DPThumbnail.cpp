@@ -7,6 +7,7 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/gdiplus/GdiObjects.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 
 #include <mutex>
@@ -69,8 +70,10 @@ bool DPThumbnail::Create()
             windowClass.lpfnWndProc = &DPThumbnail::WindowProc;
             windowClass.hbrBackground = Platform::CreateSolidBrush(BackgroundColour);
             windowClass.lpszClassName = ClassName;
-            // A class left by an earlier start in this process serves as it is.
-            (void)Platform::RegisterClassEx(windowClass);
+            // A class left by an earlier start in this process serves as it is, with its own brush.
+            if (Platform::RegisterClassEx(windowClass) == 0 && windowClass.hbrBackground != nullptr) {
+                (void)Platform::DeleteObject(windowClass.hbrBackground);
+            }
             g.classRegistered = true;
         }
     }

@@ -326,6 +326,7 @@ void SendToPanel::LayoutScreensCustom()
     bounds_ = bounds;
     slots_.Clear();
     workAreas_.Clear();
+    frames_.clear();
     const LONG boundsW = bounds.right - bounds.left;
     const LONG boundsH = bounds.bottom - bounds.top;
     // No screen, or none with a size: an empty panel rather than a division by 0.

@@ -236,6 +236,7 @@ void SendToPanel::LayoutScreensDefault()
     frames_.clear();
     screenOrder_.clear();
     slots_.Clear();
+    workAreas_.Clear();
     std::vector<DisplayInfo> screens;
     if (displays_ == nullptr || !displays_->GetScreens(screens)) {
         screens.clear();
@@ -266,6 +267,10 @@ void SendToPanel::LayoutScreensDefault()
         (void)slots_.Set(screen, slot);
         if ((flags & PanelFlags::ScreenFrames) != 0) {
             frames_[screen] = FrameAroundSlot(slot.rect);
+        }
+        Platform::MONITORINFOEXA info;
+        if ((flags & PanelFlags::WorkAreaPlacement) != 0 && GetDisplayMonitorInfo(displays_, screen, info)) {
+            (void)workAreas_.Set(screen, info.rcWork);
         }
     }
 }
