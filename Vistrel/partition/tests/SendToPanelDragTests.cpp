@@ -4,6 +4,7 @@
 // panel, and the display-service plug-in that places the windows.
 #include "Vistrel/partition/SendToPanel.h"
 
+#include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
@@ -90,7 +91,11 @@ protected:
             snapped_.push_back(window);
         };
         // Made on the window thread, as the plug-in makes its own.
-        RunOnWindowThread([this, hooks] { dispatcher_.Start(hooks); });
+        RunOnWindowThread([this, hooks] {
+            dispatcher_.Start(hooks);
+            // Made now, so the message thread never waits for them while the test steps the clock.
+            (void)PartitionOverlay::Create(DPMainWindow::Get(), true);
+        });
         tracker_ = CurrentWindowTracker();
         EXPECT_NE(tracker_, nullptr);
         panel_ = std::dynamic_pointer_cast<SendToPanel>(tracker_->SendToPanel());
@@ -260,6 +265,18 @@ TEST_F(PanelDragTest, NotepadDraggedOntoTheSecondColumnOfScreen1SnapsThereAndADi
     EXPECT_EQ(dialog.top, 541);
     EXPECT_EQ(dialog.right - dialog.left, 480);
     EXPECT_EQ(dialog.bottom - dialog.top, 360);
+}
+
+TEST_F(PanelDragTest, APreviewOfAPartOfAScreenShowsThatPartAndFreesItsRecord)
+{
+    auto where = std::make_unique<FractionRect>(FractionRect{2, 0.5f, 0.0f, 0.5f, 1.0f});
+    PartitionMessageQueue::Post({DP_MSG_PREVIEW_RECT, Bits(notepad_), ReleaseToMessage(std::move(where)), 0});
+    HWND preview = nullptr;
+    Until([&] {
+        preview = PartitionOverlay::PreviewWindow();
+        return preview != nullptr && Platform::IsWindowVisible(preview);
+    });
+    EXPECT_EQ(RectOf(preview), (RECT{2880, 0, 3840, 1080}));
 }
 
 } // namespace
