@@ -99,6 +99,19 @@ LONG Truncated(double value)
     return static_cast<LONG>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
+// A screen's place in the panel: its position in the bounds scaled to the
+// panel's inner size.
+RECT SlotFor(const RECT& screen, const RECT& bounds, LONG width, LONG height, LONG margin)
+{
+    const double sx = static_cast<double>(width - 2 * margin) / (bounds.right - bounds.left);
+    const double sy = static_cast<double>(height - 2 * margin) / (bounds.bottom - bounds.top);
+    const double x = static_cast<double>(screen.left) - bounds.left;
+    const double y = static_cast<double>(screen.top) - bounds.top;
+    return RECT{margin + Truncated(x * sx), margin + Truncated(y * sy),
+                margin + Truncated((x + (screen.right - screen.left)) * sx),
+                margin + Truncated((y + (screen.bottom - screen.top)) * sy)};
+}
+
 // UnionRect: an empty rectangle adds nothing.
 void Grow(RECT& bounds, const RECT& rect)
 {
@@ -202,8 +215,9 @@ void SendToPanel::MakePanelWindow()
     if (HWND existing = panelWindow_.load(); existing != nullptr && Platform::IsWindow(existing)) {
         return;
     }
-    HWND window = Platform::CreateWindowEx(kPanelExStyle, ClassName, PanelTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
-                                           nullptr, nullptr, nullptr);
+    // At the panel's size already: the title-bar button's path places it by its window size.
+    HWND window = Platform::CreateWindowEx(kPanelExStyle, ClassName, PanelTitle, WS_POPUP, 0, 0, panelWidth_.load(),
+                                           panelHeight_.load(), nullptr, nullptr, nullptr, nullptr);
     if (window == nullptr) {
         DebugPrintW("[SendToPanel::MakePanelWindow] the panel window was not created\n");
         return;
@@ -346,8 +360,6 @@ void SendToPanel::LayoutScreensCustom()
     const LONG height = Truncated(ih * (static_cast<double>(boundsH) / maxH)) + 2 * m;
     panelWidth_ = width;
     panelHeight_ = height;
-    const double sx = static_cast<double>(width - 2 * m) / boundsW;
-    const double sy = static_cast<double>(height - 2 * m) / boundsH;
     const std::uint32_t flags = Flags();
     for (const Placed& p : placed) {
         PanelSlot slot;
@@ -355,11 +367,7 @@ void SendToPanel::LayoutScreensCustom()
         if (IsScreenLeftOut(flags, slot.layoutType, p.manufacturer)) {
             continue;
         }
-        const double x = static_cast<double>(p.rect.left) - bounds.left;
-        const double y = static_cast<double>(p.rect.top) - bounds.top;
-        slot.rect = {m + Truncated(x * sx), m + Truncated(y * sy),
-                     m + Truncated((x + (p.rect.right - p.rect.left)) * sx),
-                     m + Truncated((y + (p.rect.bottom - p.rect.top)) * sy)};
+        slot.rect = SlotFor(p.rect, bounds, width, height, m);
         (void)slots_.Set(p.screen, slot);
         if ((flags & PanelFlags::WorkAreaPlacement) != 0) {
             Platform::MONITORINFOEXA info;
@@ -426,22 +434,15 @@ void SendToPanel::UpdateScreenSlot(std::uint32_t screen, int layoutType)
         // A screen left out before gets its slot now, from the current bounds.
         auto* settings = dynamic_cast<IDisplaySettings*>(displays_);
         Platform::DEVMODEW mode;
-        const LONG m = customisation_->GetMargin();
-        const LONG boundsW = bounds_.right - bounds_.left;
-        const LONG boundsH = bounds_.bottom - bounds_.top;
-        const LONG width = panelWidth_.load();
-        const LONG height = panelHeight_.load();
-        if (settings == nullptr || displays_ == nullptr || boundsW <= 0 || boundsH <= 0 ||
+        if (settings == nullptr || displays_ == nullptr || bounds_.right <= bounds_.left ||
+            bounds_.bottom <= bounds_.top ||
             !settings->GetCurrentDisplayMode(displays_->GetScreenByNumber(screen), mode)) {
             return;
         }
-        const double sx = static_cast<double>(width - 2 * m) / boundsW;
-        const double sy = static_cast<double>(height - 2 * m) / boundsH;
-        const double x = static_cast<double>(mode.dmPosition.x) - bounds_.left;
-        const double y = static_cast<double>(mode.dmPosition.y) - bounds_.top;
+        const RECT rect{mode.dmPosition.x, mode.dmPosition.y, mode.dmPosition.x + static_cast<LONG>(mode.dmPelsWidth),
+                        mode.dmPosition.y + static_cast<LONG>(mode.dmPelsHeight)};
         slot.layoutType = layoutType;
-        slot.rect = {m + Truncated(x * sx), m + Truncated(y * sy), m + Truncated((x + mode.dmPelsWidth) * sx),
-                     m + Truncated((y + mode.dmPelsHeight) * sy)};
+        slot.rect = SlotFor(rect, bounds_, panelWidth_.load(), panelHeight_.load(), customisation_->GetMargin());
         (void)slots_.Set(screen, slot);
     }
     RebuildThumbnail(screen);

@@ -1,5 +1,6 @@
 #include "Vistrel/partition/SendToPanel.h"
 
+#include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/SendToPanelFixture.h"
 
 #include "Platform/desktop/WindowPosition.h"
@@ -294,6 +295,23 @@ TEST_F(SendToPanelTest, ALayoutChangeRebuildsOnlyThatScreensThumbnail)
     const PanelBitmap picture = panel_->GetThumbnailPicture(1);
     panel_->UpdateScreenSlot(1, 3);
     EXPECT_EQ(panel_->GetThumbnailPicture(1), picture);
+}
+
+TEST_F(SendToPanelTest, OpenedFromTheTitleBarButtonThePanelStandsLeftOfTheCursorAtItsOwnSize)
+{
+    Build(false);
+    WindowsMgr tracker(displays_, partition_, nullptr, WindowsMgr::Parts{nullptr, panel_});
+    ASSERT_TRUE(Platform::SetCursorPos(1500, 700));
+
+    tracker.ShowSendToPanel(true, notepad_);
+
+    ASSERT_NE(panel_->PanelWindow(), nullptr);
+    // Notepad's top is above the panel's height: the panel stands across the cursor.
+    EXPECT_EQ(PanelRect(), (RECT{1500 - 552 - 12, 700 - 85, 1500 - 12, 700 + 85}));
+    EXPECT_TRUE(Platform::IsWindowVisible(panel_->PanelWindow()));
+    EXPECT_EQ(panel_->DraggedWindow(), notepad_);
+    tracker.ShowSendToPanel(false, notepad_);
+    EXPECT_FALSE(Platform::IsWindowVisible(panel_->PanelWindow()));
 }
 
 } // namespace
