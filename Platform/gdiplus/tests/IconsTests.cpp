@@ -116,7 +116,8 @@ TEST_F(IconsTest, MissingRefusedAndUnsupportedLoadsFail)
         {u"C:\\img\\none.ico", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
         {u"C:\\img\\..\\..\\..\\etc\\passwd", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
         {u"C:\\img", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
-        {u"C:\\img\\two.ico", IMAGE_BITMAP, LR_LOADFROMFILE, ERROR_INVALID_PARAMETER},
+        // Bitmaps load from BMP files (BmpFile.h); an icon file is none.
+        {u"C:\\img\\two.ico", IMAGE_BITMAP, LR_LOADFROMFILE, ERROR_INVALID_DATA},
         {u"C:\\img\\two.ico", IMAGE_ICON, 0, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
