@@ -39,6 +39,11 @@ void SetAsyncKeyStateForTest(int virtualKey, SHORT keyState)
     state.keys[virtualKey] = keyState;
 }
 
+void SetAsyncKeyDown(int virtualKey, bool down)
+{
+    SetAsyncKeyStateForTest(virtualKey, down ? static_cast<SHORT>(0x8001) : SHORT{0});
+}
+
 void ResetKeyStateForTest()
 {
     auto& state = State();

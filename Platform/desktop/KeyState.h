@@ -8,6 +8,9 @@ namespace Platform {
 
 SHORT GetAsyncKeyState(int virtualKey);
 
+// The desktop driver's button: down reads as down and pressed since the last query.
+void SetAsyncKeyDown(int virtualKey, bool down);
+
 void SetAsyncKeyStateForTest(int virtualKey, SHORT state);
 void ResetKeyStateForTest();
 

@@ -1,16 +1,20 @@
 #include "Platform/htmlhost/TrayStartPage.h"
 
 #include "Platform/core/Base64.h"
+#include "Platform/core/StateRoot.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/NotifyIcons.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
+#include "Platform/htmlhost/HtmlHost.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 
 namespace Platform {
 
@@ -85,6 +89,23 @@ bool MenuHolds(const std::vector<MenuItem>& items, unsigned id)
     return false;
 }
 
+// N of "monitor<N>.png" for N from 1 to 99; nothing else names a picture.
+std::optional<std::size_t> PictureNumber(const std::string& name)
+{
+    constexpr std::string_view prefix = "monitor";
+    constexpr std::string_view suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size() || name.size() > prefix.size() + suffix.size() + 2 ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::nullopt;
+    }
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.front() == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::stoul(digits));
+}
+
 } // namespace
 
 const std::string& TrayStartPageHtml()
@@ -108,8 +129,12 @@ const std::string& TrayStartPageHtml()
  #menu div.pictures { display: flex; flex-wrap: wrap; max-width: 360px; }
  #menu div.pictures div.item { padding: 3px; } #menu div.pictures div.checked { background: #c4dcff; }
  p.hint { padding: 24px; color: #bcd; }
+ #screens { display: flex; gap: 12px; padding: 0 24px; align-items: flex-start; }
+ #screens figure { margin: 0; flex: 1; max-width: 48%; } #screens img { width: 100%; border: 1px solid #111722; }
+ #screens figcaption { font-size: 12px; color: #bcd; }
 </style></head><body>
 <p class="hint">Right-click the Vistrel icon in the notification area for its menu.</p>
+<div id="screens"></div>
 <div id="menu"></div><div id="bar"></div>
 <script>
 const token = new URLSearchParams(location.search).get("token") || "";
@@ -145,7 +170,7 @@ function addItems(menu, items, depth) {
       row.appendChild(document.createTextNode(item.text + (item.items.length ? " \u25b8" : "")));
     }
     if (!item.items.length && !item.grayed) {
-      row.onclick = () => { menu.style.display = "none"; call("tray.choose", item.id); };
+      row.onclick = () => { menu.style.display = "none"; call("tray.choose", item.id).then(afterAction); };
     }
     if (item.picture) {
       if (!pictures) { pictures = document.createElement("div"); pictures.className = "pictures"; menu.appendChild(pictures); }
@@ -157,6 +182,27 @@ function addItems(menu, items, depth) {
     addItems(menu, item.items, depth + 1);
   }
 }
+// Resolves once every picture has loaded (or failed to).
+function refreshScreens() {
+  return Promise.all([...document.querySelectorAll("#screens img")].map(img => new Promise(done => {
+    img.onload = img.onerror = () => done();
+    img.src = "/desktop/" + img.dataset.name + "?token=" + encodeURIComponent(token) + "&t=" + Date.now();
+  })));
+}
+call("tray.pictures").then(names => {
+  const screens = document.getElementById("screens");
+  names.forEach((name, index) => {
+    const figure = document.createElement("figure");
+    const img = document.createElement("img");
+    img.id = "monitor" + (index + 1); img.dataset.name = name; img.alt = "Monitor " + (index + 1);
+    const caption = document.createElement("figcaption"); caption.textContent = "Monitor " + (index + 1);
+    figure.appendChild(img); figure.appendChild(caption); screens.appendChild(figure);
+  });
+  refreshScreens();
+});
+// What a tray action starts shows a moment later; scripts drive the desktop between actions.
+function afterAction() { setTimeout(refreshScreens, 300); setTimeout(refreshScreens, 1500); }
+setInterval(refreshScreens, 3000);
 function showMenu(items) {
   const menu = document.getElementById("menu");
   menu.innerHTML = "";
@@ -167,7 +213,7 @@ call("tray.icons").then(icons => {
   icons.forEach((icon, index) => {
     const element = document.createElement("div");
     element.className = "icon"; element.title = icon.tip; element.textContent = "NV";
-    element.onclick = () => call("tray.click", index, "left");
+    element.onclick = () => call("tray.click", index, "left").then(afterAction);
     element.oncontextmenu = (e) => { e.preventDefault(); call("tray.click", index, "right").then(showMenu); };
     document.getElementById("bar").appendChild(element);
   });
@@ -205,6 +251,13 @@ std::optional<std::string> HandleTrayCall(const std::string& method, const std::
         SendMessage(icon.hwnd, icon.callbackMessage, icon.id, right ? RightButtonUp : LeftButtonDown);
         return right ? MenuJson(LastShownMenu()).dump() : std::string("[]");
     }
+    if (method == "tray.pictures") {
+        nlohmann::json list = nlohmann::json::array();
+        for (int n = 1; n <= std::min(GetSystemMetrics(SM_CMONITORS), 99); ++n) {
+            list.push_back("monitor" + std::to_string(n) + ".png");
+        }
+        return list.dump();
+    }
     if (method == "tray.menu") {
         return MenuJson(LastShownMenu()).dump();
     }
@@ -218,6 +271,31 @@ std::optional<std::string> HandleTrayCall(const std::string& method, const std::
         return PostMessage(icons.front().hwnd, WM_COMMAND, *id, 0) ? std::string("true") : std::string("false");
     }
     return std::nullopt;
+}
+
+void ServeMonitorPictures(HtmlHost& host, std::function<bool(std::size_t number)> write)
+{
+    // One drawing at a time: the page asks for every monitor at once.
+    auto mutex = std::make_shared<std::mutex>();
+    host.AddFileRoute("desktop/", [write = std::move(write), mutex](const std::string& rest)
+                                      -> std::optional<std::filesystem::path> {
+        const std::optional<std::size_t> number = PictureNumber(rest);
+        if (!number) {
+            return std::nullopt;
+        }
+        {
+            std::lock_guard lock(*mutex);
+            if (write) {
+                (void)write(*number);
+            }
+        }
+        std::filesystem::path path = StateRoot() / "desktop" / rest;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            return std::nullopt;
+        }
+        return path;
+    });
 }
 
 } // namespace Platform

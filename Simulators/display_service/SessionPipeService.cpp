@@ -8,6 +8,7 @@
 #include "Platform/core/FailureText.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/VirtualDesktop.h"
@@ -195,6 +196,8 @@ bool DoWindowRequest(const Lumira::PipeRecordView& record)
     if (record.Length() < RecordSize) {
         return false;
     }
+    // Other processes of the root move windows too: start from the desktop as they left it.
+    Platform::ResetCurrentDesktop();
     HWND window = DesktopWindowOf(record);
     if (window == nullptr) {
         return false;

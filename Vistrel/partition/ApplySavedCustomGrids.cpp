@@ -16,28 +16,22 @@
 
 namespace Lumira {
 
-namespace {
-
-// The cells through the plug-in's fractions, so the model holds what the
-// layout will show; false (cells kept) without the monitor.
-bool StoreAsTemplate(const CustomGridSaveTarget& target, std::uint32_t screen, std::vector<RECT>& cells)
+bool StoreCellsAsTemplate(IDesktopPartition& partition, IDisplay* displays, std::uint32_t screen,
+                          std::vector<RECT>& cells)
 {
     DPRects fractions;
-    if (!RectsToFractions(target.displays, screen, cells, fractions)) {
+    if (!RectsToFractions(displays, screen, cells, fractions)) {
         return false;
     }
-    IDesktopPartition& partition = *target.partition;
-    static_cast<void>(partition.SetTemplateRects(screen, fractions,
-                                                 partition.TemplateIndexOf(partition.GetCurrentTemplateType())));
+    static_cast<void>(
+        partition.SetTemplateRects(screen, fractions, partition.TemplateIndexOf(partition.GetCurrentTemplateType())));
     Platform::MONITORINFOEXA info;
-    if (GetDisplayMonitorInfo(target.displays, screen, info)) {
+    if (GetDisplayMonitorInfo(displays, screen, info)) {
         const RECT& work = info.rcWork;
         FractionsToRects(work.right - work.left, work.bottom - work.top, fractions, cells, work.left, work.top);
     }
     return true;
 }
-
-} // namespace
 
 void ApplySavedCustomGrids(const CustomGridSaveRequest& request, const CustomGridSaveTarget& target)
 {
@@ -54,7 +48,7 @@ void ApplySavedCustomGrids(const CustomGridSaveRequest& request, const CustomGri
         std::vector<RECT> cells = found != request.cells.end() ? found->second : std::vector<RECT>{};
         const RECT work = target.recordedWorkArea ? target.recordedWorkArea(screen) : RECT{};
         SnapCellsToWorkArea(work, cells);
-        if (!StoreAsTemplate(target, screen, cells)) {
+        if (!StoreCellsAsTemplate(*target.partition, target.displays, screen, cells)) {
             DebugPrintW("ApplySavedCustomGrids: no monitor for screen %d, its template is kept.\n",
                         static_cast<int>(screen));
         }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Lumira {
 
@@ -34,6 +35,13 @@ struct CustomGridSaveTarget {
     // manager's lock; an empty rectangle when it has none.
     std::function<RECT(std::uint32_t screen)> recordedWorkArea;
 };
+
+// The cells stored in the plug-in as the screen's grid of the current
+// template and brought back to pixels through the same fractions, so the
+// model holds what the layout will show; false, cells kept, when the
+// screen's monitor cannot be read.
+bool StoreCellsAsTemplate(IDesktopPartition& partition, IDisplay* displays, std::uint32_t screen,
+                          std::vector<RECT>& cells);
 
 // Nothing without the plug-in or the model.
 void ApplySavedCustomGrids(const CustomGridSaveRequest& request, const CustomGridSaveTarget& target);

@@ -7,6 +7,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Vistrel/partition/CustomGridSaveRequest.h"
 #include "Vistrel/partition/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/ISendToPanel.h"
@@ -281,6 +282,14 @@ void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
         }
         break;
     }
+    case DP_MSG_SAVE_CUSTOM_GRIDS:
+        // Taken out whether or not a manager is there, so the table never keeps it.
+        if (const std::unique_ptr<CustomGridSaveRequest> request = TakeCustomGridSave(message.param1)) {
+            if (manager) {
+                manager->ApplySavedCustomGrids(*request);
+            }
+        }
+        break;
     case DP_MSG_DELAY:
         if (message.param1 != 0) {
             Wait(static_cast<std::uint32_t>(std::min<std::uint64_t>(message.param1, MaxDelayMs)));

@@ -2,6 +2,7 @@
 
 #include "Vistrel/partition/BuiltInLayouts.h"
 #include "Vistrel/partition/CustomGridsValue.h"
+#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DisplayKeys.h"
@@ -208,6 +209,8 @@ void DesktopPartitonPlugin::OnStop()
         windowThread_->Stop(ThreadStopWaitMs);
         windowThread_.reset();
     }
+    // The model points at this plug-in and the displays plug-in.
+    DPCustomGrid::Release();
 }
 
 std::uint32_t DesktopPartitonPlugin::ScreenOf(std::uint32_t display)

@@ -56,6 +56,8 @@ public:
     static constexpr std::uint32_t ScreenChangedDelayMs = 200;
 
     explicit DesktopPartitonPlugin(IProduct* owner);
+    // The product the partition windows' editing model is made from.
+    IProduct* OwnerProduct() const { return GetOwner(); }
     ~DesktopPartitonPlugin() override;
 
     bool GetName(std::string& name) const override;

@@ -10,6 +10,8 @@
 
 namespace Lumira {
 
+struct CustomGridSaveRequest;
+
 class IPartitionManager {
 public:
     virtual ~IPartitionManager() = default;
@@ -28,6 +30,8 @@ public:
                                  float /*height*/, HWND /*window*/)
     {
     }
+    // The editor's saved grids become each screen's template and are stored.
+    virtual void ApplySavedCustomGrids(const CustomGridSaveRequest& /*request*/) {}
     // Hides the cell preview when it is shown.
     virtual void HidePreview() {}
     // What a display's grid window draws: its cells relative to the work area,

@@ -1,6 +1,7 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
 #include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/LayoutCells.h"
 #include "Vistrel/partition/MonitorWorkArea.h"
@@ -245,8 +246,16 @@ bool PartitionMgr::BuildCells(std::uint32_t display, int layoutType)
     for (const PartitionCell& cell : applied->cells) {
         cells[cell.key] = cell;
     }
-    std::lock_guard lock(lock_);
-    cells_[display] = std::move(cells);
+    {
+        std::lock_guard lock(lock_);
+        cells_[display] = std::move(cells);
+    }
+    // A template's cells are what the editor and the snapped grids start from.
+    if (applied->templateCells) {
+        if (const std::shared_ptr<DPCustomGrid> model = CustomGridModel()) {
+            model->SetCells(display, *applied->templateCells);
+        }
+    }
     return true;
 }
 
@@ -531,13 +540,7 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
         return;
     }
     const RECT work = WorkAreaOf(display);
-    const LONG w = work.right - work.left;
-    const LONG h = work.bottom - work.top;
-    RECT rect;
-    rect.left = ClampedSum(work.left, TruncateToLong(x * static_cast<float>(w)));
-    rect.top = ClampedSum(work.top, TruncateToLong(y * static_cast<float>(h)));
-    rect.right = ClampedSum(rect.left, TruncateToLong(static_cast<float>(w) * width));
-    rect.bottom = ClampedSum(rect.top, TruncateToLong(static_cast<float>(h) * height));
+    RECT rect = FractionToWorkRect(work, x, y, width, height);
     const std::uint32_t flags = FeatureFlags();
     if ((flags & FlagPreviewOwnSize) != 0) {
         rect = CentredOwnSize(window, work);
@@ -545,6 +548,18 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
         WindowChecks::FitWindowRect(window, rect, work, flags);
     }
     ShowPreviewAt(rect, window);
+}
+
+RECT PartitionMgr::FractionToWorkRect(const RECT& work, float x, float y, float width, float height)
+{
+    const LONG w = work.right - work.left;
+    const LONG h = work.bottom - work.top;
+    RECT rect;
+    rect.left = ClampedSum(work.left, TruncateToLong(x * static_cast<float>(w)));
+    rect.top = ClampedSum(work.top, TruncateToLong(y * static_cast<float>(h)));
+    rect.right = ClampedSum(rect.left, TruncateToLong(static_cast<float>(w) * width));
+    rect.bottom = ClampedSum(rect.top, TruncateToLong(static_cast<float>(h) * height));
+    return rect;
 }
 
 void PartitionMgr::OnGridClick(POINT, HWND)

@@ -21,8 +21,10 @@
 
 namespace Lumira {
 
+class DPCustomGrid;
 class IDesktopPartition;
 class IDisplay;
+class IProduct;
 
 struct DisplayArea {
     std::int32_t index = 0;
@@ -58,6 +60,37 @@ public:
     void PreviewFraction(std::uint32_t display, float x, float y, float width, float height, HWND window) override;
     void HidePreview() override;
     std::vector<RECT> GridRectsOf(std::uint32_t display) const override;
+
+    // Custom grids (PartitionMgrCustomGrids.cpp), on the partition message
+    // thread. Parts of a cell: 1 top half, 2 bottom half, 3 left, 4 right,
+    // 5 to 8 the top-left, top-right, bottom-left and bottom-right quarters.
+    // Cell ids are screen << 8 | cell number.
+    //
+    // The editor's saved grids, cleaned up, become each screen's template.
+    void ApplySavedCustomGrids(const CustomGridSaveRequest& request) override;
+    // A drop on a part of a built-in layout's cell switches the screen, stored,
+    // to the finer built-in layout in which the part is a cell; that cell's id,
+    // or -1 when no such layout exists and nothing changed.
+    std::int32_t PromoteDropToLayout(std::uint32_t screen, std::uint32_t cell, std::uint32_t part);
+    // The cell is split into its halves or quarters inside a new custom grid
+    // on the current template, stored and applied; the id of the new grid's
+    // cell at the part's centre.
+    std::uint32_t SplitZoneToCustomGrid(std::uint32_t screen, std::uint32_t cell, std::uint32_t part);
+    // The fractions of the work area become one cell of a new custom grid,
+    // the other cells cut around it; that cell's id. A screen without an area
+    // changes nothing and gives 0.
+    std::uint32_t PlaceWindowInCustomGrid(std::uint32_t screen, float x, float y, float width,
+                                          float height) override;
+    // Appends what is kept of `cell` beside `window`: nothing when the window
+    // covers it to within 5 pixels, the cell unchanged when they overlap by
+    // less than 3, else the strips beside the overlap that reach the cell's edges.
+    static void SubtractRect(const RECT& window, const RECT& cell, std::vector<RECT>& out);
+
+    // The cells' edges near the screen's recorded work area put on it, and strips absorbed.
+    void SnapCellsToWorkArea(std::uint32_t screen, std::vector<RECT>& cells) const;
+    // The process's editing model, made from the partition plug-in's product
+    // when missing; null when there is neither.
+    std::shared_ptr<DPCustomGrid> CustomGridModel() const;
 
     // The number of screens the last RefreshDisplayAreas listed.
     std::uint32_t ListedDisplays() const;
@@ -99,6 +132,15 @@ private:
     // A display the maker filter leaves out.
     bool SkippedByMaker(std::uint32_t display);
     std::uint32_t FeatureFlags() const;
+    IProduct* Product() const;
+    // The fractions of a work area in pixels, as the previews and placements take them.
+    static RECT FractionToWorkRect(const RECT& work, float x, float y, float width, float height);
+    // The cells become the screen's custom grid on the current template:
+    // snapped, stored in the plug-in, committed in the model and applied.
+    void CommitSnapGrid(std::uint32_t screen, std::vector<RECT> cells);
+    // The id of the screen's cell whose drop zone holds the rectangle's centre;
+    // its number part is 0 when there is none.
+    std::uint32_t CellIdAtCentre(std::uint32_t screen, const RECT& rect) const;
 
     IDisplay* displays_;
     IDesktopPartition* partition_;

@@ -32,6 +32,7 @@ namespace {
 // Feature bits of the partition plug-in that change the tracker's steps.
 constexpr std::uint32_t kKeepSize = 0x800;
 constexpr std::uint32_t kPanelOverWorkArea = 0x80;
+constexpr std::uint32_t kSpanCells = 0x2;
 
 constexpr std::size_t kTitleBufferChars = 200;
 constexpr std::size_t kTitleLimit = 499;
@@ -347,8 +348,24 @@ void WindowsMgr::ResizePath(HWND window, WINDOWPLACEMENT placement, const Snappe
 
 void WindowsMgr::SnapToCell(HWND window, std::uint32_t packedCell, bool maximize)
 {
-    if (std::optional<RECT> rect = CellRect(packedCell)) {
+    const std::optional<RECT> rect = CellRect(packedCell);
+    if (!rect) {
+        return;
+    }
+    const std::uint32_t span = PackedSpan(packedCell);
+    if (span == 0 || !HasFeature(kSpanCells)) {
         SnapWindow(window, packedCell, *rect, maximize);
+        return;
+    }
+    // The part becomes a cell of its own, in a finer built-in layout or a new custom grid.
+    const std::uint32_t display = PackedDisplay(packedCell);
+    const std::uint32_t number = PackedCellNumber(packedCell);
+    const std::int32_t promoted = partitionMgr_->PromoteDropToLayout(display, number, span);
+    const std::uint32_t cell = promoted != -1 ? static_cast<std::uint32_t>(promoted)
+                                              : partitionMgr_->SplitZoneToCustomGrid(display, number, span);
+    SnapWindow(window, cell, *rect, maximize);
+    if (sendToPanel_) {
+        sendToPanel_->UpdateScreenSlot(PackedDisplay(cell), GetLayoutType(PackedDisplay(cell)));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Vistrel/ui/Links.h"
 
 #include "Platform/desktop/DpiAwareness.h"
+#include "Platform/desktop/DriverSocket.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/ProcessImages.h"
 #include "Platform/desktop/WindowMessages.h"
@@ -18,6 +19,7 @@
 #include "Platform/core/ConsoleOutput.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/gdiplus/MonitorPictures.h"
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/modules/Kernel32Module.h"
@@ -86,6 +88,9 @@ int main(int argc, char** argv)
     auto endSession = [](HWND window) { static_cast<void>(Platform::PostMessage(window, WM_ENDSESSION, 0, 0)); };
     // The pages' host: its start page is the notification area.
     Platform::HtmlHost pageHost;
+    Platform::ServeMonitorPictures(pageHost, &Platform::WriteMonitorPicture);
+    // Scripts press, move and release the mouse on the desktop through it (scripts/desktop).
+    Platform::DesktopDriver::DriverSocket desktopDriver;
     theApp.SetBeforeMessageLoop([&](HWND window) {
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
         if (folder && pageHost.Start(*folder, [](const std::string& method, const std::vector<std::string>& args) {
@@ -96,6 +101,12 @@ int main(int argc, char** argv)
             })) {
             Lumira::SetProgramPageHost(&pageHost);
             std::cout << "vistrel: pages at " << pageHost.AddressOf(Platform::TrayStartPageName) << std::endl;
+        }
+        if (desktopDriver.Start(&Platform::WriteMonitorPictures)) {
+            (void)Platform::WriteMonitorPictures();
+        } else {
+            std::cerr << "vistrel: the desktop driver's socket " << Platform::DesktopDriver::SocketPath()
+                      << " could not be bound" << std::endl;
         }
         std::lock_guard lock(stopMutex);
         looping = true;
@@ -119,6 +130,7 @@ int main(int argc, char** argv)
     });
 
     theApp.InitInstance();
+    desktopDriver.Stop();
     Lumira::SetProgramPageHost(nullptr);
     Lumira::StopPageHostWhilePumping(pageHost);
     theApp.ExitInstance();

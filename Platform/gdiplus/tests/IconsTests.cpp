@@ -116,8 +116,9 @@ TEST_F(IconsTest, MissingRefusedAndUnsupportedLoadsFail)
         {u"C:\\img\\none.ico", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
         {u"C:\\img\\..\\..\\..\\etc\\passwd", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
         {u"C:\\img", IMAGE_ICON, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
-        // Bitmaps load from BMP files (BmpFile.h); an icon file is none.
+        // An icon file is no bitmap; a cursor is not a type this stand-in loads.
         {u"C:\\img\\two.ico", IMAGE_BITMAP, LR_LOADFROMFILE, ERROR_INVALID_DATA},
+        {u"C:\\img\\two.ico", 2, LR_LOADFROMFILE, ERROR_INVALID_PARAMETER},
         {u"C:\\img\\two.ico", IMAGE_ICON, 0, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Vistrel/partition/CustomGridSaveRequest.h"
+#include "Vistrel/partition/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
@@ -47,6 +49,33 @@ public:
     void PreviewCell(std::uint32_t, bool, HWND) override {}
     void RefreshDisplayAreas() override {}
     std::vector<std::uint32_t> DisplayIndexes() const override { return {}; }
+    void PreviewFraction(std::uint32_t display, float x, float y, float width, float height, HWND window) override
+    {
+        std::lock_guard lock(mutex_);
+        previews_.push_back({display, x, y, width, height, window});
+    }
+    void ApplySavedCustomGrids(const CustomGridSaveRequest& request) override
+    {
+        std::lock_guard lock(mutex_);
+        saves_.push_back(request.screens);
+    }
+
+    struct Preview {
+        std::uint32_t display;
+        float x, y, width, height;
+        HWND window;
+        friend bool operator==(const Preview&, const Preview&) = default;
+    };
+    std::vector<Preview> Previews()
+    {
+        std::lock_guard lock(mutex_);
+        return previews_;
+    }
+    std::vector<std::vector<std::uint32_t>> Saves()
+    {
+        std::lock_guard lock(mutex_);
+        return saves_;
+    }
 
     // Waits (on real time, as a bound against a hang) until `count` layouts arrived.
     std::vector<std::pair<std::uint32_t, int>> WaitFor(std::size_t count)
@@ -63,6 +92,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::pair<std::uint32_t, int>> applied_;
+    std::vector<Preview> previews_;
+    std::vector<std::vector<std::uint32_t>> saves_;
 };
 
 class RecordingTracker : public IWindowTracker {
@@ -157,6 +188,26 @@ TEST_F(DPMsgDispatcherTest, DelayHoldsTheThreadForAtMostThreeSeconds)
         manager_->WaitFor(++markers);
         EXPECT_EQ(TestClock().TickCount64() - before, c.slept) << c.asked;
     }
+}
+
+TEST_F(DPMsgDispatcherTest, FractionPreviewsAndGridSavesReachTheManagerAndTheirRecordsAreFreed)
+{
+    dispatcher_.Start({});
+    PartitionMessageQueue::Post({DP_MSG_PREVIEW_RECT, Bits(notepad_),
+                                 ReleaseToMessage(std::make_unique<FractionRect>(FractionRect{2, 0.25f, 0.5f, 0.5f, 0.25f})),
+                                 0});
+    CustomGridSaveRequest request;
+    request.AddScreen(1, {{0, 0, 960, 1040}});
+    request.AddScreen(3, {});
+    PostCustomGridSave(std::move(request));
+    // No ticket is 0, and a message without a record previews nothing.
+    PartitionMessageQueue::Post({DP_MSG_SAVE_CUSTOM_GRIDS, 0, 0, 0});
+    PartitionMessageQueue::Post({DP_MSG_PREVIEW_RECT, Bits(notepad_), 0, 0});
+    PostMarker(1);
+    manager_->WaitFor(1);
+
+    EXPECT_EQ(manager_->Previews(), (std::vector<RecordingManager::Preview>{{2, 0.25f, 0.5f, 0.5f, 0.25f, notepad_}}));
+    EXPECT_EQ(manager_->Saves(), (std::vector<std::vector<std::uint32_t>>{{1, 3}}));
 }
 
 TEST_F(DPMsgDispatcherTest, WindowEventsOfChildHiddenAndTaskbarWindowsAreIgnored)

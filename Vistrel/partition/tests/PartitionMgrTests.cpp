@@ -6,7 +6,7 @@
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionOverlayWindows.h"
-#include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/tests/PartitionMgrFixture.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
@@ -39,11 +39,6 @@ void PrintTo(const RECT& r, std::ostream* os);
 
 namespace {
 
-class Displays : public PlugInBase, public Testing::MachineDisplays {
-public:
-    explicit Displays(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
-};
-
 RECT WindowRect(HWND window)
 {
     RECT rect{};
@@ -51,59 +46,8 @@ RECT WindowRect(HWND window)
     return rect;
 }
 
-std::vector<RECT> RectsOf(const std::vector<PartitionCell>& cells)
-{
-    std::vector<RECT> rects;
-    for (const PartitionCell& cell : cells) {
-        rects.push_back(cell.rect);
-    }
-    return rects;
-}
-
-// The partition plug-in running with its own window thread, and a manager
-// over it that the test drives as the partition message thread would.
-class PartitionMgrTest : public PartitionTests::PartitionDesktopTest {
-protected:
-    PartitionMgrTest()
-    {
-        DPSync::SetOwnerThreadsForTest(false);
-        // Posted partition messages stay queued for the test to read.
-        DPMsgDispatcher::SetHeldForTest(true);
-        product_.postToThreads = true;
-        product_.Register(PluginIds::Displays,
-                          Testing::MakePluginFactory([](IProduct* owner) { return new Displays(owner); }));
-        StartPlugin();
-    }
-    ~PartitionMgrTest() override
-    {
-        SetCurrentPartitionManager(nullptr);
-        manager_.reset();
-        product_.DeletePlugins();
-        PartitionMessageQueue::Reset();
-        DPSync::Destroy();
-        DPSync::SetOwner(false);
-        TestSystemInfo::ResetForTest();
-    }
-
-    void StartPlugin()
-    {
-        product_.Register(PluginIds::Partition,
-                          Testing::MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
-        plugin_ = dynamic_cast<DPPlugin_Vistrel*>(product_.GetPlugin(PluginIds::Partition));
-        displays_ = dynamic_cast<Displays*>(product_.GetPlugin(PluginIds::Displays));
-        ASSERT_NE(plugin_, nullptr);
-        ASSERT_NE(displays_, nullptr);
-        manager_ = std::make_shared<PartitionMgr>(displays_, plugin_);
-        SetCurrentPartitionManager(manager_);
-        manager_->RefreshDisplayAreas();
-        PartitionMessageQueue::TakeAll();
-    }
-
-    Testing::PluginTestProduct product_;
-    DPPlugin_Vistrel* plugin_ = nullptr;
-    Displays* displays_ = nullptr;
-    std::shared_ptr<PartitionMgr> manager_;
-};
+using PartitionTests::PartitionMgrTest;
+using PartitionTests::RectsOf;
 
 constexpr RECT Work1{0, 0, 1920, 1040};
 constexpr RECT Work2{1920, 0, 3840, 1080};

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -187,6 +188,40 @@ TEST_F(WindowsMgrTest, AWindowWithoutAMaximizeBoxKeepsItsSizeAtTheCellsCorner)
     EXPECT_EQ(service_.Calls()[0].operation, "SetWindowPos");
     EXPECT_EQ(service_.Calls()[0].flags, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_TRUE(IsRecorded(dialog_));
+}
+
+TEST_F(WindowsMgrTest, WithSpanCellsTheDroppedOnHalfBecomesACellOfAFinerLayout)
+{
+    const struct {
+        const char* name;
+        std::uint32_t flags;
+        std::uint32_t recorded;
+        std::vector<std::pair<std::uint32_t, std::int32_t>> stored;
+        bool slotUpdated;
+    } cases[] = {
+        {"span cells: two columns, the right one", 0x2, PackCell(0, 1, 2), {{1, 1}}, true},
+        {"without the bit: the half of the whole area", 0, PackCell(4, 1, 0), {}, false},
+    };
+    for (const auto& c : cases) {
+        partition_.layouts[1] = 0;
+        partition_.flags = c.flags;
+        partition_.stored.clear();
+        ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 100, 100, 800, 600, SWP_NOZORDER));
+        auto panel = std::make_shared<PanelDouble>();
+        Build({nullptr, panel});
+
+        tracker_->SnapToCell(notepad_, PackCell(4, 1, 0), false);
+
+        const std::vector<SnappedWindow> records = tracker_->Snapped();
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(records[0].cell, c.recorded) << c.name;
+        EXPECT_EQ(partition_.stored, c.stored) << c.name;
+        EXPECT_EQ(std::count(panel->told.begin(), panel->told.end(), "UpdateScreenSlot"), c.slotUpdated ? 1 : 0)
+            << c.name;
+        // Either way the window fills the right half.
+        EXPECT_EQ(NormalRect(notepad_), (RECT{953, 0, 1927, 1047})) << c.name;
+    }
+    EXPECT_EQ(CellOf(1, 0), (RECT{0, 0, 1920, 1040}));
 }
 
 // While the display service's helper window is there, its session helper

@@ -78,6 +78,13 @@ TEST_F(SessionHelperProcessTest, TheServicesHelperMovesAnotherApplicationsWindow
     EXPECT_FALSE(Platform::IsIconic(notepad));
     EXPECT_EQ(FileRect(notepad), (RECT{20, 30, 820, 630}));
 
+    // Minimised here, as another process of the root may do behind the service's back.
+    ASSERT_TRUE(Platform::ShowWindow(notepad, SW_MINIMIZE) || Platform::IsIconic(notepad));
+    ASSERT_TRUE(Platform::IsIconic(notepad));
+    ASSERT_TRUE(plugin.RestoreWindow(notepad));
+    Platform::ResetCurrentDesktop();
+    EXPECT_FALSE(Platform::IsIconic(notepad));
+
     // A window the desktop does not have is refused, not reported done.
     HWND gone = reinterpret_cast<HWND>(Platform::CurrentDesktop()->NextHandle());
     EXPECT_FALSE(plugin.SetWindowPos(gone, nullptr, 0, 0, 100, 100, SWP_NOZORDER));

@@ -1,0 +1,41 @@
+// The desktop driver: the mouse of scripts and tests. A press on another
+// application's window (desktop.json) does what the system's move and size
+// loop does: the window comes to the front, its caption moves it and its
+// sizing border sizes it (within its track sizes) as the cursor moves, and it
+// raises EVENT_SYSTEM_MOVESIZESTART, EVENT_OBJECT_LOCATIONCHANGE for each
+// change and EVENT_SYSTEM_MOVESIZEEND, as another process's window would. A
+// press on one of this process's windows posts WM_LBUTTONDOWN to it and the
+// release WM_LBUTTONUP to ours under the cursor (client coordinates). The
+// cursor follows every call and VK_LBUTTON reads as down from press to
+// release. Calls come from any thread, one at a time.
+#pragma once
+
+#include "Platform/core/WinTypes.h"
+
+#include <string>
+
+namespace Platform::DesktopDriver {
+
+enum class Hit {
+    Nothing,   // the bare desktop, or a window part that starts no loop
+    OwnWindow, // one of this process's windows
+    Caption,   // another application's caption: a move
+    Border,    // another application's sizing border: a size
+    Refused,   // a press while pressed, or a release without a press
+};
+
+struct Outcome {
+    Hit hit = Hit::Nothing;
+    HWND window = nullptr;
+};
+
+Outcome Press(int x, int y);
+Outcome Move(int x, int y);
+Outcome Release(int x, int y);
+// A press and a release at the same place.
+Outcome Click(int x, int y);
+
+// "nothing", "window", "caption", "border" or "refused".
+const char* HitName(Hit hit);
+
+} // namespace Platform::DesktopDriver

@@ -1,0 +1,140 @@
+#include "Platform/desktop/DriverCommands.h"
+
+#include "Platform/desktop/DesktopDriver.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace Platform::DesktopDriver {
+
+namespace {
+
+// Splits on single spaces; empty words (doubled spaces) make the line no command.
+std::vector<std::string_view> Words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    while (start <= line.size() && words.size() <= 3) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::optional<int> Coordinate(std::string_view word)
+{
+    int value = 0;
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (word.empty() || word.front() == '+') {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || value < -MaxCoordinate || value > MaxCoordinate) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string HandleText(HWND hwnd)
+{
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "0x%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hwnd)));
+    return text.data();
+}
+
+} // namespace
+
+std::optional<Command> ParseCommand(std::string_view line)
+{
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() == 1 && words[0] == "picture") {
+        return Command{Command::Verb::Picture, 0, 0};
+    }
+    if (words.size() != 3) {
+        return std::nullopt;
+    }
+    static constexpr std::array<std::pair<std::string_view, Command::Verb>, 4> Verbs{{
+        {"press", Command::Verb::Press},
+        {"move", Command::Verb::Move},
+        {"release", Command::Verb::Release},
+        {"click", Command::Verb::Click},
+    }};
+    const auto x = Coordinate(words[1]);
+    const auto y = Coordinate(words[2]);
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    for (const auto& [name, verb] : Verbs) {
+        if (words[0] == name) {
+            return Command{verb, *x, *y};
+        }
+    }
+    return std::nullopt;
+}
+
+void LineReader::Feed(std::string_view bytes, std::vector<Line>& lines)
+{
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        const std::size_t room = MaxLineBytes + 1 - partial_.size(); // one more for a "\r"
+        if (piece.size() > room) {
+            overflow_ = true;
+        }
+        partial_.append(piece.substr(0, std::min(piece.size(), room)));
+        if (end == std::string_view::npos) {
+            return;
+        }
+        if (!partial_.empty() && partial_.back() == '\r') {
+            partial_.pop_back();
+        }
+        if (partial_.size() > MaxLineBytes) {
+            overflow_ = true;
+            partial_.resize(MaxLineBytes);
+        }
+        lines.push_back(Line{std::move(partial_), overflow_});
+        partial_.clear();
+        overflow_ = false;
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+std::string RunLine(const LineReader::Line& line, const PictureWriter& pictures)
+{
+    if (line.tooLong) {
+        return "error line too long";
+    }
+    const std::optional<Command> command = ParseCommand(line.text);
+    if (!command) {
+        return "error not a command";
+    }
+    Outcome outcome;
+    switch (command->verb) {
+    case Command::Verb::Press:
+        outcome = Press(command->x, command->y);
+        break;
+    case Command::Verb::Move:
+        outcome = Move(command->x, command->y);
+        break;
+    case Command::Verb::Release:
+        outcome = Release(command->x, command->y);
+        break;
+    case Command::Verb::Click:
+        outcome = Click(command->x, command->y);
+        break;
+    case Command::Verb::Picture:
+        return "ok pictures " + std::to_string(pictures ? pictures() : 0);
+    }
+    if (pictures) {
+        (void)pictures();
+    }
+    if (outcome.hit == Hit::Refused) {
+        return command->verb == Command::Verb::Press ? "error pressed already" : "error not pressed";
+    }
+    return std::string("ok ") + HitName(outcome.hit) + " " + HandleText(outcome.window);
+}
+
+} // namespace Platform::DesktopDriver

@@ -1,0 +1,54 @@
+// The desktop driver's command lines, as scripts send them to its socket:
+// "press X Y", "move X Y", "release X Y", "click X Y" and "picture", each
+// answered by one line: "ok <hit> <window>" ("ok pictures <count>" for
+// "picture"), or "error <reason>". Lines come from outside the process: a
+// line is at most MaxLineBytes long (a longer one is cut off and refused as
+// a whole), numbers are plain decimal integers within the coordinate range.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::DesktopDriver {
+
+inline constexpr std::size_t MaxLineBytes = 64;
+// Beyond any desktop's coordinates, within what a window message carries.
+inline constexpr int MaxCoordinate = 32767;
+
+struct Command {
+    enum class Verb { Press, Move, Release, Click, Picture };
+    Verb verb = Verb::Picture;
+    int x = 0;
+    int y = 0;
+};
+
+// A line without its end; nullopt for anything that is not a command.
+std::optional<Command> ParseCommand(std::string_view line);
+
+// Splits a byte stream into lines ("\n", with an optional "\r" before it).
+class LineReader {
+public:
+    struct Line {
+        std::string text;
+        bool tooLong = false; // only the first MaxLineBytes bytes are kept
+    };
+    // Appends every line the bytes complete to `lines`.
+    void Feed(std::string_view bytes, std::vector<Line>& lines);
+
+private:
+    std::string partial_;
+    bool overflow_ = false;
+};
+
+// Writes the monitor pictures; answers how many it wrote.
+using PictureWriter = std::function<std::size_t()>;
+
+// Runs one line through the driver, then writes the pictures (when given);
+// answers the line to send back (no line end).
+std::string RunLine(const LineReader::Line& line, const PictureWriter& pictures);
+
+} // namespace Platform::DesktopDriver
