@@ -56,9 +56,20 @@ RECT RectOf(HWND window)
     return rect;
 }
 
+// The product's plug-in with other feature bits.
+class FlagsPartition : public DPPlugin_Vistrel {
+public:
+    FlagsPartition(IProduct* owner, std::uint32_t flags) : DPPlugin_Vistrel(owner), flags_(flags) {}
+    std::uint32_t GetFeatureFlags() override { return flags_; }
+    std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return flags_; }
+
+private:
+    std::uint32_t flags_;
+};
+
 class PanelDragTest : public PartitionTests::PartitionDesktopTest {
 protected:
-    PanelDragTest()
+    explicit PanelDragTest(std::uint32_t flags = DPPlugin_Vistrel::FeatureFlags)
     {
         DPSync::SetOwnerThreadsForTest(false);
         // The plug-in's own message thread stays off: this test's runs instead, so it can watch the drag.
@@ -69,8 +80,9 @@ protected:
                           }));
         product_.Register(PluginIds::DisplayService,
                           Testing::MakePluginFactory([](IProduct* owner) { return new ServicePlugin(owner); }));
-        product_.Register(PluginIds::Partition,
-                          Testing::MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
+        product_.Register(PluginIds::Partition, Testing::MakePluginFactory([flags](IProduct* owner) {
+                              return new FlagsPartition(owner, flags);
+                          }));
         plugin_ = dynamic_cast<DPPlugin_Vistrel*>(product_.GetPlugin(PluginIds::Partition));
         displays_ = dynamic_cast<Testing::MachineDisplaysPlugin*>(product_.GetPlugin(PluginIds::Displays));
         service_ = dynamic_cast<ServicePlugin*>(product_.GetPlugin(PluginIds::DisplayService));
@@ -277,6 +289,46 @@ TEST_F(PanelDragTest, APreviewOfAPartOfAScreenShowsThatPartAndFreesItsRecord)
         return preview != nullptr && Platform::IsWindowVisible(preview);
     });
     EXPECT_EQ(RectOf(preview), (RECT{2880, 0, 3840, 1080}));
+}
+
+// Span choice in the panel (bit 0) and span cells in the tracker (bit 1).
+class PanelSpanDragTest : public PanelDragTest {
+protected:
+    PanelSpanDragTest() : PanelDragTest(DPPlugin_Vistrel::FeatureFlags | 0x1 | 0x2) {}
+};
+
+TEST_F(PanelSpanDragTest, ADropOnTheRightHalfOfAOneCellScreenMakesItTwoColumnsWithTheWindowInTheSecond)
+{
+    (void)plugin_->SetLayoutType(1, 0);
+    PartitionMessageQueue::Post({DP_MSG_APPLY_LAYOUT, 1, 0, 0});
+    ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    PressAndNudge(notepad_, {1000, 510});
+    Until([this] {
+        PanelThumbnail record;
+        return panel_->GetThumbnailRecord(1, record) && record.count == 2;
+    });
+
+    // Into the cell, then onto its right fifth.
+    const POINT middle = OverCell(1, 1);
+    const RECT panel = RectOf(panel_->PanelWindow());
+    MoveTo(notepad_, middle);
+    Until([this] { return panel_->HighlightVisible(); });
+    MoveTo(notepad_, {panel.left + 6 + 255, middle.y});
+    Until([this] { return panel_->Span() == 4; });
+    Release(notepad_);
+
+    EXPECT_EQ(plugin_->GetLayoutType(1), 1);
+    const auto tracker = std::dynamic_pointer_cast<WindowsMgr>(tracker_);
+    ASSERT_NE(tracker, nullptr);
+    const std::vector<SnappedWindow> records = tracker->Snapped();
+    const auto notepad = std::find_if(records.begin(), records.end(),
+                                      [this](const SnappedWindow& r) { return r.window == notepad_; });
+    ASSERT_NE(notepad, records.end());
+    EXPECT_EQ(notepad->cell, PackCell(0, 1, 2));
+    // The panel's thumbnail follows the new layout.
+    PanelThumbnail record;
+    ASSERT_TRUE(panel_->GetThumbnailRecord(1, record));
+    EXPECT_EQ(record.count, 3);
 }
 
 } // namespace
