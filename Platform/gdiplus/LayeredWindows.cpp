@@ -48,7 +48,7 @@ BOOL Fail(DWORD error)
 } // namespace
 
 BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* size, HDC source,
-                         const POINT* sourcePosition, COLORREF, const BLENDFUNCTION*, DWORD)
+                         const POINT* sourcePosition, COLORREF, const BLENDFUNCTION* blend, DWORD flags)
 {
     if (!IsWindow(window)) {
         return Fail(ERROR_INVALID_WINDOW_HANDLE);
@@ -65,6 +65,10 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
     if (position) {
         image.position = *position;
     }
+    if (blend) {
+        image.constantAlpha = blend->SourceConstantAlpha;
+    }
+    image.flags = flags;
     image.argb.reserve(static_cast<std::size_t>(size->cx) * static_cast<std::size_t>(size->cy));
     std::unique_lock pixelsLock(GdiDetail::PixelsMutex());
     for (LONG y = 0; y < size->cy; ++y) {

@@ -47,6 +47,9 @@ struct LayeredWindowImage {
     POINT position;
     SIZE size;
     std::vector<std::uint32_t> argb; // premultiplied, row by row
+    // The blend function's constant alpha (255 without one) and the flags.
+    BYTE constantAlpha = 255;
+    DWORD flags = 0;
 };
 // What UpdateLayeredWindow gave; nullopt when it was not called, or
 // SetLayeredWindowAttributes was since.

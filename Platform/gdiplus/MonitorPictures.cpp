@@ -108,7 +108,8 @@ void DrawOwn(cairo_t* cr, HWND hwnd, const RECT& r)
     if (std::optional<LayeredWindowImage> image = LayeredWindowImageForTest(hwnd)) {
         if (Surface s = PixelSurface(image->size.cx, image->size.cy, image->argb)) {
             cairo_set_source_surface(cr, s.get(), r.left, r.top);
-            cairo_paint(cr);
+            // The blend's constant alpha goes over the image's own.
+            cairo_paint_with_alpha(cr, (image->flags & ULW_ALPHA) ? image->constantAlpha / 255.0 : 1.0);
         }
         return;
     }

@@ -210,11 +210,16 @@ void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
     std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
     const auto display = static_cast<std::uint32_t>(message.param1);
     switch (message.message) {
-    case DP_MSG_APPLY_LAYOUT:
-        if (manager) {
-            manager->ApplyLayout(display, static_cast<int>(static_cast<std::int64_t>(message.param2)), 0);
+    case DP_MSG_APPLY_LAYOUT: {
+        const int layout = static_cast<int>(static_cast<std::int64_t>(message.param2));
+        if (manager && manager->ApplyLayout(display, layout, 0) && tracker) {
+            // The panel's picture of the screen follows its new cells.
+            if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+                panel->UpdateScreenSlot(display, layout);
+            }
         }
         break;
+    }
     case DP_MSG_HIDE_GRIDS:
         if (manager) {
             manager->CloseGrids(display, message.param2 != 0);

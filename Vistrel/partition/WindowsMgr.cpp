@@ -18,6 +18,7 @@
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMessages.h"
 #include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/SendToPanel.h"
 #include "Vistrel/partition/WindowChecks.h"
 
 #include <algorithm>
@@ -133,7 +134,8 @@ WindowsMgr::WindowsMgr(IDisplay* displays, IDesktopPartition* partition, ILumira
       service_(service),
       partitionMgr_(std::make_shared<PartitionMgr>(displays, partition)),
       menuBar_(std::move(parts.menuBar)),
-      sendToPanel_(std::move(parts.sendToPanel))
+      sendToPanel_(parts.sendToPanel ? std::move(parts.sendToPanel)
+                                     : std::make_shared<Lumira::SendToPanel>(displays, partition))
 {
     if (!menuBar_) {
         menuBar_ = std::make_shared<DPMenuBar>(partition);

@@ -38,8 +38,8 @@ class PartitionMgr;
 
 class WindowsMgr : public IWindowTracker {
 public:
-    // Objects of their own that the tracker holds; each may be missing. A
-    // missing menu button is built here.
+    // Objects of their own that the tracker holds; a missing menu button or
+    // send-to panel is built here.
     struct Parts {
         std::shared_ptr<IDPMenuBar> menuBar;
         std::shared_ptr<ISendToPanel> sendToPanel;

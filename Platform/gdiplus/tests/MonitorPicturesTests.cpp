@@ -50,7 +50,7 @@ protected:
     }
 
     // A layered window of ours over `rect` with an image of one premultiplied colour.
-    static HWND LayeredWindowWith(const RECT& rect, std::uint32_t premultiplied)
+    static HWND LayeredWindowWith(const RECT& rect, std::uint32_t premultiplied, const BLENDFUNCTION* blend = nullptr)
     {
         WNDCLASSEX windowClass;
         windowClass.lpszClassName = "PictureTarget";
@@ -69,7 +69,7 @@ protected:
         const POINT at{rect.left, rect.top};
         const SIZE size{width, height};
         const POINT from{0, 0};
-        EXPECT_TRUE(UpdateLayeredWindow(hwnd, nullptr, &at, &size, dc, &from, 0, nullptr, ULW_ALPHA));
+        EXPECT_TRUE(UpdateLayeredWindow(hwnd, nullptr, &at, &size, dc, &from, 0, blend, ULW_ALPHA));
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteMemoryDC(dc);
@@ -93,6 +93,18 @@ TEST_F(MonitorPicturesTest, OtherApplicationsShowAsFramesAndTaskbarsUnderOurWind
     EXPECT_EQ(PixelAt(*second, 300, 200), 0xFFFFFFFFu) << "the window on the second monitor";
     EXPECT_FALSE(DrawMonitorPicture(3));
     EXPECT_FALSE(DrawMonitorPicture(0));
+}
+
+TEST_F(MonitorPicturesTest, AnUpdatedLayeredWindowsConstantAlphaGoesOverItsPixels)
+{
+    // Opaque black at a constant alpha of 192 over Notepad's white: 255 * 63 / 255 = 63.
+    BLENDFUNCTION blend;
+    blend.SourceConstantAlpha = 192;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    (void)LayeredWindowWith(RECT{400, 600, 420, 620}, 0xFF000000u, &blend);
+    const auto picture = DrawMonitorPicture(1);
+    ASSERT_TRUE(picture);
+    EXPECT_NEAR(static_cast<int>(PixelAt(*picture, 410, 610) & 0xFFu), 63, 1);
 }
 
 TEST_F(MonitorPicturesTest, ALayeredWindowAtAlpha91OverAWhiteFrameGivesTheBlendedPixel)
