@@ -86,7 +86,11 @@ std::unique_ptr<Presenter_NorvikAIO> CreatePresenter(IGui* host)
     if (DpiApi::GetDpiForMonitor() == nullptr) {
         DpiApi::Load();
     }
-    presenter->SetZoomHelper(std::make_unique<HtmlDlgZoomHelper>(host));
+    auto zoom = std::make_unique<HtmlDlgZoomHelper>(host);
+    if (host != nullptr && host->GetHwnd() != nullptr) {
+        zoom->Init(host->GetHwnd());
+    }
+    presenter->SetZoomHelper(std::move(zoom));
     return presenter;
 }
 
