@@ -1,4 +1,6 @@
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/plugins/IPluginFactory.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/core/tests/FakeProduct.h"
 #include "Vistrel/ui/viewmodels/DefaultVM.h"
@@ -260,6 +262,36 @@ TEST(DefaultViewModelTest, KeysItDoesNotKnowAreDeclinedAndLeaveTheAnswer)
     // No storage to read the version from: an empty one.
     ASSERT_TRUE(model.GetData("info.prod_version", out));
     EXPECT_EQ(out, R"({"name":"info.prod_version","value":""})");
+}
+
+// The displays plug-in as the product hands it out.
+class DisplaysPlugin : public PlugInBase, public OneDisplay {
+public:
+    explicit DisplaysPlugin(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
+};
+
+struct DisplaysFactory : IPluginFactory {
+    IPlugin* Create(IProduct* owner) override
+    {
+        auto* plugin = new DisplaysPlugin(owner);
+        plugin->record.monitorName = "Panel";
+        plugin->edid[16] = 5;
+        plugin->edid[17] = 29;
+        return plugin;
+    }
+};
+
+TEST(DefaultViewModelTest, InfoDisplayReadsThePlugInsOfTheProductWithoutDdc)
+{
+    Testing::FakeProduct product;
+    product.Register(PluginIds::Displays, std::make_unique<DisplaysFactory>());
+    DefaultVM model(nullptr, &product);
+    std::string out;
+    ASSERT_TRUE(model.GetData("info.display", out));
+    EXPECT_TRUE(out.starts_with(R"({"name":"info.display","Manufacturer":"","Description":"Panel",)")) << out;
+    EXPECT_NE(out.find(R"("manu_date":"Week 05, 2019")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("firmware_ver":"n/a",)"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with(R"("ddc":0,"ddc_api":"NULL API"})")) << out;
 }
 
 TEST(DefaultViewModelTest, OnlyTheLockDownQueryAnswers)
