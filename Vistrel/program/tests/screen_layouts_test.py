@@ -83,8 +83,9 @@ def runs(row, colour):
 class Run:
     """The machine simulator and vistrel on a fresh state root."""
 
-    def __init__(self, vistrel, machine, extension, art, source):
+    def __init__(self, vistrel, machine, extension, art, source, daemons=()):
         self.vistrel, self.machine, self.extension, self.art, self.source = vistrel, machine, extension, art, source
+        self.daemons = daemons  # started after the machine, each once it says "ready"
         self.root = tempfile.TemporaryDirectory()
         self.env = dict(os.environ, NORVIK_PLATFORM_ROOT=self.root.name)
         self.processes = []
@@ -92,6 +93,8 @@ class Run:
     def start(self):
         machine = self.spawn(self.machine, "--product-adapter")
         assert machine.stdout.readline().strip() == "ready", "the machine simulator did not start"
+        for daemon in self.daemons:
+            assert self.spawn(daemon).stdout.readline().strip() == "ready", daemon + " did not start"
         program = os.path.join(self.root.name, "drive_c/Program Files/Norvik Vistrel")
         html, images = os.path.join(program, "ui/html"), os.path.join(program, "ui/common/img")
         os.makedirs(html)
