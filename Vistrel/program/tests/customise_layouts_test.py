@@ -20,7 +20,7 @@ import tempfile
 from selenium.webdriver.common.by import By
 
 from page_browser import browser, save_screenshot, wait_until
-from screen_layouts_test import Run, choose_text, open_menu, runs, show_pictures
+from screen_layouts_test import Run, enable_layouts, runs, show_pictures
 
 SHOW_LAYOUTS = 9
 # The snap toolbar: 428 x 80 at its work area's right - 438, top + 13.
@@ -50,11 +50,7 @@ def main():
         driver = browser(profile.name, 1400, 900)
         driver.get(address)
         wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#bar .icon"), "the tray icon")
-        open_menu(driver)
-        choose_text(driver, "Enable Screen Layouts")
-        open_menu(driver)
-        wait_until(driver, lambda d: any(row.text.startswith("1 - ") for row in
-                                         d.find_elements(By.CSS_SELECTOR, "#menu div.item")), "\"1 - ...\"")
+        enable_layouts(driver)
         # Nothing chosen: a click beside the menu closes it.
         driver.find_element(By.CSS_SELECTOR, "p.hint").click()
         wait_until(driver, lambda d: not d.find_element(By.ID, "menu").is_displayed(), "the tray menu closed")
