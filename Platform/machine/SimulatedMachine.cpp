@@ -459,7 +459,9 @@ bool SimulatedMachine::Save(const std::filesystem::path& file) const
     if (file.has_parent_path() && !CreateDirectoryChain(file.parent_path())) {
         return false;
     }
-    return WriteFileAtomic(file, ToJson().dump(2));
+    // A text that is no UTF-8 (an adapter's name as a test gives it) is kept
+    // with U+FFFD in its place, as the registry keeps such texts.
+    return WriteFileAtomic(file, ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 const MachineAdapter* SimulatedMachine::FindAdapter(std::string_view id) const
