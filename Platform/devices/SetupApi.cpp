@@ -20,7 +20,7 @@ namespace Platform {
 namespace {
 
 struct Device {
-    std::string monitorId;
+    std::string monitorId; // the fixture id of the monitor or adapter
     std::string description;
     std::vector<std::uint8_t> edid;
     std::string containerId;
@@ -67,6 +67,18 @@ std::vector<Device> PresentMonitors()
     return devices;
 }
 
+std::vector<Device> PresentAdapters()
+{
+    std::vector<Device> devices;
+    const auto machine = CurrentMachine();
+    for (const auto& adapter : machine->adapters) {
+        if (!adapter.software) {
+            devices.push_back(Device{adapter.id, adapter.description, {}, {}, adapter.DriverKey()});
+        }
+    }
+    return devices;
+}
+
 // The device a caller names, copied out under the lock; nullopt and the last error otherwise.
 std::optional<Device> FindDevice(HDEVINFO set, const SP_DEVINFO_DATA* device)
 {
@@ -86,6 +98,19 @@ std::optional<Device> FindDevice(HDEVINFO set, const SP_DEVINFO_DATA* device)
 
 } // namespace
 
+BOOL SetupDiClassGuidsFromName(std::string_view className, std::string* classGuid)
+{
+    const char* guid = EqualsIgnoreCase(className, "Monitor")   ? GUID_DEVCLASS_MONITOR
+                       : EqualsIgnoreCase(className, "Display") ? GUID_DEVCLASS_DISPLAY
+                                                                : nullptr;
+    if (guid == nullptr || classGuid == nullptr) {
+        SetLastError(guid == nullptr ? ERROR_INVALID_CLASS : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *classGuid = guid;
+    return TRUE;
+}
+
 HDEVINFO SetupDiGetClassDevs(std::string_view classGuid, DWORD)
 {
     auto& state = State();
@@ -99,6 +124,8 @@ HDEVINFO SetupDiGetClassDevs(std::string_view classGuid, DWORD)
     DeviceList list{std::string(classGuid), {}};
     if (EqualsIgnoreCase(classGuid, GUID_DEVCLASS_MONITOR)) {
         list.devices = PresentMonitors();
+    } else if (EqualsIgnoreCase(classGuid, GUID_DEVCLASS_DISPLAY)) {
+        list.devices = PresentAdapters();
     }
     std::lock_guard lock(state.mutex);
     const std::uintptr_t value = state.next++;
@@ -171,7 +198,7 @@ BOOL SetupDiGetDeviceProperty(HDEVINFO set, const SP_DEVINFO_DATA* device, const
         *type = DEVPROP_TYPE_GUID;
         value.resize(sizeof(GUID));
         std::memcpy(value.data(), &*guid, sizeof(GUID));
-    } else if (same(DEVPKEY_Device_Driver)) {
+    } else if (same(DEVPKEY_Device_Driver) && !found->driverKey.empty()) {
         *type = DEVPROP_TYPE_STRING;
         const std::u16string text = Utf8ToUtf16(found->driverKey);
         value.resize((text.size() + 1) * sizeof(char16_t));
@@ -274,7 +301,7 @@ std::size_t OpenSetupApiHandles()
     return state.lists.size() + state.keys.size();
 }
 
-void SetSetupApiKnobForTest(SetupApiKnob knob, std::string_view monitorId)
+void SetSetupApiKnobForTest(SetupApiKnob knob, std::string_view deviceId)
 {
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -283,10 +310,10 @@ void SetSetupApiKnobForTest(SetupApiKnob knob, std::string_view monitorId)
         state.noDeviceList = true;
         break;
     case SetupApiKnob::NoDescription:
-        state.noDescription.insert(std::string(monitorId));
+        state.noDescription.insert(std::string(deviceId));
         break;
     case SetupApiKnob::NoHardwareKey:
-        state.noHardwareKey.insert(std::string(monitorId));
+        state.noHardwareKey.insert(std::string(deviceId));
         break;
     }
 }

@@ -1,8 +1,11 @@
 // SetupAPI over the simulated machine: the present devices of the monitor
 // class in machine order (every attached monitor of every output), each
 // device's description, container id and driver key, and its hardware key,
-// whose one value "EDID" holds the monitor's EDID. Other classes list no devices. A device list is a snapshot:
-// a machine changed later does not change it.
+// whose one value "EDID" holds the monitor's EDID; the present devices of the
+// display class (every hardware adapter, in machine order) with the adapter's
+// description and driver key. Other classes list no devices. A device list is
+// a snapshot: a machine changed later does not change it. Driver keys live in
+// the registry under HKLM "SYSTEM\CurrentControlSet\Control\Class\<driver key>".
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -18,6 +21,7 @@ inline const HDEVINFO INVALID_DEVINFO_VALUE = reinterpret_cast<HDEVINFO>(~std::u
 inline const HDEVKEY INVALID_DEVKEY_VALUE = reinterpret_cast<HDEVKEY>(~std::uintptr_t{0});
 
 inline constexpr const char* GUID_DEVCLASS_MONITOR = "{4D36E96E-E325-11CE-BFC1-08002BE10318}";
+inline constexpr const char* GUID_DEVCLASS_DISPLAY = "{4D36E968-E325-11CE-BFC1-08002BE10318}";
 
 inline constexpr DWORD DIGCF_PRESENT = 0x0002;
 inline constexpr DWORD SPDRP_DEVICEDESC = 0x0000;
@@ -27,6 +31,7 @@ inline constexpr DWORD DIREG_DRV = 0x0002;
 
 inline constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 inline constexpr DWORD ERROR_NOT_FOUND = 1168;
+inline constexpr DWORD ERROR_INVALID_CLASS = 0xE0000209;
 inline constexpr DWORD ERROR_KEY_DOES_NOT_EXIST = 0xE0000204;
 
 struct DEVPROPKEY {
@@ -48,6 +53,9 @@ struct SP_DEVINFO_DATA {
 
 namespace Platform {
 
+// The class GUID of a setup class name ("Monitor", "Display", any case);
+// FALSE with ERROR_INVALID_CLASS for another name.
+[[nodiscard]] BOOL SetupDiClassGuidsFromName(std::string_view className, std::string* classGuid);
 // `classGuid` in braces, any case. INVALID_DEVINFO_VALUE with the last error
 // when the list cannot be made (knob).
 [[nodiscard]] HDEVINFO SetupDiGetClassDevs(std::string_view classGuid, DWORD flags);
@@ -82,8 +90,8 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
 std::size_t OpenSetupApiHandles();
 
 enum class SetupApiKnob { NoDeviceList, NoDescription, NoHardwareKey };
-// NoDeviceList applies to every class (the monitor id is ignored); the others
-// to the monitor with that fixture id.
+// NoDeviceList applies to every class (the id is ignored); the others to the
+// monitor or adapter with that fixture id.
 void SetSetupApiKnobForTest(SetupApiKnob knob, std::string_view monitorId = {});
 void ResetSetupApiForTest();
 

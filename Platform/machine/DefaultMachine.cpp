@@ -16,6 +16,8 @@ constexpr const char* kDefaultMachine = R"json({
       "vendorId": "0x8086", "deviceId": "0x9A49", "subSysId": "0x22D81E2B", "revision": "0x01",
       "luid": {"low": "0xC3A1", "high": 0}, "videoKey": "{d3b2a1c0-7e6f-4a5b-8c9d-000000000001}",
       "dedicatedVideoMemory": 134217728, "sharedSystemMemory": 8589934592, "driverVersion": "31.0.101.4255",
+      "releaseVersion": "31.0.101.4255", "driverDate": "3-8-2023", "driverIndex": "0000",
+      "installedDisplayDrivers": ["igdumdim0.dll", "igd10iumd64.dll", "igd12umd64.dll"],
       "outputs": [
         {"deviceName": "\\\\.\\DISPLAY1", "primary": true, "desktop": {"right": 1920, "bottom": 1200},
          "monitors": [{"id": "internal", "model": "NVK Panel 14", "productCode": "0x4E21", "internal": true,
@@ -32,6 +34,8 @@ constexpr const char* kDefaultMachine = R"json({
       "vendorId": "0x10DE", "deviceId": "0x25A2", "subSysId": "0x22D81E2B", "revision": "0xA1",
       "luid": {"low": "0xD3A1", "high": 0}, "videoKey": "{d3b2a1c0-7e6f-4a5b-8c9d-000000000002}",
       "dedicatedVideoMemory": 4294967296, "sharedSystemMemory": 8589934592, "driverVersion": "31.0.15.3598",
+      "driverDate": "5-24-2023", "driverIndex": "0001",
+      "installedDisplayDrivers": ["nvldumdx.dll", "nvldumdx.dll", "nvldumdx.dll", "nvldumdx.dll"],
       "outputs": [
         {"deviceName": "\\\\.\\DISPLAY3", "desktop": {"left": 1920, "right": 4480, "bottom": 1440},
          "monitors": [{"id": "external", "model": "Norvik Q27q", "productCode": "0x6A10", "serialNumber": 16843009,

@@ -249,6 +249,10 @@ json AdapterToJson(const MachineAdapter& a)
             {"sharedSystemMemory", a.sharedSystemMemory},
             {"software", a.software},
             {"driverVersion", a.driverVersion},
+            {"releaseVersion", a.releaseVersion},
+            {"driverDate", a.driverDate},
+            {"installedDisplayDrivers", a.installedDisplayDrivers},
+            {"driverIndex", a.driverIndex},
             {"videoKey", a.videoKey},
             {"outputs", outputs}};
 }
@@ -272,6 +276,12 @@ MachineAdapter AdapterFromJson(const json& j)
     a.sharedSystemMemory = ReadNumber<std::uint64_t>(j, "sharedSystemMemory", 0);
     a.software = ReadJsonMember<bool>(j, "software", false);
     a.driverVersion = ReadJsonMember<std::string>(j, "driverVersion", "");
+    a.releaseVersion = ReadJsonMember<std::string>(j, "releaseVersion", "");
+    a.driverDate = ReadJsonMember<std::string>(j, "driverDate", "");
+    for (const auto& name : ReadJsonArray(j, "installedDisplayDrivers")) {
+        a.installedDisplayDrivers.push_back(ReadJson<std::string>(name, "installedDisplayDrivers"));
+    }
+    a.driverIndex = ReadJsonMember<std::string>(j, "driverIndex", "");
     a.videoKey = ReadJsonMember<std::string>(j, "videoKey", "");
     for (const auto& o : ReadJsonArray(j, "outputs")) {
         a.outputs.push_back(OutputFromJson(o));
@@ -293,6 +303,11 @@ auto FindIn(Machine& machine, F match) -> decltype(match(machine.adapters.front(
 } // namespace
 
 std::string MachineMonitor::HardwareId() const { return pnpId + Format("%04X", productCode); }
+
+std::string MachineAdapter::DriverKey() const
+{
+    return driverIndex.empty() ? std::string() : std::string(kDisplayClassGuid) + "\\" + driverIndex;
+}
 
 std::string MachineMonitor::DriverKey() const { return std::string(kMonitorClassGuid) + "\\" + driverIndex; }
 
@@ -444,7 +459,9 @@ bool SimulatedMachine::Save(const std::filesystem::path& file) const
     if (file.has_parent_path() && !CreateDirectoryChain(file.parent_path())) {
         return false;
     }
-    return WriteFileAtomic(file, ToJson().dump(2));
+    // A text that is no UTF-8 (an adapter's name as a test gives it) is kept
+    // with U+FFFD in its place, as the registry keeps such texts.
+    return WriteFileAtomic(file, ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 const MachineAdapter* SimulatedMachine::FindAdapter(std::string_view id) const

@@ -23,6 +23,7 @@
 namespace Platform {
 
 inline constexpr const char* kMonitorClassGuid = "{4d36e96e-e325-11ce-bfc1-08002be10318}";
+inline constexpr const char* kDisplayClassGuid = "{4d36e968-e325-11ce-bfc1-08002be10318}";
 inline constexpr const char* kMonitorInterfaceGuid = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 
 struct MachineMonitor {
@@ -113,12 +114,18 @@ struct MachineAdapter {
     std::uint64_t dedicatedSystemMemory = 0;
     std::uint64_t sharedSystemMemory = 0;
     bool software = false;                    // a render-only adapter: DXGI lists it, display devices do not
-    std::string driverVersion;
+    std::string driverVersion;                // also the driver key's "Ver"
+    std::string releaseVersion;               // the driver key's "ReleaseVersion"; empty: none
+    std::string driverDate;                   // the driver key's "DriverDate", "6-14-2023"; empty: none
+    std::vector<std::string> installedDisplayDrivers; // "Settings" "InstalledDisplayDrivers"; none: no value
+    std::string driverIndex;                  // instance of the display class key, "0000"; empty: no driver key
     std::string videoKey;                     // the adapter's key name under Control\Video, "{guid}"
     std::vector<MachineOutput> outputs;
 
     std::string DeviceId() const;             // "PCI\VEN_8086&DEV_9A49&SUBSYS_22D81E2B&REV_01"
     std::string MatchingDeviceId() const;
+    // "{4d36e968-...}\0000"; empty without a driver index.
+    std::string DriverKey() const;
     // The source's key, "\Registry\Machine\System\CurrentControlSet\Control\Video\{guid}\0000" for the first.
     std::string DeviceKey(std::size_t outputIndex = 0) const;
     // The monitor's connector: its own when the fixture gives one, else its

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/async/Task.h"
+#include "Platform/core/WebAddress.h"
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ public:
 };
 
 // Whether `uri` is an absolute http or https address with a host.
-bool IsWebAddress(std::string_view uri);
+using Platform::IsWebAddress;
 
 // The addresses launched in this process, in order.
 std::vector<std::string> LaunchedUris();

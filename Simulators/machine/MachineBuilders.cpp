@@ -60,6 +60,11 @@ MachineAdapter& AddAdapter(SimulatedMachine& machine, MachineAdapter adapter)
         std::snprintf(key, sizeof key, "{d3b2a1c0-7e6f-4a5b-8c9d-%012zx}", index + 1);
         adapter.videoKey = key;
     }
+    if (adapter.driverIndex.empty() && !adapter.software) {
+        char instance[16];
+        std::snprintf(instance, sizeof instance, "%04zu", index);
+        adapter.driverIndex = instance;
+    }
     machine.adapters.push_back(std::move(adapter));
     return machine.adapters.back();
 }

@@ -7,7 +7,7 @@
 
 namespace Simulators {
 
-// A hardware adapter with its PnP ids; its LUID and video key are left for AddAdapter.
+// A hardware adapter with its PnP ids; its LUID, video key and driver key are left for AddAdapter.
 Platform::MachineAdapter MakeAdapter(std::string id, std::string description, std::uint32_t vendorId,
                            std::uint32_t deviceId, std::uint32_t subSysId, std::uint32_t revision = 1);
 
@@ -18,8 +18,9 @@ Platform::MachineMonitor MakeMonitor(std::string id, std::string pnpId, std::uin
 // Source "\\.\DISPLAY<number>" with the monitor (none: an unused source, not attached).
 Platform::MachineOutput MakeOutput(int displayNumber, RECT desktop, std::optional<Platform::MachineMonitor> monitor);
 
-// Appends the adapter, giving it a LUID and video key of its own when it has
-// none, and returns it for further changes.
+// Appends the adapter, giving it a LUID, video key and (a hardware adapter) a
+// display-class driver key of its own when it has none, and returns it for
+// further changes.
 Platform::MachineAdapter& AddAdapter(Platform::SimulatedMachine& machine, Platform::MachineAdapter adapter);
 
 // Two monitors side by side on one adapter: {0, 0, 1920, 1080}, the primary,

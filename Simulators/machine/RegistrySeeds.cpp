@@ -4,6 +4,7 @@
 #include "Platform/registry/RegistryKey.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace Simulators {
 
@@ -17,6 +18,20 @@ std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine&
         const std::string video = "SYSTEM\\CurrentControlSet\\Control\\Video\\" + adapter.videoKey + "\\0000";
         seeds.push_back({video, "MatchingDeviceId", adapter.MatchingDeviceId()});
         seeds.push_back({video, "DriverDesc", adapter.description});
+        if (!adapter.DriverKey().empty()) {
+            const std::string driver = "SYSTEM\\CurrentControlSet\\Control\\Class\\" + adapter.DriverKey();
+            seeds.push_back({driver, "DriverDesc", adapter.description});
+            for (const auto& [name, value] : {std::pair{"Ver", &adapter.driverVersion},
+                                              std::pair{"ReleaseVersion", &adapter.releaseVersion},
+                                              std::pair{"DriverDate", &adapter.driverDate}}) {
+                if (!value->empty()) {
+                    seeds.push_back({driver, name, *value});
+                }
+            }
+            if (!adapter.installedDisplayDrivers.empty()) {
+                seeds.push_back({driver + "\\Settings", "InstalledDisplayDrivers", adapter.installedDisplayDrivers});
+            }
+        }
         for (const auto& output : adapter.outputs) {
             for (const auto& monitor : output.monitors) {
                 const std::string instance =
@@ -75,6 +90,8 @@ bool SeedMachineRegistry(const Platform::SimulatedMachine& machine)
                     return key->SetString(seed.name, value);
                 } else if constexpr (std::is_same_v<T, DWORD>) {
                     return key->SetDword(seed.name, value);
+                } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                    return key->SetMultiString(seed.name, value);
                 } else {
                     return key->SetBinary(seed.name, value);
                 }

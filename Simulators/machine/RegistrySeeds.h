@@ -18,13 +18,16 @@ namespace Simulators {
 struct RegistrySeed {
     std::string key;   // under HKEY_LOCAL_MACHINE, e.g. "SYSTEM\CurrentControlSet\Control\Video\{guid}\0000"
     std::string name;  // value name
-    std::variant<std::string, DWORD, std::vector<std::uint8_t>> value; // REG_SZ, REG_DWORD, REG_BINARY
+    // REG_SZ, REG_DWORD, REG_BINARY, REG_MULTI_SZ
+    std::variant<std::string, DWORD, std::vector<std::uint8_t>, std::vector<std::string>> value;
 
     friend bool operator==(const RegistrySeed&, const RegistrySeed&) = default;
 };
 
 // For every hardware adapter: Control\Video\<videoKey>\0000 "MatchingDeviceId",
-// "DriverDesc"; for every monitor: Enum\DISPLAY\<hardware id>\<instance>
+// "DriverDesc"; its display-class driver key Control\Class\<driver key> with
+// "DriverDesc" and, when the machine gives them, "Ver", "ReleaseVersion",
+// "DriverDate" and "Settings" "InstalledDisplayDrivers"; for every monitor: Enum\DISPLAY\<hardware id>\<instance>
 // "Driver" and, when it has one, its "Device Parameters" "EDID"; HARDWARE\DESCRIPTION\System\BIOS
 // "BaseBoardProduct" when the machine has a board product.
 std::vector<RegistrySeed> MachineRegistrySeeds(const Platform::SimulatedMachine& machine);

@@ -1,6 +1,7 @@
 #include "Platform/devices/SetupApi.h"
 
 #include "Platform/core/LastError.h"
+#include "Platform/core/Text.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -76,8 +77,12 @@ TEST_F(SetupApiTest, PresentMonitorsComeInMachineOrderWithDescriptionAndEdid)
     EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
     EXPECT_EQ(OpenSetupApiHandles(), 0u);
 
+    // The display class lists the adapter, not its monitors.
     HDEVINFO adapters = SetupDiGetClassDevs("{4d36e968-e325-11ce-bfc1-08002be10318}", DIGCF_PRESENT);
-    EXPECT_FALSE(SetupDiEnumDeviceInfo(adapters, 0, &device));
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(adapters, 0, &device));
+    ASSERT_TRUE(SetupDiGetDeviceRegistryProperty(adapters, &device, SPDRP_DEVICEDESC, &description, 128));
+    EXPECT_EQ(description, "GPU");
+    EXPECT_FALSE(SetupDiEnumDeviceInfo(adapters, 1, &device));
     SetupDiDestroyDeviceInfoList(adapters);
 }
 
@@ -139,6 +144,45 @@ TEST_F(SetupApiTest, KnobsFailTheListTheDescriptionAndTheKey)
 
     SetSetupApiKnobForTest(SetupApiKnob::NoDeviceList);
     EXPECT_EQ(SetupDiGetClassDevs(GUID_DEVCLASS_MONITOR, DIGCF_PRESENT), INVALID_DEVINFO_VALUE);
+}
+
+TEST_F(SetupApiTest, DisplayClassListsTheHardwareAdaptersWithTheirDriverKeys)
+{
+    SimulatedMachine machine = SimulatedMachine::Empty();
+    Simulators::AddAdapter(machine, Simulators::MakeAdapter("igpu", "Iris, \"Xe\"", 0x8086, 0x9A49, 0));
+    auto render = Simulators::MakeAdapter("render", "Basic Render Driver", 0x1414, 0x008C, 0);
+    render.software = true;
+    Simulators::AddAdapter(machine, render);
+    auto bare = Simulators::MakeAdapter("bare", "No Driver", 0x10DE, 0x2520, 0);
+    bare.driverIndex = "";
+    machine.adapters.push_back(bare); // no driver key at all
+    ASSERT_TRUE(SetCurrentMachine(machine));
+
+    std::string guid;
+    ASSERT_TRUE(SetupDiClassGuidsFromName("DISPLAY", &guid));
+    EXPECT_EQ(guid, GUID_DEVCLASS_DISPLAY);
+    EXPECT_FALSE(SetupDiClassGuidsFromName("Printer", &guid));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_CLASS);
+
+    HDEVINFO set = SetupDiGetClassDevs(guid, DIGCF_PRESENT);
+    ASSERT_NE(set, INVALID_DEVINFO_VALUE);
+    std::vector<std::pair<std::string, std::string>> seen; // description, driver key
+    SP_DEVINFO_DATA device;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &device); ++index) {
+        std::string description;
+        EXPECT_TRUE(SetupDiGetDeviceRegistryProperty(set, &device, SPDRP_DEVICEDESC, &description, 256));
+        DEVPROPTYPE type = 0;
+        char16_t key[128] = {};
+        const bool hasKey = SetupDiGetDeviceProperty(set, &device, &DEVPKEY_Device_Driver, &type,
+                                                     reinterpret_cast<BYTE*>(key), sizeof key, nullptr, 0);
+        seen.emplace_back(description, hasKey ? Utf16ToUtf8(key) : "-");
+    }
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"Iris, \"Xe\"", "{4d36e968-e325-11ce-bfc1-08002be10318}\\0000"}, {"No Driver", "-"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+    EXPECT_EQ(OpenSetupApiHandles(), 0u);
 }
 
 } // namespace

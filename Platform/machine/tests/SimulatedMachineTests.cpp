@@ -78,6 +78,17 @@ TEST_F(MachineTest, JsonAndFileRoundTripKeepEveryField)
     EXPECT_EQ(*loaded, m);
 }
 
+TEST_F(MachineTest, ATextThatIsNoUtf8IsSavedWithReplacementCharacters)
+{
+    SimulatedMachine m = SimulatedMachine::Default();
+    m.adapters.front().description = "Gr\xC3\xBC:\xFF x";
+    const auto file = Root() / "machine.json";
+    ASSERT_TRUE(m.Save(file));
+    auto loaded = SimulatedMachine::Load(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->adapters.front().description, "Gr\xC3\xBC:\xEF\xBF\xBD x");
+}
+
 TEST_F(MachineTest, AMonitorsConnectorIsItsOwnOrItsPlaceOnTheAdapter)
 {
     MachineAdapter adapter;

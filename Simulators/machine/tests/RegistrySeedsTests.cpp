@@ -34,6 +34,23 @@ TEST_F(RegistrySeedsTest, CarryTheMatchingIdsDriverKeysAndEdids)
     ASSERT_TRUE(video);
     EXPECT_EQ(video->GetString("MatchingDeviceId"), "PCI\\VEN_10DE&DEV_25A2&SUBSYS_22D81E2B");
 
+    // The display-class driver keys: Intel's carries a release version, NVIDIA's none.
+    const std::string classes = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
+    auto intel = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, classes + m.adapters[0].DriverKey());
+    ASSERT_TRUE(intel);
+    EXPECT_EQ(intel->GetString("DriverDesc"), "Intel(R) Iris(R) Xe Graphics");
+    EXPECT_EQ(intel->GetString("Ver"), "31.0.101.4255");
+    EXPECT_EQ(intel->GetString("ReleaseVersion"), "31.0.101.4255");
+    EXPECT_EQ(intel->GetString("DriverDate"), "3-8-2023");
+    auto settings = intel->OpenSubKey("Settings");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->GetMultiString("InstalledDisplayDrivers").value_or(std::vector<std::string>{}).at(0),
+              "igdumdim0.dll");
+    auto nvidia = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, classes + m.adapters[1].DriverKey());
+    ASSERT_TRUE(nvidia);
+    EXPECT_EQ(nvidia->GetString("ReleaseVersion"), std::nullopt);
+    EXPECT_NE(m.adapters[0].DriverKey(), m.adapters[1].DriverKey());
+
     auto bios = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\BIOS");
     ASSERT_TRUE(bios);
     EXPECT_EQ(bios->GetString("BaseBoardProduct"), "22D8");

@@ -23,11 +23,6 @@ constexpr std::string_view NoDdcApi = "NULL API";
 constexpr std::string_view InfoQuery = ".getinfo";
 constexpr std::string_view LockedDownQuery = "display_lockeddown";
 
-void AddNumber(JsonValue& json, std::string_view key, std::int64_t value)
-{
-    json.AddItem("\"" + JsonHelper::Escape(key) + "\":" + std::to_string(value));
-}
-
 std::string TimingText(std::uint32_t width, std::uint32_t height, std::uint32_t refresh)
 {
     // "%ux %u @%2u Hz"
@@ -115,7 +110,7 @@ bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
         if (!ddc->GetVCP(display, FirmwareLevelCode, minimum, maximum, current)) {
             current = 0;
         }
-        AddNumber(json, "firmware_ver", current);
+        json.AddInt("firmware_ver", current);
     } else {
         JsonHelper::AddValue(json, "firmware_ver", "n/a");
     }
@@ -142,13 +137,13 @@ bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
 
     std::string api;
     if (ddc != nullptr) {
-        AddNumber(json, "ddc", ddc->GetSupportedValues(display, DdcSupportCode, nullptr) ? 1 : 0);
+        json.AddInt("ddc", ddc->GetSupportedValues(display, DdcSupportCode, nullptr) ? 1 : 0);
         // A display whose access method is unknown has none to name either.
         if (!ddc->GetDriverName(display, api) || api.empty()) {
             api = NoDdcApi;
         }
     } else {
-        AddNumber(json, "ddc", 0);
+        json.AddInt("ddc", 0);
         api = NoDdcApi;
     }
     JsonHelper::AddValue(json, "ddc_api", api);

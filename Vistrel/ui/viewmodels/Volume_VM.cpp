@@ -34,9 +34,9 @@ bool Volume_VM::GetData(std::string_view key, std::string& out)
     if (key == "deviceMap") {
         std::map<std::string, std::string> devices;
         endpoints_->GetEndpoints(devices);
-        JsonValue json("volume.deviceMap");
+        JsonHelper json("volume.deviceMap");
         for (const auto& [id, name] : devices) {
-            JsonHelper::AddValue(json, id, name);
+            json.AddValue(id, name);
         }
         json.ToString(out);
         return true;

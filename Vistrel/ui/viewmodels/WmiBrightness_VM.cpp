@@ -4,6 +4,8 @@
 #include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 
+#include <utility>
+
 namespace Lumira {
 
 WmiBrightness_VM::WmiBrightness_VM(IWmiBrightness* brightness) : brightness_(brightness) { SetName("wmibrightness"); }
@@ -20,8 +22,8 @@ bool WmiBrightness_VM::GetData(std::string_view key, std::string& out)
     if (key == "levels") {
         std::vector<std::int32_t> levels;
         brightness_->GetLevels(levels);
-        JsonValue json("wmibrightness.levels");
-        JsonHelper::AddStringList(json, "values", levels);
+        JsonHelper json("wmibrightness.levels");
+        json.AddIntList("values", std::move(levels));
         json.ToString(out);
         return true;
     }
