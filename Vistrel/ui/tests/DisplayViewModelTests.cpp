@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 #include "Vistrel/plugins/testing/TopologyMachines.h"
+#include "Vistrel/ui/tests/PageRecorder.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
 #include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
 
@@ -39,7 +40,7 @@ protected:
         product_.Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) {
                               return displays_ = new RecordingDisplays(owner);
                           }));
-        model_ = std::make_unique<DisplayVM_NorvikAIO>(nullptr, &product_);
+        model_ = std::make_unique<DisplayVM_NorvikAIO>(&page_.presenter, &product_);
         displays_->Amend(A, [](DisplayInfo& r) { r.monitorName = "Alpha", r.serial = "11"; });
         displays_->Amend(B, [](DisplayInfo& r) { r.monitorName = "Beta", r.serial = "22"; });
     }
@@ -53,6 +54,7 @@ protected:
     }
 
     Testing::PluginTestProduct product_;
+    Testing::PageRecorder page_;
     RecordingDisplays* displays_ = nullptr;
     std::unique_ptr<DisplayVM_NorvikAIO> model_;
 };
@@ -136,6 +138,40 @@ TEST_F(DisplayViewModelTest, RotationIsAQuotedTextAndHdrIsOffWithoutTheAllInOneP
     std::string out;
     EXPECT_TRUE(model_->Call("set_selected", "", out));
     EXPECT_EQ(displays_->GetCurrentDisplay(), A);
+}
+
+TEST_F(DisplayViewModelTest, ThePanelWithoutDescriptionIsTheLaptopOnTheMakersSystems)
+{
+    displays_->Amend(A, [](DisplayInfo& r) { r.monitorName.clear(), r.outputTechnology = 0x80000000; });
+    const std::string elsewhere = Get("dispnames");
+    EXPECT_NE(elsewhere.find(R"j("values":["1 - ","2 - Beta(22)"])j"), std::string::npos) << elsewhere;
+
+    auto machine = *Platform::CurrentMachine();
+    machine.adapters.front().subSysId = 0x22D81E2B; // one of the maker's systems
+    machine.adapters.front().pnpDeviceId.clear();
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    TestSystemInfo::ResetForTest();
+    const std::string supported = Get("dispnames");
+    EXPECT_NE(supported.find(R"j("values":["1 - Laptop","2 - Beta(22)"])j"), std::string::npos) << supported;
+    EXPECT_TRUE(model_->SetData("dispnames", "2 - Beta(22)"));
+    EXPECT_TRUE(model_->SetData("dispnames", "1 - Laptop"));
+    EXPECT_EQ(displays_->GetCurrentDisplay(), A);
+}
+
+TEST_F(DisplayViewModelTest, DisplayEventsBecomePageUpdates)
+{
+    const DataEventArgs config("ConfigChanged");
+    product_.RaiseData(PluginIds::Displays, &config);
+    ASSERT_EQ(page_.calls.size(), 2u);
+    EXPECT_EQ(page_.calls[0], R"(update_Data({"name":"evt.disp_config_changed","value":1}))");
+    EXPECT_EQ(page_.calls[1].rfind(R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha(11)")j", 0), 0u);
+    page_.calls.clear();
+    const DataEventArgs setting("SettingChanged");
+    product_.RaiseData(PluginIds::Displays, &setting);
+    product_.RaiseData(PluginIds::Partition, &setting);
+    const DataEventArgs unknown("Other");
+    product_.RaiseData(PluginIds::Displays, &unknown);
+    EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
 }
 
 TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)
