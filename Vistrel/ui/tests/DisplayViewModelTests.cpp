@@ -174,6 +174,17 @@ TEST_F(DisplayViewModelTest, DisplayEventsBecomePageUpdates)
     EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
 }
 
+TEST_F(DisplayViewModelTest, AGoneViewModelHearsNoMoreEvents)
+{
+    model_->OnPluginState(PluginIds::Ddc, 1);
+    EXPECT_EQ(page_.calls.size(), 2u);
+    model_.reset();
+    product_.RaisePluginEvent(PluginIds::Ddc, 1);
+    const DataEventArgs config("ConfigChanged");
+    product_.RaiseData(PluginIds::Displays, &config);
+    EXPECT_EQ(page_.calls.size(), 2u);
+}
+
 TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)
 {
     DisplayVM_NorvikAIO model(nullptr, nullptr);

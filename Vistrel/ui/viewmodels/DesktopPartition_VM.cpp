@@ -18,12 +18,7 @@ DesktopPartition_VM::DesktopPartition_VM(HtmlPresenter* presenter, IProduct* pro
     }
 }
 
-DesktopPartition_VM::~DesktopPartition_VM()
-{
-    if (GetProduct() != nullptr) {
-        Listener().UnlistenAll();
-    }
-}
+DesktopPartition_VM::~DesktopPartition_VM() { Listener().UnlistenAll(); }
 
 std::string DesktopPartition_VM::EnabledJson()
 {

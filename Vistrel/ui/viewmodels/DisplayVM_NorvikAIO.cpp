@@ -25,6 +25,8 @@ DisplayVM_NorvikAIO::DisplayVM_NorvikAIO(HtmlPresenter* presenter, IProduct* pro
     }
 }
 
+DisplayVM_NorvikAIO::~DisplayVM_NorvikAIO() { Listener().UnlistenAll(); }
+
 bool DisplayVM_NorvikAIO::GetData(std::string_view key, std::string& out)
 {
     if (key == "hdr") {

@@ -13,6 +13,9 @@ class IDisplay_NorvikAIO;
 class DisplayVM_NorvikAIO : public Display_VM, public IPluginEvent {
 public:
     DisplayVM_NorvikAIO(HtmlPresenter* presenter, IProduct* product);
+    // Ends the registrations while this object is still a plug-in listener:
+    // past this destructor the product could no longer find it as one.
+    ~DisplayVM_NorvikAIO() override;
 
     bool GetData(std::string_view key, std::string& out) override;
     bool SetData(std::string_view key, std::string_view value) override;

@@ -92,12 +92,7 @@ Display_VM::Display_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelB
     }
 }
 
-Display_VM::~Display_VM()
-{
-    if (GetProduct() != nullptr) {
-        Listener().UnlistenAll();
-    }
-}
+Display_VM::~Display_VM() { Listener().UnlistenAll(); }
 
 std::string Display_VM::DisplayNamesJson(DisplayUtil& util)
 {
