@@ -26,6 +26,32 @@ void ScreenUtil::GetScreenName(std::uint32_t display, std::string& name)
     }
 }
 
+void ScreenUtil::FillScreenNames(std::vector<std::string>& names)
+{
+    names.clear();
+    std::vector<DisplayInfo> screens;
+    if (displays_ == nullptr || !displays_->GetScreens(screens)) {
+        return;
+    }
+    for (const auto& screen : screens) {
+        names.push_back(GetScreenLabel(screen));
+    }
+}
+
+std::uint32_t ScreenUtil::FindScreenByName(std::string_view name)
+{
+    std::vector<DisplayInfo> screens;
+    if (displays_ == nullptr || !displays_->GetScreens(screens)) {
+        return 0;
+    }
+    for (const auto& screen : screens) {
+        if (screen.active && GetScreenLabel(screen) == name) {
+            return screen.displayId;
+        }
+    }
+    return 0;
+}
+
 std::string ScreenUtil::GetScreenLabel(const DisplayInfo& record)
 {
     const std::string name = GetDisplayName(record);

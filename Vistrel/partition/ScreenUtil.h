@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Lumira {
 
@@ -25,6 +27,10 @@ public:
     // The display's label when its record is read and it is attached to the
     // desktop; otherwise `name` is emptied.
     void GetScreenName(std::uint32_t display, std::string& name);
+    // The label of every screen of the displays plug-in, in its order.
+    void FillScreenNames(std::vector<std::string>& names);
+    // The first active screen with exactly this label; 0 for none.
+    std::uint32_t FindScreenByName(std::string_view name);
     // "N - name" when the displays plug-in lists two or more screens, else the name alone.
     virtual std::string GetScreenLabel(const DisplayInfo& record);
     // "description(serial)", the description alone without a serial, or "Generic Display".

@@ -8,9 +8,12 @@
 #include "Vistrel/core/system/DpiApi.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 #include "Vistrel/ui/viewmodels/DefaultVM.h"
+#include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
 #include "Vistrel/ui/viewmodels/OSD_VM.h"
+#include "Vistrel/ui/viewmodels/PREFERENCE_VM.h"
 #include "Vistrel/ui/viewmodels/Volume_VM.h"
 #include "Vistrel/ui/viewmodels/WmiBrightness_VM.h"
+#include "Vistrel/ui/viewmodels/vmDP_Vistrel.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
@@ -71,12 +74,14 @@ void Presenter_NorvikAIO::CreateViewModels()
                  std::make_unique<WmiBrightness_VM>(PluginAs<IWmiBrightness>(product, PluginIds::WmiBrightness)));
     AddViewModel("volume", std::make_unique<Volume_VM>(PluginAs<IMasterVolume>(product, PluginIds::Volume),
                                                        PluginAs<IEndpointVolume>(product, PluginIds::Volume)));
-    AddViewModel("preferences", std::make_unique<EmptyViewModel>(this, "preferences"));
+    auto preferences = std::make_unique<PREFERENCE_VM>(this);
+    preferences->BindPlugins(product);
+    AddViewModel("preferences", std::move(preferences));
     AddViewModel("osd", std::make_unique<OSD_VM>(this, product));
     AddSecondName("ddc", "osd");
-    AddViewModel("display", std::make_unique<EmptyViewModel>(this, "display"));
+    AddViewModel("display", std::make_unique<DisplayVM_NorvikAIO>(this, product));
     AddViewModel("appsync", std::make_unique<EmptyViewModel>(this, "appsync"));
-    AddViewModel("dp", std::make_unique<EmptyViewModel>(this, "dp"));
+    AddViewModel("dp", std::make_unique<vmDP_Vistrel>(this, product));
 }
 
 std::unique_ptr<Presenter_NorvikAIO> CreatePresenter(IGui* host)

@@ -1,0 +1,202 @@
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/TopologyMachines.h"
+#include "Vistrel/ui/tests/PageRecorder.h"
+#include "Vistrel/ui/viewmodels/DisplayUtil.h"
+#include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
+
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace Lumira {
+namespace {
+
+constexpr std::uint32_t A = 0x10001;
+constexpr std::uint32_t B = 0x10002;
+
+// The topology machine's displays, keeping the mode and rotation changes asked of them.
+class RecordingDisplays : public Testing::TopologyDisplays {
+public:
+    using TopologyDisplays::TopologyDisplays;
+    bool ChangeModeAsync(std::uint32_t display, std::int32_t width, std::int32_t height, std::int32_t rate) override
+    {
+        changes.push_back({display, width, height, rate});
+        return false;
+    }
+    std::int32_t SetRotation(std::uint32_t display, std::uint32_t rotation) override
+    {
+        rotations.push_back({display, rotation});
+        return 0;
+    }
+    std::vector<std::vector<std::int64_t>> changes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rotations;
+};
+
+class DisplayViewModelTest : public Platform::Testing::PlatformTest {
+protected:
+    DisplayViewModelTest()
+    {
+        Testing::UseTopologyMachine();
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) {
+                              return displays_ = new RecordingDisplays(owner);
+                          }));
+        model_ = std::make_unique<DisplayVM_NorvikAIO>(&page_.presenter, &product_);
+        displays_->Amend(A, [](DisplayInfo& r) { r.monitorName = "Alpha", r.serial = "11"; });
+        displays_->Amend(B, [](DisplayInfo& r) { r.monitorName = "Beta", r.serial = "22"; });
+    }
+    ~DisplayViewModelTest() override { model_.reset(); }
+
+    std::string Get(std::string_view key)
+    {
+        std::string out;
+        EXPECT_TRUE(model_->GetData(key, out)) << key;
+        return out;
+    }
+
+    Testing::PluginTestProduct product_;
+    Testing::PageRecorder page_;
+    RecordingDisplays* displays_ = nullptr;
+    std::unique_ptr<DisplayVM_NorvikAIO> model_;
+};
+
+TEST_F(DisplayViewModelTest, TwoDisplaysAreNumberedAndANameSelectsItsDisplay)
+{
+    EXPECT_EQ(Get("dispnames"),
+              R"j({"name":"display.dispnames","value":"1 - Alpha(11)","values":["1 - Alpha(11)","2 - Beta(22)"]})j");
+    EXPECT_TRUE(model_->SetData("dispnames", "2 - Beta(22)"));
+    EXPECT_EQ(displays_->GetCurrentDisplay(), B);
+    DisplayUtil util(displays_);
+    EXPECT_EQ(util.FindDisplayByName("Beta(22)"), 0u);
+}
+
+TEST_F(DisplayViewModelTest, CloneNumbersJoinAndOneDisplayGoesWithoutNumber)
+{
+    DisplayInfo a;
+    ASSERT_TRUE(displays_->GetDisplayInfo(A, a));
+    a.inCloneGroup = true;
+    a.cloneMembers = {A, B};
+    DisplayUtil util(displays_);
+    EXPECT_EQ(util.FormatDisplayName(a), "1|2 - Alpha(11)");
+    DisplayUtil onlyB(displays_, [](const DisplayInfo& r) { return r.displayId == B; });
+    EXPECT_EQ(onlyB.GetDisplayName(B), "Beta(22)");
+}
+
+TEST_F(DisplayViewModelTest, AnUnlistedSizeOffersSixtyHertz)
+{
+    displays_->SetCurrent(B);
+    const std::string listed = Get("frequency");
+    EXPECT_NE(listed.find(R"("values":[)"), std::string::npos) << listed;
+    std::vector<DisplaySetting> modes;
+    displays_->GetModeList(B, modes);
+    std::erase_if(modes, [](const DisplaySetting& m) { return m.width == 2560 && m.height == 1440; });
+    // A displays plug-in whose list lacks the current size.
+    struct Lacking : RecordingDisplays {
+        using RecordingDisplays::RecordingDisplays;
+        bool GetModeList(std::uint32_t, std::vector<DisplaySetting>& out) override { return (out = list), true; }
+        std::vector<DisplaySetting> list;
+    };
+    model_.reset();
+    product_.DeletePlugins();
+    Lacking* lacking = nullptr;
+    product_.Register(PluginIds::Displays, Testing::MakePluginFactory([&](IProduct* owner) {
+                          return lacking = new Lacking(owner);
+                      }));
+    model_ = std::make_unique<DisplayVM_NorvikAIO>(nullptr, &product_);
+    lacking->list = modes;
+    lacking->SetCurrent(B);
+    const std::string text = Get("frequency");
+    EXPECT_NE(text.find(R"("values":["60"])"), std::string::npos) << text;
+}
+
+TEST_F(DisplayViewModelTest, ValuesWithoutTheirSeparatorChangeNothing)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        bool result;
+        std::size_t changes;
+        std::size_t rotations;
+    };
+    for (const Case& c : {Case{"resolution", "1920", false, 0, 0}, Case{"resolution", "x", false, 0, 0},
+                          Case{"resolution", "1280x720", true, 1, 0}, Case{"rotation", "2", false, 0, 0},
+                          Case{"rotation", "2,3", false, 0, 1}, Case{"frequency", "fast", false, 0, 0},
+                          Case{"frequency", "75", true, 1, 0}, Case{"Resolution", "1280x720", false, 0, 0}}) {
+        displays_->changes.clear();
+        displays_->rotations.clear();
+        EXPECT_EQ(model_->SetData(c.key, c.value), c.result) << c.key << " " << c.value;
+        EXPECT_EQ(displays_->changes.size(), c.changes) << c.key << " " << c.value;
+        EXPECT_EQ(displays_->rotations.size(), c.rotations) << c.key << " " << c.value;
+    }
+    model_->SetData("rotation", "2,3");
+    EXPECT_EQ(displays_->rotations.back(), std::make_pair(2u, 3u));
+}
+
+TEST_F(DisplayViewModelTest, RotationIsAQuotedTextAndHdrIsOffWithoutTheAllInOnePart)
+{
+    EXPECT_EQ(Get("rotation"), R"({"name":"display.rotation","values":"1"})");
+    EXPECT_EQ(Get("hdr"), R"({"name":"display.hdr","supported":0,"value":0})");
+    std::string out;
+    EXPECT_TRUE(model_->Call("set_selected", "", out));
+    EXPECT_EQ(displays_->GetCurrentDisplay(), A);
+}
+
+TEST_F(DisplayViewModelTest, ThePanelWithoutDescriptionIsTheLaptopOnTheMakersSystems)
+{
+    displays_->Amend(A, [](DisplayInfo& r) { r.monitorName.clear(), r.outputTechnology = 0x80000000; });
+    const std::string elsewhere = Get("dispnames");
+    EXPECT_NE(elsewhere.find(R"j("values":["1 - ","2 - Beta(22)"])j"), std::string::npos) << elsewhere;
+
+    auto machine = *Platform::CurrentMachine();
+    machine.adapters.front().subSysId = 0x22D81E2B; // one of the maker's systems
+    machine.adapters.front().pnpDeviceId.clear();
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    TestSystemInfo::ResetForTest();
+    const std::string supported = Get("dispnames");
+    EXPECT_NE(supported.find(R"j("values":["1 - Laptop","2 - Beta(22)"])j"), std::string::npos) << supported;
+    EXPECT_TRUE(model_->SetData("dispnames", "2 - Beta(22)"));
+    EXPECT_TRUE(model_->SetData("dispnames", "1 - Laptop"));
+    EXPECT_EQ(displays_->GetCurrentDisplay(), A);
+}
+
+TEST_F(DisplayViewModelTest, DisplayEventsBecomePageUpdates)
+{
+    const DataEventArgs config("ConfigChanged");
+    product_.RaiseData(PluginIds::Displays, &config);
+    ASSERT_EQ(page_.calls.size(), 2u);
+    EXPECT_EQ(page_.calls[0], R"(update_Data({"name":"evt.disp_config_changed","value":1}))");
+    EXPECT_EQ(page_.calls[1].rfind(R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha(11)")j", 0), 0u);
+    page_.calls.clear();
+    const DataEventArgs setting("SettingChanged");
+    product_.RaiseData(PluginIds::Displays, &setting);
+    product_.RaiseData(PluginIds::Partition, &setting);
+    const DataEventArgs unknown("Other");
+    product_.RaiseData(PluginIds::Displays, &unknown);
+    EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
+}
+
+TEST_F(DisplayViewModelTest, AGoneViewModelHearsNoMoreEvents)
+{
+    model_->OnPluginState(PluginIds::Ddc, 1);
+    EXPECT_EQ(page_.calls.size(), 2u);
+    model_.reset();
+    product_.RaisePluginEvent(PluginIds::Ddc, 1);
+    const DataEventArgs config("ConfigChanged");
+    product_.RaiseData(PluginIds::Displays, &config);
+    EXPECT_EQ(page_.calls.size(), 2u);
+}
+
+TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)
+{
+    DisplayVM_NorvikAIO model(nullptr, nullptr);
+    std::string out;
+    EXPECT_TRUE(model.Call("getinfo", "supported", out));
+    EXPECT_EQ(out, "1");
+    EXPECT_FALSE(model.Call("identify", "", out));
+    EXPECT_TRUE(model.GetData("hdr", out));
+    EXPECT_EQ(out, R"({"name":"display.hdr","supported":0,"value":0})");
+    EXPECT_FALSE(model.GetData("dispnames", out));
+    EXPECT_FALSE(model.SetData("resolution", "1x1"));
+}
+
+} // namespace
+} // namespace Lumira

@@ -1,0 +1,138 @@
+#include "Vistrel/partition/DPPlugin_Vistrel.h"
+#include "Vistrel/partition/ScreenUtil.h"
+#include "Vistrel/plugins/testing/PluginTestProduct.h"
+#include "Vistrel/plugins/testing/TopologyMachines.h"
+#include "Vistrel/ui/tests/PageRecorder.h"
+#include "Vistrel/ui/viewmodels/CustomGridSvg.h"
+#include "Vistrel/ui/viewmodels/vmDP_Vistrel.h"
+
+#include "Platform/testsupport/TempStateRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace Lumira {
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(CustomGridSvgTest, OnlyInnerEdgesAreDrawn)
+{
+    const std::string two = BuildCustomGridSvg({{0.0f, 0.0f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}});
+    EXPECT_EQ(Count(two, "<line "), 1u);
+    EXPECT_NE(two.find(R"(stroke-dasharray="16.2647,16.2647" x1="290.0" y1="0.0" x2="290.0" y2="312.0"/>)"),
+              std::string::npos)
+        << two;
+    EXPECT_EQ(Count(BuildCustomGridSvg({{0.5f, 0.5f, 1.0f, 1.0f}}), "<line "), 0u);
+    const std::string rows = BuildCustomGridSvg({{0.0f, 0.0f, 1.0f, 0.25f}});
+    EXPECT_NE(rows.find(R"("16.7059,16.7059" x1="0.0" y1="78.0" x2="580.0" y2="78.0")"), std::string::npos) << rows;
+    const std::string empty = BuildCustomGridSvg({});
+    EXPECT_NE(empty.find("<g id=\"custom_partition\">\n</g></svg>"), std::string::npos);
+    EXPECT_EQ(empty.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u);
+}
+
+TEST(PartitionViewModelTest, WithoutThePlugInTheTemplateIsFourAndNothingElseActs)
+{
+    vmDP_Vistrel model(nullptr, nullptr);
+    std::string out;
+    EXPECT_TRUE(model.GetData("template", out));
+    EXPECT_EQ(out, R"({"name":"dp.template","supported":1,"value":4})");
+    out.clear();
+    EXPECT_FALSE(model.GetData("en_dp", out));
+    EXPECT_FALSE(model.SetData("partition", "2"));
+    EXPECT_TRUE(model.Call("get_custom_svg", "", out));
+    EXPECT_NE(out.find("custom_partition"), std::string::npos);
+    EXPECT_FALSE(model.Call("identify", "", out));
+}
+
+class PartitionViewModelPlugInTest : public Platform::Testing::PlatformTest {
+protected:
+    PartitionViewModelPlugInTest()
+    {
+        Testing::UseTopologyMachine();
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) {
+                              return displays_ = new Testing::TopologyDisplays(owner);
+                          }));
+        product_.Register(PluginIds::Partition, Testing::MakePluginFactory([this](IProduct* owner) {
+                              return plugin_ = new DPPlugin_Vistrel(owner);
+                          }));
+        model_ = std::make_unique<vmDP_Vistrel>(&page_.presenter, &product_);
+    }
+    ~PartitionViewModelPlugInTest() override
+    {
+        model_.reset();
+        product_.DeletePlugins();
+    }
+
+    Testing::PluginTestProduct product_;
+    Testing::PageRecorder page_;
+    Testing::TopologyDisplays* displays_ = nullptr;
+    DPPlugin_Vistrel* plugin_ = nullptr;
+    std::unique_ptr<vmDP_Vistrel> model_;
+};
+
+TEST_F(PartitionViewModelPlugInTest, TheTemplateOfTheControlScreenIsThePlugInsOrFour)
+{
+    std::string out;
+    ASSERT_NE(plugin_, nullptr);
+    EXPECT_TRUE(model_->GetData("template", out));
+    EXPECT_EQ(out, R"({"name":"dp.template","supported":1,"value":4})");
+    DisplayInfo second;
+    ASSERT_TRUE(displays_->GetDisplayInfo(0x10002, second));
+    product_.dwords[{DisplayUidOf(second), "TemplateType"}] = 7;
+    plugin_->LoadDisplayLayouts();
+    displays_->SetCurrent(0x10002);
+    EXPECT_TRUE(model_->GetData("template", out));
+    EXPECT_EQ(out, R"({"name":"dp.template","supported":1,"value":7})");
+}
+
+TEST_F(PartitionViewModelPlugInTest, PartitionEventsReachThePageOnlyForTheControlScreen)
+{
+    struct Case {
+        std::int32_t screen;
+        bool pushed;
+    };
+    for (const Case& c : {Case{0, false}, Case{2, false}, Case{1, true}}) {
+        page_.calls.clear();
+        const PartitionChangedEventArgs changed(c.screen, 22);
+        product_.RaiseData(PluginIds::Partition, &changed);
+        EXPECT_EQ(!page_.calls.empty(), c.pushed) << c.screen;
+    }
+    EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"dp.partition","value":22,"disp":1}))"}));
+    page_.calls.clear();
+    const DataEventArgs saved("dp_custom_saved");
+    product_.RaiseData(PluginIds::Partition, &saved);
+    const DataEventArgs other("dp_custom_saved");
+    product_.RaiseData(PluginIds::Displays, &other);
+    EXPECT_EQ(page_.calls,
+              (std::vector<std::string>{R"(update_Data({"name":"dp.save_partition","value":1,"supported":1}))"}));
+    // Without the product's adapter a screen change is not shown.
+    page_.calls.clear();
+    const DataEventArgs screen("dp.screen_changed");
+    product_.RaiseData(PluginIds::Partition, &screen);
+    EXPECT_TRUE(page_.calls.empty());
+}
+
+TEST_F(PartitionViewModelPlugInTest, ScreenNamesAnswerAndPickTheControlScreen)
+{
+    std::string out;
+    EXPECT_TRUE(model_->GetData("screen_names", out));
+    EXPECT_EQ(out.rfind(R"({"name":"dp.screen_names","value":"1 - )", 0), 0u) << out;
+    std::vector<std::string> names;
+    ScreenUtil(displays_).FillScreenNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(model_->SetData("screen_names", names[1]));
+    EXPECT_EQ(displays_->GetCurrentScreen(), 0x10002u);
+    out.clear();
+    EXPECT_FALSE(model_->GetData("en_dp", out));
+    EXPECT_EQ(out.rfind(R"({"name":"dp.en_dp","value":)", 0), 0u) << out;
+}
+
+} // namespace
+} // namespace Lumira

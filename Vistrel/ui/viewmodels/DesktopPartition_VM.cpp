@@ -1,0 +1,100 @@
+#include "Vistrel/ui/viewmodels/DesktopPartition_VM.h"
+
+#include "Vistrel/core/features/IDesktopPartition.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/ui/viewmodels/LeadingInteger.h"
+#include "Vistrel/ui/viewmodels/PageJson.h"
+
+namespace Lumira {
+
+DesktopPartition_VM::DesktopPartition_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(presenter)
+{
+    displays_ = PluginAs<IDisplay>(product, PluginIds::Displays);
+    partition_ = PluginAs<IDesktopPartition>(product, PluginIds::Partition);
+    if (product != nullptr) {
+        Listener().ListenTyped(product, PluginIds::Partition, static_cast<IDataEvent*>(this));
+    }
+}
+
+DesktopPartition_VM::~DesktopPartition_VM() { Listener().UnlistenAll(); }
+
+std::string DesktopPartition_VM::EnabledJson()
+{
+    JsonValue json("dp.en_dp");
+    PageJson::AddInt(json, "value", partition_->IsEnabled() ? 1 : 0);
+    return PageJson::Text(json);
+}
+
+bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
+{
+    if (partition_ == nullptr) {
+        return false;
+    }
+    if (key == "partition") {
+        JsonValue json("dp.partition");
+        PageJson::AddInt(json, "value", partition_->GetLayoutType(0));
+        out = PageJson::Text(json);
+    } else if (key == "en_dp") {
+        out = EnabledJson();
+    }
+    return false;
+}
+
+bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
+{
+    if (partition_ == nullptr) {
+        return false;
+    }
+    const std::int32_t number = LeadingInteger(value).value_or(0);
+    if (key == "partition") {
+        partition_->SetLayoutType(0, number);
+    } else if (key == "en_dp") {
+        partition_->SetEnabled(number != 0);
+    }
+    return false;
+}
+
+bool DesktopPartition_VM::Call(std::string_view command, std::string_view argument, std::string&)
+{
+    if (partition_ == nullptr) {
+        return false;
+    }
+    if (command == "identify") {
+        partition_->IdentifyGrids();
+    } else if (command == "customize") {
+        partition_->ShowGrids(0, 0);
+    } else if (command == "set_partition") {
+        partition_->SetLayoutType(0, LeadingInteger(argument).value_or(0));
+    }
+    return false;
+}
+
+void DesktopPartition_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (sourceId != PluginIds::Partition || args == nullptr || partition_ == nullptr) {
+        return;
+    }
+    if (args->name == "partition_changed") {
+        const auto* changed = dynamic_cast<const PartitionChangedEventArgs*>(args);
+        if (changed == nullptr || changed->display <= 0 || displays_ == nullptr ||
+            displays_->GetScreenByNumber(static_cast<std::uint32_t>(changed->display)) !=
+                displays_->GetCurrentScreen()) {
+            return;
+        }
+        JsonValue json("dp.partition");
+        PageJson::AddInt(json, "value", changed->layoutType);
+        PageJson::AddInt(json, "disp", changed->display);
+        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+    } else if (args->name == "dp_on_off") {
+        PageJson::UpdateData(Presenter(), EnabledJson());
+    } else if (args->name == "dp_changed" || args->name == "dp_custom_saved") {
+        JsonValue json(args->name == "dp_changed" ? "dp.evt_refresh" : "dp.save_partition");
+        PageJson::AddInt(json, "value", 1);
+        PageJson::AddInt(json, "supported", 1);
+        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+    }
+}
+
+} // namespace Lumira

@@ -1,0 +1,33 @@
+// The partition keys of the desktop-partition page over the partition
+// plug-in, and its data events as page updates. The base of vmDP_Vistrel.
+#pragma once
+
+#include "Vistrel/core/events/IDataEvent.h"
+#include "Vistrel/ui/ViewModelBase.h"
+
+namespace Lumira {
+
+class IDesktopPartition;
+class IDisplay;
+class IProduct;
+
+class DesktopPartition_VM : public ViewModelBase {
+public:
+    DesktopPartition_VM(HtmlPresenter* presenter, IProduct* product);
+    // Ends the registrations before the listener part is gone.
+    ~DesktopPartition_VM() override;
+
+    // The text is written for the handled keys, yet the result is false.
+    bool GetData(std::string_view key, std::string& out) override;
+    bool SetData(std::string_view key, std::string_view value) override;
+    bool Call(std::string_view command, std::string_view argument, std::string& out) override;
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+
+protected:
+    std::string EnabledJson();
+
+    IDisplay* displays_ = nullptr;
+    IDesktopPartition* partition_ = nullptr;
+};
+
+} // namespace Lumira

@@ -1,0 +1,142 @@
+#include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
+
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/IDisplay_NorvikAIO.h"
+#include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
+#include "Vistrel/ui/viewmodels/DisplayUtil.h"
+#include "Vistrel/ui/viewmodels/LeadingInteger.h"
+#include "Vistrel/ui/viewmodels/PageJson.h"
+
+namespace Lumira {
+
+namespace {
+
+constexpr std::int32_t DdcReadyState = 1;
+
+} // namespace
+
+DisplayVM_NorvikAIO::DisplayVM_NorvikAIO(HtmlPresenter* presenter, IProduct* product) : Display_VM(presenter, product)
+{
+    aio_ = PluginAs<IDisplay_NorvikAIO>(product, PluginIds::Displays);
+    if (product != nullptr) {
+        Listener().ListenTyped(product, PluginIds::Ddc, static_cast<IPluginEvent*>(this));
+    }
+}
+
+DisplayVM_NorvikAIO::~DisplayVM_NorvikAIO() { Listener().UnlistenAll(); }
+
+bool DisplayVM_NorvikAIO::GetData(std::string_view key, std::string& out)
+{
+    if (key == "hdr") {
+        const std::int32_t on = aio_ != nullptr && aio_->IsHdrOn() ? 1 : 0;
+        JsonValue json("display.hdr");
+        PageJson::AddInt(json, "supported", on);
+        PageJson::AddInt(json, "value", on);
+        out = PageJson::Text(json);
+        return true;
+    }
+    if (key == "dispnames" && displays_ != nullptr) {
+        DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
+        out = DisplayNamesJson(util);
+        return true;
+    }
+    if (key == "screen_names" && displays_ != nullptr) {
+        ScreenUtil_NorvikAIO util(displays_, DisplayProbe::FromProduct(product_).ddc);
+        out = ScreenNamesJson(util);
+        return true;
+    }
+    return Display_VM::GetData(key, out);
+}
+
+bool DisplayVM_NorvikAIO::SetData(std::string_view key, std::string_view value)
+{
+    if (key == "dispnames" && displays_ != nullptr) {
+        DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
+        const std::uint32_t id = util.FindDisplayByName(value);
+        displays_->SetCurrentDisplay(id);
+        if (aio_ != nullptr) {
+            aio_->SetProductDisplay(static_cast<std::int32_t>(id));
+        }
+        return true;
+    }
+    if (key == "screen_names" && displays_ != nullptr) {
+        ScreenUtil_NorvikAIO util(displays_, DisplayProbe::FromProduct(product_).ddc);
+        displays_->SetCurrentScreen(util.FindScreenByName(value));
+        return true;
+    }
+    return Display_VM::SetData(key, value);
+}
+
+bool DisplayVM_NorvikAIO::Call(std::string_view command, std::string_view argument, std::string& out)
+{
+    if (displays_ == nullptr) {
+        return Display_VM::Call(command, argument, out);
+    }
+    const DisplayProbe probe = DisplayProbe::FromProduct(product_);
+    if (command == "set_internal") {
+        out.clear();
+        const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
+        if (LeadingInteger(argument).value_or(0) != 0) {
+            displays_->SetCurrentDisplay(product);
+        } else if (product != 0 && displays_->GetCurrentDisplay() == product) {
+            std::vector<DisplayInfo> active;
+            static_cast<void>(displays_->GetActiveDisplays(active));
+            for (const auto& record : active) {
+                if (record.displayId != product) {
+                    displays_->SetCurrentDisplay(record.displayId);
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    if (command == "is_internal") {
+        bool internal = false;
+        if (TestSystemInfo::IsSupportedPlatform()) {
+            internal = true;
+        } else if (probe.DdcReady()) {
+            internal = TestSystemInfo::IsAllInOneDisplayAt(probe, displays_->GetCurrentDisplay());
+        }
+        out = internal ? "1" : "0";
+        return true;
+    }
+    if (command == "is_internal_attached") {
+        std::vector<std::uint32_t> products;
+        out = probe.DdcReady() && TestSystemInfo::GetProductDisplays(probe, products) && !products.empty() ? "1" : "0";
+        return true;
+    }
+    if (command == "set_selected") {
+        out.clear();
+        const std::int32_t selected = aio_ != nullptr ? aio_->GetProductDisplay() : 0;
+        if (selected != 0) {
+            displays_->SetCurrentDisplay(static_cast<std::uint32_t>(selected));
+        }
+        return true;
+    }
+    return Display_VM::Call(command, argument, out);
+}
+
+void DisplayVM_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (sourceId == PluginIds::Displays && args != nullptr && args->name == "ConfigChanged") {
+        const DisplayProbe probe = DisplayProbe::FromProduct(product_);
+        const std::int32_t type = TestSystemInfo::GetActiveMonitorType(probe);
+        if (type != 6 && type != 7 && type != 10 && probe.ddcPlugin != nullptr && !probe.DdcReady()) {
+            return;
+        }
+    }
+    Display_VM::OnDataEvent(sourceId, args);
+}
+
+void DisplayVM_NorvikAIO::OnPluginState(std::uint32_t pluginId, std::int32_t state)
+{
+    if (pluginId != PluginIds::Ddc || state != DdcReadyState || displays_ == nullptr) {
+        return;
+    }
+    DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
+    PushConfigChanged(util);
+}
+
+} // namespace Lumira

@@ -1,0 +1,363 @@
+#include "Vistrel/ui/viewmodels/Display_VM.h"
+
+#include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/IDisplaySettings.h"
+#include "Vistrel/core/features/IDisplayTopology.h"
+#include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/partition/ScreenUtil.h"
+#include "Vistrel/ui/viewmodels/DisplayUtil.h"
+#include "Vistrel/ui/viewmodels/LeadingInteger.h"
+#include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include <optional>
+#include <utility>
+
+namespace Lumira {
+
+namespace {
+
+constexpr DWORD Rotated90 = 1;
+constexpr DWORD Rotated270 = 3;
+
+// "a<separator>b" as two numbers; nothing without the separator.
+std::optional<std::pair<std::int32_t, std::int32_t>> NumberPair(std::string_view text, char separator)
+{
+    const std::size_t at = text.find(separator);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::make_pair(LeadingInteger(text.substr(0, at)).value_or(0),
+                          LeadingInteger(text.substr(at + 1)).value_or(0));
+}
+
+// The numbers of "a,b,c,..." before the first `count` commas, and the rest.
+std::vector<std::string_view> Fields(std::string_view text, std::size_t count)
+{
+    std::vector<std::string_view> fields;
+    while (fields.size() + 1 < count) {
+        const std::size_t at = text.find(',');
+        if (at == std::string_view::npos) {
+            break;
+        }
+        fields.push_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+    fields.push_back(text);
+    return fields;
+}
+
+std::optional<std::uint32_t> Unsigned(std::string_view text)
+{
+    const auto value = LeadingInteger(text);
+    if (!value || *value < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*value);
+}
+
+std::string RatesText(const std::vector<std::uint32_t>& rates, std::vector<std::string>& texts)
+{
+    texts.clear();
+    for (std::uint32_t rate : rates) {
+        texts.push_back(std::to_string(rate));
+    }
+    return {};
+}
+
+std::string ModeJson(const DisplaySetting& mode)
+{
+    JsonValue json;
+    PageJson::AddInt(json, "width", mode.width);
+    PageJson::AddInt(json, "height", mode.height);
+    std::vector<std::uint32_t> rates;
+    mode.GetRefreshRates(rates);
+    std::vector<std::string> texts;
+    RatesText(rates, texts);
+    PageJson::AddTexts(json, "freqs", texts);
+    return PageJson::Text(json);
+}
+
+std::string Size(std::uint32_t width, std::uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+} // namespace
+
+Display_VM::Display_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(presenter), product_(product)
+{
+    SetName("display");
+    displays_ = PluginAs<IDisplay>(product, PluginIds::Displays);
+    topology_ = PluginAs<IDisplayTopology>(product, PluginIds::Displays);
+    settings_ = PluginAs<IDisplaySettings>(product, PluginIds::Displays);
+    if (product != nullptr) {
+        Listener().ListenTyped(product, PluginIds::Displays, static_cast<IDataEvent*>(this));
+    }
+}
+
+Display_VM::~Display_VM() { Listener().UnlistenAll(); }
+
+std::string Display_VM::DisplayNamesJson(DisplayUtil& util)
+{
+    JsonValue json("display.dispnames");
+    std::vector<std::string> names;
+    util.FillDisplayNames(names);
+    JsonHelper::AddValue(json, "value", displays_ != nullptr ? util.GetDisplayName(displays_->GetCurrentDisplay()) : "");
+    PageJson::AddTexts(json, "values", names);
+    return PageJson::Text(json);
+}
+
+std::string Display_VM::ScreenNamesJson(ScreenUtil& util)
+{
+    JsonValue json("display.screen_names");
+    std::string name;
+    std::vector<std::string> names;
+    if (displays_ != nullptr) {
+        util.GetScreenName(displays_->GetCurrentScreen(), name);
+    }
+    util.FillScreenNames(names);
+    JsonHelper::AddValue(json, "value", name);
+    PageJson::AddTexts(json, "values", names);
+    return PageJson::Text(json);
+}
+
+bool Display_VM::GetData(std::string_view key, std::string& out)
+{
+    if (displays_ == nullptr) {
+        return false;
+    }
+    const std::uint32_t control = displays_->GetCurrentDisplay();
+    DisplayInfo record;
+    if (!displays_->GetDisplayInfo(control, record)) {
+        record = DisplayInfo{};
+    }
+    JsonValue json("display." + std::string(key));
+    Platform::DEVMODEW current;
+    const bool haveCurrent = settings_ != nullptr && settings_->GetCurrentDisplayMode(control, current);
+    if (key == "is_pref_res") {
+        DWORD width = current.dmPelsWidth;
+        DWORD height = current.dmPelsHeight;
+        if (current.dmDisplayOrientation == Rotated90 || current.dmDisplayOrientation == Rotated270) {
+            std::swap(width, height);
+        }
+        const bool preferred = haveCurrent && static_cast<std::int32_t>(width) == record.nativeWidth &&
+                               static_cast<std::int32_t>(height) == record.nativeHeight;
+        PageJson::AddInt(json, "value", preferred ? 1 : 0);
+    } else if (key == "pref_res") {
+        PageJson::AddInt(json, "width", record.nativeWidth);
+        PageJson::AddInt(json, "height", record.nativeHeight);
+    } else if (key == "current_res") {
+        PageJson::AddInt(json, "width", haveCurrent ? current.dmPelsWidth : 0);
+        PageJson::AddInt(json, "height", haveCurrent ? current.dmPelsHeight : 0);
+    } else if (key == "desc" || key == "pnp" || key == "manu") {
+        JsonHelper::AddValue(json, "value",
+                             key == "desc" ? record.monitorName : key == "pnp" ? record.pnpId : record.manufacturer);
+    } else if (key == "is_digital") {
+        PageJson::AddInt(json, "value", record.videoInput != -1 ? 1 : 0);
+    } else if (key == "dispnames") {
+        DisplayUtil util(displays_);
+        out = DisplayNamesJson(util);
+        return true;
+    } else if (key == "screen_names") {
+        ScreenUtil util(displays_);
+        out = ScreenNamesJson(util);
+        return true;
+    } else if (key == "rotation") {
+        std::uint32_t rotation = 0;
+        if (topology_ != nullptr) {
+            static_cast<void>(topology_->GetRotation(0, rotation));
+        }
+        JsonHelper::AddValue(json, "values", std::to_string(rotation));
+    } else if (key == "hotkey_res" || key == "hotkey_freq") {
+        DisplayHotKey hotKey;
+        const bool known = settings_ != nullptr &&
+                           settings_->GetHotKey(key == "hotkey_res" ? IDisplaySettings::ResolutionHotKey
+                                                                    : IDisplaySettings::RefreshRateHotKey,
+                                                hotKey);
+        PageJson::AddInt(json, "mod", hotKey.modifiers);
+        PageJson::AddInt(json, "vk", hotKey.virtualKey);
+        PageJson::AddInt(json, "is_valid", known && hotKey.registered ? 1 : 0);
+        JsonHelper::AddValue(json, "hk_name", hotKey.name);
+    } else if (key == "setting" || key == "resolution" || key == "frequency") {
+        DisplaySetting mode;
+        std::vector<DisplaySetting> modes;
+        if (settings_ != nullptr) {
+            static_cast<void>(settings_->GetCurrentMode(control, mode));
+            static_cast<void>(settings_->GetModeList(control, modes));
+        }
+        std::uint32_t rate = haveCurrent ? current.dmDisplayFrequency : 0;
+        if (key == "setting") {
+            PageJson::AddInt(json, "width", mode.width);
+            PageJson::AddInt(json, "height", mode.height);
+            PageJson::AddInt(json, "freq", rate);
+            std::vector<std::string> texts;
+            for (const auto& entry : modes) {
+                texts.push_back(ModeJson(entry));
+            }
+            PageJson::AddRawArray(json, "values", texts);
+        } else if (key == "resolution") {
+            JsonHelper::AddValue(json, "value", Size(mode.width, mode.height));
+            std::vector<std::string> texts;
+            for (const auto& entry : modes) {
+                texts.push_back(Size(entry.width, entry.height));
+            }
+            PageJson::AddTexts(json, "values", texts);
+        } else {
+            PageJson::AddInt(json, "value", rate);
+            std::vector<std::uint32_t> rates;
+            for (const auto& entry : modes) {
+                if (entry.width == mode.width && entry.height == mode.height) {
+                    entry.GetRefreshRates(rates);
+                    break;
+                }
+            }
+            if (rates.empty()) {
+                rates.push_back(60);
+            }
+            std::vector<std::string> texts;
+            RatesText(rates, texts);
+            PageJson::AddTexts(json, "values", texts);
+        }
+    } else {
+        return true;
+    }
+    out = PageJson::Text(json);
+    return true;
+}
+
+bool Display_VM::SetData(std::string_view key, std::string_view value)
+{
+    if (displays_ == nullptr) {
+        return false;
+    }
+    if (key == "is_pref_res") {
+        if (LeadingInteger(value) == 1) {
+            static_cast<void>(displays_->SetNativeResolution(displays_->GetCurrentDisplay()));
+        }
+    } else if (key == "dispnames") {
+        DisplayUtil util(displays_);
+        displays_->SetCurrentDisplay(util.FindDisplayByName(value));
+    } else if (key == "screen_names") {
+        ScreenUtil util(displays_);
+        displays_->SetCurrentScreen(util.FindScreenByName(value));
+    } else if (key == "rotation") {
+        // Without its comma the value names no display and no rotation.
+        const auto pair = NumberPair(value, ',');
+        if (pair && topology_ != nullptr) {
+            static_cast<void>(topology_->SetRotation(static_cast<std::uint32_t>(pair->first),
+                                                     static_cast<std::uint32_t>(pair->second)));
+        }
+    } else if (key == "primary") {
+        if (topology_ != nullptr) {
+            static_cast<void>(topology_->SetPrimaryDisplay(static_cast<std::uint32_t>(LeadingInteger(value).value_or(0))));
+        }
+    } else if (key == "clone") {
+        if (topology_ != nullptr) {
+            static_cast<void>(topology_->SetCloneTopology());
+        }
+    } else if (key == "extend") {
+        if (topology_ != nullptr) {
+            static_cast<void>(topology_->SetExtendTopology());
+        }
+    } else if (key == "resolution") {
+        const auto pair = NumberPair(value, 'x');
+        if (!pair || pair->first <= 0 || pair->second <= 0 || settings_ == nullptr) {
+            return false;
+        }
+        static_cast<void>(settings_->ChangeModeAsync(displays_->GetCurrentDisplay(), pair->first, pair->second, 0));
+        return true;
+    } else if (key == "frequency") {
+        const auto rate = LeadingInteger(value);
+        if (!rate || *rate <= 0 || settings_ == nullptr) {
+            return false;
+        }
+        static_cast<void>(settings_->ChangeModeAsync(displays_->GetCurrentDisplay(), 0, 0, *rate));
+        return true;
+    }
+    return false;
+}
+
+bool Display_VM::Call(std::string_view command, std::string_view argument, std::string& out)
+{
+    out.clear();
+    if (command == "getinfo" && argument == "supported") {
+        out = "1";
+        return true;
+    }
+    if (displays_ == nullptr) {
+        return false;
+    }
+    if (command == "identify") {
+        static_cast<void>(displays_->ShowIdentification());
+        return true;
+    }
+    if (command == "set_pref_res") {
+        out = displays_->SetNativeResolution(displays_->GetCurrentDisplay()) ? "1" : "0";
+        return true;
+    }
+    if (command == "change_setting") {
+        const auto fields = Fields(argument, 3);
+        const auto width = fields.size() == 3 ? Unsigned(fields[0]) : std::nullopt;
+        const auto height = fields.size() == 3 ? Unsigned(fields[1]) : std::nullopt;
+        const auto rate = fields.size() == 3 ? Unsigned(fields[2]) : std::nullopt;
+        const bool changed = width && height && rate && settings_ != nullptr &&
+                             settings_->ChangeModeAsync(displays_->GetCurrentDisplay(), static_cast<std::int32_t>(*width),
+                                                        static_cast<std::int32_t>(*height),
+                                                        static_cast<std::int32_t>(*rate));
+        out = changed ? "1" : "0";
+        return true;
+    }
+    if (command == "set_hotkey") {
+        const auto fields = Fields(argument, 4);
+        const auto type = fields.size() == 4 ? Unsigned(fields[0]) : std::nullopt;
+        const auto modifiers = fields.size() == 4 ? Unsigned(fields[1]) : std::nullopt;
+        const auto key = fields.size() == 4 ? Unsigned(fields[2]) : std::nullopt;
+        const bool set = type && modifiers && key && fields[3].size() <= DisplayHotKey::MaxName + 1 &&
+                         settings_ != nullptr && settings_->SetHotKey(*type, *modifiers, *key, fields[3]);
+        out = set ? "1" : "0";
+        return true;
+    }
+    if (command == "getinfo") {
+        DisplayInfo record;
+        if (!displays_->GetDisplayInfo(displays_->GetCurrentDisplay(), record)) {
+            record = DisplayInfo{};
+        }
+        if (argument == "desc") {
+            out = record.monitorName;
+        } else if (argument == "pnp") {
+            out = record.pnpId;
+        } else if (argument == "manu") {
+            out = record.manufacturer;
+        } else if (argument == "is_digital") {
+            out = record.videoInput == -1 ? "0" : "1";
+        }
+        return true;
+    }
+    return false;
+}
+
+void Display_VM::PushConfigChanged(DisplayUtil& util)
+{
+    JsonValue json("evt.disp_config_changed");
+    PageJson::AddInt(json, "value", 1);
+    PageJson::UpdateData(Presenter(), PageJson::Text(json));
+    PageJson::UpdateData(Presenter(), DisplayNamesJson(util));
+}
+
+void Display_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (sourceId != PluginIds::Displays || args == nullptr) {
+        return;
+    }
+    const char* name = args->name == "control_disp_changed"     ? "evt.control_disp_changed"
+                       : args->name == "control_screen_changed" ? "evt.control_screen_changed"
+                       : args->name == "SettingChanged"         ? "evt.disp_setting_changed"
+                                                                : nullptr;
+    if (name != nullptr) {
+        JsonValue json(name);
+        PageJson::AddInt(json, "value", 1);
+        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+    } else if (args->name == "ConfigChanged") {
+        DisplayUtil util(displays_);
+        PushConfigChanged(util);
+    }
+}
+
+} // namespace Lumira
