@@ -53,6 +53,8 @@ bool IsMakerToolTitle(const std::string& title)
 
 DPPlugin_Vistrel::DPPlugin_Vistrel(IProduct* owner) : DesktopPartitonPlugin(owner) {}
 
+DPPlugin_Vistrel::~DPPlugin_Vistrel() { StopBeforeDestruction(); }
+
 void DPPlugin_Vistrel::SetMakerToolTitles(std::vector<std::string> titles)
 {
     MakerTitles& all = Titles();

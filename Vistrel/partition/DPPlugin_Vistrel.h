@@ -22,6 +22,7 @@ public:
     static constexpr std::int32_t EditHintTextId = 186;
 
     explicit DPPlugin_Vistrel(IProduct* owner);
+    ~DPPlugin_Vistrel() override;
 
     std::uint32_t GetFeatureFlags() override;
     bool IsEnabled() override;

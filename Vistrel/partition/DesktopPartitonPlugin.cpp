@@ -65,7 +65,9 @@ DesktopPartitonPlugin::DesktopPartitonPlugin(IProduct* owner)
     windowThread_->Start();
 }
 
-DesktopPartitonPlugin::~DesktopPartitonPlugin()
+DesktopPartitonPlugin::~DesktopPartitonPlugin() { StopBeforeDestruction(); }
+
+void DesktopPartitonPlugin::StopBeforeDestruction()
 {
     listener_.UnlistenAll();
     StopTracking();

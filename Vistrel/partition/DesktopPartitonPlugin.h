@@ -110,6 +110,10 @@ public:
     std::uint32_t ScreenOf(std::uint32_t display);
 
 protected:
+    // Stops the threads and windows while the whole object still stands; a
+    // derived plug-in calls it first in its own destructor, since the message
+    // and window threads call its overrides. A second call does nothing.
+    void StopBeforeDestruction();
     virtual void FirePartitionChanged(std::uint32_t display, std::int32_t layoutType);
     virtual void FireOnOff(bool enabled);
     // The start's second half, once the displays and service plug-ins are ready.
