@@ -27,6 +27,17 @@ bool JsonValue::ToString(std::string& out) const
     return true;
 }
 
+void JsonValue::AddInt(std::string_view entryName, std::int32_t value)
+{
+    AddItem("\"" + JsonHelper::Escape(entryName) + "\":" + std::to_string(value));
+}
+
+void JsonValue::AddIntList(std::string_view entryName, std::vector<std::int32_t>&& list)
+{
+    JsonHelper::AddStringList(*this, entryName, list);
+    list.clear();
+}
+
 namespace JsonHelper {
 
 std::string Escape(std::string_view text)

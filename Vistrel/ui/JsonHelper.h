@@ -21,6 +21,10 @@ public:
 
     const std::string& Name() const { return name_; }
     void AddItem(std::string item) { items_.push_back(std::move(item)); }
+    // "name":123; booleans go in as 1 and 0.
+    void AddInt(std::string_view entryName, std::int32_t value);
+    // "name":["-1","7"]; the list is taken over and left empty.
+    void AddIntList(std::string_view entryName, std::vector<std::int32_t>&& list);
     bool Empty() const { return items_.empty(); }
 
 private:
