@@ -301,7 +301,8 @@ TEST_F(OsdViewModelTest, ReadsGoThroughThePlugInOfTheSelectedDisplay)
     EXPECT_EQ(Get("osd.vcp999"), R"({"name":"osd.vcp999","disp":2,"supported":1,"value":0,"min":0,"max":1})");
     Select(Panel);
     EXPECT_EQ(Get("osd.vcp16"), R"({"name":"osd.vcp16","disp":1,"supported":1,"value":70,"min":0,"max":100})");
-    EXPECT_TRUE(ddc_->Reads().size() == 2u);
+    // The panel's read did not reach the DDC plug-in.
+    EXPECT_EQ(ddc_->Reads().size(), 2u);
     EXPECT_EQ(Get("osd.night_schedule_begin"), R"({"name":"ddc.night_schedule_begin","hour":22,"minute":30})");
     EXPECT_EQ(Get("osd.night_mode"), R"({"name":"ddc.night_mode","supported":1,"value":8,"values":["7","8"],"imp":1})");
     EXPECT_EQ(Get("osd.unknown"), "");

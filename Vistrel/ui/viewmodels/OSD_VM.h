@@ -66,8 +66,6 @@ public:
 
     // 0: the plug-ins' own default display.
     std::uint32_t SelectedDisplay() const { return selectedDisplay_.load(); }
-    // Kept for callers of the older name.
-    std::uint32_t DisplayIndex() const { return SelectedDisplay(); }
 
     // Pieces cut at ",", each a number; none when a piece is no number.
     static std::optional<std::vector<std::int32_t>> ParseIntList(std::string_view text);
