@@ -1,6 +1,6 @@
 // Command lines a script sends to the desktop driver's socket, in reads of
 // any size: every line the reader hands out is within its bound, every parsed
-// command's coordinates are in range, and running the lines on an empty
+// command's coordinates (or key) are in range, and running the lines on an empty
 // desktop answers one line each.
 #include "Platform/desktop/DriverCommands.h"
 #include "fuzz/support/FuzzInput.h"
@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto command = ParseCommand(line.text)) {
             if (command->x < -MaxCoordinate || command->x > MaxCoordinate || command->y < -MaxCoordinate ||
                 command->y > MaxCoordinate)
+                std::abort();
+            if (command->verb == Command::Verb::Key && (command->x < 1 || command->x > 254))
                 std::abort();
         }
         const std::string answer = RunLine(line, {});

@@ -8,13 +8,36 @@
 #include <mutex>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace Platform {
 
 namespace {
 
-std::mutex g_snapshotMutex; // guards the two below
+// Which desktop.json a snapshot came from: every write replaces the file, so
+// another process's change shows as another file.
+struct FileIdentity {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::filesystem::path& file)
+{
+    struct stat info{};
+    if (::stat(file.c_str(), &info) != 0) {
+        return {};
+    }
+    return {true, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+std::mutex g_snapshotMutex; // guards the three below
 std::shared_ptr<const VirtualDesktop> g_desktop;
 std::filesystem::path g_desktopRoot;
+FileIdentity g_desktopFile;
 
 std::mutex g_updateMutex;   // one change at a time, so no change is lost
 constexpr const char* kFileLockName = "norvik-desktop.json";
@@ -42,10 +65,21 @@ std::filesystem::path DesktopFilePath() { return StateRoot() / "desktop.json"; }
 std::shared_ptr<const VirtualDesktop> CurrentDesktop()
 {
     const std::filesystem::path root = StateRoot();
+    const std::filesystem::path file = root / "desktop.json";
     std::lock_guard lock(g_snapshotMutex);
     if (!g_desktop || g_desktopRoot != root) {
-        g_desktop = ReadDesktop(root / "desktop.json");
+        g_desktopFile = IdentityOf(file);
+        g_desktop = ReadDesktop(file);
         g_desktopRoot = root;
+        return g_desktop;
+    }
+    // Another process of the root moved a window: its file replaced ours.
+    if (const FileIdentity now = IdentityOf(file); now.exists && now != g_desktopFile) {
+        std::string error;
+        if (auto desktop = VirtualDesktop::Load(file, &error)) {
+            g_desktop = std::make_shared<const VirtualDesktop>(std::move(*desktop));
+        }
+        g_desktopFile = now;
     }
     return g_desktop;
 }
@@ -59,6 +93,7 @@ bool SetCurrentDesktop(VirtualDesktop desktop)
         std::lock_guard lock(g_snapshotMutex);
         g_desktop = snapshot;
         g_desktopRoot = root;
+        g_desktopFile = IdentityOf(root / "desktop.json");
     }
     if (!saved) {
         OutputDebugText("desktop: cannot write " + (root / "desktop.json").string());
@@ -93,6 +128,7 @@ void ResetCurrentDesktop()
     std::lock_guard lock(g_snapshotMutex);
     g_desktop.reset();
     g_desktopRoot.clear();
+    g_desktopFile = {};
 }
 
 } // namespace Platform

@@ -16,8 +16,10 @@ namespace Platform {
 // <StateRoot()>/desktop.json
 std::filesystem::path DesktopFilePath();
 
-// Read once per state root; a file that is not a desktop is reported on the
-// debug output and an empty desktop is served instead.
+// Read once per state root, and again whenever another process has replaced
+// the file; a first file that is not a desktop is reported on the debug
+// output and an empty desktop is served instead, a later one leaves the last
+// desktop served.
 std::shared_ptr<const VirtualDesktop> CurrentDesktop();
 
 // Serves `desktop` from now on and writes it to desktop.json. False when the

@@ -3,7 +3,9 @@
 #include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/CurrentDesktop.h"
+#include "Platform/desktop/KeyNames.h"
 #include "Platform/desktop/KeyState.h"
+#include "Platform/desktop/SharedWindows.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
@@ -272,6 +274,29 @@ Outcome Click(int x, int y)
     }
     (void)Release(x, y);
     return pressed;
+}
+
+Outcome Key(int virtualKey)
+{
+    DriverState& s = State();
+    std::lock_guard lock(s.mutex);
+    HWND front = GetForegroundWindow();
+    if (virtualKey < 1 || virtualKey > 254) {
+        return {Hit::Refused, nullptr};
+    }
+    if (front == nullptr || DesktopDetail::IsVirtualHandle(front) || IsSharedWindowHandle(front) ||
+        !IsWindow(front)) {
+        return {Hit::Nothing, front}; // another application's keyboard input
+    }
+    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC));
+    const LPARAM down = 1 | (scan << 16);
+    // Key-up: previous state down (bit 30), transition (bit 31).
+    const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    SetAsyncKeyDown(virtualKey, true);
+    (void)PostMessage(front, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), down);
+    (void)PostMessage(front, WM_KEYUP, static_cast<WPARAM>(virtualKey), up);
+    SetAsyncKeyDown(virtualKey, false);
+    return {Hit::OwnWindow, front};
 }
 
 const char* HitName(Hit hit)

@@ -7,7 +7,10 @@
 // press on one of this process's windows posts WM_LBUTTONDOWN to it and the
 // release WM_LBUTTONUP to ours under the cursor (client coordinates). The
 // cursor follows every call and VK_LBUTTON reads as down from press to
-// release. Calls come from any thread, one at a time.
+// release. A key goes where the system sends keyboard input, to the
+// foreground window: when it is one of this process's, it gets WM_KEYDOWN
+// and WM_KEYUP posted, the key reading as down through GetAsyncKeyState
+// from the one to the other. Calls come from any thread, one at a time.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -34,6 +37,10 @@ Outcome Move(int x, int y);
 Outcome Release(int x, int y);
 // A press and a release at the same place.
 Outcome Click(int x, int y);
+
+// A virtual key (1 to 254) pressed and let go; the foreground window when
+// it is ours (OwnWindow), else Nothing with whatever window is in front.
+Outcome Key(int virtualKey);
 
 // "nothing", "window", "caption", "border" or "refused".
 const char* HitName(Hit hit);

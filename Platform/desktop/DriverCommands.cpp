@@ -38,6 +38,41 @@ std::optional<int> Coordinate(std::string_view word)
     return value;
 }
 
+std::optional<int> VirtualKey(std::string_view word)
+{
+    static constexpr std::array<std::pair<std::string_view, int>, 7> Names{{
+        {"esc", 0x1B}, {"escape", 0x1B}, {"enter", 0x0D}, {"return", 0x0D},
+        {"tab", 0x09}, {"space", 0x20}, {"backspace", 0x08},
+    }};
+    if (word.size() == 1) {
+        const char c = word.front();
+        if (c >= 'a' && c <= 'z') {
+            return c - 'a' + 'A';
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            return c; // letters and digits are their own virtual keys
+        }
+    }
+    if (!word.empty() && word.front() >= '0' && word.front() <= '9') {
+        int value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error == std::errc() && end == word.data() + word.size() && value >= 1 && value <= 254) {
+            return value;
+        }
+        return std::nullopt;
+    }
+    std::string lower(word.substr(0, 16));
+    for (char& c : lower) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (const auto& [name, key] : Names) {
+        if (word.size() == name.size() && lower == name) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string HandleText(HWND hwnd)
 {
     std::array<char, 32> text{};
@@ -52,6 +87,12 @@ std::optional<Command> ParseCommand(std::string_view line)
     const std::vector<std::string_view> words = Words(line);
     if (words.size() == 1 && words[0] == "picture") {
         return Command{Command::Verb::Picture, 0, 0};
+    }
+    if (words.size() == 2 && words[0] == "key") {
+        if (const auto key = VirtualKey(words[1])) {
+            return Command{Command::Verb::Key, *key, 0};
+        }
+        return std::nullopt;
     }
     if (words.size() != 3) {
         return std::nullopt;
@@ -125,6 +166,9 @@ std::string RunLine(const LineReader::Line& line, const PictureWriter& pictures)
     case Command::Verb::Click:
         outcome = Click(command->x, command->y);
         break;
+    case Command::Verb::Key:
+        outcome = Key(command->x);
+        break;
     case Command::Verb::Picture:
         return "ok pictures " + std::to_string(pictures ? pictures() : 0);
     }
@@ -132,6 +176,9 @@ std::string RunLine(const LineReader::Line& line, const PictureWriter& pictures)
         (void)pictures();
     }
     if (outcome.hit == Hit::Refused) {
+        if (command->verb == Command::Verb::Key) {
+            return "error not a key";
+        }
         return command->verb == Command::Verb::Press ? "error pressed already" : "error not pressed";
     }
     return std::string("ok ") + HitName(outcome.hit) + " " + HandleText(outcome.window);

@@ -1,7 +1,10 @@
 // The desktop driver's command lines, as scripts send them to its socket:
-// "press X Y", "move X Y", "release X Y", "click X Y" and "picture", each
-// answered by one line: "ok <hit> <window>" ("ok pictures <count>" for
-// "picture"), or "error <reason>". Lines come from outside the process: a
+// "press X Y", "move X Y", "release X Y", "click X Y", "key K" and
+// "picture", each answered by one line: "ok <hit> <window>" ("ok pictures
+// <count>" for "picture"), or "error <reason>". K is a key's name ("Esc",
+// "Enter", "Tab", "Space", "Backspace", a letter or a digit, any case) or a
+// virtual-key code in decimal, 1 to 254, of two digits or more ("key 7" is
+// the digit 7). Lines come from outside the process: a
 // line is at most MaxLineBytes long (a longer one is cut off and refused as
 // a whole), numbers are plain decimal integers within the coordinate range.
 #pragma once
@@ -20,9 +23,9 @@ inline constexpr std::size_t MaxLineBytes = 64;
 inline constexpr int MaxCoordinate = 32767;
 
 struct Command {
-    enum class Verb { Press, Move, Release, Click, Picture };
+    enum class Verb { Press, Move, Release, Click, Key, Picture };
     Verb verb = Verb::Picture;
-    int x = 0;
+    int x = 0; // the virtual key for Key
     int y = 0;
 };
 

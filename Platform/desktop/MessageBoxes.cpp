@@ -1,5 +1,6 @@
 #include "Platform/desktop/MessageBoxes.h"
 
+#include "Platform/core/Environment.h"
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -20,9 +21,34 @@ constexpr std::size_t MaxShownBoxes = 1000;
 // A text or caption longer than this is cut; no box shows more.
 constexpr std::size_t MaxBoxTextUnits = 4096;
 
+// At most this many answers are taken from the environment.
+constexpr std::size_t MaxEnvironmentAnswers = 64;
+
+// NORVIK_MESSAGE_BOX_ANSWERS: button ids (1 to 7) separated by commas; the
+// list stops at the first word that is none.
+std::deque<int> EnvironmentAnswers()
+{
+    std::deque<int> answers;
+    const auto text = GetEnvironmentVariable(MessageBoxAnswersVariable);
+    if (!text) {
+        return answers;
+    }
+    std::size_t start = 0;
+    while (start <= text->size() && answers.size() < MaxEnvironmentAnswers) {
+        const std::size_t end = std::min(text->find(',', start), text->size());
+        const std::string word = text->substr(start, end - start);
+        if (word.size() != 1 || word[0] < '1' || word[0] > '7') {
+            break;
+        }
+        answers.push_back(word[0] - '0');
+        start = end + 1;
+    }
+    return answers;
+}
+
 struct MessageBoxState {
     std::mutex mutex;
-    std::deque<int> scripted;
+    std::deque<int> scripted = EnvironmentAnswers();
     std::deque<ShownMessageBox> shown;
 };
 
@@ -31,7 +57,7 @@ MessageBoxState& State()
     static MessageBoxState state;
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(state.mutex);
-        state.scripted.clear();
+        state.scripted = EnvironmentAnswers();
         state.shown.clear();
     }), true);
     (void)registered;

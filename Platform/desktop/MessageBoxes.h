@@ -1,7 +1,8 @@
 // MessageBoxW, scripted: nobody is there to press a button, so each box is
 // recorded (owner, text, caption, type) and answered at once with the next
 // answer a test scripted, or, with none left, the box's default button (what
-// Enter would press).
+// Enter would press). A process started by a test takes its first answers
+// from NORVIK_MESSAGE_BOX_ANSWERS ("2,1": Cancel, then OK).
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -38,7 +39,9 @@ namespace Platform {
 // ERROR_INVALID_PARAMETER for a button set that does not exist.
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 
-// Answers for the next boxes, in order. One that is not a button of its box
+inline constexpr const char* MessageBoxAnswersVariable = "NORVIK_MESSAGE_BOX_ANSWERS";
+
+// Answers for the next boxes, in order (in place of any left). One that is not a button of its box
 // is passed over for the default button.
 void ScriptMessageBoxAnswers(std::vector<int> answers);
 

@@ -240,6 +240,15 @@ static BOOL IsShownAs(HWND hwnd, UINT showCmd, DWORD style)
     return window && (window->style & style) != 0 ? TRUE : FALSE;
 }
 
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD)
+{
+    if (rect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL IsIconic(HWND hwnd) { return IsShownAs(hwnd, SW_SHOWMINIMIZED, WS_MINIMIZE); }
 
 BOOL IsZoomed(HWND hwnd) { return IsShownAs(hwnd, SW_SHOWMAXIMIZED, WS_MAXIMIZE); }

@@ -35,6 +35,9 @@ namespace Platform {
 // FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that is gone.
 // HWND_TOPMOST and HWND_NOTOPMOST set or clear WS_EX_TOPMOST unless SWP_NOZORDER.
 [[nodiscard]] BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// The window rectangle for a client rectangle. Windows here draw no frame, so
+// the two are the same whatever the styles; FALSE for a null rectangle.
+[[nodiscard]] BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 
 // The normal rectangle (workspace coordinates, which start at the work area
 // of its monitor; screen coordinates for a WS_EX_TOOLWINDOW window) becomes

@@ -3,6 +3,8 @@
 #include "Platform/core/LastError.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/DesktopErrors.h"
+#include "Platform/desktop/DpiAwareness.h"
+#include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/gdiplus/detail/GdiObjectTable.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -240,6 +242,15 @@ int GetDeviceCaps(HDC dc, int index)
         if (table.dcs.count(dc) == 0) {
             return 0;
         }
+    }
+    if (index == LOGPIXELSX || index == LOGPIXELSY) {
+        UINT x = 96;
+        UINT y = 96;
+        const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        if (GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &x, &y) != S_OK) {
+            return 96;
+        }
+        return static_cast<int>(index == LOGPIXELSX ? x : y);
     }
     const RECT desktop = PrimaryDesktop();
     return index == HORZRES ? desktop.right - desktop.left : index == VERTRES ? desktop.bottom - desktop.top : 0;

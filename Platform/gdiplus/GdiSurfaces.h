@@ -13,6 +13,9 @@
 
 inline constexpr int HORZRES = 8;
 inline constexpr int VERTRES = 10;
+// Logical pixels per inch: the primary monitor's DPI.
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
 
 namespace Platform {
 

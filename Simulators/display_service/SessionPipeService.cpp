@@ -16,6 +16,8 @@
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowPosition.h"
 
+#include <array>
+#include <cstdio>
 #include <limits>
 
 namespace Simulators::DisplayService {
@@ -72,6 +74,36 @@ void SessionPipeService::SetHelperWindow(bool on)
                                        nullptr, nullptr);
 }
 
+void SessionPipeService::SetLogSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(mutex_);
+    log_ = std::move(sink);
+}
+
+std::string SessionPipeService::WindowOperationLine(std::span<const std::uint8_t> record)
+{
+    static constexpr std::array<const char*, 5> Names{"", "SetWindowPos", "SetWindowPlacement", "RestoreWindow",
+                                                      "PostWindowMessage"};
+    const Lumira::PipeRecordView view(record);
+    const std::uint32_t code = view.Code();
+    if (code < 1 || code >= Names.size()) {
+        return {};
+    }
+    const auto handle = static_cast<std::uintptr_t>(view.Get(Lumira::SessionPipe::Window));
+    std::array<char, 160> line{};
+    std::snprintf(line.data(), line.size(), "session %s of 0x%lx answered %u", Names[code],
+                  static_cast<unsigned long>(handle), static_cast<unsigned>(view.Status()));
+    std::string text = line.data();
+    RECT rect{};
+    if (code != Lumira::SessionPipe::PostWindowMessage && view.Status() == 1 &&
+        Platform::GetWindowRect(reinterpret_cast<HWND>(handle), &rect)) {
+        std::snprintf(line.data(), line.size(), " (now {%ld, %ld, %ld, %ld})", static_cast<long>(rect.left),
+                      static_cast<long>(rect.top), static_cast<long>(rect.right), static_cast<long>(rect.bottom));
+        text += line.data();
+    }
+    return text;
+}
+
 void SessionPipeService::Serve()
 {
     while (auto connection = server_->Accept(Platform::kPipeWaitForever)) {
@@ -86,10 +118,17 @@ void SessionPipeService::Serve()
             if (Lumira::PipeRecordView(record).Get(Lumira::PipeRecordHead::Size) != size) {
                 continue; // not a session record: dropped unanswered
             }
+            std::function<void(const std::string&)> log;
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(record);
                 Answer(record, knobs_, windows_);
+                log = log_;
+            }
+            if (log) {
+                if (const std::string line = WindowOperationLine(record); !line.empty()) {
+                    log(line);
+                }
             }
             const auto answer = Lumira::PipeMessage::Encode(record);
             if (!answer.empty()) {

@@ -13,9 +13,11 @@
 #include "Platform/pipes/NamedPipeServer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,10 @@ public:
     // if anyone sends it any.
     void SetHelperWindow(bool on);
 
+    // Each window operation carried out (1 to 4) as one line, e.g.
+    // "session SetWindowPos of 0x60000018 answered 1 (now {1275, 0, 1927, 1167})".
+    void SetLogSink(std::function<void(const std::string&)> sink);
+
     // The records received, as they came.
     std::vector<std::vector<std::uint8_t>> Requests() const;
 
@@ -61,6 +67,8 @@ public:
     // One request record in, answered in place; the notify requests change `windows`.
     static void Answer(std::span<std::uint8_t> record, const SessionKnobs& knobs, NotifyWindows& windows);
     static void Answer(std::span<std::uint8_t> record);
+    // The log line of an answered record: empty for all but the window operations.
+    static std::string WindowOperationLine(std::span<const std::uint8_t> record);
 
 private:
     void Serve();
@@ -69,6 +77,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> requests_;
+    std::function<void(const std::string&)> log_;
     SessionKnobs knobs_;
     NotifyWindows windows_;
     HWND helper_ = nullptr;

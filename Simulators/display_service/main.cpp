@@ -63,6 +63,7 @@ int main(int argc, char** argv)
         }
     }
     dravik.SetLogSink(log);
+    session.SetLogSink(log);
     if (!service.Start() || !dravik.Start() || !scaler.Start() || !session.Start()) {
         std::cerr << "norvik-display-service-sim: cannot register the services or serve their pipes" << std::endl;
         return 1;

@@ -10,29 +10,12 @@
 
 namespace Lumira {
 
-void HtmlDlgZoomHelper::Zoom(std::int32_t percent)
-{
-    percent_ = percent;
-    if (gui_ != nullptr) {
-        gui_->Zoom(percent);
-    }
-}
-
-void HtmlDlgZoomHelper::Resize(std::int32_t width, std::int32_t height)
-{
-    if (gui_ == nullptr) {
-        return;
-    }
-    // Only our own window is resized; one that is gone needs no size.
-    static_cast<void>(Platform::SetWindowPos(gui_->GetHwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
-}
-
 HtmlPresenter::~HtmlPresenter() { ClearViewModels(); }
 
 bool HtmlPresenter::GetValue(std::string_view name, std::string& out)
 {
     if (name == "zoom") {
-        out = std::to_string(zoom_ ? zoom_->Percent() : 100);
+        out = std::to_string(zoom_ ? zoom_->GetZoom() : 100);
         return true;
     }
     if (name == "dpi") {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vistrel/ui/Cookies.h"
+#include "Vistrel/ui/HtmlDlgZoomHelper.h"
 #include "Vistrel/ui/IGui.h"
 #include "Vistrel/ui/ViewModelBase.h"
 
@@ -14,25 +15,6 @@
 #include <string>
 
 namespace Lumira {
-
-class HtmlDlgZoomHelper {
-public:
-    explicit HtmlDlgZoomHelper(IGui* gui) : gui_(gui) {}
-    virtual ~HtmlDlgZoomHelper() = default;
-
-    // The current zoom on a new page.
-    void Apply() { Zoom(percent_); }
-    void SetZoom(std::int32_t percent) { Zoom(percent); }
-    std::int32_t Percent() const { return percent_; }
-    // Resizes the host window.
-    void Resize(std::int32_t width, std::int32_t height);
-
-private:
-    void Zoom(std::int32_t percent);
-
-    IGui* gui_;
-    std::int32_t percent_ = 100;
-};
 
 class HtmlPresenter {
 public:

@@ -178,5 +178,42 @@ TEST_F(DesktopDriverTest, AClickOnOurWindowReachesItsProcedureInClientCoordinate
     DestroyWindow(own);
 }
 
+TEST_F(DesktopDriverTest, AKeyGoesToOurForegroundWindowAsADownThenAnUpAndNotToAnotherApplicationsWindow)
+{
+    RegisterClassWith("KeyTarget");
+    HWND own = CreateWindowEx(WS_EX_TOPMOST, "KeyTarget", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                              nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(SetWindowPos(own, HWND_TOPMOST, 0, 0, 100, 100, SWP_SHOWWINDOW));
+    ASSERT_TRUE(SetForegroundWindow(own));
+
+    const Driver::Outcome pressed = Driver::Key(0x1B);
+    EXPECT_EQ(pressed.hit, Driver::Hit::OwnWindow);
+    EXPECT_EQ(pressed.window, own);
+    EXPECT_EQ(static_cast<unsigned short>(GetAsyncKeyState(0x1B)) & 0x8000u, 0u) << "let go again";
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&message);
+    }
+    const auto down = ReceivedOf(WM_KEYDOWN);
+    const auto up = ReceivedOf(WM_KEYUP);
+    ASSERT_EQ(down.size(), 1u);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(down[0].hwnd, own);
+    EXPECT_EQ(down[0].wParam, WPARAM{0x1B});
+    EXPECT_EQ(down[0].lParam, LPARAM{0x00010001}) << "one press of scan code 1";
+    EXPECT_EQ(static_cast<std::uint32_t>(up[0].lParam), 0xC0010001u) << "was down, now up";
+    DestroyWindow(own);
+
+    ASSERT_TRUE(SetForegroundWindow(notepad_));
+    EXPECT_EQ(Driver::Key('A').hit, Driver::Hit::Nothing) << "Notepad's input, not ours";
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&message);
+    }
+    EXPECT_EQ(ReceivedOf(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(Driver::Key(0).hit, Driver::Hit::Refused);
+    EXPECT_EQ(Driver::Key(255).hit, Driver::Hit::Refused);
+}
+
 } // namespace
 } // namespace DesktopTests

@@ -29,9 +29,26 @@ TEST(DriverCommandLines, OnlyWellFormedCommandsWithCoordinatesInRangeParse)
         {"press 1x 20", false},    {"press +1 2", false},        {"press 32768 0", false},
         {"press 0 -32768", false}, {"press 99999999999 0", false}, {"picture 1 2", false},
         {"press\t10 20", false},   {"drag 1 2", false},
+        {"key Esc", true},         {"key escape", true},         {"key ENTER", true},
+        {"key a", true},           {"key Z", true},              {"key 7", true},
+        {"key 254", true},         {"key 255", false},           {"key 00", false},
+        {"key 013", true},         {"key -1", false},            {"key", false},
+        {"key Esc Esc", false},    {"key ", false},              {"key ab", false},
+        {"key Escapeeeeeeeeeeeeeeeeee", false},                  {"key é", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCommand(c.line).has_value(), c.parses) << '"' << c.line << '"';
+    }
+    struct Key {
+        const char* line;
+        int vk;
+    };
+    for (const Key& k : {Key{"key Esc", 0x1B}, Key{"key Return", 0x0D}, Key{"key q", 'Q'}, Key{"key 9", '9'},
+                         Key{"key 112", 112}, Key{"key space", 0x20}}) {
+        const auto key = ParseCommand(k.line);
+        ASSERT_TRUE(key) << k.line;
+        EXPECT_EQ(key->verb, Command::Verb::Key);
+        EXPECT_EQ(key->x, k.vk) << k.line;
     }
     const auto move = ParseCommand("move -5 7");
     ASSERT_TRUE(move);

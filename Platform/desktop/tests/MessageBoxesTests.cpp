@@ -2,9 +2,12 @@
 
 #include "DesktopTestSupport.h"
 #include "Platform/core/LastError.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/DesktopErrors.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace Platform {
 namespace {
@@ -43,6 +46,34 @@ TEST_F(MessageBoxesTest, ScriptedAnswersComeInOrderThenTheDefaultButton)
     EXPECT_EQ(shown[0].caption, "Customize Desktop Partiton");
     EXPECT_EQ(shown[3].type, MB_OKCANCEL | MB_DEFBUTTON2);
     EXPECT_EQ(shown[3].answer, IDCANCEL);
+}
+
+TEST_F(MessageBoxesTest, AProcessStartedByATestTakesItsFirstAnswersFromTheEnvironment)
+{
+    struct Case {
+        const char* value;
+        std::vector<int> answers; // to three MB_OKCANCEL | MB_DEFBUTTON2 boxes
+    };
+    const Case cases[] = {
+        {"1,2,1", {IDOK, IDCANCEL, IDOK}},
+        {"1", {IDOK, IDCANCEL, IDCANCEL}},
+        {"1,x,1", {IDOK, IDCANCEL, IDCANCEL}}, // the list stops at what is no button
+        {"11", {IDCANCEL, IDCANCEL, IDCANCEL}},
+        {"", {IDCANCEL, IDCANCEL, IDCANCEL}},
+        {"6,1", {IDCANCEL, IDOK, IDCANCEL}}, // IDYES is no button of the box
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::setenv(MessageBoxAnswersVariable, c.value, 1), 0);
+        ResetProcessState();
+        std::vector<int> answers;
+        for (int i = 0; i < 3; ++i) {
+            answers.push_back(MessageBoxW(nullptr, u"Leave?", u"Editor", MB_OKCANCEL | MB_DEFBUTTON2));
+        }
+        EXPECT_EQ(answers, c.answers) << '"' << c.value << '"';
+    }
+    ::unsetenv(MessageBoxAnswersVariable);
+    ResetProcessState();
+    EXPECT_EQ(MessageBoxW(nullptr, u"Leave?", u"Editor", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
 }
 
 TEST_F(MessageBoxesTest, AGoneOwnerOrAnUnknownButtonSetShowsNothing)

@@ -140,5 +140,24 @@ TEST_F(VirtualDesktopFileTest, AChangeKeepsWhatAnotherProcessWroteMeanwhile)
     EXPECT_EQ(now->windows[1].rect, (RECT{500, 500, 510, 510}));
 }
 
+TEST_F(VirtualDesktopFileTest, AWindowAnotherProcessMovedIsSeenAtTheNextReadAndADamagedFileKeepsTheLastDesktop)
+{
+    VirtualDesktop desktop;
+    const std::uintptr_t handle =
+        Simulators::AddWindow(desktop, "One", "one", WS_VISIBLE, RECT{0, 0, 10, 10}, 5).handle;
+    ASSERT_TRUE(SetCurrentDesktop(desktop));
+    const auto held = CurrentDesktop();
+
+    // Another process of the root (the display service) places the window.
+    VirtualDesktop theirs = desktop;
+    theirs.FindWindow(handle)->rect = RECT{1280, 0, 1920, 1160};
+    ASSERT_TRUE(theirs.Save(DesktopFilePath()));
+    EXPECT_EQ(CurrentDesktop()->FindWindow(handle)->rect, (RECT{1280, 0, 1920, 1160}));
+    EXPECT_EQ(held->FindWindow(handle)->rect, (RECT{0, 0, 10, 10})) << "a snapshot held stays as it was";
+
+    Write("{ not a desktop"); // as a writer of no atomic replace leaves it half way
+    EXPECT_EQ(CurrentDesktop()->FindWindow(handle)->rect, (RECT{1280, 0, 1920, 1160}));
+}
+
 } // namespace
 } // namespace Platform

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Simulators::DisplayService {
@@ -89,6 +91,34 @@ TEST_F(SessionWindowRequestsTest, TheWindowOperationsMoveOtherApplicationsWindow
     auto post = Record(PostWindowMessage, notepad_);
     Lumira::PipeRecord(post).Set(Message, WM_CLOSE);
     EXPECT_EQ(Answered(post), 1u);
+}
+
+TEST_F(SessionWindowRequestsTest, EachWindowOperationIsLoggedWithItsAnswerAndWhereTheWindowIsNow)
+{
+    const auto text = [](const char* format, std::uintptr_t handle) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, static_cast<unsigned long>(handle));
+        return std::string(line);
+    };
+    auto move = Record(SetWindowPos, notepad_);
+    Lumira::PipeRecord(move).Set(X, 1275);
+    Lumira::PipeRecord(move).Set(Y, 0);
+    Lumira::PipeRecord(move).Set(Width, 652);
+    Lumira::PipeRecord(move).Set(Height, 1167);
+    Lumira::PipeRecord(move).Set(PositionFlags, SWP_NOZORDER);
+    SessionPipeService::Answer(move);
+    EXPECT_EQ(SessionPipeService::WindowOperationLine(move),
+              text("session SetWindowPos of 0x%lx answered 1 (now {1275, 0, 1927, 1167})",
+                   reinterpret_cast<std::uintptr_t>(notepad_)));
+
+    const std::uintptr_t absent = Platform::kVirtualWindowEnd - 1;
+    auto gone = Record(RestoreWindow, Handle(absent));
+    SessionPipeService::Answer(gone);
+    EXPECT_EQ(SessionPipeService::WindowOperationLine(gone), text("session RestoreWindow of 0x%lx answered 0", absent));
+
+    auto key = Record(AsyncKeyState, notepad_);
+    SessionPipeService::Answer(key);
+    EXPECT_EQ(SessionPipeService::WindowOperationLine(key), "") << "not a window operation";
 }
 
 TEST_F(SessionWindowRequestsTest, AWindowThatIsNotThereOrAValueOutOfRangeIsRefusedAndChangesNothing)

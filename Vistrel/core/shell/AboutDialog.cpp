@@ -10,11 +10,13 @@
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/Links.h"
+#include "Vistrel/ui/PageGestures.h"
 #include "Vistrel/ui/PageHooks.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Timers.h"
+#include "Platform/desktop/TouchInput.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -246,8 +248,8 @@ bool About::PreTranslateMessage(MSG& message)
         End(1);
         return true;
     }
-    if (message.message == 0x0119) {
-        message.message = WM_NULL;
+    // Zooming gestures would bypass the zoom helper; a pan still scrolls.
+    if (message.message == WM_GESTURE && SwallowPageGesture(message.lParam)) {
         return true;
     }
     if (message.message == 0x020A && (message.wParam & 0x0008) != 0) {

@@ -7,6 +7,7 @@
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/DpiApi.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
+#include "Vistrel/ui/viewmodels/DefaultVM.h"
 #include "Vistrel/ui/viewmodels/OSD_VM.h"
 #include "Vistrel/ui/viewmodels/Volume_VM.h"
 #include "Vistrel/ui/viewmodels/WmiBrightness_VM.h"
@@ -64,8 +65,8 @@ void Presenter_NorvikAIO::Call(std::string_view key, std::string_view value)
 void Presenter_NorvikAIO::CreateViewModels()
 {
     ClearViewModels();
-    AddViewModel("default", std::make_unique<EmptyViewModel>(this, "default"));
     IProduct* product = GetProduct();
+    AddViewModel("default", std::make_unique<DefaultVM>(this, product));
     AddViewModel("wmibrightness",
                  std::make_unique<WmiBrightness_VM>(PluginAs<IWmiBrightness>(product, PluginIds::WmiBrightness)));
     AddViewModel("volume", std::make_unique<Volume_VM>(PluginAs<IMasterVolume>(product, PluginIds::Volume),
@@ -85,7 +86,11 @@ std::unique_ptr<Presenter_NorvikAIO> CreatePresenter(IGui* host)
     if (DpiApi::GetDpiForMonitor() == nullptr) {
         DpiApi::Load();
     }
-    presenter->SetZoomHelper(std::make_unique<HtmlDlgZoomHelper>(host));
+    auto zoom = std::make_unique<HtmlDlgZoomHelper>(host);
+    if (host != nullptr && host->GetHwnd() != nullptr) {
+        zoom->Init(host->GetHwnd());
+    }
+    presenter->SetZoomHelper(std::move(zoom));
     return presenter;
 }
 

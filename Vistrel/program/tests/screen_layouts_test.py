@@ -83,8 +83,9 @@ def runs(row, colour):
 class Run:
     """The machine simulator and vistrel on a fresh state root."""
 
-    def __init__(self, vistrel, machine, extension, art, source):
+    def __init__(self, vistrel, machine, extension, art, source, daemons=()):
         self.vistrel, self.machine, self.extension, self.art, self.source = vistrel, machine, extension, art, source
+        self.daemons = daemons  # started after the machine, each once it says "ready"
         self.root = tempfile.TemporaryDirectory()
         self.env = dict(os.environ, NORVIK_PLATFORM_ROOT=self.root.name)
         self.processes = []
@@ -92,6 +93,8 @@ class Run:
     def start(self):
         machine = self.spawn(self.machine, "--product-adapter")
         assert machine.stdout.readline().strip() == "ready", "the machine simulator did not start"
+        for daemon in self.daemons:
+            assert self.spawn(daemon).stdout.readline().strip() == "ready", daemon + " did not start"
         program = os.path.join(self.root.name, "drive_c/Program Files/Norvik Vistrel")
         html, images = os.path.join(program, "ui/html"), os.path.join(program, "ui/common/img")
         os.makedirs(html)
@@ -180,6 +183,22 @@ def choose_text(driver, text):
     wait_until(driver, found, lambda d: "%r in %r" % (text, d.find_element(By.ID, "menu").text))[0].click()
 
 
+def enable_layouts(driver):
+    """The tray menu's "Enable Screen Layouts"; the menu opened again shows the displays' layouts."""
+    open_menu(driver)
+    choose_text(driver, "Enable Screen Layouts")
+    open_menu(driver)
+    wait_until(driver, lambda d: any(row.text.startswith("1 - ") for row in
+                                     d.find_elements(By.CSS_SELECTOR, "#menu div.item")), "\"1 - ...\"")
+
+
+def choose_three_columns(driver, run):
+    """In the open menu, "1 - ..." > three columns, once it is stored."""
+    choose(driver, FIRST_LAYOUT_COMMAND + THREE_COLUMNS)
+    wait_until(driver, lambda d: str(THREE_COLUMNS) in run.layout_types(),
+               lambda d: "\"dp_partition\" 3, stored: %r" % run.layout_types())
+
+
 def show_pictures(driver):
     """The page's monitor pictures as they are now, loaded."""
     driver.execute_async_script("refreshScreens().then(arguments[arguments.length - 1]);")
@@ -197,14 +216,8 @@ def main():
         wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#bar .icon"), "the tray icon")
 
         width, height, before = run.picture()
-        open_menu(driver)
-        choose_text(driver, "Enable Screen Layouts")
-        open_menu(driver)
-        wait_until(driver, lambda d: any(row.text.startswith("1 - ") for row in
-                                         d.find_elements(By.CSS_SELECTOR, "#menu div.item")), "\"1 - ...\"")
-        choose(driver, FIRST_LAYOUT_COMMAND + THREE_COLUMNS)
-        wait_until(driver, lambda d: str(THREE_COLUMNS) in run.layout_types(),
-                   lambda d: "\"dp_partition\" 3, stored: %r" % run.layout_types())
+        enable_layouts(driver)
+        choose_three_columns(driver, run)
 
         open_menu(driver)
         choose_text(driver, "Identify Layout")

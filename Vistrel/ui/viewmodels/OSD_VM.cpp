@@ -89,15 +89,15 @@ OSD_VM::OSD_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(pres
     lastBrightnessWriteTick_.store(Platform::GetClock().TickCount32());
     if (product != nullptr) {
         for (PluginID id : {PluginIds::Osd, PluginIds::Ddc, PluginIds::Displays}) {
-            Listener().ListenTyped(product, id, static_cast<IDataEvent*>(&events_));
+            Listener().ListenTyped(product, id, static_cast<IDataEvent*>(this));
         }
-        Listener().ListenTyped(product, PluginIds::Ddc, static_cast<IPluginEvent*>(&events_));
+        Listener().ListenTyped(product, PluginIds::Ddc, static_cast<IPluginEvent*>(this));
     }
 }
 
 OSD_VM::~OSD_VM()
 {
-    // The listener part dies before the base would unregister it.
+    // No event may reach the view model while it is being taken apart.
     if (GetProduct() != nullptr) {
         Listener().UnlistenAll();
     }

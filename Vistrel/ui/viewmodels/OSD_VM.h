@@ -17,9 +17,6 @@
 
 #include "Vistrel/ui/ViewModelBase.h"
 
-#include "Vistrel/core/events/IDataEvent.h"
-#include "Vistrel/core/events/IPluginEvent.h"
-
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -61,8 +58,8 @@ public:
     bool SetData(std::string_view key, std::string_view value) override;
     bool Call(std::string_view command, std::string_view argument, std::string& out) override;
 
-    void OnDataEvent(std::uint32_t source, const DataEventArgs* args);
-    void OnPluginState(std::uint32_t source, std::int32_t state);
+    void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override;
+    void OnPluginState(std::uint32_t source, std::int32_t state) override;
 
     // 0: the plug-ins' own default display.
     std::uint32_t SelectedDisplay() const { return selectedDisplay_.load(); }
@@ -71,14 +68,6 @@ public:
     static std::optional<std::vector<std::int32_t>> ParseIntList(std::string_view text);
 
 private:
-    // What the view model listens with; it forwards to the view model.
-    struct Events : IDataEvent, IPluginEvent {
-        explicit Events(OSD_VM& owner) : owner(owner) {}
-        void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override { owner.OnDataEvent(source, args); }
-        void OnPluginState(std::uint32_t source, std::int32_t state) override { owner.OnPluginState(source, state); }
-        OSD_VM& owner;
-    };
-
     DisplayProbe Probe() const;
     std::uint32_t ControlDisplay() const;
     std::uint32_t Resolved(std::uint32_t display) const;
@@ -113,7 +102,6 @@ private:
     IPlugin* ddcPlugin_ = nullptr;
     std::atomic<std::uint32_t> selectedDisplay_{0};
     std::atomic<std::uint32_t> lastBrightnessWriteTick_{0};
-    Events events_{*this};
 };
 
 } // namespace Lumira

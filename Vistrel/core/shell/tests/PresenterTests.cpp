@@ -15,8 +15,12 @@ struct RecordingGui : IGui {
         calls.push_back(function + "(" + (args.empty() ? std::string() : args[0]) + ")");
         return true;
     }
+    // 0 asks for the browser's own zoom, 100 here.
     std::int32_t Zoom(std::int32_t percent) override
     {
+        if (percent == 0) {
+            return 100;
+        }
         zooms.push_back(percent);
         return percent;
     }
@@ -46,6 +50,8 @@ TEST_F(PresenterTest, DdcChangedStaysAPageCookieAndOtherValuesReachThePage)
 TEST_F(PresenterTest, ZoomIsAppliedOnlyFromTwentyToFourHundred)
 {
     auto presenter = CreatePresenter(&gui_);
+    // As the host does once the page has loaded.
+    presenter->GetZoomHelper()->SetDpiZoom(0);
     const struct {
         const char* value;
         bool applied;
@@ -53,7 +59,8 @@ TEST_F(PresenterTest, ZoomIsAppliedOnlyFromTwentyToFourHundred)
     for (const auto& c : cases) {
         EXPECT_EQ(presenter->setData("zoom", c.value), c.applied) << c.value;
     }
-    EXPECT_EQ(gui_.zooms, (std::vector<std::int32_t>{20, 20, 400, 400}));
+    EXPECT_EQ(gui_.zooms, (std::vector<std::int32_t>{20, 400}));
+    EXPECT_EQ(presenter->GetZoomHelper()->GetZoom(), 400);
     EXPECT_FALSE(presenter->setData("Zoom", "100"));
 }
 
