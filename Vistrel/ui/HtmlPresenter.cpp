@@ -88,6 +88,15 @@ void HtmlPresenter::Call(std::string_view key, std::string_view value)
     }
 }
 
+void HtmlPresenter::UpdateData(std::string_view text)
+{
+    if (gui_ != nullptr) {
+        gui_->CallScript("update_Data", {std::string(text)});
+    }
+}
+
+void HtmlPresenter::UpdateValue(std::int32_t, std::int32_t, std::string_view text) { UpdateData(text); }
+
 void HtmlPresenter::SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper) { zoom_ = std::move(helper); }
 
 ViewModelBase* HtmlPresenter::Lookup(std::string_view key, std::string& item)
@@ -95,6 +104,11 @@ ViewModelBase* HtmlPresenter::Lookup(std::string_view key, std::string& item)
     const std::size_t dot = key.find('.');
     if (dot == std::string_view::npos) {
         // A plain name is the presenter's own ("zoom", "dpi", "close").
+        item = std::string(key);
+        return nullptr;
+    }
+    if (restricted_.load()) {
+        // No prefix is allowed yet: the presenter answers the whole key.
         item = std::string(key);
         return nullptr;
     }

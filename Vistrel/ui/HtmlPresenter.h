@@ -8,6 +8,7 @@
 #include "Vistrel/ui/IGui.h"
 #include "Vistrel/ui/ViewModelBase.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,11 @@ public:
     void Attach(IGui* gui);
     // A value for the page.
     virtual void Call(std::string_view key, std::string_view value);
+    // Page updates from any thread: "update_Data" with the text.
+    void UpdateData(std::string_view text);
+    void UpdateValue(std::int32_t code, std::int32_t value, std::string_view text);
+    // While restricted only the presenter's own keys resolve.
+    void SetState(bool restricted) { restricted_.store(restricted); }
     void SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper);
     HtmlDlgZoomHelper* GetZoomHelper() const { return zoom_.get(); }
     // "name.item": the view model of that name, else "default"; a key
@@ -60,6 +66,7 @@ private:
     std::map<std::string, std::unique_ptr<ViewModelBase>, std::less<>> models_;
     std::map<std::string, std::string, std::less<>> secondNames_;
     Cookies cookies_;
+    std::atomic<bool> restricted_{false};
 };
 
 } // namespace Lumira

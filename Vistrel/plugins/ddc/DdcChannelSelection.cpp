@@ -25,17 +25,6 @@ IDisplay* DisplaysOf(IProduct* product)
 
 } // namespace
 
-bool IsListedAdapterPresent()
-{
-    Platform::DISPLAY_DEVICEW device;
-    for (DWORD i = 0; Platform::EnumDisplayDevicesW(nullptr, i, &device, 0); ++i) {
-        if (Tarnel::IdHoldsListEntry(device.DeviceID, Tarnel::PellinPlatformIds)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsInternalPanelDisplay(IProduct* product, std::uint32_t display, bool (*platformTest)())
 {
     if (platformTest == nullptr || !platformTest()) {

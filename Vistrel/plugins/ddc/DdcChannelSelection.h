@@ -2,6 +2,7 @@
 // tests the choice rests on.
 #pragma once
 
+#include "Vistrel/core/detection/ListedAdapter.h"
 #include "Vistrel/plugins/ddc/IDdcChannel.h"
 
 #include <cstdint>
@@ -12,10 +13,6 @@ namespace Lumira {
 class IProduct;
 
 enum class DdcChannelKind { NorvikAIO, Quaro, Tazmir, Pellin };
-
-// Whether some display adapter's DeviceID holds the Pellin platform's
-// subsystem id (case-sensitive).
-bool IsListedAdapterPresent();
 
 // The platform test holds and the display is known to the displays plug-in;
 // then whether the WMI brightness instance name holds "\<model id>\", or

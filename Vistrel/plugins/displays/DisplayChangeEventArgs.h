@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Vistrel/core/events/DataEventArgs.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/core/system/GlobalNames.h"
 
 #include <cstdint>
@@ -25,14 +26,6 @@ public:
 class DispSettingChangedEventArgs : public DataEventArgs {
 public:
     DispSettingChangedEventArgs() : DataEventArgs(std::string(GlobalNames::SettingChangedEvent)) {}
-};
-
-// "display.hdr": the product display's HDR state, 1 on, 0 off.
-class HDREventArg : public DataEventArgs {
-public:
-    explicit HDREventArg(std::int32_t hdr) : DataEventArgs(std::string(GlobalNames::HdrEvent)), hdr(hdr) {}
-
-    std::int32_t hdr;
 };
 
 } // namespace Lumira

@@ -1,12 +1,24 @@
 #include "Vistrel/ui/viewmodels/OSD_VM.h"
 
-#include "Vistrel/core/events/IDataEvent.h"
-#include "Vistrel/core/events/IPluginEvent.h"
+#include "Vistrel/core/detection/ListedAdapter.h"
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/events/HDREventArg.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
+#include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/INightModeSchedule.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/product/IStorage.h"
+#include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/ui/HtmlPresenter.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 
 #include "Platform/core/Clock.h"
 
@@ -14,34 +26,632 @@ namespace Lumira {
 
 namespace {
 
-// What OSD_VM listens with; it only has to be there for the registrations.
-struct OsdListener : IDataEvent, IPluginEvent {
-    void OnDataEvent(std::uint32_t, const DataEventArgs*) override {}
-    void OnPluginState(std::uint32_t, std::int32_t) override {}
-};
+constexpr std::string_view VcpPrefix = "vcp";
+constexpr std::string_view CapPrefix = "cap";
+constexpr std::string_view HdrPrefix = "display.hdr";
+constexpr std::string_view ControlDisplayChanged = "control_disp_changed";
+constexpr std::string_view DdcSync = "ddc_sync";
+constexpr std::int32_t LblDisplayMode = 7;
+constexpr std::uint16_t FirstRunDisplayMode = 10;
+constexpr std::uint16_t KeptDisplayMode = 13;
+constexpr std::uint32_t ServiceRequestKind = 2;
 
-OsdListener& Sink()
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The code after "vcp" or "cap", read as the C library reads it; 0 without digits.
+std::int32_t CodeOf(std::string_view key, std::string_view prefix)
 {
-    static OsdListener sink;
-    return sink;
+    return LeadingInteger(key.substr(prefix.size())).value_or(0);
+}
+
+bool IsMonitorCode(std::int32_t code) { return code >= 0 && code <= 0xFF; }
+
+bool IsMonitorValue(std::int32_t value) { return value >= 0 && value <= 0xFFFF; }
+
+std::string Text(const JsonValue& json)
+{
+    std::string out;
+    json.ToString(out);
+    return out;
+}
+
+std::string YesNo(bool yes) { return yes ? "1" : "0"; }
+
+std::int32_t CalibratedFromType(std::int32_t type, bool withType8)
+{
+    switch (type) {
+    case 6:
+        return 2;
+    case 7:
+        return 1;
+    case 8:
+        return withType8 ? 3 : 0;
+    case 10:
+        return 4;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
 
-OSD_VM::OSD_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(presenter)
+OSD_VM::OSD_VM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(presenter), product_(product)
 {
     SetName("osd");
     if (product != nullptr) {
         osd_ = PluginAs<IOsd>(product, PluginIds::Osd);
-        display_ = PluginAs<IDisplay>(product, PluginIds::Displays);
-        ddc_ = PluginAs<IDdc>(product, PluginIds::Ddc);
-        for (PluginID id : {PluginIds::Osd, PluginIds::Ddc, PluginIds::Displays}) {
-            Listener().ListenTyped(product, id, static_cast<IDataEvent*>(&Sink()));
-        }
-        Listener().ListenTyped(product, PluginIds::Ddc, static_cast<IPluginEvent*>(&Sink()));
+        displays_ = PluginAs<IDisplay>(product, PluginIds::Displays);
+        ddcPlugin_ = product->GetPlugin(PluginIds::Ddc);
+        ddc_ = dynamic_cast<IDdc*>(ddcPlugin_);
     }
-    displayIndex_ = display_ != nullptr ? display_->GetCurrentDisplay() : 0;
-    createdAt_ = Platform::GetClock().TickCount64();
+    selectedDisplay_.store(displays_ != nullptr ? displays_->GetCurrentDisplay() : 0);
+    // Brightness events of the first moments are echoes too.
+    lastBrightnessWriteTick_.store(Platform::GetClock().TickCount32());
+    if (product != nullptr) {
+        for (PluginID id : {PluginIds::Osd, PluginIds::Ddc, PluginIds::Displays}) {
+            Listener().ListenTyped(product, id, static_cast<IDataEvent*>(this));
+        }
+        Listener().ListenTyped(product, PluginIds::Ddc, static_cast<IPluginEvent*>(this));
+    }
+}
+
+OSD_VM::~OSD_VM()
+{
+    // No event may reach the view model while it is being taken apart.
+    if (GetProduct() != nullptr) {
+        Listener().UnlistenAll();
+    }
+}
+
+std::optional<std::vector<std::int32_t>> OSD_VM::ParseIntList(std::string_view text)
+{
+    std::vector<std::int32_t> list;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const auto value = LeadingInteger(text.substr(0, comma));
+        if (!value) {
+            return std::nullopt;
+        }
+        list.push_back(*value);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(comma + 1);
+    }
+    return list;
+}
+
+DisplayProbe OSD_VM::Probe() const
+{
+    DisplayProbe probe;
+    probe.display = displays_;
+    probe.ddc = ddc_;
+    probe.ddcPlugin = ddcPlugin_;
+    return probe;
+}
+
+std::uint32_t OSD_VM::ControlDisplay() const { return displays_ != nullptr ? displays_->GetCurrentDisplay() : 0; }
+
+std::uint32_t OSD_VM::Resolved(std::uint32_t display) const { return display != 0 ? display : ControlDisplay(); }
+
+std::uint32_t OSD_VM::DisplayNumber(std::uint32_t display) const
+{
+    return displays_ != nullptr ? displays_->GetDisplayNumber(display) : 0;
+}
+
+bool OSD_VM::IsAllInOneAt(std::uint32_t display) const
+{
+    return TestSystemInfo::IsAllInOneDisplayAt(Probe(), Resolved(display));
+}
+
+bool OSD_VM::UsesOsdPath(std::uint32_t display, std::int32_t code) const
+{
+    if (IsAllInOneAt(display)) {
+        return true;
+    }
+    if (code != VolumeCode && code != MuteCode) {
+        return false;
+    }
+    const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(Probe());
+    return TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||
+           TestSystemInfo::IsMarloDisplayAt(product) || TestSystemInfo::IsMarloMonitorAt(product);
+}
+
+bool OSD_VM::DdcReady() const { return ddcPlugin_ != nullptr && ddcPlugin_->GetState() == IPlugin::Ready; }
+
+INightModeSchedule* OSD_VM::Night() const { return dynamic_cast<INightModeSchedule*>(ddcPlugin_); }
+
+bool OSD_VM::SupportedValues(bool throughOsd, std::uint32_t display, std::int32_t code,
+                             std::vector<std::int32_t>& values) const
+{
+    values.clear();
+    if (!IsMonitorCode(code)) {
+        return false;
+    }
+    if (throughOsd) {
+        std::vector<std::uint16_t> listed;
+        if (osd_ == nullptr || !osd_->GetSupportedValues(display, static_cast<std::uint8_t>(code), listed)) {
+            return false;
+        }
+        values.assign(listed.begin(), listed.end());
+        return true;
+    }
+    return ddc_ != nullptr && ddc_->GetSupportedValues(display, code, &values);
+}
+
+std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const
+{
+    JsonValue json{"osd.vcp" + std::to_string(code)};
+    json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(display)));
+    std::vector<std::int32_t> values;
+    const bool supported = SupportedValues(throughOsd, display, code, values);
+    json.AddInt("supported", supported ? 1 : 0);
+    if (supported) {
+        // A read that fails leaves zeros; the panel's brightness is filled but answered false.
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t current = 0;
+        if (throughOsd) {
+            std::uint16_t low = 0;
+            std::uint16_t high = 0;
+            std::uint16_t now = 0;
+            static_cast<void>(osd_->GetValue(display, static_cast<std::uint8_t>(code), low, high, now));
+            minimum = low;
+            maximum = high;
+            current = now;
+        } else {
+            static_cast<void>(ddc_->GetVCP(display, code, minimum, maximum, current));
+        }
+        json.AddInt("value", current);
+        if (!values.empty()) {
+            json.AddIntList("values", std::move(values));
+        } else {
+            json.AddInt("min", minimum);
+            json.AddInt("max", maximum);
+        }
+    }
+    return Text(json);
+}
+
+std::string OSD_VM::ReadLutOnly() const
+{
+    auto* colour = PluginAs<IColorControl3dLutOnly>(product_, PluginIds::ColorModes);
+    JsonValue json{"osd.vcp" + std::to_string(LutOnlyCode)};
+    json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(SelectedDisplay())));
+    json.AddInt("supported", 1);
+    json.AddInt("value", colour != nullptr && !colour->Is3DLutSupported() ? 1 : 0);
+    json.AddInt("min", 0);
+    json.AddInt("max", 1);
+    return Text(json);
+}
+
+std::string OSD_VM::ReadCapabilities(std::string_view key, std::int32_t code) const
+{
+    const std::uint32_t display = SelectedDisplay();
+    std::vector<std::int32_t> values;
+    const bool supported = SupportedValues(UsesOsdPath(display, code), display, code, values);
+    JsonValue json{"osd." + std::string(key)};
+    json.AddInt("supported", supported ? 1 : 0);
+    if (!values.empty()) {
+        json.AddIntList("values", std::move(values));
+    }
+    return Text(json);
+}
+
+std::string OSD_VM::NightModeJson() const
+{
+    JsonValue json{"ddc.night_mode"};
+    INightModeSchedule* night = Night();
+    std::vector<std::int32_t> values;
+    const std::int32_t imp = night != nullptr ? night->IsDisplayKnown(0) : 0;
+    if (night != nullptr && night->GetNightModeValues(0, values) > 0) {
+        json.AddInt("supported", 1);
+        json.AddInt("value", night->GetNightMode(0));
+        json.AddIntList("values", std::move(values));
+    } else {
+        json.AddInt("supported", 0);
+        json.AddInt("value", 0);
+    }
+    json.AddInt("imp", imp);
+    return Text(json);
+}
+
+bool OSD_VM::GetData(std::string_view key, std::string& out)
+{
+    out.clear();
+    if (StartsWith(key, VcpPrefix)) {
+        const std::int32_t code = CodeOf(key, VcpPrefix);
+        if (code == LutOnlyCode) {
+            out = ReadLutOnly();
+        } else if (TestSystemInfo::IsSupportedPlatform()) {
+            out = ReadControl(TestSystemInfo::GetProductDisplayIndex(Probe()), code, true);
+        } else {
+            const std::uint32_t display = SelectedDisplay();
+            out = ReadControl(display, code, UsesOsdPath(display, code));
+        }
+        return true;
+    }
+    if (StartsWith(key, CapPrefix)) {
+        out = ReadCapabilities(key, CodeOf(key, CapPrefix));
+        return true;
+    }
+    if (key == "calibrated_mode" || key == "calibrated_system") {
+        const bool mode = key == "calibrated_mode";
+        const DisplayProbe probe = Probe();
+        const std::int32_t type = mode ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
+                                       : TestSystemInfo::GetActiveMonitorType(probe);
+        JsonValue json{"osd." + std::string(key)};
+        json.AddInt("supported", 1);
+        json.AddInt("value", CalibratedFromType(type, mode));
+        out = Text(json);
+        return true;
+    }
+    if (key == "supported") {
+        const bool supported =
+            DdcReady() && (IsAllInOneAt(SelectedDisplay()) ||
+                           (ddc_ != nullptr && ddc_->GetSupportedValues(0, MccsVersionCode, nullptr)));
+        JsonValue json{"ddc.supported"};
+        json.AddInt("supported", 1);
+        json.AddInt("value", supported ? 1 : 0);
+        out = Text(json);
+        return true;
+    }
+    if (key == "night_mode") {
+        out = NightModeJson();
+        return true;
+    }
+    INightModeSchedule* night = Night();
+    if (key == "night_schedule_on") {
+        JsonValue json{"ddc.night_schedule_on"};
+        json.AddInt("value", night != nullptr && night->IsEnabled() ? 1 : 0);
+        json.AddInt("supported", night != nullptr ? 1 : 0);
+        out = Text(json);
+        return true;
+    }
+    if (key == "night_schedule_begin" || key == "night_schedule_end") {
+        if (night == nullptr) {
+            return false;
+        }
+        std::int32_t hour = 0;
+        std::int32_t minute = 0;
+        if (key == "night_schedule_begin") {
+            night->GetBeginTime(hour, minute);
+        } else {
+            night->GetEndTime(hour, minute);
+        }
+        JsonValue json{"ddc." + std::string(key)};
+        json.AddInt("hour", hour);
+        json.AddInt("minute", minute);
+        out = Text(json);
+        return true;
+    }
+    return false;
+}
+
+bool OSD_VM::WriteControl(std::int32_t code, std::int32_t value)
+{
+    const std::uint32_t display = SelectedDisplay();
+    if (UsesOsdPath(display, code)) {
+        if (osd_ == nullptr) {
+            return false;
+        }
+        static_cast<void>(osd_->SetValueAsync(display, static_cast<std::uint8_t>(code),
+                                              static_cast<std::uint16_t>(value)));
+        if (code == BrightnessCode) {
+            lastBrightnessWriteTick_.store(Platform::GetClock().TickCount32());
+            return true;
+        }
+    } else {
+        if (ddc_ == nullptr) {
+            return false;
+        }
+        // Not waited for: the events that follow show what the monitor took.
+        static_cast<void>(ddc_->SetVCP(display, code, value, nullptr));
+    }
+    if (code == FactoryResetCode) {
+        ClearHdmiWarning();
+    }
+    return true;
+}
+
+bool OSD_VM::WriteLutOnly(std::int32_t value)
+{
+    auto* service = PluginAs<IZentuService>(product_, PluginIds::DisplayService);
+    if (service == nullptr || osd_ == nullptr) {
+        return false;
+    }
+    // The pseudo control reaches no monitor: only its own steps run.
+    static_cast<void>(service->ReportFirstRun(value == 0 ? 1 : 0));
+    const std::uint32_t display = SelectedDisplay();
+    std::uint16_t minimum = 0;
+    std::uint16_t maximum = 0;
+    std::uint16_t mode = 0;
+    static_cast<void>(osd_->GetValue(display, DisplayModeCode, minimum, maximum, mode));
+    if (value != 0) {
+        static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, mode == KeptDisplayMode ? KeptDisplayMode : 0));
+    }
+    if (auto* storage = dynamic_cast<IStorage*>(product_)) {
+        if (storage->GetDword(IStorage::UserHive, FirstRunValue, 1, {}) == 1) {
+            static_cast<void>(storage->SetDword(IStorage::UserHive, FirstRunValue, 0, {}));
+            static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, FirstRunDisplayMode));
+            static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, mode));
+        }
+    }
+    // The power dialog's job: it names the dialog and opens nothing.
+    if (auto* executor = dynamic_cast<IExecute*>(product_)) {
+        auto job = std::make_shared<ActionJob>([](ActionJob&, JobResult&, IWorkToken*) {});
+        static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, ServiceRequestKind));
+    }
+    return true;
+}
+
+bool OSD_VM::SetData(std::string_view key, std::string_view value)
+{
+    const auto number = LeadingInteger(value);
+    if (StartsWith(key, VcpPrefix)) {
+        const std::int32_t code = CodeOf(key, VcpPrefix);
+        if (!number || !IsMonitorValue(*number)) {
+            return false;
+        }
+        if (code == LutOnlyCode) {
+            return WriteLutOnly(*number);
+        }
+        return IsMonitorCode(code) && WriteControl(code, *number);
+    }
+    INightModeSchedule* night = Night();
+    if (key == "night_mode") {
+        return number && night != nullptr && (night->SetNightMode(0, *number), true);
+    }
+    if (key == "night_schedule_on") {
+        if (!number || night == nullptr) {
+            return false;
+        }
+        night->SetEnabled(*number != 0);
+        return true;
+    }
+    return false;
+}
+
+void OSD_VM::RequestRead(std::string_view codes)
+{
+    const auto list = ParseIntList(codes);
+    if (!list || list->empty()) {
+        return;
+    }
+    const std::uint32_t display = SelectedDisplay();
+    if (IsAllInOneAt(display)) {
+        std::vector<std::uint8_t> monitorCodes;
+        for (std::int32_t code : *list) {
+            if (IsMonitorCode(code)) {
+                monitorCodes.push_back(static_cast<std::uint8_t>(code));
+            }
+        }
+        if (osd_ != nullptr && !monitorCodes.empty()) {
+            static_cast<void>(osd_->RefreshValues(display, monitorCodes, 0));
+        }
+    } else if (ddc_ != nullptr) {
+        static_cast<void>(ddc_->SyncVCPsEx(display, *list, 0));
+    }
+}
+
+void OSD_VM::Reset()
+{
+    const std::uint32_t display = SelectedDisplay();
+    if (IsAllInOneAt(display)) {
+        if (osd_ != nullptr) {
+            static_cast<void>(osd_->RestoreFactoryDefaults(display));
+        }
+    } else if (ddc_ != nullptr) {
+        static_cast<void>(ddc_->SetVCP(display, FactoryResetCode, 1, nullptr));
+    }
+    ClearHdmiWarning();
+}
+
+void OSD_VM::Set(std::string_view argument)
+{
+    const auto list = ParseIntList(argument);
+    if (!list || list->size() != 2 || !IsMonitorCode((*list)[0]) || !IsMonitorValue((*list)[1])) {
+        return;
+    }
+    const std::int32_t code = (*list)[0];
+    const std::int32_t value = (*list)[1];
+    const std::uint32_t display = SelectedDisplay();
+    // The input source is always the monitor's own, over DDC/CI.
+    if (code != InputCode && IsAllInOneAt(display)) {
+        if (osd_ != nullptr) {
+            static_cast<void>(osd_->SetValueAsync(display, static_cast<std::uint8_t>(code),
+                                                  static_cast<std::uint16_t>(value)));
+        }
+    } else if (ddc_ != nullptr) {
+        static_cast<void>(ddc_->SetVCP(display, code, value, nullptr));
+    }
+}
+
+bool OSD_VM::SetNightTime(std::string_view argument, bool begin)
+{
+    INightModeSchedule* night = Night();
+    if (night == nullptr) {
+        return false;
+    }
+    const auto list = ParseIntList(argument);
+    if (list && list->size() == 2 && (*list)[0] >= 0 && (*list)[1] >= 0) {
+        if (begin) {
+            static_cast<void>(night->SetBeginTime((*list)[0], (*list)[1]));
+        } else {
+            static_cast<void>(night->SetEndTime((*list)[0], (*list)[1]));
+        }
+    }
+    return true;
+}
+
+bool OSD_VM::Call(std::string_view command, std::string_view argument, std::string& out)
+{
+    out.clear();
+    if (command == "getinfo") {
+        if (argument != "supported") {
+            return false;
+        }
+        const std::uint32_t display = SelectedDisplay();
+        out = YesNo(IsAllInOneAt(display) ||
+                    (ddc_ != nullptr && ddc_->GetSupportedValues(display, MccsVersionCode, nullptr)));
+        return true;
+    }
+    if (command == "select_internal_disp") {
+        selectedDisplay_.store(TestSystemInfo::GetProductDisplayIndex(Probe()));
+        return false;
+    }
+    if (command == "select_control_disp") {
+        selectedDisplay_.store(0);
+        return false;
+    }
+    if (command == "update" || command == "background_update") {
+        RequestRead(argument);
+        return true;
+    }
+    if (command == "reset") {
+        Reset();
+        return true;
+    }
+    if (command == "set") {
+        Set(argument);
+        return true;
+    }
+    if (command == "set_night_begin_time" || command == "set_night_end_time") {
+        return SetNightTime(argument, command == "set_night_begin_time");
+    }
+    if (command == "set_night_mode" || command == "enable_night_mode") {
+        INightModeSchedule* night = Night();
+        if (night == nullptr) {
+            return false;
+        }
+        if (const auto value = LeadingInteger(argument)) {
+            if (command == "set_night_mode") {
+                static_cast<void>(night->SetNightMode(0, *value));
+            } else {
+                night->SetEnabled(*value != 0);
+            }
+        }
+        return true;
+    }
+    if (command == "is_lbl_supported") {
+        out = YesNo(TestSystemInfo::IsSupportedPlatform()
+                        ? TestSystemInfo::IsAllInOneDisplay()
+                        : ddc_ != nullptr && ddc_->IsValueSupported(SelectedDisplay(), DisplayModeCode, LblDisplayMode));
+        return true;
+    }
+    if (command == "is_quaro") {
+        out = YesNo(TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||
+                    TestSystemInfo::HasMarloDisplay() || TestSystemInfo::IsTazmirPlatform() ||
+                    IsListedAdapterPresent());
+        return true;
+    }
+    if (command == "is_laptop") {
+        const std::int32_t type = TestSystemInfo::GetActiveMonitorType(Probe());
+        out = YesNo(type == 6 || type == 7 || type == 10);
+        return true;
+    }
+    if (command == "is_ready") {
+        out = YesNo(DdcReady());
+        return true;
+    }
+    return false;
+}
+
+void OSD_VM::ClearHdmiWarning()
+{
+    if (HtmlPresenter* presenter = Presenter()) {
+        presenter->SetCookie(HdmiWarningCookie, "");
+    }
+}
+
+bool OSD_VM::IsBrightnessEcho() const
+{
+    const std::uint32_t now = Platform::GetClock().TickCount32();
+    const std::uint32_t stored = lastBrightnessWriteTick_.load();
+    std::uint32_t elapsed = now - stored;
+    if (now < stored) {
+        --elapsed;
+    }
+    return elapsed <= BrightnessEchoMs;
+}
+
+void OSD_VM::PublishValue(const std::string& name, std::int32_t value)
+{
+    HtmlPresenter* presenter = Presenter();
+    if (presenter == nullptr) {
+        return;
+    }
+    JsonValue json{name};
+    json.AddInt("value", value);
+    presenter->UpdateData(Text(json));
+}
+
+void OSD_VM::PublishVcp(const VcpEventArgs& event)
+{
+    const std::uint32_t control = Resolved(SelectedDisplay());
+    const std::uint32_t display = event.display != 0 ? event.display : control;
+    const std::uint32_t number = DisplayNumber(display);
+    const std::string name = display == control ? "osd.vcp" + std::to_string(event.code)
+                                                : "osd." + std::to_string(number) + ".vcp" + std::to_string(event.code);
+    JsonValue json{name};
+    json.AddInt("value", event.current);
+    json.AddInt("disp", static_cast<std::int32_t>(number));
+    std::vector<std::int32_t> values;
+    json.AddInt("supported", SupportedValues(UsesOsdPath(display, event.code), display, event.code, values) ? 1 : 0);
+    if (!values.empty()) {
+        json.AddIntList("values", std::move(values));
+    } else {
+        json.AddInt("max", event.maximum);
+    }
+    if (HtmlPresenter* presenter = Presenter()) {
+        presenter->UpdateValue(event.code, event.current, Text(json));
+    }
+}
+
+void OSD_VM::OnDataEvent(std::uint32_t source, const DataEventArgs* args)
+{
+    if (args == nullptr) {
+        return;
+    }
+    const std::string& name = args->name;
+    if (source == PluginIds::Displays) {
+        if (StartsWith(name, HdrPrefix)) {
+            if (const auto* hdr = dynamic_cast<const HDREventArg*>(args)) {
+                PublishValue(name, hdr->hdr);
+            }
+        } else if (name == ControlDisplayChanged) {
+            selectedDisplay_.store(ControlDisplay());
+        }
+        return;
+    }
+    const auto* vcp = dynamic_cast<const VcpEventArgs*>(args);
+    if (vcp == nullptr) {
+        return;
+    }
+    if (source == PluginIds::Osd && StartsWith(name, VcpPrefix)) {
+        if (vcp->code == BrightnessCode && IsBrightnessEcho()) {
+            return;
+        }
+        PublishVcp(*vcp);
+    } else if (source == PluginIds::Ddc && name == DdcSync) {
+        PublishVcp(*vcp);
+    }
+}
+
+void OSD_VM::OnPluginState(std::uint32_t source, std::int32_t state)
+{
+    if (source != PluginIds::Ddc || (state != IPlugin::Ready && state != 0)) {
+        return;
+    }
+    HtmlPresenter* presenter = Presenter();
+    const bool ready = state == IPlugin::Ready;
+    if (presenter != nullptr) {
+        presenter->SetState(!ready);
+    }
+    if (!ready) {
+        selectedDisplay_.store(0);
+    }
+    PublishValue("ddc.enumeration", ready ? 1 : 0);
 }
 
 } // namespace Lumira

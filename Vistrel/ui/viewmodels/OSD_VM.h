@@ -1,30 +1,107 @@
-// The on-screen-display view model ("osd", also "ddc"); its keys belong to
-// the user-interface layer. Built with its plug-ins and registrations.
+// The on-screen-display view model ("osd", also "ddc"): monitor controls by
+// code ("vcp<N>", "cap<N>"), the product display's calibration, the DDC
+// plug-in's night schedule and the monitor's events back to the page.
+//
+// Routing: the all-in-one panel's codes go through the on-screen-display
+// plug-in, every other monitor's through the DDC plug-in (volume and mute on
+// a few platforms through the former too). Writes are never confirmed; the
+// page learns values from the events that follow them.
+//
+// Input: codes outside 0..255 (but the pseudo control 999) and values
+// outside 0..65535 or without a number are refused, never cut to fit. A
+// plug-in part the product lacks answers false, or "supported" 0.
+//
+// Threads: page calls on the page's thread, events on the plug-ins'
+// threads; the selected display and the brightness write tick are atomics.
 #pragma once
 
 #include "Vistrel/ui/ViewModelBase.h"
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Lumira {
 
 class IDdc;
 class IDisplay;
+class INightModeSchedule;
 class IOsd;
+class IPlugin;
 class IProduct;
+class VcpEventArgs;
+struct DisplayProbe;
 
 class OSD_VM : public ViewModelBase {
 public:
-    OSD_VM(HtmlPresenter* presenter, IProduct* product);
+    static constexpr std::int32_t FactoryResetCode = 0x04;
+    static constexpr std::int32_t BrightnessCode = 0x10;
+    static constexpr std::int32_t InputCode = 0x60;
+    static constexpr std::int32_t VolumeCode = 0x62;
+    static constexpr std::int32_t MuteCode = 0x8D;
+    static constexpr std::int32_t DisplayModeCode = 0xDC;
+    static constexpr std::int32_t MccsVersionCode = 0xDF;
+    // Not a monitor code: the colour-mode plug-in's three-dimensional table state.
+    static constexpr std::int32_t LutOnlyCode = 999;
+    // Brightness events this soon after our own panel write are its echo.
+    static constexpr std::uint32_t BrightnessEchoMs = 500;
+    static constexpr const char* HdmiWarningCookie = "hide_hdmi_warning";
+    static constexpr const char* FirstRunValue = "Intel3dlFirstRunHack";
 
-    std::uint32_t DisplayIndex() const { return displayIndex_; }
+    OSD_VM(HtmlPresenter* presenter, IProduct* product);
+    ~OSD_VM() override;
+
+    bool GetData(std::string_view key, std::string& out) override;
+    bool SetData(std::string_view key, std::string_view value) override;
+    bool Call(std::string_view command, std::string_view argument, std::string& out) override;
+
+    void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override;
+    void OnPluginState(std::uint32_t source, std::int32_t state) override;
+
+    // 0: the plug-ins' own default display.
+    std::uint32_t SelectedDisplay() const { return selectedDisplay_.load(); }
+
+    // Pieces cut at ",", each a number; none when a piece is no number.
+    static std::optional<std::vector<std::int32_t>> ParseIntList(std::string_view text);
 
 private:
+    DisplayProbe Probe() const;
+    std::uint32_t ControlDisplay() const;
+    std::uint32_t Resolved(std::uint32_t display) const;
+    std::uint32_t DisplayNumber(std::uint32_t display) const;
+    bool IsAllInOneAt(std::uint32_t display) const;
+    bool UsesOsdPath(std::uint32_t display, std::int32_t code) const;
+    bool DdcReady() const;
+    INightModeSchedule* Night() const;
+
+    // Allowed values through the plug-in that serves the code; whether it serves it.
+    bool SupportedValues(bool throughOsd, std::uint32_t display, std::int32_t code,
+                         std::vector<std::int32_t>& values) const;
+    std::string ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const;
+    std::string ReadLutOnly() const;
+    std::string ReadCapabilities(std::string_view key, std::int32_t code) const;
+    std::string NightModeJson() const;
+    bool WriteControl(std::int32_t code, std::int32_t value);
+    bool WriteLutOnly(std::int32_t value);
+    void RequestRead(std::string_view codes);
+    void Reset();
+    void Set(std::string_view argument);
+    bool SetNightTime(std::string_view argument, bool begin);
+    void ClearHdmiWarning();
+    bool IsBrightnessEcho() const;
+    void PublishVcp(const VcpEventArgs& event);
+    void PublishValue(const std::string& name, std::int32_t value);
+
+    IProduct* product_ = nullptr;
     IOsd* osd_ = nullptr;
-    IDisplay* display_ = nullptr;
+    IDisplay* displays_ = nullptr;
     IDdc* ddc_ = nullptr;
-    std::uint32_t displayIndex_ = 0;
-    std::uint64_t createdAt_ = 0;
+    IPlugin* ddcPlugin_ = nullptr;
+    std::atomic<std::uint32_t> selectedDisplay_{0};
+    std::atomic<std::uint32_t> lastBrightnessWriteTick_{0};
 };
 
 } // namespace Lumira
