@@ -116,7 +116,11 @@ void GenericPipeService::RunMarkerTimer()
         }
         const std::uint64_t now = Platform::GetClock().TickCount64();
         if (now < *markerDue_) {
-            Platform::GetClock().WaitFor(lock, markerChanged_, Platform::Milliseconds(*markerDue_ - now), changed);
+            // The due time is in the predicate too: the clock may move on between
+            // reading it here and the wait taking its own reading.
+            const std::uint64_t due = *markerDue_;
+            const auto dueOrChanged = [&] { return changed() || Platform::GetClock().TickCount64() >= due; };
+            Platform::GetClock().WaitFor(lock, markerChanged_, Platform::Milliseconds(due - now), dueOrChanged);
             continue;
         }
         markerDue_.reset();
