@@ -320,6 +320,10 @@ std::string About::OnPageCall(const std::string& method, const std::vector<std::
     if (!presenter_) {
         return method == "setData" ? "false" : "null";
     }
+    // Work for "the page" goes to the one that called last.
+    if (IProduct* product = GetProduct()) {
+        product->SetActivePresenter(presenter_.get());
+    }
     if (method == "getData") {
         std::string out;
         return presenter_->getData(Arg(args, 0), out) ? Text(out) : "null";
