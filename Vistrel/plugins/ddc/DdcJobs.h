@@ -4,7 +4,7 @@
 // value only.
 #pragma once
 
-#include "Vistrel/core/events/DataEventArgs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/core/features/IMccs.h"
 #include "Vistrel/core/jobs/ILumiraJob.h"
 #include "Vistrel/core/threads/IWorkToken.h"
@@ -27,23 +27,6 @@ struct DdcReadResult {
     std::int32_t current = 0;
 
     friend bool operator==(const DdcReadResult&, const DdcReadResult&) = default;
-};
-
-// "vcp%d" and "ddc_sync".
-class VcpEventArgs : public DataEventArgs {
-public:
-    VcpEventArgs(std::string name, std::uint32_t display, std::int32_t code, std::int32_t current,
-                 std::int32_t maximum, std::int32_t minimum)
-        : DataEventArgs(std::move(name)), display(display), code(code), current(current), maximum(maximum),
-          minimum(minimum)
-    {
-    }
-
-    std::uint32_t display;
-    std::int32_t code;
-    std::int32_t current;
-    std::int32_t maximum;
-    std::int32_t minimum;
 };
 
 using DdcCompletion = std::function<void(const JobResult&)>;

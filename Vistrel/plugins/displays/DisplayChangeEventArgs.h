@@ -27,12 +27,4 @@ public:
     DispSettingChangedEventArgs() : DataEventArgs(std::string(GlobalNames::SettingChangedEvent)) {}
 };
 
-// "display.hdr": the product display's HDR state, 1 on, 0 off.
-class HDREventArg : public DataEventArgs {
-public:
-    explicit HDREventArg(std::int32_t hdr) : DataEventArgs(std::string(GlobalNames::HdrEvent)), hdr(hdr) {}
-
-    std::int32_t hdr;
-};
-
 } // namespace Lumira
