@@ -50,7 +50,8 @@ public:
     using CallHandler = std::function<std::string(const std::string& method, const std::vector<std::string>& args)>;
 
     // Pages with ids of their own: opened with the page's name, calls with the
-    // id, ended once. Each runs on a thread of the host.
+    // id, ended once (also for the pages still open when the host stops). Each
+    // runs on a thread of the host, until Stop returns.
     using PageOpened = std::function<void(std::uint64_t page, const std::string& name)>;
     using PageCallHandler = std::function<std::string(std::uint64_t page, const std::string& method,
                                                       const std::vector<std::string>& args)>;

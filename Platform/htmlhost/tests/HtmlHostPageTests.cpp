@@ -89,6 +89,8 @@ protected:
             });
         EXPECT_TRUE(host_.Start({}, [](const std::string&, const std::vector<std::string>&) { return "\"plain\""; }));
     }
+    // The handlers run until Stop returns, and they write into this fixture.
+    ~HtmlHostPageTest() override { host_.Stop(); }
 
     std::pair<int, std::string> Call(std::string_view page, const std::string& body)
     {
