@@ -128,10 +128,13 @@ bool IsWebLink(std::string_view url)
 HtmlPresenter::~HtmlPresenter()
 {
     // Jobs still queued for this page find the host gone.
-    if (link_) {
-        link_->Cut();
+    if (std::shared_ptr<GuiLink> link = Link()) {
+        link->Cut();
     }
-    listener_.UnlistenAll();
+    // Once the product is gone its registrations went with it.
+    if (GetProduct() != nullptr) {
+        listener_.UnlistenAll();
+    }
     ClearViewModels();
     IExecute* executor = GetExecutor();
     IProduct* product = GetProduct();
@@ -307,13 +310,18 @@ void HtmlPresenter::SetCookie(std::string_view name, std::string_view value)
 
 void HtmlPresenter::Attach(IGui* gui)
 {
-    if (link_) {
-        link_->Cut();
-    }
     gui_ = gui;
     hwnd_ = gui != nullptr ? gui->GetHwnd() : nullptr;
-    link_ = std::make_shared<GuiLink>(gui);
-    windowThread_ = hwnd_ != nullptr ? WindowThread::Create(hwnd_) : nullptr;
+    std::unique_ptr<WindowThread> previous;
+    {
+        std::lock_guard lock(pageMutex_);
+        if (link_) {
+            link_->Cut();
+        }
+        link_ = std::make_shared<GuiLink>(gui);
+        previous = std::move(windowThread_);
+        windowThread_ = hwnd_ != nullptr ? WindowThread::Create(hwnd_) : nullptr;
+    }
     CreateViewModels();
     listener_.UnlistenAll();
     if (IProduct* product = GetProduct()) {
@@ -323,7 +331,7 @@ void HtmlPresenter::Attach(IGui* gui)
 
 void HtmlPresenter::Call(std::string_view function, std::string_view argument)
 {
-    RunOnWindowThread(Delegate(std::make_shared<JSJob>(link_, std::string(function),
+    RunOnWindowThread(Delegate(std::make_shared<JSJob>(Link(), std::string(function),
                                                        std::vector<std::string>{std::string(argument)})),
                       nullptr);
 }
@@ -331,7 +339,7 @@ void HtmlPresenter::Call(std::string_view function, std::string_view argument)
 void HtmlPresenter::UpdateValue(std::int32_t code, std::int32_t value, std::string_view text)
 {
     RunOnWindowThread(Delegate(std::make_shared<JS_VcpUpdateJob>(
-                          link_, "update_Data", std::vector<std::string>{std::string(text)}, code, value)),
+                          Link(), "update_Data", std::vector<std::string>{std::string(text)}, code, value)),
                       nullptr);
 }
 
@@ -349,6 +357,7 @@ void HtmlPresenter::SetValue(bool remove, std::string_view prefix)
 
 bool HtmlPresenter::RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
+    std::lock_guard lock(pageMutex_);
     // Without a window nothing would ever run the job.
     if (!windowThread_) {
         return false;
@@ -375,7 +384,13 @@ void HtmlPresenter::OnBroadcast(std::string_view text)
     std::vector<std::string> pieces = SplitList(text);
     std::string function = std::move(pieces.front());
     pieces.erase(pieces.begin());
-    RunOnWindowThread(Delegate(std::make_shared<JSJob>(link_, std::move(function), std::move(pieces))), nullptr);
+    RunOnWindowThread(Delegate(std::make_shared<JSJob>(Link(), std::move(function), std::move(pieces))), nullptr);
+}
+
+std::shared_ptr<GuiLink> HtmlPresenter::Link() const
+{
+    std::lock_guard lock(pageMutex_);
+    return link_;
 }
 
 void HtmlPresenter::SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper) { zoom_ = std::move(helper); }

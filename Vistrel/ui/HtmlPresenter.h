@@ -1,6 +1,4 @@
-// The presenter behind a page host: it keeps the view models by name, turns
-// the page's calls into view-model calls ("name.item" keys), keeps the
-// page's cookies and zooms the host.
+// The presenter behind a page host and the zoom helper it owns.
 #pragma once
 
 #include "Vistrel/core/events/EventListener.h"
@@ -107,9 +105,12 @@ protected:
 private:
     void OnBroadcast(std::string_view text);
     bool OpenLink(std::string_view url);
+    std::shared_ptr<GuiLink> Link() const;
 
     IGui* gui_ = nullptr;
     HWND hwnd_ = nullptr;
+    // The host's link and window thread, read by callers on any thread.
+    mutable std::mutex pageMutex_;
     std::shared_ptr<GuiLink> link_;
     std::unique_ptr<WindowThread> windowThread_;
     std::unique_ptr<HtmlDlgZoomHelper> zoom_;
