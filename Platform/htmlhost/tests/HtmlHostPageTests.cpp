@@ -1,4 +1,5 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/testing/PageTab.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -16,59 +17,7 @@
 namespace Platform {
 namespace {
 
-// One browser tab: it opens its page's event stream and keeps what arrives.
-class Tab {
-public:
-    Tab(const HtmlHost& host, const std::string& page) : client_("127.0.0.1", host.Port())
-    {
-        const std::string path = "/events?page=" + page + "&token=" + host.Token();
-        thread_ = std::thread([this, path] {
-            client_.Get(path, [this](const char* data, std::size_t size) {
-                std::lock_guard lock(mutex_);
-                received_.append(data, size);
-                changed_.notify_all();
-                return true;
-            });
-        });
-    }
-    ~Tab() { Close(); }
-
-    // Waits for `text` on the stream (bounded: a host that never sends fails the test).
-    bool WaitFor(const std::string& text)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10),
-                                 [&] { return received_.find(text) != std::string::npos; });
-    }
-    std::uint64_t Id()
-    {
-        if (!WaitFor("\n\n")) {
-            return 0;
-        }
-        std::lock_guard lock(mutex_);
-        const std::size_t start = received_.find("data: ") + 6;
-        return nlohmann::json::parse(received_.substr(start, received_.find("\n\n") - start))["page"];
-    }
-    std::string Received()
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    void Close()
-    {
-        client_.stop();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-private:
-    httplib::Client client_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string received_;
-};
+using Testing::Tab;
 
 class HtmlHostPageTest : public Testing::PlatformTest {
 protected:
