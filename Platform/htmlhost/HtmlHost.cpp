@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -63,6 +65,38 @@ struct HtmlHost::State {
     std::vector<std::string> functions;
     bool announced = false;
     bool stopping = false;
+
+    // A page with an id: its own queue and announced functions.
+    struct Page {
+        std::deque<std::string> pending;
+        std::vector<std::string> functions;
+        bool announced = false;
+    };
+    std::map<std::uint64_t, Page> idPages;
+    std::uint64_t nextPageId = 1;
+    PageOpened pageOpened;
+    PageCallHandler pageCall;
+    PageEnded pageEnded;
+
+    // False when the page is not open.
+    bool PushTo(std::uint64_t page, std::string text, const std::string* function = nullptr)
+    {
+        {
+            std::lock_guard lock(mutex);
+            auto found = idPages.find(page);
+            if (found == idPages.end() || stopping) {
+                return false;
+            }
+            Page& target = found->second;
+            if (function != nullptr && target.announced &&
+                std::find(target.functions.begin(), target.functions.end(), *function) == target.functions.end()) {
+                return false;
+            }
+            target.pending.push_back(std::move(text));
+        }
+        changed.notify_all();
+        return true;
+    }
 
     void Push(std::string text, std::string_view topic = {}, StatePart part = StatePart::Change)
     {
@@ -206,6 +240,74 @@ void HtmlHost::AddFileRoute(std::string prefix, FileResolver resolver)
     fileRoutes_.emplace_back(std::move(prefix), std::move(resolver));
 }
 
+void HtmlHost::SetPageHandlers(PageOpened opened, PageCallHandler call, PageEnded ended)
+{
+    pageOpened_ = std::move(opened);
+    pageCall_ = std::move(call);
+    pageEnded_ = std::move(ended);
+}
+
+void HtmlHost::OpenPageStream(const std::weak_ptr<State>& weak, const std::string& name, httplib::Response& response)
+{
+    auto self = weak.lock();
+    if (!self) {
+        response.status = 404;
+        return;
+    }
+    std::uint64_t page = 0;
+    {
+        std::lock_guard lock(self->mutex);
+        page = self->nextPageId++;
+        self->idPages[page].pending.push_back(nlohmann::json{{"page", page}}.dump());
+    }
+    if (self->pageOpened) {
+        self->pageOpened(page, name);
+    }
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [weak, page](std::size_t, httplib::DataSink& sink) {
+            auto state = weak.lock();
+            if (!state) {
+                return false;
+            }
+            std::unique_lock lock(state->mutex);
+            const auto has = [&] {
+                auto found = state->idPages.find(page);
+                return found == state->idPages.end() || !found->second.pending.empty();
+            };
+            state->changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return state->stopping || has(); });
+            auto found = state->idPages.find(page);
+            if (state->stopping || found == state->idPages.end()) {
+                return false;
+            }
+            std::string chunk;
+            for (const std::string& text : found->second.pending) {
+                chunk += "data: " + text + "\n\n";
+            }
+            found->second.pending.clear();
+            lock.unlock();
+            if (chunk.empty()) {
+                chunk = ": keep-alive\n\n";
+            }
+            return sink.write(chunk.data(), chunk.size());
+        },
+        [weak, page](bool) {
+            // The tab closed, reloaded or the host stopped: reported once.
+            auto state = weak.lock();
+            if (!state) {
+                return;
+            }
+            bool ended = false;
+            {
+                std::lock_guard lock(state->mutex);
+                ended = state->idPages.erase(page) != 0;
+            }
+            if (ended && state->pageEnded) {
+                state->pageEnded(page);
+            }
+        });
+}
+
 bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 {
     auto state = std::make_shared<State>();
@@ -214,6 +316,9 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
     state->token = NewHostToken();
     state->pages = pages_;
     state->fileRoutes = fileRoutes_;
+    state->pageOpened = pageOpened_;
+    state->pageCall = pageCall_;
+    state->pageEnded = pageEnded_;
     std::weak_ptr<State> weak = state;
 
     // Checked before any route runs.
@@ -255,6 +360,30 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
         }
         const std::string method = std::move(call->method);
         std::vector<std::string> args = std::move(call->args);
+        if (request.has_header("X-Page-Id")) {
+            // Only an open page's id is an address; anything else names no one.
+            const std::string text = request.get_header_value("X-Page-Id");
+            std::uint64_t page = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+            const bool parsed = !text.empty() && error == std::errc() && end == text.data() + text.size();
+            {
+                std::lock_guard lock(self->mutex);
+                auto found = parsed ? self->idPages.find(page) : self->idPages.end();
+                if (found == self->idPages.end()) {
+                    response.status = 403;
+                    return;
+                }
+                if (method == "announce") {
+                    found->second.functions = args;
+                    found->second.announced = true;
+                    response.set_content("null", "application/json");
+                    return;
+                }
+            }
+            const std::string answer = self->pageCall ? self->pageCall(page, method, args) : std::string("null");
+            response.set_content(answer.empty() ? std::string("null") : answer, "application/json");
+            return;
+        }
         if (method == "announce") {
             std::lock_guard lock(self->mutex);
             self->functions = args;
@@ -266,8 +395,12 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
         response.set_content(answer.empty() ? std::string("null") : answer, "application/json");
     });
 
-    state->server.Get("/events", [weak](const httplib::Request&, httplib::Response& response) {
+    state->server.Get("/events", [weak](const httplib::Request& request, httplib::Response& response) {
         response.set_header("Cache-Control", "no-cache");
+        if (request.has_param("page")) {
+            OpenPageStream(weak, request.get_param_value("page"), response);
+            return;
+        }
         std::uint64_t first = 0;
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex);
@@ -409,6 +542,28 @@ void HtmlHost::Navigate(const std::string& page)
     state_->firstForNewPages = state_->nextSeq;
     state_->functions.clear();
     state_->announced = false;
+}
+
+bool HtmlHost::RunScript(std::uint64_t page, const std::string& function, const std::vector<std::string>& args)
+{
+    return state_ && state_->PushTo(page, nlohmann::json{{"call", function}, {"args", args}}.dump(), &function);
+}
+
+bool HtmlHost::SetElementText(std::uint64_t page, const std::string& id, const std::string& text)
+{
+    return state_ && state_->PushTo(page, nlohmann::json{{"element", id}, {"text", text}}.dump());
+}
+
+std::vector<std::uint64_t> HtmlHost::OpenPages() const
+{
+    std::vector<std::uint64_t> pages;
+    if (state_) {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& entry : state_->idPages) {
+            pages.push_back(entry.first);
+        }
+    }
+    return pages;
 }
 
 std::vector<std::string> HtmlHost::PageFunctions() const

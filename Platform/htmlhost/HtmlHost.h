@@ -13,6 +13,12 @@
 // texts) and file routes: a prefix whose files a resolver maps, and only
 // those it maps; their files are never run as pages (a sandbox policy).
 // A host started without a page folder serves no folder files at all.
+//
+// Pages of their own: a page that opens GET /events?page=<name> gets an id,
+// sent first on its stream ({"page":id}); its calls carry it ("X-Page-Id")
+// and go to the page handler with it, a call naming an id that is not open
+// is 403, and what the host sends for an id reaches that page alone. The
+// stream's end (tab closed, reloaded) is reported once per id.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +32,10 @@
 #include <utility>
 #include <vector>
 
+namespace httplib {
+struct Response;
+}
+
 namespace Platform {
 
 class HtmlHostEvents;
@@ -38,6 +48,14 @@ public:
     // A page call: method and text arguments; the answer is a JSON value
     // (text, boolean or null). Runs on a thread of the host.
     using CallHandler = std::function<std::string(const std::string& method, const std::vector<std::string>& args)>;
+
+    // Pages with ids of their own: opened with the page's name, calls with the
+    // id, ended once (also for the pages still open when the host stops). Each
+    // runs on a thread of the host, until Stop returns.
+    using PageOpened = std::function<void(std::uint64_t page, const std::string& name)>;
+    using PageCallHandler = std::function<std::string(std::uint64_t page, const std::string& method,
+                                                      const std::vector<std::string>& args)>;
+    using PageEnded = std::function<void(std::uint64_t page)>;
 
     // A page's call is a few texts; no page needs more.
     static constexpr std::size_t MaxBodyBytes = std::size_t{1} << 20;
@@ -54,6 +72,7 @@ public:
     // Before Start: served from the next start on, ahead of the page folder.
     void AddPage(std::string name, std::string content, std::string contentType);
     void AddFileRoute(std::string prefix, FileResolver resolver);
+    void SetPageHandlers(PageOpened opened, PageCallHandler call, PageEnded ended);
 
     // Serves `pageFolder` (a real folder, or empty for none); false when no
     // port could be bound.
@@ -69,6 +88,12 @@ public:
     // False when the page announced its functions and this is not one of them.
     [[nodiscard]] bool RunScript(const std::string& function, const std::vector<std::string>& args);
     void SetElementText(const std::string& id, const std::string& text);
+    // For one page with an id alone; false when that page is not open (or,
+    // for a script, did not announce the function).
+    [[nodiscard]] bool RunScript(std::uint64_t page, const std::string& function, const std::vector<std::string>& args);
+    bool SetElementText(std::uint64_t page, const std::string& id, const std::string& text);
+    // Pages with ids whose stream is open now.
+    std::vector<std::uint64_t> OpenPages() const;
     // Pages connected now follow it; a page that connects later gets only
     // what comes after.
     void Navigate(const std::string& page);
@@ -91,6 +116,7 @@ public:
 private:
     friend class HtmlHostEvents;
     struct State;
+    static void OpenPageStream(const std::weak_ptr<State>& weak, const std::string& name, httplib::Response& response);
     struct ExtraPage {
         std::string content;
         std::string contentType;
@@ -100,6 +126,9 @@ private:
     std::string token_;
     std::vector<std::pair<std::string, ExtraPage>> pages_;
     std::vector<std::pair<std::string, FileResolver>> fileRoutes_;
+    PageOpened pageOpened_;
+    PageCallHandler pageCall_;
+    PageEnded pageEnded_;
 };
 
 // Sends a host's state events while that host runs: it holds the host's state

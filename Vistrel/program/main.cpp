@@ -5,6 +5,7 @@
 #include "Vistrel/core/product/CTintaraApp.h"
 #include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
+#include "Vistrel/core/shell/PageDialog.h"
 #include "Vistrel/core/shell/PageHostStop.h"
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/system/RegisteredWindowMessages.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
     Platform::DesktopDriver::DriverSocket desktopDriver;
     theApp.SetBeforeMessageLoop([&](HWND window) {
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
+        // Every page but the start page gets its dialog on this, the main thread.
+        Lumira::PageDialogs::Attach(pageHost);
         if (folder && pageHost.Start(*folder, [](const std::string& method, const std::vector<std::string>& args) {
                 if (auto answer = Platform::HandleTrayCall(method, args)) {
                     return *answer;
@@ -133,6 +136,7 @@ int main(int argc, char** argv)
     desktopDriver.Stop();
     Lumira::SetProgramPageHost(nullptr);
     Lumira::StopPageHostWhilePumping(pageHost);
+    Lumira::PageDialogs::Detach();
     theApp.ExitInstance();
     {
         std::lock_guard lock(stopMutex);

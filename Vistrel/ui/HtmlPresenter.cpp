@@ -4,57 +4,270 @@
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/ui/JSJob.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/viewmodels/DecimalValue.h"
 
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/ShellExecute.h"
+#include "Platform/desktop/WindowMessages.h"
 #include "Platform/desktop/WindowPosition.h"
 
 namespace Lumira {
 
-HtmlPresenter::~HtmlPresenter() { ClearViewModels(); }
+namespace {
+
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_RESTORE = 0xF120;
+
+// Missing numbers stay 0, as a malformed argument leaves them.
+std::vector<std::int32_t> Numbers(std::string_view text, std::size_t count)
+{
+    std::vector<std::int32_t> numbers(count, 0);
+    std::vector<std::string> pieces = SplitList(text);
+    for (std::size_t i = 0; i < count && i < pieces.size(); ++i) {
+        numbers[i] = DecimalValue(pieces[i]).value_or(0);
+    }
+    return numbers;
+}
+
+// The numbers of the presenter's own answers.
+void AddNumber(JsonValue& json, std::string_view name, std::int32_t value) { json.AddInt(name, value); }
+
+std::string ZoomAnswer(HtmlDlgZoomHelper* helper)
+{
+    JsonValue json("this.zoom");
+    if (helper == nullptr) {
+        AddNumber(json, "supported", 0);
+    } else {
+        AddNumber(json, "value", helper->GetZoom());
+        AddNumber(json, "min", HtmlPresenter::MinimumZoom);
+        AddNumber(json, "max", HtmlPresenter::MaximumZoom);
+        AddNumber(json, "supported", 1);
+    }
+    std::string out;
+    static_cast<void>(json.ToString(out));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> SplitList(std::string_view text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',', start)) {
+        pieces.emplace_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    if (start < text.size()) {
+        pieces.emplace_back(text.substr(start));
+    }
+    return pieces;
+}
+
+bool IsWebLink(std::string_view url)
+{
+    std::size_t schemeEnd = 0;
+    const auto startsWith = [&url](std::string_view scheme) {
+        if (url.size() < scheme.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            const char c = url[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (startsWith("https://")) {
+        schemeEnd = 8;
+    } else if (startsWith("http://")) {
+        schemeEnd = 7;
+    } else {
+        return false;
+    }
+    const std::string_view rest = url.substr(schemeEnd);
+    const std::size_t hostEnd = rest.find_first_of("/?#");
+    if (rest.substr(0, hostEnd).empty()) {
+        return false;
+    }
+    // Control characters and blanks would let the shell read a second word.
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '"') {
+            return false;
+        }
+    }
+    return true;
+}
+
+HtmlPresenter::~HtmlPresenter()
+{
+    // Jobs still queued for this page find the host gone.
+    if (std::shared_ptr<GuiLink> link = Link()) {
+        link->Cut();
+    }
+    // Once the product is gone its registrations went with it.
+    if (GetProduct() != nullptr) {
+        listener_.UnlistenAll();
+    }
+    ClearViewModels();
+    IExecute* executor = GetExecutor();
+    IProduct* product = GetProduct();
+    if (executor != nullptr && product != nullptr && executor->InvokeOnPresenter(this, [](IPresenter2&) {})) {
+        product->ClearActivePresenter();
+    }
+}
 
 bool HtmlPresenter::GetValue(std::string_view name, std::string& out)
 {
     if (name == "zoom") {
-        out = std::to_string(zoom_ ? zoom_->GetZoom() : 100);
+        out = ZoomAnswer(zoom_.get());
         return true;
     }
     if (name == "dpi") {
-        out = "96";
+        JsonValue json("this.dpi");
+        // The helper follows the window's monitor; the pages are laid out at 96.
+        AddNumber(json, "value", zoom_ ? static_cast<std::int32_t>(zoom_->GetDpi() * 100 / 96) : 0);
+        return json.ToString(out);
+    }
+    return false;
+}
+
+bool HtmlPresenter::Zoom(std::string_view name, std::string_view value)
+{
+    if (name != "zoom") {
+        return false;
+    }
+    const std::int32_t percent = DecimalValue(value).value_or(0);
+    if (percent < MinimumZoom || percent > MaximumZoom) {
+        return false;
+    }
+    if (zoom_) {
+        zoom_->SetZoom(percent);
+    }
+    return true;
+}
+
+bool HtmlPresenter::Execute(std::string_view command, std::string_view arguments, std::string& result)
+{
+    const auto post = [this](WPARAM command) {
+        // A window already gone needs no command.
+        static_cast<void>(Platform::PostMessage(hwnd_, WM_SYSCOMMAND, command, 0));
+        return true;
+    };
+    if (command == "zoom_in" || command == "zoom_out") {
+        if (zoom_) {
+            const std::int32_t z = zoom_->GetZoom();
+            if (command == "zoom_in" && z * 120 < 40097) {
+                zoom_->SetZoom(z * 120 / 100);
+            } else if (command == "zoom_out" && z * 80 > 1984) {
+                zoom_->SetZoom(z * 80 / 100);
+            }
+        }
+        return true;
+    }
+    // Drag and drop comes later; the pages may already ask for it.
+    if (command == "set_dragdrop_area" || command == "hook_dragdrop_handler" || command == "set_start_url" ||
+        command == "show_help") {
+        return true;
+    }
+    if (command == "link") {
+        return OpenLink(arguments);
+    }
+    if (command == "min_window" || command == "minimize") {
+        return post(SC_MINIMIZE);
+    }
+    if (command == "max_window") {
+        return post(SC_MAXIMIZE);
+    }
+    if (command == "restore_window") {
+        return post(SC_RESTORE);
+    }
+    if (command == "close") {
+        return post(SC_CLOSE);
+    }
+    if (command == "show" || command == "hide") {
+        static_cast<void>(Platform::ShowWindow(hwnd_, command == "show" ? SW_SHOW : SW_HIDE));
+        return true;
+    }
+    if (command == "resize") {
+        const std::vector<std::int32_t> size = Numbers(arguments, 2);
+        if (zoom_) {
+            zoom_->Resize(size[0], size[1]);
+        } else {
+            static_cast<void>(
+                Platform::SetWindowPos(hwnd_, nullptr, 0, 0, size[0], size[1], SWP_NOMOVE | SWP_NOZORDER));
+        }
+        return true;
+    }
+    if (command == "set_pos") {
+        const std::vector<std::int32_t> pos = Numbers(arguments, 4);
+        const bool sized = pos[2] != 0 || pos[3] != 0;
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, pos[0], pos[1], pos[2], pos[3],
+                                                 SWP_NOZORDER | (sized ? 0u : SWP_NOSIZE)));
+        return true;
+    }
+    if (command == "getcookie") {
+        return GetCookie(arguments, result);
+    }
+    if (command == "broadcast") {
+        if (IProduct* product = GetProduct()) {
+            const DataEventArgs args{std::string(arguments)};
+            product->RaiseData(BroadcastEventId, &args);
+        }
+        return true;
+    }
+    if (command == "is_uwp") {
+        result = "0";
         return true;
     }
     return false;
 }
 
-bool HtmlPresenter::Zoom(std::string_view, std::string_view) { return false; }
-
-bool HtmlPresenter::Execute(std::string_view, std::string_view) { return false; }
+bool HtmlPresenter::OpenLink(std::string_view url)
+{
+    // Page text must not start programs or open files through the shell.
+    if (!IsWebLink(url)) {
+        return false;
+    }
+    static_cast<void>(Platform::ShellExecute(hwnd_, "open", url, "", SW_SHOWNORMAL));
+    return true;
+}
 
 bool HtmlPresenter::getData(std::string_view key, std::string& out)
 {
-    std::string item;
-    if (ViewModelBase* model = Lookup(key, item)) {
-        return model->GetData(item, out);
+    std::string prefix;
+    std::string rest;
+    if (ViewModelBase* model = ResolveViewModel(key, prefix, rest)) {
+        return model->GetData(rest, out);
     }
-    return GetValue(item, out);
+    return GetValue(rest, out);
 }
 
 bool HtmlPresenter::setData(std::string_view key, std::string_view value)
 {
-    std::string item;
-    if (ViewModelBase* model = Lookup(key, item)) {
-        return model->SetData(item, value);
+    std::string prefix;
+    std::string rest;
+    if (ViewModelBase* model = ResolveViewModel(key, prefix, rest)) {
+        return model->SetData(rest, value);
     }
-    return Zoom(item, value);
+    return Zoom(rest, value);
 }
 
 std::string HtmlPresenter::call(std::string_view key, std::string_view argument)
 {
-    std::string item;
+    std::string prefix;
+    std::string rest;
     std::string out;
-    if (ViewModelBase* model = Lookup(key, item)) {
-        return model->Call(item, argument, out) ? out : std::string();
+    if (ViewModelBase* model = ResolveViewModel(key, prefix, rest)) {
+        return model->Call(rest, argument, out) ? out : std::string();
     }
-    return Execute(item, argument) ? std::string("true") : std::string();
+    return Execute(rest, argument, out) ? out : std::string();
 }
 
 bool HtmlPresenter::GetCookie(std::string_view name, std::string& value) const { return cookies_.Get(name, value); }
@@ -78,46 +291,117 @@ void HtmlPresenter::SetCookie(std::string_view name, std::string_view value)
 void HtmlPresenter::Attach(IGui* gui)
 {
     gui_ = gui;
+    hwnd_ = gui != nullptr ? gui->GetHwnd() : nullptr;
+    std::unique_ptr<WindowThread> previous;
+    {
+        std::lock_guard lock(pageMutex_);
+        if (link_) {
+            link_->Cut();
+        }
+        link_ = std::make_shared<GuiLink>(gui);
+        previous = std::move(windowThread_);
+        windowThread_ = hwnd_ != nullptr ? WindowThread::Create(hwnd_) : nullptr;
+    }
     CreateViewModels();
-}
-
-void HtmlPresenter::Call(std::string_view key, std::string_view value)
-{
-    if (gui_ != nullptr) {
-        gui_->CallScript("jsOnData", {std::string(key), std::string(value)});
+    listener_.UnlistenAll();
+    if (IProduct* product = GetProduct()) {
+        listener_.ListenTyped(product, BroadcastEventId, static_cast<IDataEvent*>(this));
     }
 }
 
-void HtmlPresenter::UpdateData(std::string_view text)
+void HtmlPresenter::Call(std::string_view function, std::string_view argument)
 {
-    if (gui_ != nullptr) {
-        gui_->CallScript("update_Data", {std::string(text)});
+    RunOnWindowThread(Delegate(std::make_shared<JSJob>(Link(), std::string(function),
+                                                       std::vector<std::string>{std::string(argument)})),
+                      nullptr);
+}
+
+void HtmlPresenter::UpdateValue(std::int32_t code, std::int32_t value, std::string_view text)
+{
+    RunOnWindowThread(Delegate(std::make_shared<JS_VcpUpdateJob>(
+                          Link(), "update_Data", std::vector<std::string>{std::string(text)}, code, value)),
+                      nullptr);
+}
+
+void HtmlPresenter::SetValue(bool remove, std::string_view prefix)
+{
+    std::lock_guard lock(allowedMutex_);
+    if (remove) {
+        if (auto found = allowedPrefixes_.find(prefix); found != allowedPrefixes_.end()) {
+            allowedPrefixes_.erase(found);
+        }
+    } else {
+        allowedPrefixes_.emplace(prefix);
     }
 }
 
-void HtmlPresenter::UpdateValue(std::int32_t, std::int32_t, std::string_view text) { UpdateData(text); }
+bool HtmlPresenter::RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token)
+{
+    std::lock_guard lock(pageMutex_);
+    // Without a window nothing would ever run the job.
+    if (!windowThread_) {
+        return false;
+    }
+    if (IExecute* executor = GetExecutor()) {
+        return executor->ExecuteOn(windowThread_.get(), job, token, 2);
+    }
+    windowThread_->Post(2, job, token);
+    return true;
+}
+
+void HtmlPresenter::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
+{
+    if (sourceId == BroadcastEventId && args != nullptr) {
+        OnBroadcast(args->name);
+    }
+}
+
+void HtmlPresenter::OnBroadcast(std::string_view text)
+{
+    if (text.substr(0, 3) != "js_") {
+        return;
+    }
+    std::vector<std::string> pieces = SplitList(text);
+    std::string function = std::move(pieces.front());
+    pieces.erase(pieces.begin());
+    RunOnWindowThread(Delegate(std::make_shared<JSJob>(Link(), std::move(function), std::move(pieces))), nullptr);
+}
+
+std::shared_ptr<GuiLink> HtmlPresenter::Link() const
+{
+    std::lock_guard lock(pageMutex_);
+    return link_;
+}
 
 void HtmlPresenter::SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper) { zoom_ = std::move(helper); }
 
-ViewModelBase* HtmlPresenter::Lookup(std::string_view key, std::string& item)
+ViewModelBase* HtmlPresenter::ResolveViewModel(std::string_view key, std::string& prefix, std::string& rest)
 {
     const std::size_t dot = key.find('.');
-    if (dot == std::string_view::npos) {
-        // A plain name is the presenter's own ("zoom", "dpi", "close").
-        item = std::string(key);
-        return nullptr;
+    if (dot != std::string_view::npos) {
+        prefix = std::string(key.substr(0, dot));
+        rest = std::string(key.substr(dot + 1));
+        if (prefix == "this") {
+            return nullptr;
+        }
+        if (ViewModelBase* model = FindViewModel(prefix)) {
+            return model;
+        }
+    } else {
+        prefix.clear();
     }
-    if (restricted_.load()) {
-        // No prefix is allowed yet: the presenter answers the whole key.
-        item = std::string(key);
-        return nullptr;
-    }
-    item = std::string(key.substr(dot + 1));
-    if (ViewModelBase* model = ViewModel(key.substr(0, dot))) {
+    rest = std::string(key);
+    return FindViewModel("default");
+}
+
+ViewModelBase* HtmlPresenter::FindViewModel(std::string_view prefix) const
+{
+    ViewModelBase* model = ViewModel(prefix);
+    if (model == nullptr || !restricted_.load()) {
         return model;
     }
-    item = std::string(key);
-    return ViewModel("default");
+    std::lock_guard lock(allowedMutex_);
+    return allowedPrefixes_.find(prefix) != allowedPrefixes_.end() ? model : nullptr;
 }
 
 ViewModelBase* HtmlPresenter::ViewModel(std::string_view name) const
@@ -150,13 +434,13 @@ void HtmlPresenter::ClearViewModels()
 void HtmlPresenter::AddViewModel(std::string name, std::unique_ptr<ViewModelBase> model)
 {
     std::lock_guard lock(modelsMutex_);
-    models_[std::move(name)] = std::move(model);
+    models_.try_emplace(std::move(name), std::move(model));
 }
 
 void HtmlPresenter::AddSecondName(std::string name, std::string target)
 {
     std::lock_guard lock(modelsMutex_);
-    secondNames_[std::move(name)] = std::move(target);
+    secondNames_.try_emplace(std::move(name), std::move(target));
 }
 
 } // namespace Lumira

@@ -1,9 +1,12 @@
-// The presenter behind a page host: it keeps the view models by name, turns
-// the page's calls into view-model calls ("name.item" keys), keeps the
-// page's cookies and zooms the host.
+// The presenter behind a page host and the zoom helper it owns.
 #pragma once
 
+#include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/events/IDataEvent.h"
+#include "Vistrel/core/product/IPresenter2.h"
+#include "Vistrel/core/threads/WindowThread.h"
 #include "Vistrel/ui/Cookies.h"
+#include "Vistrel/ui/GuiLink.h"
 #include "Vistrel/ui/HtmlDlgZoomHelper.h"
 #include "Vistrel/ui/IGui.h"
 #include "Vistrel/ui/ViewModelBase.h"
@@ -12,42 +15,63 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Lumira {
 
-class HtmlPresenter {
+// The presenter of one page: routes the page's calls by the key's prefix to
+// its view models ("this" is the presenter itself, an unknown prefix goes
+// whole to "default"), keeps the page's cookies, and calls page functions
+// only through jobs on the host window's thread. Page calls run on that
+// thread; UpdateData, UpdateValue, Call, SetState and SetValue on any.
+class HtmlPresenter : public IPresenter2, public IDataEvent {
 public:
     static constexpr std::uint32_t SaveCookiesJobId = 1026;
+    // The product's data event of page broadcasts ("this.broadcast").
+    static constexpr std::uint32_t BroadcastEventId = static_cast<std::uint32_t>(-2);
+    static constexpr std::int32_t MinimumZoom = 20;
+    static constexpr std::int32_t MaximumZoom = 400;
 
     HtmlPresenter() = default;
-    virtual ~HtmlPresenter();
+    ~HtmlPresenter() override;
     HtmlPresenter(const HtmlPresenter&) = delete;
     HtmlPresenter& operator=(const HtmlPresenter&) = delete;
 
-    // Presenter-level values ("dpi", "zoom").
+    // The presenter's own keys ("this.dpi", "this.zoom") and commands.
     virtual bool GetValue(std::string_view name, std::string& out);
     virtual bool Zoom(std::string_view name, std::string_view value);
-    virtual bool Execute(std::string_view command, std::string_view arguments);
+    virtual bool Execute(std::string_view command, std::string_view arguments, std::string& result);
+    // The page's host methods. getData's text counts, whatever it answers.
     virtual bool getData(std::string_view key, std::string& out);
     virtual bool setData(std::string_view key, std::string_view value);
     virtual std::string call(std::string_view key, std::string_view argument);
     bool GetCookie(std::string_view name, std::string& value) const;
     void SetCookie(std::string_view name, std::string_view value);
-    // Keeps the host, recreates the view models.
+    // Keeps the host and a window thread for it, recreates the view models and
+    // listens for preference changes and page broadcasts.
     void Attach(IGui* gui);
-    // A value for the page.
-    virtual void Call(std::string_view key, std::string_view value);
-    // Page updates from any thread: "update_Data" with the text.
-    void UpdateData(std::string_view text);
+
+    // Page calls from any thread, each a job on the window thread.
+    void UpdateData(std::string_view text) { Call("update_Data", text); }
+    virtual void Call(std::string_view function, std::string_view argument);
+    // Queued updates of the same code replace each other.
     void UpdateValue(std::int32_t code, std::int32_t value, std::string_view text);
-    // While restricted only the presenter's own keys resolve.
+    // While restricted only allowed prefixes (and "this") resolve.
     void SetState(bool restricted) { restricted_.store(restricted); }
+    void SetValue(bool remove, std::string_view prefix);
+    bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
+
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+
     void SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper);
     HtmlDlgZoomHelper* GetZoomHelper() const { return zoom_.get(); }
-    // "name.item": the view model of that name, else "default"; a key
-    // without a name is the presenter's (null). `item` is what the target gets.
-    ViewModelBase* Lookup(std::string_view key, std::string& item);
+    // The view model that serves `key` with `rest`; null: the presenter itself.
+    ViewModelBase* ResolveViewModel(std::string_view key, std::string& prefix, std::string& rest);
+    // A registered prefix, as the allow-list lets it resolve now.
+    ViewModelBase* FindViewModel(std::string_view prefix) const;
+    // A registered prefix, whatever the allow-list holds.
     ViewModelBase* ViewModel(std::string_view name) const;
     void ClearViewModels();
     virtual void CreateViewModels() {}
@@ -55,18 +79,36 @@ public:
     IGui* GetGui() const { return gui_; }
 
 protected:
+    // An earlier registration of the same prefix stays.
     void AddViewModel(std::string name, std::unique_ptr<ViewModelBase> model);
     void AddSecondName(std::string name, std::string target);
     Cookies& PageCookies() { return cookies_; }
 
 private:
+    void OnBroadcast(std::string_view text);
+    bool OpenLink(std::string_view url);
+    std::shared_ptr<GuiLink> Link() const;
+
     IGui* gui_ = nullptr;
+    HWND hwnd_ = nullptr;
+    // The host's link and window thread, read by callers on any thread.
+    mutable std::mutex pageMutex_;
+    std::shared_ptr<GuiLink> link_;
+    std::unique_ptr<WindowThread> windowThread_;
     std::unique_ptr<HtmlDlgZoomHelper> zoom_;
     mutable std::mutex modelsMutex_;
     std::map<std::string, std::unique_ptr<ViewModelBase>, std::less<>> models_;
     std::map<std::string, std::string, std::less<>> secondNames_;
-    Cookies cookies_;
     std::atomic<bool> restricted_{false};
+    mutable std::mutex allowedMutex_;
+    std::set<std::string, std::less<>> allowedPrefixes_;
+    Cookies cookies_;
+    EventListener listener_;
 };
+
+// Cuts a broadcast text at every ","; a last empty piece is dropped.
+std::vector<std::string> SplitList(std::string_view text);
+// Only absolute http and https addresses with a host leave for the shell.
+bool IsWebLink(std::string_view url);
 
 } // namespace Lumira

@@ -8,7 +8,7 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/ILumiraThread.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 
 #include "Platform/core/Text.h"
 

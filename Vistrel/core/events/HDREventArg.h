@@ -1,4 +1,5 @@
-// "display.hdr": the product display's HDR state, 1 on, 0 off.
+// "display.hdr": the product display's HDR state, 1 on, 0 off; raised by the
+// displays plug-in, read by the DDC and on-screen-display plug-ins and the pages.
 #pragma once
 
 #include "Vistrel/core/events/DataEventArgs.h"

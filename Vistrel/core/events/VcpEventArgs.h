@@ -1,5 +1,6 @@
-// "vcp%d" and "ddc_sync": one control code's value on one display, raised by
-// the DDC plug-in and again by the on-screen-display plug-in.
+// A monitor's control code changed ("vcp%d", or "ddc_sync" after a read of
+// every code): raised by the DDC plug-in, relayed by the on-screen-display
+// plug-in and read by the pages' view models.
 #pragma once
 
 #include "Vistrel/core/events/DataEventArgs.h"

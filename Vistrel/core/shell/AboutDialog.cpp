@@ -7,6 +7,7 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/PageHostStop.h"
+#include "Vistrel/core/shell/PageScriptMethods.h"
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/Links.h"
@@ -319,26 +320,8 @@ std::string About::OnPageCall(const std::string& method, const std::vector<std::
     if (method == "jsGetLangCode") {
         return Text(GetUILanguageCode());
     }
-    if (!presenter_) {
-        return method == "setData" ? "false" : "null";
-    }
-    if (method == "getData") {
-        std::string out;
-        return presenter_->getData(Arg(args, 0), out) ? Text(out) : "null";
-    }
-    if (method == "setData") {
-        return presenter_->setData(Arg(args, 0), Arg(args, 1)) ? "true" : "false";
-    }
-    if (method == "call") {
-        return Text(presenter_->call(Arg(args, 0), Arg(args, 1)));
-    }
-    if (method == "getCookie") {
-        std::string value;
-        return presenter_->GetCookie(Arg(args, 0), value) ? Text(value) : "null";
-    }
-    if (method == "setCookie") {
-        presenter_->SetCookie(Arg(args, 0), Arg(args, 1));
-        return "null";
+    if (auto answer = AnswerPresenterCall(presenter_.get(), method, args)) {
+        return *answer;
     }
     return "null";
 }

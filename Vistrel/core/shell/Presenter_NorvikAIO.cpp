@@ -20,41 +20,7 @@
 
 namespace Lumira {
 
-namespace {
-
-constexpr WPARAM SC_CLOSE = 0xF060;
-
-} // namespace
-
 Presenter_NorvikAIO::~Presenter_NorvikAIO() { ClearViewModels(); }
-
-bool Presenter_NorvikAIO::Zoom(std::string_view name, std::string_view value)
-{
-    if (name != "zoom") {
-        return false;
-    }
-    const std::int32_t percent = DecimalValue(value).value_or(0);
-    if (percent < MinimumZoom || percent > MaximumZoom) {
-        return false;
-    }
-    if (HtmlDlgZoomHelper* helper = GetZoomHelper()) {
-        helper->SetZoom(percent);
-        helper->SetZoom(percent);
-    }
-    return true;
-}
-
-bool Presenter_NorvikAIO::Execute(std::string_view command, std::string_view arguments)
-{
-    if (command == "close") {
-        if (IGui* gui = GetGui()) {
-            // A page window already gone needs no close.
-            static_cast<void>(Platform::PostMessage(gui->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0));
-        }
-        return true;
-    }
-    return HtmlPresenter::Execute(command, arguments);
-}
 
 void Presenter_NorvikAIO::Call(std::string_view key, std::string_view value)
 {

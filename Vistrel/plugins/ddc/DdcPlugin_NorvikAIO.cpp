@@ -10,7 +10,7 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/plugins/ddc/DdcChannel.h"
 #include "Vistrel/plugins/ddc/DdcChannelSelection.h"
-#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Vistrel/display/DdcTiming.h"

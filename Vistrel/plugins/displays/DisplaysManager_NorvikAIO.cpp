@@ -11,6 +11,7 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/LumiraThread.h"
 #include "Vistrel/plugins/displays/DefaultColorProfile.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/displays/ReEnumDisplayJob_Vistrel.h"
 

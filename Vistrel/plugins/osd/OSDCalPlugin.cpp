@@ -18,8 +18,8 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/system/GlobalNames.h"
 #include "Vistrel/core/threads/IExecute.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
-#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/plugins/osd/FactoryCalibration.h"
 #include "Vistrel/plugins/osd/OSDDataChangeJob.h"
 

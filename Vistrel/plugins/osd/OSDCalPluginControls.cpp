@@ -16,7 +16,7 @@
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/osd/FactoryCalibration.h"
 #include "Vistrel/plugins/osd/OSDSetVcpJob.h"
 #include "Vistrel/plugins/osd/OsdValueFields.h"

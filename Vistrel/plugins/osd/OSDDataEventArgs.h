@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Vistrel/core/events/DataEventArgs.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 
 #include <cstdint>
 #include <string>

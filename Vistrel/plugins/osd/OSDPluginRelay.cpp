@@ -8,7 +8,7 @@
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/osd/OSDDataChangeJob.h"
 
 #include "Platform/core/Clock.h"

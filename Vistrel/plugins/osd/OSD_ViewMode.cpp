@@ -12,7 +12,7 @@
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/system/DXGI_API.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/osd/IccToolSwitches.h"
 #include "Vistrel/plugins/osd/PanelLookupTables.h"
 #include "Vistrel/plugins/service/ServiceClient.h"

@@ -1,6 +1,6 @@
 #include "Vistrel/plugins/service/VistrelServicePlugin.h"
 
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/VistrelPipeRecord.h"
 

@@ -4,7 +4,7 @@
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/events/IDataEvent.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 
 #include <cstdint>
 #include <mutex>

@@ -13,7 +13,7 @@
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/tests/DdcStub.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 
 #include <algorithm>
 #include <map>

@@ -11,6 +11,7 @@
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/plugins/testing/ZentuServiceDouble.h"
 #include "Vistrel/ui/HtmlPresenter.h"
+#include "Vistrel/core/tests/CoreTestWindows.h"
 #include "Vistrel/ui/IGui.h"
 
 #include "Platform/machine/CurrentMachine.h"
@@ -160,8 +161,12 @@ public:
 };
 
 // The page: every call of a page function as "function(first argument)".
+// Page functions run as jobs on the page window's thread: this test's, which
+// runs them whenever it reads the calls.
 struct Page : IGui {
-    HWND GetHwnd() override { return nullptr; }
+    Page() : window(Testing::MakeTestWindow()) {}
+    ~Page() override { Platform::DestroyWindow(window); }
+    HWND GetHwnd() override { return window; }
     bool CallScript(const std::string& function, const std::vector<std::string>& args) override
     {
         std::lock_guard lock(mutex);
@@ -171,9 +176,11 @@ struct Page : IGui {
     std::int32_t Zoom(std::int32_t percent) override { return percent; }
     std::vector<std::string> Calls()
     {
+        Testing::PumpMessages();
         std::lock_guard lock(mutex);
         return std::exchange(calls, {});
     }
+    HWND window;
     std::mutex mutex;
     std::vector<std::string> calls;
 };

@@ -11,7 +11,7 @@
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/EmptyJob.h"
 #include "Vistrel/core/threads/LumiraThread.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/testing/DataEventLog.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"

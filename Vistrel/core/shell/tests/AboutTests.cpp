@@ -6,7 +6,13 @@
 #include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/ui/JSJob.h"
 #include "Vistrel/ui/Links.h"
+
+#include "Platform/core/DebugOutput.h"
+#include "Platform/core/Environment.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/files/WindowsPath.h"
@@ -131,8 +137,8 @@ TEST_F(AboutTest, ThePageReachesThePresenterAndTheDialogEndsAfterItsTimer)
     int forbidden = 0;
     const LONG_PTR result = RunWith([&](About& about, httplib::Client& http) {
         forbidden = http.Post("/call", R"({"method":"getData","args":["zoom"]})", "application/json")->status;
-        answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"zoom", "19"}}}));
-        answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"zoom", "400"}}}));
+        answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"this.zoom", "19"}}}));
+        answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"this.zoom", "400"}}}));
         answers.push_back(Call(http, about, {{"method", "getData"}, {"args", {"wmibrightness.support"}}}));
         answers.push_back(Call(http, about, {{"method", "jsShowUI"}}));
     });
@@ -157,6 +163,27 @@ TEST_F(AboutTest, WithoutTheWmiPlugInItsKeysAnswerNothing)
         answer = Call(http, about, {{"method", "getData"}, {"args", {"wmibrightness.support"}}});
     });
     EXPECT_EQ(answer, "null");
+}
+
+TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
+{
+    Start(true);
+    Platform::SetEnvironmentVariableForTest("LumiraLOG", "1");
+    ApplyLogSwitch();
+    std::vector<std::string> lines;
+    bool called = true;
+    RunWith([&](About& about, httplib::Client& http) {
+        Call(http, about, {{"method", "announce"}, {"args", {"jsShowUI"}}});
+        Platform::DebugCapture capture;
+        auto link = std::make_shared<GuiLink>(&about);
+        JS_VcpUpdateJob job(link, "update_Data", {R"({"name":"osd.vcp16"})"}, 16, 40);
+        called = WorkResultImpl<bool>::Parse(job.Execute(nullptr));
+        lines = capture.Lines();
+    });
+    Platform::SetEnvironmentVariableForTest("LumiraLOG", std::nullopt);
+    ApplyLogSwitch();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(lines, std::vector<std::string>{"[RunJScript] Function does not exist: update_Data"});
 }
 
 TEST(AboutTexts, FirmwareAndPanelTextsAreBounded)
@@ -216,7 +243,8 @@ TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSyst
         for (WPARAM key : {WPARAM{27}, WPARAM{116}, WPARAM{107}, WPARAM{187}}) {
             ASSERT_TRUE(Platform::PostMessage(about.GetHwnd(), WM_KEYDOWN, key, 0));
         }
-        handled.push_back(about.OnPageCall("call", {"close", ""}) == "\"true\"" ? 1 : 0);
+        // A command answers no text; the dialog's end shows that it ran.
+        handled.push_back(about.OnPageCall("call", {"this.close", ""}) == "\"\"" ? 1 : 0);
         handled.push_back(about.CallScript("jsUpdate", {}) ? 1 : 0);
     });
     {

@@ -9,6 +9,7 @@
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
 #include "Vistrel/core/shell/MainWndProc.h"
+#include "Vistrel/core/shell/PageDialog.h"
 #include "Vistrel/core/shell/TrayMenu.h"
 
 #include "Platform/core/ProcessReset.h"
@@ -54,6 +55,7 @@ protected:
     ~ShellTest() override
     {
         StopRunningInstance();
+        PageDialogs::Detach();
         TestSystemInfo::ResetForTest();
         Platform::ResetGammaForTest();
         Platform::ResetServiceControlForTest();

@@ -4,7 +4,7 @@
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/plugins/ddc/DdcChannelSelection.h"
-#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/plugins/testing/DdcMachines.h"
 #include "Vistrel/plugins/testing/DdcWorkerGate.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"

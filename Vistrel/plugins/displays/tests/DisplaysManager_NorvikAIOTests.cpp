@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/displays/ReEnumDisplayJob_Vistrel.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"

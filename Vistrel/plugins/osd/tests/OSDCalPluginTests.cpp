@@ -3,7 +3,7 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/features/IOsdPoll.h"
-#include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/core/events/HDREventArg.h"
 #include "Vistrel/plugins/osd/PanelLookupTables.h"
 #include "Vistrel/plugins/osd/tests/OsdFixture.h"
 #include "Vistrel/plugins/testing/ColorGraphicsDouble.h"

@@ -11,7 +11,7 @@
 
 #include "Vistrel/color/plugins/GDIPlugin_Zentu.h"
 #include "Vistrel/core/product/App.h"
-#include "Vistrel/plugins/ddc/DdcJobs.h"
+#include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/testing/DataEventLog.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/OsdDoubles.h"

@@ -1,0 +1,109 @@
+#include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/PageDialog.h"
+#include "Vistrel/core/shell/PageHostStop.h"
+#include "Vistrel/core/shell/Presenter_NorvikAIO.h"
+#include "Vistrel/core/shell/Product.h"
+#include "Vistrel/core/shell/tests/ShellFixture.h"
+#include "Vistrel/core/tests/CoreTestWindows.h"
+
+#include "Platform/htmlhost/testing/PageTab.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace Lumira {
+namespace {
+
+// The dialogs live on this thread: it takes the host's sent messages until
+// `done` holds (bounded, so a host that never sends fails the test).
+template <class Done>
+bool PumpUntil(Done done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        if (Testing::PumpMessages() == 0) {
+            std::this_thread::yield();
+        }
+    }
+    return true;
+}
+
+class PageDialogTest : public Testing::ShellTest {
+protected:
+    PageDialogTest() : app_([](App& a) { return std::make_unique<Product>(&a); })
+    {
+        app_.Init();
+        PageDialogs::Attach(host_);
+        EXPECT_TRUE(host_.Start({}, {}));
+    }
+    ~PageDialogTest() override
+    {
+        StopPageHostWhilePumping(host_);
+        PageDialogs::Detach();
+        app_.Exit();
+    }
+
+    // A page call from a thread of its own, answered while this thread pumps.
+    std::string Call(std::uint64_t page, const std::string& body)
+    {
+        auto answer = std::async(std::launch::async, [&] {
+            httplib::Client client("127.0.0.1", host_.Port());
+            auto response = client.Post(
+                "/call", {{"X-Host-Token", host_.Token()}, {"X-Page-Id", std::to_string(page)}}, body,
+                "application/json");
+            return response ? std::to_string(response->status) + " " + response->body : std::string("none");
+        });
+        EXPECT_TRUE(PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return answer.get();
+    }
+
+    App app_;
+    Platform::HtmlHost host_;
+};
+
+TEST_F(PageDialogTest, EachPageButTheStartPageGetsADialogWithItsOwnPresenterUntilItsStreamEnds)
+{
+    Platform::Testing::Tab start(host_, "index.html");
+    Platform::Testing::Tab first(host_, "monitor.html");
+    Platform::Testing::Tab second(host_, "displays.html");
+    // A page's stream starts once its dialog is made on this thread.
+    ASSERT_TRUE(PumpUntil([] { return PageDialogs::Pages().size() == 2; }));
+    const std::uint64_t startId = start.Id();
+    const std::uint64_t a = first.Id();
+    const std::uint64_t b = second.Id();
+    EXPECT_EQ(PageDialogs::Find(startId), nullptr);
+    ASSERT_NE(PageDialogs::Find(a), nullptr);
+    ASSERT_NE(PageDialogs::Find(b), nullptr);
+    EXPECT_NE(PageDialogs::Find(a)->GetPresenter(), PageDialogs::Find(b)->GetPresenter());
+    EXPECT_NE(PageDialogs::Find(a)->GetHwnd(), PageDialogs::Find(b)->GetHwnd());
+
+    EXPECT_EQ(Call(a, R"({"method":"setData","args":["this.zoom","150"]})"), "200 true");
+    EXPECT_EQ(Call(a, R"({"method":"getData","args":["this.zoom"]})"),
+              R"(200 "{\"name\":\"this.zoom\",\"value\":150,\"min\":20,\"max\":400,\"supported\":1}")");
+    EXPECT_EQ(Call(b, R"({"method":"getData","args":["this.zoom"]})"),
+              R"(200 "{\"name\":\"this.zoom\",\"value\":100,\"min\":20,\"max\":400,\"supported\":1}")");
+    EXPECT_EQ(Call(startId + 100, R"({"method":"getData","args":["this.zoom"]})").substr(0, 3), "403");
+
+    // The page that called last takes the work meant for "the page".
+    IExecute* executor = GetExecutor();
+    ASSERT_NE(executor, nullptr);
+    EXPECT_TRUE(executor->InvokeOnPresenter(PageDialogs::Find(b)->GetPresenter(), [](IPresenter2&) {}));
+
+    Call(a, R"({"method":"call","args":["this.broadcast","js_f,1"]})");
+    ASSERT_TRUE(PumpUntil([&] { return first.Received().find(R"("js_f")") != std::string::npos &&
+                                        second.Received().find(R"("js_f")") != std::string::npos; }));
+
+    second.Close();
+    ASSERT_TRUE(PumpUntil([&] { return PageDialogs::Find(b) == nullptr; }));
+    EXPECT_EQ(PageDialogs::Pages(), std::vector<std::uint64_t>{a});
+    // The page that called last (the broadcast's) stays active when another ends.
+    EXPECT_TRUE(executor->InvokeOnPresenter(PageDialogs::Find(a)->GetPresenter(), [](IPresenter2&) {}));
+}
+
+} // namespace
+} // namespace Lumira

@@ -1,0 +1,24 @@
+#include "Vistrel/ui/JSJob.h"
+
+#include "Vistrel/core/jobs/WorkResultImpl.h"
+
+namespace Lumira {
+
+JobResult JSJob::Execute(IWorkToken*)
+{
+    bool called = false;
+    if (std::shared_ptr<GuiLink> gui = gui_.lock()) {
+        called = gui->CallScript(function_, arguments_);
+    }
+    JobResult result;
+    result.value = std::make_shared<WorkResultImpl<bool>>(called);
+    return result;
+}
+
+bool JS_VcpUpdateJob::IsSameJob(const ILumiraJob* other) const
+{
+    const auto* update = dynamic_cast<const JS_VcpUpdateJob*>(other);
+    return update != nullptr && update->code_ == code_;
+}
+
+} // namespace Lumira
