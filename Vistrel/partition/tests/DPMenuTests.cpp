@@ -17,6 +17,7 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/gdiplus/BmpFile.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/Icons.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -24,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -449,6 +453,21 @@ TEST(PartitionLayoutIcons, TheFullTableIsTheCoresWithTheTemplatesBeforeTheFactor
         EXPECT_EQ(LayoutTypeOfCommand(command), type) << command;
     }
     EXPECT_EQ(LayoutTypeOfCommand(13338), std::nullopt);
+}
+
+// The send-to panel's plain look stretches this picture; the platform's reader takes it.
+TEST(PartitionArtTest, ThePanelsPlainPictureIsABitmapTheReaderTakes)
+{
+    std::ifstream in(std::filesystem::path(PARTITION_ART_DIR) / "deskpart_popup_off.bmp", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto pixels = Platform::DecodeBmpFile(bytes);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 270);
+    EXPECT_EQ(pixels->height, 158);
+    // Light inside, so that the screen's near-black name reads on it.
+    const std::uint32_t centre = pixels->argb[static_cast<std::size_t>(79 * 270 + 135)];
+    EXPECT_EQ(centre >> 24, 0xFFu);
+    EXPECT_GT(centre & 0xFF, 0xC0u);
 }
 
 } // namespace

@@ -372,6 +372,63 @@ bool DrawToolbarButton(const std::filesystem::path& file, const ToolbarButtonArt
     return written;
 }
 
+// A 24-bit bottom-up BMP of the surface's pixels (the surface is opaque).
+bool WriteBmp(cairo_surface_t* surface, const std::filesystem::path& file)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height);
+    std::vector<unsigned char> bytes{'B', 'M'};
+    PutLe(bytes, 14 + 40 + pixelBytes, 4);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, 14 + 40, 4);
+    PutLe(bytes, 40, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(width), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(height), 4);
+    PutLe(bytes, 1, 2);
+    PutLe(bytes, 24, 2);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, pixelBytes, 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            PutLe(bytes, row[x] & 0xFFFFFF, 3);
+        }
+        bytes.resize(bytes.size() + (rowBytes - static_cast<std::uint32_t>(width) * 3), 0);
+    }
+    return WriteBytes(file, bytes);
+}
+
+// The send-to panel's screen picture when the plug-in gives no look of its own.
+bool DrawPopupBackground(const std::filesystem::path& file)
+{
+    constexpr int Width = 270;
+    constexpr int Height = 158;
+    // Light, so that the screen's name (near black) reads on it.
+    constexpr Rgb Fill{0.88, 0.89, 0.91};
+    constexpr Rgb Edge{0.55, 0.56, 0.60};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height);
+    cairo_t* cr = cairo_create(surface);
+    SetColour(cr, Fill);
+    cairo_paint(cr);
+    SetColour(cr, Edge);
+    cairo_set_line_width(cr, 4);
+    cairo_rectangle(cr, 6, 6, Width - 12, Height - 12);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    const bool written = WriteBmp(surface, file);
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 bool DrawToolbarArt(const std::filesystem::path& folder)
 {
     bool ok = DrawToolbarBackground(folder / "dp_background_200.png");
@@ -407,6 +464,7 @@ int main(int argc, char** argv)
     }
     ok = DrawWindowIcon(folder / "deskpart_titlemenu_old.ico") && ok;
     ok = DrawToolbarArt(folder) && ok;
+    ok = DrawPopupBackground(folder / "deskpart_popup_off.bmp") && ok;
     ok = DrawCheck(folder / "check4.png") && ok;
     return ok ? 0 : 1;
 }
