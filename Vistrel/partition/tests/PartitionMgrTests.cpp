@@ -369,6 +369,9 @@ TEST_F(PartitionMgrTest, ThePreviewIsFilledWithTheClassBrush)
     HWND preview = PartitionOverlay::PreviewWindow();
     ASSERT_TRUE(Platform::InvalidateRect(preview, nullptr, TRUE));
     ASSERT_TRUE(Platform::UpdateWindow(preview));
+    // The window's thread may be painting it from its own loop: a message sent
+    // there returns once that paint is done.
+    Platform::SendMessage(preview, WM_NULL, 0, 0);
     const std::optional<Platform::GdiPixels> pixels = Platform::CopyWindowSurface(preview);
     ASSERT_TRUE(pixels);
     ASSERT_EQ(pixels->width, 960);
