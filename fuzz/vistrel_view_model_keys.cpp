@@ -54,8 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::filesystem::path& root = Fuzz::FuzzStateRoot();
     (void)root;
-    // Kept to the end of the process: the partition plug-in's threads may still be at work then.
-    static Models& models = *new Models;
+    // Ended before the exit handlers run: the partition plug-in's threads draw and read the
+    // time, which must not meet the process's statics being destroyed.
+    static Models* modelsMade = nullptr;
+    static Models& models = *[] {
+        modelsMade = new Models;
+        std::atexit([] { delete modelsMade; });
+        return modelsMade;
+    }();
     Fuzz::FuzzInput input(data, size);
     for (int step = 0; step < 16 && !input.Empty(); ++step) {
         const std::uint8_t choice = input.Byte();

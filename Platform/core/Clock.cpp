@@ -27,10 +27,11 @@ std::vector<std::shared_ptr<Clock>>& RetiredClocks()
     return *clocks;
 }
 
+// Never destroyed either: a thread left running reads the time while exit handlers run.
 SystemClock& RealClock()
 {
-    static SystemClock clock;
-    return clock;
+    static auto* clock = new SystemClock;
+    return *clock;
 }
 
 } // namespace

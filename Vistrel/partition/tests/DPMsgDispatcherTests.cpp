@@ -256,8 +256,10 @@ protected:
         }
         change();
         ASSERT_TRUE(Platform::SetCursorPos(420, 130));
-        // The mouse is looked at again every 50 ms of the clock.
-        for (int step = 0; step < 1000 && manager_->WaitFor(0).empty(); ++step) {
+        // The mouse is looked at again every 50 ms of the clock. The clock moves on until the
+        // dispatcher has gone on: a loaded machine may run its thread only after many steps.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (manager_->WaitFor(0).empty() && std::chrono::steady_clock::now() < giveUp) {
             TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
             std::this_thread::yield();
         }
