@@ -162,27 +162,27 @@ TEST_F(DisplayViewModelTest, DisplayEventsBecomePageUpdates)
 {
     const DataEventArgs config("ConfigChanged");
     product_.RaiseData(PluginIds::Displays, &config);
-    ASSERT_EQ(page_.calls.size(), 2u);
-    EXPECT_EQ(page_.calls[0], R"(update_Data({"name":"evt.disp_config_changed","value":1}))");
-    EXPECT_EQ(page_.calls[1].rfind(R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha(11)")j", 0), 0u);
-    page_.calls.clear();
+    ASSERT_EQ(page_.Calls().size(), 2u);
+    EXPECT_EQ(page_.Calls()[0], R"(update_Data({"name":"evt.disp_config_changed","value":1}))");
+    EXPECT_EQ(page_.Calls()[1].rfind(R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha(11)")j", 0), 0u);
+    page_.Calls().clear();
     const DataEventArgs setting("SettingChanged");
     product_.RaiseData(PluginIds::Displays, &setting);
     product_.RaiseData(PluginIds::Partition, &setting);
     const DataEventArgs unknown("Other");
     product_.RaiseData(PluginIds::Displays, &unknown);
-    EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
+    EXPECT_EQ(page_.Calls(), (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
 }
 
 TEST_F(DisplayViewModelTest, AGoneViewModelHearsNoMoreEvents)
 {
     model_->OnPluginState(PluginIds::Ddc, 1);
-    EXPECT_EQ(page_.calls.size(), 2u);
+    EXPECT_EQ(page_.Calls().size(), 2u);
     model_.reset();
     product_.RaisePluginEvent(PluginIds::Ddc, 1);
     const DataEventArgs config("ConfigChanged");
     product_.RaiseData(PluginIds::Displays, &config);
-    EXPECT_EQ(page_.calls.size(), 2u);
+    EXPECT_EQ(page_.Calls().size(), 2u);
 }
 
 TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)
