@@ -473,7 +473,10 @@ TEST_F(PresenterTest, TheTrayCornerIsTheBottomRightOfThePrimaryWorkArea)
 
 TEST_F(PresenterTest, DisplayAndDpiChangesPostTheReevaluationToTheWindowUntilThePresenterEnds)
 {
-    auto presenter = CreatePresenter(&gui_);
+    // Without view models no display plug-in is made to hear the display change too.
+    auto presenter = std::make_unique<HtmlPresenter>();
+    presenter->Attach(&gui_);
+    presenter->SetZoomHelper(std::make_unique<HtmlDlgZoomHelper>(&gui_));
     const auto posted = [this] {
         std::vector<std::pair<WPARAM, LPARAM>> messages;
         MSG msg;
