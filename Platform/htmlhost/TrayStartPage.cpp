@@ -249,7 +249,8 @@ const std::string& TrayStartPageHtml()
  #balloons { list-style: none; margin: 0; padding: 0; max-width: 420px; }
  #balloons li { background: #f4f6fa; color: #111; border-left: 4px solid #3fa7ff; padding: 4px 8px; margin-bottom: 4px; }
  #balloons li.warning { border-color: #e0a020; } #balloons li.error { border-color: #d03030; }
- #balloons b { display: block; } #balloons .none { color: #bcd; }
+ #balloons b { display: block; }
+ #balloons li.none { background: none; border: 0; padding-left: 0; color: #bcd; }
 </style></head><body>
 <p class="hint">Right-click the Vistrel icon in the notification area for its menu.</p>
 <nav id="links"></nav>
