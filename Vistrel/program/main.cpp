@@ -96,8 +96,13 @@ int main(int argc, char** argv)
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
         // Every page but the start page gets its dialog on this, the main thread.
         Lumira::PageDialogs::Attach(pageHost);
-        if (folder && pageHost.Start(*folder, [](const std::string& method, const std::vector<std::string>& args) {
-                if (auto answer = Platform::HandleTrayCall(method, args)) {
+        Platform::SetStartPageLinks({{"Monitor", "monitor.html"},
+                                     {"Displays", "displays.html"},
+                                     {"Screen layouts", "partition.html"},
+                                     {"Settings", "settings.html"},
+                                     {"Display information", "display_info.html"}});
+        if (folder && pageHost.Start(*folder, [&pageHost](const std::string& method, const std::vector<std::string>& args) {
+                if (auto answer = Platform::HandleTrayCall(method, args, pageHost.Token())) {
                     return *answer;
                 }
                 return Lumira::About::ForwardPageCall(method, args);
