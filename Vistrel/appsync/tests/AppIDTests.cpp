@@ -1,6 +1,8 @@
 #include "Vistrel/appsync/AppID.h"
 #include "Vistrel/appsync/AppPathText.h"
 
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowClass.h"
 #include "Platform/modules/VersionResources.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
@@ -198,6 +200,24 @@ TEST_F(AppIDTest, TheSameKeyComparesByWindowsWhenBothHaveOne)
     EXPECT_TRUE(untagged.Matches(tagged));
     EXPECT_FALSE(tagged.Matches(AppWindowInfo{u"C", u"T", nullptr, 0x1B}));
     EXPECT_TRUE(AppWindowInfo::FromWindow(nullptr).IsEmpty());
+}
+
+TEST_F(AppIDTest, AWindowRecordsItsClassAndTitleUntilItIsGone)
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpszClassName = "Viewer Frame";
+    windowClass.lpfnWndProc = Platform::DefWindowProc;
+    ASSERT_TRUE(Platform::RegisterClassEx(windowClass));
+    HWND hwnd = Platform::CreateWindowEx(0, "Viewer Frame", "Caf\xc3\xa9 - Viewer", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                         nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    const AppWindowInfo info = AppWindowInfo::FromWindow(hwnd);
+    EXPECT_EQ(info.className, u"Viewer Frame");
+    EXPECT_EQ(info.title, u"Caf\u00E9 - Viewer");
+    EXPECT_EQ(info.hwnd, hwnd);
+    EXPECT_EQ(info.tag, 0);
+    Platform::DestroyWindow(hwnd);
+    EXPECT_TRUE(AppWindowInfo::FromWindow(hwnd).IsEmpty());
 }
 
 TEST_F(AppIDTest, DifferentKeysOrderUnlessTheIdentitiesAreEqual)
