@@ -16,6 +16,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/ProcessImages.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/com/MsiModule.h"
 #include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/ConsoleOutput.h"
 #include "Platform/display/DxgiModule.h"
@@ -50,6 +51,7 @@ void InstallSystemLibraries()
     Platform::InstallShcoreModule();
     Platform::InstallUser32Module();
     Platform::InstallShellLinkClass();
+    Platform::InstallMsiModule();
     Platform::Igcl::InstallIgclLibrary();
     Platform::Cui::InstallCuiExternal();
     Platform::InstallNvApiModule();
