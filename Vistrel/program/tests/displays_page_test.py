@@ -2,7 +2,8 @@
 """The displays page on the real vistrel and the default machine: it names
 both displays with the external monitor chosen and lists its modes; values no
 display has are refused and change nothing; choosing another resolution
-changes the external monitor's mode in machine.json and the page follows.
+changes the external monitor's mode in machine.json and the page follows;
+so do portrait, primary and a hot key typed into its field.
 
 Usage: displays_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
        <layout menu pictures folder> <source tree> <screenshot folder>"""
@@ -11,10 +12,12 @@ import os
 import sys
 import tempfile
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from page_browser import browser, save_screenshot, wait_until
+from page_browser import browser, save_screenshot, text_of, wait_until
 from vistrel_run import Run, open_page
 
 EXTERNAL = "\\\\.\\DISPLAY3"
@@ -27,6 +30,10 @@ def desktop_size(run, device=EXTERNAL):
                 area = output["desktop"]
                 return area["right"] - area["left"], area["bottom"] - area["top"]
     raise AssertionError("no output " + device)
+
+
+def output(run, device=EXTERNAL):
+    return next(o for a in run.machine()["adapters"] for o in a.get("outputs", []) if o["deviceName"] == device)
 
 
 def chosen(driver, name):
@@ -99,6 +106,22 @@ def main():
                    not d.execute_script('return document.querySelector(\'[data-name="status"]\').textContent;'),
                    lambda d: "the page showing 1920x1080: %r" % (chosen(d, "resolution"),))
         assert chosen(driver, "display")[0] == external, chosen(driver, "display")
+
+        # Portrait, then primary: the writes the default machine carries.
+        Select(driver.find_element(By.CSS_SELECTOR, 'select[data-name="rotation"]')).select_by_value("2")
+        wait_until(driver, lambda d: output(run)["rotation"] == 2 and desktop_size(run) == (1080, 1920),
+                   lambda d: "DISPLAY3 turned to portrait: %r" % (output(run),))
+        driver.find_element(By.CSS_SELECTOR, '[data-name="make_primary"]').click()
+        wait_until(driver, lambda d: output(run)["primary"] and output(run)["desktop"]["left"] == 0,
+                   lambda d: "DISPLAY3 primary at the origin: %r" % (output(run),))
+
+        # A hot key typed into its field is set and shown by its name.
+        field = driver.find_element(By.CSS_SELECTOR, '[data-name="hotkey_res"]')
+        field.click()
+        ActionChains(driver).key_down(Keys.CONTROL).key_down(Keys.SHIFT).send_keys("r") \
+            .key_up(Keys.SHIFT).key_up(Keys.CONTROL).perform()
+        wait_until(driver, lambda d: field.get_attribute("value") == "Ctrl+Shift+R",
+                   lambda d: "the hot key shown: %r, %r" % (field.get_attribute("value"), text_of(d, "status")))
         save_screenshot(driver, os.path.join(screenshots, "displays_page_changed.png"))
     finally:
         if driver:
