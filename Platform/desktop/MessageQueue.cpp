@@ -301,6 +301,16 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         error = ERROR_MESSAGE_SYNC_ONLY; // its data would not outlive the call
     } else if (!hwnd) {
         PostToQueue(*CurrentQueue(), nullptr, message, wParam, lParam, &error);
+    } else if (hwnd == HWND_BROADCAST) {
+        // Every top-level window of this process; message-only ones take no broadcasts.
+        DesktopState& state = State();
+        std::lock_guard lock(state.mutex);
+        for (auto& [bits, window] : state.windows) {
+            if (window.parent == nullptr && !window.messageOnly && !window.destroying && window.queue) {
+                DWORD ignored = ERROR_SUCCESS;
+                PostToQueue(*window.queue, window.handle, message, wParam, lParam, &ignored);
+            }
+        }
     } else {
         DesktopState& state = State();
         std::lock_guard lock(state.mutex);

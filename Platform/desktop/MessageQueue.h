@@ -24,8 +24,11 @@ namespace Platform {
 // Posted messages a queue holds at most; further posts fail with ERROR_NOT_ENOUGH_QUOTA.
 inline constexpr std::size_t MaxPostedMessages = 10000;
 
+// Every top-level window of the process (not message-only ones).
+inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(0xFFFF));
+
 // Queues the message on the window's thread. A null window posts a thread
-// message to the calling thread. FALSE with ERROR_INVALID_WINDOW_HANDLE for a
+// message to the calling thread; HWND_BROADCAST posts to each top-level window. FALSE with ERROR_INVALID_WINDOW_HANDLE for a
 // window that is gone, ERROR_MESSAGE_SYNC_ONLY for WM_COPYDATA, ERROR_ACCESS_DENIED
 // when the message filter blocks the sender (MessageFilter.h).
 [[nodiscard]] BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

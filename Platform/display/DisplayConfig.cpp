@@ -1,5 +1,7 @@
 #include "Platform/display/DisplayConfig.h"
 
+#include "Platform/display/DisplayChangeNotice.h"
+
 #include "Platform/core/ProcessReset.h"
 #include "Platform/machine/CurrentMachine.h"
 
@@ -511,6 +513,7 @@ LONG SetDisplayConfig(UINT pathCount, const DISPLAYCONFIG_PATH_INFO* paths, UINT
         // The configuration is served in this process all the same; a machine file that cannot be written is logged.
         static_cast<void>(
             UpdateCurrentMachine([&](SimulatedMachine& changed) { Land(changed, config.paths, config.modes); }));
+        AnnounceDisplayChange();
     }
     return answer(static_cast<LONG>(ERROR_SUCCESS));
 }

@@ -1,5 +1,7 @@
 #include "Platform/display/DisplaySettings.h"
 
+#include "Platform/display/DisplayChangeNotice.h"
+
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -193,6 +195,7 @@ LONG Change(const std::string* device, const DEVMODEW& request, DWORD flags)
             monitor.refreshHz = static_cast<int>(target->dmDisplayFrequency);
         }
     }));
+    AnnounceDisplayChange();
     return DISP_CHANGE_SUCCESSFUL;
 }
 
@@ -239,6 +242,9 @@ LONG ChangeDisplaySettingsExW(const char16_t* device, const DEVMODEW* mode, HWND
         change.refresh = mode->dmDisplayFrequency;
         change.orientation = mode->dmDisplayOrientation;
         change.result = Change(device ? &name : nullptr, *mode, flags);
+    } else {
+        // Modes stored earlier take effect now: the same notice.
+        AnnounceDisplayChange();
     }
     auto& state = State();
     std::lock_guard lock(state.mutex);

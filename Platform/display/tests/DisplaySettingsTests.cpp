@@ -1,11 +1,18 @@
 #include "Platform/display/DisplaySettings.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowClass.h"
+#include "Platform/desktop/WindowMessages.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 namespace Platform {
 namespace {
@@ -67,6 +74,47 @@ TEST_F(DisplaySettingsTest, AnOfferedModeLandsInTheMachine)
     const DEVMODEW now = Current();
     EXPECT_EQ(std::make_tuple(now.dmPelsWidth, now.dmPelsHeight, now.dmDisplayFrequency), std::make_tuple(2560u, 1440u, 60u));
     EXPECT_EQ(CurrentMachine()->FindOutput("\\\\.\\DISPLAY1")->desktop, (RECT{0, 0, 2560, 1440}));
+}
+
+// Whether `hwnd`'s queue holds WM_DISPLAYCHANGE, and its parameters.
+std::optional<std::pair<WPARAM, LPARAM>> TakeDisplayChange(HWND hwnd)
+{
+    MSG msg;
+    if (!PeekMessage(&msg, hwnd, WM_DISPLAYCHANGE, WM_DISPLAYCHANGE, PM_REMOVE)) {
+        return std::nullopt;
+    }
+    return std::make_pair(msg.wParam, msg.lParam);
+}
+
+TEST_F(DisplaySettingsTest, ALandedModeTellsEveryTopLevelWindowAndATestTellsNone)
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpszClassName = "Listener";
+    windowClass.lpfnWndProc = DefWindowProc;
+    ASSERT_NE(RegisterClassEx(windowClass), 0);
+    const HWND top = CreateWindowEx(0, "Listener", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND child = CreateWindowEx(0, "Listener", "", WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+    const HWND messageOnly = CreateWindowEx(0, "Listener", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && child && messageOnly);
+
+    DEVMODEW request;
+    request.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    request.dmPelsWidth = 2560;
+    request.dmPelsHeight = 1440;
+    ASSERT_EQ(ChangeDisplaySettingsExW(kDisplay1.c_str(), &request, nullptr, CDS_TEST, nullptr), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_FALSE(TakeDisplayChange(top)) << "a tried mode changes nothing";
+
+    ASSERT_EQ(ChangeDisplaySettingsExW(kDisplay1.c_str(), &request, nullptr, CDS_UPDATEREGISTRY, nullptr),
+              DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(TakeDisplayChange(top), std::make_pair(WPARAM{32}, LPARAM{(1440 << 16) | 2560}));
+    EXPECT_FALSE(TakeDisplayChange(child));
+    EXPECT_FALSE(TakeDisplayChange(messageOnly));
+
+    request.dmPelsWidth = 1000; // not offered
+    EXPECT_EQ(ChangeDisplaySettingsExW(kDisplay1.c_str(), &request, nullptr, 0, nullptr), DISP_CHANGE_BADMODE);
+    EXPECT_FALSE(TakeDisplayChange(top));
+    DestroyWindow(top);
+    DestroyWindow(messageOnly);
 }
 
 TEST_F(DisplaySettingsTest, ARefreshTheResolutionLacksIsABadModeAndChangesNothing)
