@@ -137,6 +137,8 @@ def check_bad_input_changes_nothing(driver, run, mode):
         ("setData", ("volume.mute", "loud"), False),
         ("setData", ("no.such", "1"), False),
         ("setData", ("wmibrightness.brightness", "bright"), False),
+        ("setData", ("wmibrightness.brightness", "150"), False),
+        ("setData", ("wmibrightness.brightness", "-20"), False),
         ("setData", ("display.nosuch", "1"), False),
         ("getData", ("no.such",), ""),
         ("getData", ("osd.nosuch",), ""),
