@@ -337,7 +337,9 @@ HRESULT WbemServices::ExecMethod(std::string_view objectPath, std::string_view m
                 current->second = *brightness;
             }
         }
-        StoreWmiClassRows(namespace_, "WmiMonitorBrightness", std::move(*panels));
+        if (!StoreMachineWmiClassRows(namespace_, "WmiMonitorBrightness", std::move(*panels))) {
+            return WBEM_E_FAILED;
+        }
     }
     RaiseWmiEvent(namespace_, "WmiMonitorBrightnessEvent",
                   WmiRow{{"Brightness", *brightness}, {"InstanceName", instance}});

@@ -18,6 +18,8 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 namespace Platform {
 
@@ -75,6 +77,20 @@ WmiValue ValueFromJson(const json& value)
     throw std::invalid_argument("a WMI value is a text, a 32-bit integer, a boolean, null or an array of bytes");
 }
 
+json ValueToJson(const WmiValue& value)
+{
+    return std::visit(
+        [](const auto& held) -> json {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::monostate>) {
+                return nullptr;
+            } else {
+                return held;
+            }
+        },
+        value);
+}
+
 const json& Checked(const json& value, json::value_t type, const char* what)
 {
     if (value.type() != type) {
@@ -116,6 +132,23 @@ std::vector<WmiNamespaceTable> LoadFixture()
     OutputDebugText("WMI: " + file.string() + " is ignored: " + error);
     return {};
 }
+
+// Under g_mutex.
+void StoreWmiClassRowsLocked(std::string_view ns, std::string_view className, std::vector<WmiRow> rows)
+{
+    WmiNamespaceTable* table = FindNamespace(g_testClasses, ns);
+    if (!table) {
+        table = &g_testClasses.emplace_back(WmiNamespaceTable{std::string(ns), {}});
+    }
+    for (auto& cls : table->classes) {
+        if (EqualsIgnoreCase(cls.name, className)) {
+            cls.rows = std::move(rows);
+            return;
+        }
+    }
+    table->classes.push_back(WmiClassTable{std::string(className), std::move(rows)});
+}
+
 
 } // namespace
 
@@ -197,17 +230,54 @@ void SetWmiClassForTest(std::string_view ns, std::string_view className, std::ve
 void StoreWmiClassRows(std::string_view ns, std::string_view className, std::vector<WmiRow> rows)
 {
     std::lock_guard lock(g_mutex);
-    WmiNamespaceTable* table = FindNamespace(g_testClasses, ns);
-    if (!table) {
-        table = &g_testClasses.emplace_back(WmiNamespaceTable{std::string(ns), {}});
-    }
-    for (auto& cls : table->classes) {
-        if (EqualsIgnoreCase(cls.name, className)) {
-            cls.rows = std::move(rows);
-            return;
+    StoreWmiClassRowsLocked(ns, className, std::move(rows));
+}
+
+bool StoreMachineWmiClassRows(std::string_view ns, std::string_view className, std::vector<WmiRow> rows)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (const auto* table = FindNamespace(g_testClasses, ns); table && FindClass(*table, className)) {
+            StoreWmiClassRowsLocked(ns, className, std::move(rows));
+            return true;
         }
     }
-    table->classes.push_back(WmiClassTable{std::string(className), std::move(rows)});
+    const auto file = StateRoot() / "wmi.json";
+    const DWORD callersError = GetLastError();
+    const auto text = ReadWholeFile(file);
+    json document = text ? ParseJsonOrDiscarded<json>(*text) : json(json::value_t::discarded);
+    json* classes = nullptr;
+    if (!document.is_discarded() && ParseWmiFixture(document) && document.contains("namespaces")) {
+        for (auto& [name, table] : document["namespaces"].items()) {
+            if (SameNamespace(name, ns)) {
+                classes = &table;
+            }
+        }
+    }
+    json* rowsOfClass = nullptr;
+    if (classes != nullptr) {
+        for (auto& [name, table] : classes->items()) {
+            if (EqualsIgnoreCase(name, className)) {
+                rowsOfClass = &table;
+            }
+        }
+    }
+    if (rowsOfClass == nullptr) {
+        SetLastError(callersError);
+        StoreWmiClassRows(ns, className, std::move(rows));
+        return true;
+    }
+    *rowsOfClass = json::array();
+    for (const auto& row : rows) {
+        json object = json::object();
+        for (const auto& [property, value] : row) {
+            object[property] = ValueToJson(value);
+        }
+        rowsOfClass->push_back(std::move(object));
+    }
+    const bool written = WriteFileAtomic(file, document.dump(2));
+    SetLastError(callersError);
+    return written;
 }
 
 void ClearWmiClassesForTest()

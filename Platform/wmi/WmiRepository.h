@@ -43,6 +43,10 @@ std::optional<std::vector<WmiRow>> WmiClassRows(std::string_view ns, std::string
 
 // The machine's instances of one class change (a method call does this).
 void StoreWmiClassRows(std::string_view ns, std::string_view className, std::vector<WmiRow> rows);
+// As StoreWmiClassRows, but a class that wmi.json gives (and no test set)
+// changes in the file, so other processes see the change too; false when
+// the file could not be written.
+bool StoreMachineWmiClassRows(std::string_view ns, std::string_view className, std::vector<WmiRow> rows);
 
 // Test API: sets (or, with rows empty, still declares) one class.
 void SetWmiClassForTest(std::string_view ns, std::string_view className, std::vector<WmiRow> rows);

@@ -1,7 +1,7 @@
 // norvik-machine-sim: lays the simulated machine out under $NORVIK_PLATFORM_ROOT
 // for every process started there: machine.json (the default machine unless one
-// is there already), desktop.json (the default desktop over it, likewise), the registry values its hardware stands behind, and the
-// WMI board row. Prints "ready", then waits for SIGINT or SIGTERM.
+// is there already), desktop.json (the default desktop over it, likewise), the registry values its hardware stands behind, and its
+// WMI classes (the board row, the built-in panel's brightness). Prints "ready", then waits for SIGINT or SIGTERM.
 // `--product-adapter` (or NORVIK_MACHINE_PRODUCT_ADAPTER=on) gives the
 // machine's discrete adapter the product line's subsystem id, in machine.json
 // too when it is there already.
@@ -13,8 +13,8 @@
 #include "Simulators/machine/DesktopBuilders.h"
 #include "Simulators/machine/MachineBuilders.h"
 #include "Simulators/machine/RegistrySeeds.h"
+#include "Simulators/machine/WmiSeeds.h"
 
-#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <filesystem>
@@ -22,17 +22,6 @@
 #include <string_view>
 
 namespace {
-
-bool WriteBaseBoardRow(const Platform::SimulatedMachine& machine)
-{
-    if (!machine.baseBoardProduct) {
-        return true;
-    }
-    nlohmann::json wmi;
-    wmi["namespaces"]["root\\CIMV2"]["Win32_BaseBoard"] =
-        nlohmann::json::array({{{"Product", *machine.baseBoardProduct}, {"Manufacturer", "Norvik"}}});
-    return Platform::WriteFileAtomic(Platform::StateRoot() / "wmi.json", wmi.dump(2));
-}
 
 bool WantsProductAdapter(int argc, char** argv)
 {
@@ -79,7 +68,7 @@ int main(int argc, char** argv)
         std::cerr << "norvik-machine-sim: cannot write " << Platform::DesktopFilePath().string() << std::endl;
         return 1;
     }
-    if (!Simulators::SeedMachineRegistry(*machine) || !WriteBaseBoardRow(*machine)) {
+    if (!Simulators::SeedMachineRegistry(*machine) || !Simulators::SeedMachineWmi(*machine)) {
         std::cerr << "norvik-machine-sim: cannot seed the registry or WMI under " << Platform::StateRoot().string()
                   << std::endl;
         return 1;

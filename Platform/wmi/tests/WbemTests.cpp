@@ -312,6 +312,42 @@ TEST_F(WbemTest, ActivatingAPowerPlanIsCountedAndMakesItTheActiveOne)
     EXPECT_EQ(second.boolVal, VARIANT_TRUE);
 }
 
+TEST_F(WbemTest, APanelsBrightnessSetThroughItsMethodIsTheMachinesOwnAndAllItsValuesStay)
+{
+    WriteFixture(R"({"namespaces": {"root\\WMI": {
+        "WmiMonitorBrightness": [{"InstanceName": "DISPLAY\\P\\1_0", "Active": true, "CurrentBrightness": 100,
+                                  "Level": [0, 50, 100], "Missing": null}],
+        "WmiMonitorBrightnessMethods": [{"InstanceName": "DISPLAY\\P\\1_0", "Active": true}]}}})");
+    auto services = Connect("root\\WMI");
+    ASSERT_TRUE(services);
+    const std::string path = "WmiMonitorBrightnessMethods.InstanceName=\"DISPLAY\\P\\1_0\"";
+    ASSERT_EQ(services->ExecMethod(path, "WmiSetBrightness", {{"Brightness", std::string("40")}}), WBEM_S_NO_ERROR);
+
+    // Read again from the file alone, as another process reads it.
+    Platform::ClearWmiClassesForTest();
+    const auto panels = Query(*services, "SELECT * FROM WmiMonitorBrightness");
+    ASSERT_EQ(panels.size(), 1u);
+    VARIANT value;
+    ASSERT_EQ(panels[0].Get("CurrentBrightness", &value), WBEM_S_NO_ERROR);
+    EXPECT_EQ(value.lVal, 40);
+    ASSERT_EQ(panels[0].Get("Level", &value), WBEM_S_NO_ERROR);
+    EXPECT_EQ(value.bytes, (std::vector<std::uint8_t>{0, 50, 100}));
+    ASSERT_EQ(panels[0].Get("Missing", &value), WBEM_S_NO_ERROR);
+    EXPECT_EQ(value.vt, VT_NULL);
+    EXPECT_EQ(Text(panels[0], "InstanceName"), "DISPLAY\\P\\1_0");
+    EXPECT_EQ(Query(*services, "SELECT * FROM WmiMonitorBrightnessMethods").size(), 1u);
+
+    // A panel a test set stays the test's: the file keeps its value.
+    Platform::SetWmiClassForTest("root\\WMI", "WmiMonitorBrightness",
+                                 {WmiRow{{"InstanceName", std::string("DISPLAY\\P\\1_0")}, {"CurrentBrightness", 1}}});
+    ASSERT_EQ(services->ExecMethod(path, "WmiSetBrightness", {{"Brightness", std::string("70")}}), WBEM_S_NO_ERROR);
+    Platform::ClearWmiClassesForTest();
+    const auto again = Query(*services, "SELECT * FROM WmiMonitorBrightness");
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(again[0].Get("CurrentBrightness", &value), WBEM_S_NO_ERROR);
+    EXPECT_EQ(value.lVal, 40);
+}
+
 TEST(WbemWithoutCom, TheLocatorNeedsACOMApartment)
 {
     Platform::Testing::TempStateRoot root;

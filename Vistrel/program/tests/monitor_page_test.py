@@ -67,7 +67,7 @@ def check_mode_step(driver):
     wait_until(driver, lambda d: host(d, "getJson", "osd.vcp%d" % MODE)["value"] == int(target),
                lambda d: "mode %s, read %r" % (target, host(d, "getJson", "osd.vcp%d" % MODE)))
     wait_until(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').text == target,
-               "the mode step %s pressed" % target)
+               lambda d: "the mode step %s pressed in %r" % (target, d.find_element(By.ID, "vcp-220").get_attribute("outerHTML")))
     return int(target)
 
 
@@ -80,12 +80,65 @@ def check_cards_follow_the_host(driver):
                lambda d: "the speaker card as %r answers" % (volume,))
 
 
+def panel_brightness(run):
+    """The built-in panel's brightness in the machine's WMI."""
+    return run.wmi()["namespaces"]["root\\WMI"]["WmiMonitorBrightness"][0]["CurrentBrightness"]
+
+
+def slide(driver, element, value):
+    """The slider moved to `value` as a user leaves it there."""
+    driver.execute_script("const s = document.getElementById(arguments[0]); s.value = arguments[1];"
+                          " s.dispatchEvent(new Event('input')); s.dispatchEvent(new Event('change'));", element, value)
+
+
+def check_brightness_reaches_the_panel(driver, run):
+    """The picked display is the laptop's panel: its brightness is the panel's WMI brightness."""
+    assert shown(driver, "row-16") and shown(driver, "panel")
+    slide(driver, "vcp-16", 40)
+    wait_until(driver, lambda d: panel_brightness(run) == 40, lambda d: "WMI brightness 40, is %r" % panel_brightness(run))
+    slide(driver, "panel-brightness", 60)
+    wait_until(driver, lambda d: panel_brightness(run) == 60, lambda d: "WMI brightness 60, is %r" % panel_brightness(run))
+    wait_until(driver, lambda d: d.find_element(By.ID, "panel-value").text == "60",
+               lambda d: "the panel card at 60, shows %r, the host %r" % (
+                   d.find_element(By.ID, "panel-value").text, host(d, "getJson", "wmibrightness.brightness")))
+
+
+def check_updates_are_followed(driver, run):
+    """A change made on another tab reaches this one through update_Data. A
+    view model skips brightness events for 500 ms after it was made or wrote
+    one itself: the other tab sets a new value again until one comes."""
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    second = driver.current_window_handle
+    open_page(driver, run.address, "monitor.html")
+    followed = None
+    for value in ("70", "90", "30", "70"):
+        driver.switch_to.window(second)
+        assert host(driver, "setData", "wmibrightness.brightness", value) is True
+        driver.switch_to.window(first)
+        try:
+            wait_until(driver, lambda d: d.find_element(By.ID, "value-16").text == value, "", timeout=2)
+            followed = value
+            break
+        except AssertionError:
+            continue
+    assert followed, "the brightness set on another tab never reached this one"
+    assert driver.find_element(By.ID, "vcp-16").get_attribute("value") == followed
+    driver.switch_to.window(second)
+    driver.close()
+    driver.switch_to.window(first)
+
+
 def check_bad_input_changes_nothing(driver, run, mode):
-    before = monitors(run)
+    before = monitors(run), panel_brightness(run)
     cases = [
         ("setData", ("osd.vcp18", "abc"), False),
+        ("setData", ("osd.vcp16", ""), False),
+        ("setData", ("volume.mute", "loud"), False),
         ("setData", ("no.such", "1"), False),
         ("setData", ("wmibrightness.brightness", "bright"), False),
+        ("setData", ("wmibrightness.brightness", "150"), False),
+        ("setData", ("wmibrightness.brightness", "-20"), False),
         ("setData", ("display.nosuch", "1"), False),
         ("getData", ("no.such",), ""),
         ("getData", ("osd.nosuch",), ""),
@@ -97,7 +150,7 @@ def check_bad_input_changes_nothing(driver, run, mode):
         answer = host(driver, method, *args)
         assert answer == expected, (method, args, answer)
     assert host(driver, "getJson", "osd.vcp%d" % MODE)["value"] == mode
-    assert monitors(run) == before, (before, monitors(run))
+    assert (monitors(run), panel_brightness(run)) == before, before
 
 
 def check_second_tab_is_followed(driver, run):
@@ -134,6 +187,8 @@ def main():
         check_controls_follow_the_answers(driver)
         check_cards_follow_the_host(driver)
         mode = check_mode_step(driver)
+        check_updates_are_followed(driver, run)
+        check_brightness_reaches_the_panel(driver, run)
         save_screenshot(driver, os.path.join(screenshots, "monitor_page.png"))
         check_bad_input_changes_nothing(driver, run, mode)
         check_second_tab_is_followed(driver, run)

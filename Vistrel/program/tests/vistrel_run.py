@@ -141,6 +141,14 @@ class Run:
         with open(os.path.join(self.root.name, "machine.json")) as f:
             return json.load(f)
 
+    def wmi(self):
+        """wmi.json as it is now ({} before it is written)."""
+        path = os.path.join(self.root.name, "wmi.json")
+        if not os.path.exists(path):
+            return {}
+        with open(path) as f:
+            return json.load(f)
+
     def registry(self, hive="HKCU"):
         """The hive's file as it is now ({} before it is written)."""
         path = os.path.join(self.root.name, "registry", hive + ".json")

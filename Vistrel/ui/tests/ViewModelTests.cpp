@@ -62,6 +62,38 @@ TEST(VolumeViewModelTest, AnEmptyDeviceMapIsAnEmptyTextAndNamesAreEscaped)
     EXPECT_EQ(volume.set.size(), 2u);
 }
 
+struct Panel : IWmiBrightness {
+    bool SetBrightness(std::int32_t value) override { return (level = value), true; }
+    std::int32_t GetBrightness() override { return level; }
+    bool IsSupported() override { return true; }
+    std::int32_t GetLevels(std::vector<std::int32_t>&) override { return 0; }
+    std::string GetInstanceName() override { return {}; }
+    std::int32_t LevelToPercent(std::int32_t value) override { return value; }
+    std::int32_t PercentToLevel(std::int32_t value) override { return value; }
+    std::int32_t level = 80;
+};
+
+TEST(VolumeViewModelTest, APercentOutsideItsRangeIsRefusedAndReachesNoPlugIn)
+{
+    Panel panel;
+    WmiBrightness_VM brightness(&panel);
+    Volume volume;
+    Volume_VM model(&volume, &volume);
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    for (const Case& c : {Case{"0", true}, Case{"100", true}, Case{"101", false}, Case{"-1", false},
+                          Case{"150", false}, Case{"40", true}}) {
+        const std::int32_t before = panel.level;
+        EXPECT_EQ(brightness.SetData("brightness", c.value), c.taken) << c.value;
+        EXPECT_EQ(panel.level, c.taken ? std::stoi(c.value) : before) << c.value;
+        const std::int32_t volumeBefore = volume.volume;
+        EXPECT_EQ(model.SetData("volume", c.value), c.taken) << c.value;
+        EXPECT_EQ(volume.volume, c.taken ? std::stoi(c.value) : volumeBefore) << c.value;
+    }
+}
+
 TEST(VolumeViewModelTest, WithoutThePlugInEveryKeyAnswersFalse)
 {
     Volume_VM model(nullptr, nullptr);

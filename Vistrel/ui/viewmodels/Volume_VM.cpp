@@ -55,7 +55,7 @@ bool Volume_VM::SetData(std::string_view key, std::string_view value)
 {
     const auto number = DecimalValue(value);
     if (master_ != nullptr && key == "volume") {
-        return number && master_->SetMasterVolume(*number);
+        return number && *number >= MinVolume && *number <= MaxVolume && master_->SetMasterVolume(*number);
     }
     if (master_ != nullptr && key == "mute") {
         return number && master_->SetMute(*number != 0);

@@ -37,7 +37,8 @@ bool WmiBrightness_VM::GetData(std::string_view key, std::string& out)
 bool WmiBrightness_VM::SetData(std::string_view key, std::string_view value)
 {
     const auto level = DecimalValue(value);
-    if (brightness_ == nullptr || key != "brightness" || !level) {
+    // The plug-in queues the write and answers true: a level no panel takes must stop here.
+    if (brightness_ == nullptr || key != "brightness" || !level || *level < MinPercent || *level > MaxPercent) {
         return false;
     }
     return brightness_->SetBrightness(*level);

@@ -9,6 +9,10 @@ class IWmiBrightness;
 
 class WmiBrightness_VM : public ViewModelBase {
 public:
+    // "brightness" is a percent of the panel's range.
+    static constexpr std::int32_t MinPercent = 0;
+    static constexpr std::int32_t MaxPercent = 100;
+
     explicit WmiBrightness_VM(IWmiBrightness* brightness);
 
     bool GetData(std::string_view key, std::string& out) override;
