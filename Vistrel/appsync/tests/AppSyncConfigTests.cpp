@@ -120,6 +120,37 @@ TEST_F(AppSyncConfigTest, TheDefaultsAddEachApplicationOnceWithLowerCasedPaths)
     EXPECT_EQ(paths, (std::set<std::u16string>{u"c:\\apps\\chrome.exe", u"c:\\games\\run.exe"}));
 }
 
+TEST_F(AppSyncConfigTest, TuningRecordsAreReadFromTheirOffsets)
+{
+    std::string file(12 + 1812, '\0');
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const auto putText = [&](std::size_t at, std::string_view ascii) {
+        for (std::size_t i = 0; i < ascii.size(); ++i) {
+            file[at + 2 * i] = ascii[i];
+        }
+    };
+    put32(0, 12);
+    put32(4, 1812);
+    put32(8, 1);
+    put32(12 + 4, 9);
+    put32(12 + 8, 1);
+    putText(12 + 12, "Photo");
+    putText(12 + 612, "c:\\a\\b.exe");
+    putText(12 + 1212, "Bee");
+    const auto records = AppSyncConfig::ParseTuningFile(file);
+    ASSERT_TRUE(records && records->size() == 1);
+    const _SETTING& r = records->front();
+    EXPECT_EQ(r.id, 9);
+    EXPECT_EQ(r.noPoll, 1);
+    EXPECT_EQ(AppSync::FieldText(r.preset), u"Photo");
+    EXPECT_EQ(AppSync::FieldText(r.path), u"c:\\a\\b.exe");
+    EXPECT_EQ(AppSync::FieldText(r.displayName), u"Bee");
+}
+
 TEST_F(AppSyncConfigTest, TuningFilesThatDoNotAddUpGiveNoDefaults)
 {
     const std::vector<_SETTING> one{Record(u"a.exe", u"A", u"Photo")};
