@@ -56,6 +56,10 @@ public:
         return true;
     }
 
+    // By position in the order, for callers that scan Items() themselves.
+    Value& ValueAt(std::size_t at) { return items_.at(at).second; }
+    void EraseAt(std::size_t at) { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at)); }
+
     void Clear() { items_.clear(); }
     std::size_t Size() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }
