@@ -119,6 +119,27 @@ TEST_F(PartitionViewModelPlugInTest, PartitionEventsReachThePageOnlyForTheContro
     EXPECT_TRUE(page_.calls.empty());
 }
 
+TEST_F(PartitionViewModelPlugInTest, OnlyLayoutsThePlugInCanLayOutAreStored)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::int32_t stored;
+    };
+    const std::int32_t before = 3;
+    for (const Case& c : {Case{"built-in", "5", 5}, Case{"template", "29", 29}, Case{"no number", "x", 0},
+                          Case{"past the table", "99", before}, Case{"none", "-1", before},
+                          Case{"gap in the table", "13", before}}) {
+        for (const bool call : {false, true}) {
+            static_cast<void>(plugin_->SetLayoutType(1, before));
+            ASSERT_EQ(plugin_->GetLayoutType(1), before);
+            std::string out;
+            EXPECT_FALSE(call ? model_->Call("set_partition", c.text, out) : model_->SetData("partition", c.text));
+            EXPECT_EQ(plugin_->GetLayoutType(1), c.stored) << c.name << (call ? " (call)" : "");
+        }
+    }
+}
+
 TEST_F(PartitionViewModelPlugInTest, ScreenNamesAnswerAndPickTheControlScreen)
 {
     std::string out;

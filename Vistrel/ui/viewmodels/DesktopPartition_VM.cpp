@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
 
@@ -19,6 +20,25 @@ DesktopPartition_VM::DesktopPartition_VM(HtmlPresenter* presenter, IProduct* pro
 }
 
 DesktopPartition_VM::~DesktopPartition_VM() { Listener().UnlistenAll(); }
+
+bool DesktopPartition_VM::IsKnownLayout(std::int32_t layoutType)
+{
+    if (partition_->IsTemplateLayout(layoutType) || layoutType == LayoutTypes::DefaultGrid) {
+        return true;
+    }
+    // The plug-in's own table: a type it cannot lay out would be stored and leave the screen without cells.
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(partition_);
+    DPRects rects;
+    return plugin != nullptr && plugin->GetBuiltInLayoutRects(layoutType, rects);
+}
+
+void DesktopPartition_VM::ApplyLayout(std::string_view text)
+{
+    const std::int32_t number = LeadingInteger(text).value_or(0);
+    if (IsKnownLayout(number)) {
+        partition_->SetLayoutType(0, number);
+    }
+}
 
 std::string DesktopPartition_VM::EnabledJson()
 {
@@ -47,11 +67,10 @@ bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
     if (partition_ == nullptr) {
         return false;
     }
-    const std::int32_t number = LeadingInteger(value).value_or(0);
     if (key == "partition") {
-        partition_->SetLayoutType(0, number);
+        ApplyLayout(value);
     } else if (key == "en_dp") {
-        partition_->SetEnabled(number != 0);
+        partition_->SetEnabled(LeadingInteger(value).value_or(0) != 0);
     }
     return false;
 }
@@ -66,7 +85,7 @@ bool DesktopPartition_VM::Call(std::string_view command, std::string_view argume
     } else if (command == "customize") {
         partition_->ShowGrids(0, 0);
     } else if (command == "set_partition") {
-        partition_->SetLayoutType(0, LeadingInteger(argument).value_or(0));
+        ApplyLayout(argument);
     }
     return false;
 }
