@@ -38,6 +38,29 @@ std::optional<PageCall> ReadPageCall(const std::string& body)
     return call;
 }
 
+std::string RefererToken(std::string_view referer, std::string_view origin)
+{
+    if (origin.empty() || !referer.starts_with(origin) || referer.size() == origin.size() ||
+        referer[origin.size()] != '/') {
+        return {};
+    }
+    std::string_view rest = referer.substr(origin.size());
+    rest = rest.substr(0, rest.find('#'));
+    const std::size_t query = rest.find('?');
+    if (query == std::string_view::npos) {
+        return {};
+    }
+    rest.remove_prefix(query + 1);
+    while (!rest.empty()) {
+        const std::string_view pair = rest.substr(0, rest.find('&'));
+        if (pair.starts_with("token=")) {
+            return std::string(pair.substr(6));
+        }
+        rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+    }
+    return {};
+}
+
 struct HtmlHost::State {
     httplib::Server server;
     std::thread thread;
@@ -331,8 +354,12 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
         const std::string host = request.get_header_value("Host");
         const std::string port = std::to_string(self->port);
         const bool ownHost = host == "127.0.0.1:" + port || host == "localhost:" + port;
-        const std::string token = request.has_header("X-Host-Token") ? request.get_header_value("X-Host-Token")
-                                                                     : request.get_param_value("token");
+        std::string token = request.has_header("X-Host-Token") ? request.get_header_value("X-Host-Token")
+                                                               : request.get_param_value("token");
+        // What a page refers to by a relative name comes with the page's address only.
+        if (token.empty() && ownHost && request.method == "GET" && request.has_header("Referer")) {
+            token = RefererToken(request.get_header_value("Referer"), "http://" + host);
+        }
         if (!ownHost || !ConstantTimeEquals(self->token, token)) {
             response.status = 403;
             response.set_content("forbidden", "text/plain");

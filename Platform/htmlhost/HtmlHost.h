@@ -1,6 +1,9 @@
 // The HTML rendering control: a local web host on 127.0.0.1 at a free port.
 // Every request must carry the run's random token (header "X-Host-Token" or
-// query "token") and a Host of this address, else 403 and no handler runs.
+// query "token") and a Host of this address, else 403 and no handler runs. A
+// page's own files (its script, stylesheet, pictures: GET) may carry it in
+// their Referer instead, a page of this host whose address has the token, as
+// a browser sends it for what the page refers to by a plain relative name.
 // Files come only from the page folder; one that cannot be read is 500. The
 // page's calls arrive at POST /call; the host's calls of page functions and
 // element texts reach the page in order as server-sent events at /events.
@@ -154,6 +157,11 @@ struct PageCall {
     std::vector<std::string> args;
 };
 std::optional<PageCall> ReadPageCall(const std::string& body);
+
+// The "token" query value of `referer` when it is a page address of
+// `origin` ("http://127.0.0.1:<port>"); empty otherwise. Apart so outside
+// Referer texts can be tried without a socket.
+std::string RefererToken(std::string_view referer, std::string_view origin);
 
 // 32 hexadecimal characters from the system's random source.
 std::string NewHostToken();

@@ -105,6 +105,39 @@ TEST_F(HtmlHostTest, WithoutTheTokenOrWithAForeignHostEveryRequestIsForbidden)
     EXPECT_EQ(calls_.load(), 0);
 }
 
+TEST_F(HtmlHostTest, APageFileMayCarryTheTokenInItsRefererWhenThatIsAPageOfThisHost)
+{
+    const std::string origin = "http://127.0.0.1:" + std::to_string(host_.Port());
+    const std::string token = host_.Token();
+    struct Case {
+        const char* name;
+        std::string referer;
+        int status;
+    };
+    const Case cases[] = {
+        {"a page of this host", origin + "/monitor.html?token=" + token, 200},
+        {"among other query values, before a fragment", origin + "/a/b.html?x=1&token=" + token + "#top", 200},
+        {"by its other name", "http://localhost:" + std::to_string(host_.Port()) + "/m.html?token=" + token, 403},
+        {"a wrong token", origin + "/monitor.html?token=" + token + "0", 403},
+        {"the token in the fragment", origin + "/monitor.html#token=" + token, 403},
+        {"a value that ends in token", origin + "/monitor.html?xtoken=" + token, 403},
+        {"another port", origin + "0/monitor.html?token=" + token, 403},
+        {"another origin", "http://evil.example/monitor.html?token=" + token, 403},
+        {"no path", origin + "?token=" + token, 403},
+    };
+    auto client = Client();
+    for (const auto& c : cases) {
+        auto response = client.Get("/index.html", {{"Referer", c.referer}});
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(response->status, c.status) << c.name;
+    }
+    // Only a page's own files: a call still needs the token itself.
+    EXPECT_EQ(client.Post("/call", {{"Referer", cases[0].referer}}, R"({"method":"getData"})", "application/json")
+                  ->status,
+              403);
+    EXPECT_EQ(calls_.load(), 0);
+}
+
 TEST_F(HtmlHostTest, ABodyOverTheLimitIsRefusedAndNeverReachesThePage)
 {
     struct Case {

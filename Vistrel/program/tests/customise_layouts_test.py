@@ -20,7 +20,8 @@ import tempfile
 from selenium.webdriver.common.by import By
 
 from page_browser import browser, save_screenshot, wait_until
-from screen_layouts_test import Run, enable_layouts, runs, show_pictures
+from vistrel_run import Run
+from screen_layouts_test import enable_layouts, runs, show_pictures
 
 SHOW_LAYOUTS = 9
 # The snap toolbar: 428 x 80 at its work area's right - 438, top + 13.
@@ -41,7 +42,7 @@ def fill(pixels):
 
 def main():
     vistrel, machine, display_service, extension, art, source, screenshots = sys.argv[1:8]
-    run = Run(vistrel, machine, extension, art, source, daemons=(display_service,))
+    run = Run(vistrel, machine, extension, art, source, machine_args=("--product-adapter",), daemons=(display_service,))
     run.env["NORVIK_MESSAGE_BOX_ANSWERS"] = ANSWERS
     profile = tempfile.TemporaryDirectory()
     driver = None

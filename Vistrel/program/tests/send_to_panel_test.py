@@ -19,7 +19,8 @@ import tempfile
 from selenium.webdriver.common.by import By
 
 from page_browser import browser, save_screenshot, wait_until
-from screen_layouts_test import Run, choose_three_columns, enable_layouts, runs, show_pictures
+from vistrel_run import Run
+from screen_layouts_test import choose_three_columns, enable_layouts, runs, show_pictures
 
 NOTEPAD = "Untitled - Notepad"
 # A press on Notepad's caption (its window is {120, 80, 920, 680}).
@@ -72,7 +73,7 @@ def in_right_third(rect, width):
 
 def main():
     vistrel, machine, display_service, extension, art, source, screenshots = sys.argv[1:8]
-    run = Run(vistrel, machine, extension, art, source, daemons=(display_service,))
+    run = Run(vistrel, machine, extension, art, source, machine_args=("--product-adapter",), daemons=(display_service,))
     profile = tempfile.TemporaryDirectory()
     driver = None
     try:
