@@ -21,6 +21,13 @@ DesktopPartition_VM::DesktopPartition_VM(HtmlPresenter* presenter, IProduct* pro
 
 DesktopPartition_VM::~DesktopPartition_VM() { Listener().UnlistenAll(); }
 
+std::uint32_t DesktopPartition_VM::ControlScreen()
+{
+    // Display 0 is the partition plug-in's current display, which the product
+    // line keeps apart from the control screen that the page chooses.
+    return displays_ != nullptr ? displays_->GetScreenNumber(displays_->GetCurrentScreen()) : 0;
+}
+
 bool DesktopPartition_VM::IsKnownLayout(std::int32_t layoutType)
 {
     if (partition_->IsTemplateLayout(layoutType) || layoutType == LayoutTypes::DefaultGrid) {
@@ -36,7 +43,7 @@ void DesktopPartition_VM::ApplyLayout(std::string_view text)
 {
     const std::int32_t number = LeadingInteger(text).value_or(0);
     if (IsKnownLayout(number)) {
-        partition_->SetLayoutType(0, number);
+        partition_->SetLayoutType(ControlScreen(), number);
     }
 }
 
@@ -54,7 +61,7 @@ bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
     }
     if (key == "partition") {
         JsonValue json("dp.partition");
-        PageJson::AddInt(json, "value", partition_->GetLayoutType(0));
+        PageJson::AddInt(json, "value", partition_->GetLayoutType(ControlScreen()));
         out = PageJson::Text(json);
     } else if (key == "en_dp") {
         out = EnabledJson();
@@ -83,7 +90,7 @@ bool DesktopPartition_VM::Call(std::string_view command, std::string_view argume
     if (command == "identify") {
         partition_->IdentifyGrids();
     } else if (command == "customize") {
-        partition_->ShowGrids(0, 0);
+        partition_->ShowGrids(ControlScreen(), 0);
     } else if (command == "set_partition") {
         ApplyLayout(argument);
     }

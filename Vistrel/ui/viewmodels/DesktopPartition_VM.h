@@ -27,6 +27,8 @@ public:
 
 protected:
     std::string EnabledJson();
+    // The control screen's number, which the partition plug-in's calls take.
+    std::uint32_t ControlScreen();
     // A layout number the plug-in has cells for; others change nothing.
     bool IsKnownLayout(std::int32_t layoutType);
     void ApplyLayout(std::string_view text);
