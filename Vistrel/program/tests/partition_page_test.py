@@ -62,7 +62,7 @@ def main():
     driver = None
     try:
         address = run.start()
-        driver = browser(profile.name, 760, 900)
+        driver = browser(profile.name, 760, 1000)
         open_page(driver, address, "partition.html")
         wait_until(driver, lambda d: d.execute_script("return document.body.dataset.loaded === '1';"),
                    "the page loaded")
