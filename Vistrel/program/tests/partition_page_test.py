@@ -108,6 +108,11 @@ def main():
         assert stored["value"] == wanted, stored
         assert layouts_by_key(run) == after, (after, layouts_by_key(run))
         assert current_layout(driver) == str(wanted)
+
+        # A layout applied past the page's buttons reaches it through "update_Data".
+        page_call(driver, "Vistrel.call('dp.set_partition', args[0])", str(FOUR_COLUMNS + 1))
+        wait_until(driver, lambda d: current_layout(d) == str(FOUR_COLUMNS + 1),
+                   lambda d: "the page marking layout %d, it marks %r" % (FOUR_COLUMNS + 1, current_layout(d)))
     finally:
         if driver:
             driver.quit()
