@@ -1,6 +1,7 @@
 #include "Platform/com/ShellLinkClass.h"
 
 #include "Platform/com/ComClasses.h"
+#include "Platform/core/Text.h"
 #include "Platform/desktop/ShellLinks.h"
 
 #include <atomic>
@@ -59,6 +60,12 @@ public:
         link_.description = description;
         return S_OK;
     }
+    HRESULT GetIDList(ItemIdList& item) override
+    {
+        std::lock_guard lock(mutex_);
+        item.parsingName = link_.targetItem;
+        return item.parsingName.empty() ? S_FALSE : S_OK;
+    }
     HRESULT Save(const std::string& file, BOOL) override
     {
         std::lock_guard lock(mutex_);
@@ -84,6 +91,25 @@ private:
 };
 
 } // namespace
+
+HRESULT BindToShellLink(const ItemIdList& item, IShellLinkW** link)
+{
+    if (link == nullptr) {
+        return E_POINTER;
+    }
+    *link = nullptr;
+    const std::string& name = item.parsingName;
+    if (name.size() < 4 || !EqualsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".lnk")) {
+        return E_NOINTERFACE;
+    }
+    auto* object = new ShellLinkObject();
+    if (object->Load(name) != S_OK) {
+        object->Release();
+        return E_NOINTERFACE;
+    }
+    *link = object;
+    return S_OK;
+}
 
 void InstallShellLinkClass()
 {

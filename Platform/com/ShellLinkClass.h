@@ -2,6 +2,7 @@
 // description, IPersistFile to save and load the ".lnk" file.
 #pragma once
 
+#include "Platform/desktop/ShellItems.h"
 #include "Platform/winrt/Inspectable.h"
 
 #include <string>
@@ -17,6 +18,8 @@ struct IShellLinkW : WinRT::IUnknown {
     [[nodiscard]] virtual HRESULT SetPath(const std::string& path) = 0;
     [[nodiscard]] virtual HRESULT GetPath(std::string& path) = 0;
     [[nodiscard]] virtual HRESULT SetDescription(const std::string& description) = 0;
+    // The target as a shell item: S_FALSE and an empty item when the link names none.
+    [[nodiscard]] virtual HRESULT GetIDList(ItemIdList& item) = 0;
 
 protected:
     ~IShellLinkW() = default;
@@ -35,5 +38,10 @@ protected:
 
 // Registers the class (also as "lnkfile"). Idempotent.
 void InstallShellLinkClass();
+
+// The desktop folder's BindToObject for IShellLinkW: S_OK and a link loaded
+// from the item when it is a ".lnk" file that holds one; E_NOINTERFACE for any
+// other item, E_POINTER without `link`.
+[[nodiscard]] HRESULT BindToShellLink(const ItemIdList& item, IShellLinkW** link);
 
 } // namespace Platform

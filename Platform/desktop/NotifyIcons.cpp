@@ -61,6 +61,10 @@ BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW& data)
             state.balloons.push_back(Balloon{data.hWnd, data.uID, Bounded(data.szInfoTitle, 63),
                                              Bounded(data.szInfo, 255), data.uTimeout, data.dwInfoFlags,
                                              GetClock().TickCount64()});
+            if (state.balloons.size() > MaxRecordedBalloons) {
+                state.balloons.erase(state.balloons.begin(),
+                                     state.balloons.end() - static_cast<std::ptrdiff_t>(MaxRecordedBalloons));
+            }
         }
         return TRUE;
     case NIM_DELETE:

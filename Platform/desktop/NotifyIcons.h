@@ -4,6 +4,7 @@
 
 #include "Platform/core/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ inline constexpr UINT NIF_INFO = 0x10;
 
 inline constexpr DWORD NIIF_NONE = 0;
 inline constexpr DWORD NIIF_INFO = 1;
+inline constexpr DWORD NIIF_WARNING = 2;
+inline constexpr DWORD NIIF_ERROR = 3;
+inline constexpr DWORD NIIF_USER = 4;
+inline constexpr DWORD NIIF_ICON_MASK = 0x0F;
 
 struct NOTIFYICONDATAW {
     DWORD cbSize = 976;
@@ -58,6 +63,9 @@ struct Balloon {
     DWORD infoFlags = 0;
     std::uint64_t tick = 0;
 };
+// Oldest first; only the last MaxRecordedBalloons are kept, so a run of
+// days keeps a bounded record.
+inline constexpr std::size_t MaxRecordedBalloons = 64;
 std::vector<Balloon> Balloons();
 
 void ResetNotifyIconsForTest();

@@ -27,7 +27,15 @@ bool SaveShellLink(std::string_view linkPath, const ShellLink& link)
     if (!mapped || !CreateDirectoryChain(mapped->parent_path())) {
         return false;
     }
-    return WriteFileAtomic(*mapped, "target=" + OneLine(link.path) + "\ndescription=" + OneLine(link.description) + "\n");
+    std::string text = "target=" + OneLine(link.path) + "\ndescription=" + OneLine(link.description) + "\n";
+    if (!link.targetItem.empty()) {
+        text += "item=" + OneLine(link.targetItem) + "\n";
+    }
+    if (!link.msiProduct.empty() || !link.msiFeature.empty() || !link.msiComponent.empty()) {
+        text += "msiproduct=" + OneLine(link.msiProduct) + "\nmsifeature=" + OneLine(link.msiFeature) +
+                "\nmsicomponent=" + OneLine(link.msiComponent) + "\n";
+    }
+    return WriteFileAtomic(*mapped, text);
 }
 
 std::optional<ShellLink> ResolveShellLink(std::string_view linkPath)
@@ -49,6 +57,14 @@ std::optional<ShellLink> ResolveShellLink(std::string_view linkPath)
             link.path = line.substr(7);
         } else if (line.starts_with("description=")) {
             link.description = line.substr(12);
+        } else if (line.starts_with("item=")) {
+            link.targetItem = line.substr(5);
+        } else if (line.starts_with("msiproduct=")) {
+            link.msiProduct = line.substr(11);
+        } else if (line.starts_with("msifeature=")) {
+            link.msiFeature = line.substr(11);
+        } else if (line.starts_with("msicomponent=")) {
+            link.msiComponent = line.substr(13);
         }
         if (end == std::string::npos) {
             break;

@@ -11,6 +11,12 @@ namespace Platform {
 struct ShellLink {
     std::string path;        // the target's Windows path
     std::string description;
+    // A link to a shell item without a file path: the item's parsing name.
+    std::string targetItem;
+    // An installer's advertised shortcut: its product, feature and component codes.
+    std::string msiProduct;
+    std::string msiFeature;
+    std::string msiComponent;
 };
 
 // False when the link's path does not map under the state root or cannot be written.

@@ -43,6 +43,7 @@ inline constexpr UINT WM_EXITMENULOOP = 0x0212;
 inline constexpr UINT WM_POWERBROADCAST = 0x0218;
 inline constexpr UINT WM_DEVICECHANGE = 0x0219;
 inline constexpr UINT WM_WTSSESSION_CHANGE = 0x02B1;
+inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_DPICHANGED = 0x02E0;
 inline constexpr UINT WM_HOTKEY = 0x0312;
 inline constexpr UINT WM_USER = 0x0400;

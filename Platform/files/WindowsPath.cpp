@@ -136,6 +136,43 @@ std::optional<std::filesystem::path> MapWindowsPath(std::string_view windowsPath
     return mapped;
 }
 
+std::optional<std::filesystem::path> MapExistingWindowsPath(std::string_view windowsPath)
+{
+    auto mapped = MapWindowsPath(windowsPath);
+    std::error_code error;
+    if (!mapped || std::filesystem::exists(*mapped, error)) {
+        return mapped;
+    }
+    // Everything up to the drive folder is ours and exact; the rest may differ in case.
+    const std::filesystem::path root = StateRoot();
+    const std::filesystem::path relative = mapped->lexically_relative(root);
+    auto part = relative.begin();
+    if (part == relative.end()) {
+        return mapped;
+    }
+    std::filesystem::path found = root / *part++;
+    for (; part != relative.end(); ++part) {
+        std::filesystem::path next = found / *part;
+        if (!std::filesystem::exists(next, error)) {
+            const std::string wanted = ToLowerAscii(part->string());
+            std::filesystem::directory_iterator entries(found, error);
+            bool matched = false;
+            for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+                if (ToLowerAscii(entries->path().filename().string()) == wanted) {
+                    next = entries->path();
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched) {
+                return mapped;
+            }
+        }
+        found = std::move(next);
+    }
+    return found;
+}
+
 std::string JoinWindowsPath(std::string_view base, std::string_view name)
 {
     while (!name.empty() && IsSeparator(name.front())) {

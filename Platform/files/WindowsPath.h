@@ -19,6 +19,11 @@ namespace Platform {
 // are dropped and trailing dots and spaces of a component are ignored.
 [[nodiscard]] std::optional<std::filesystem::path> MapWindowsPath(std::string_view windowsPath);
 
+// As MapWindowsPath, but where the mapped path does not exist, each component
+// is looked up ignoring ASCII case as Windows does (any one match where several
+// differ only in case); the mapped path itself when there is no such file.
+[[nodiscard]] std::optional<std::filesystem::path> MapExistingWindowsPath(std::string_view windowsPath);
+
 // `base` + `\` + `name`, with exactly one separator between them.
 std::string JoinWindowsPath(std::string_view base, std::string_view name);
 

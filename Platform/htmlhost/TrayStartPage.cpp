@@ -1,6 +1,7 @@
 #include "Platform/htmlhost/TrayStartPage.h"
 
 #include "Platform/core/Base64.h"
+#include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -9,6 +10,7 @@
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/machine/CurrentMachine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,7 +108,112 @@ std::optional<std::size_t> PictureNumber(const std::string& name)
     return static_cast<std::size_t>(std::stoul(digits));
 }
 
+struct LinkTable {
+    std::mutex mutex;
+    std::vector<StartPageLink> links;
+};
+
+LinkTable& Links()
+{
+    static LinkTable table;
+    static const bool registered = (RegisterProcessReset([] { SetStartPageLinks({}); }), true);
+    (void)registered;
+    return table;
+}
+
+// Page names go into the address as they stand, so only plain file names.
+bool PlainPageName(const std::string& page)
+{
+    return !page.empty() && page.size() <= 64 && page.front() != '.' &&
+           std::all_of(page.begin(), page.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '-' || c == '.';
+           });
+}
+
+nlohmann::json LinksJson(const std::string& token)
+{
+    auto& table = Links();
+    std::lock_guard lock(table.mutex);
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& link : table.links) {
+        list.push_back({{"title", link.title}, {"href", link.page + "?token=" + token}});
+    }
+    return list;
+}
+
+nlohmann::json VcpJson(const MachineMonitor& monitor, std::uint8_t code)
+{
+    const MachineVcpControl* control = monitor.ddc.FindControl(code);
+    return control != nullptr ? nlohmann::json(control->current) : nlohmann::json(nullptr);
+}
+
+// Numbered as the pictures are: the desktop's sources in order, one number a source.
+nlohmann::json MonitorsJson()
+{
+    const auto machine = CurrentMachine();
+    nlohmann::json list = nlohmann::json::array();
+    std::size_t number = 0;
+    for (const auto& adapter : machine->adapters) {
+        if (adapter.software) {
+            continue;
+        }
+        for (const auto& output : adapter.outputs) {
+            if (!output.attachedToDesktop || output.monitors.empty()) {
+                continue;
+            }
+            if (++number > 99) {
+                return list;
+            }
+            for (const auto& monitor : output.monitors) {
+                list.push_back({{"number", number},
+                                {"name", monitor.model.empty() ? monitor.name : monitor.model},
+                                {"vcp", {{"0x10", VcpJson(monitor, 0x10)},
+                                         {"0x12", VcpJson(monitor, 0x12)},
+                                         {"0xDC", VcpJson(monitor, 0xDC)}}}});
+            }
+        }
+    }
+    return list;
+}
+
+std::string IconKind(DWORD flags)
+{
+    switch (flags & NIIF_ICON_MASK) {
+    case NIIF_INFO:
+        return "info";
+    case NIIF_WARNING:
+        return "warning";
+    case NIIF_ERROR:
+        return "error";
+    case NIIF_USER:
+        return "user";
+    default:
+        return "none";
+    }
+}
+
+nlohmann::json BalloonsJson()
+{
+    const auto balloons = Balloons();
+    nlohmann::json list = nlohmann::json::array();
+    for (auto it = balloons.rbegin(); it != balloons.rend() && list.size() < StartPageBalloons; ++it) {
+        list.push_back({{"title", it->title}, {"text", it->text}, {"icon", IconKind(it->infoFlags)}});
+    }
+    return list;
+}
+
 } // namespace
+
+void SetStartPageLinks(std::vector<StartPageLink> links)
+{
+    links.erase(std::remove_if(links.begin(), links.end(),
+                               [](const StartPageLink& link) { return !PlainPageName(link.page); }),
+                links.end());
+    auto& table = Links();
+    std::lock_guard lock(table.mutex);
+    table.links = std::move(links);
+}
 
 const std::string& TrayStartPageHtml()
 {
@@ -132,9 +239,27 @@ const std::string& TrayStartPageHtml()
  #screens { display: flex; gap: 12px; padding: 0 24px; align-items: flex-start; }
  #screens figure { margin: 0; flex: 1; max-width: 48%; } #screens img { width: 100%; border: 1px solid #111722; }
  #screens figcaption { font-size: 12px; color: #bcd; }
+ #links { display: flex; flex-wrap: wrap; gap: 8px; padding: 0 24px 12px; }
+ #links a { color: #eef; background: #3a4a64; border-radius: 4px; padding: 4px 10px; font-size: 13px;
+            text-decoration: none; } #links a:hover { background: #4d6285; }
+ #panels { display: flex; gap: 24px; padding: 12px 24px; align-items: flex-start; font-size: 12px; }
+ #panels h2 { font-size: 13px; margin: 0 0 4px; color: #bcd; font-weight: 600; }
+ #monitors td, #monitors th { padding: 1px 8px 1px 0; text-align: left; }
+ #monitors th { color: #bcd; font-weight: 400; }
+ #balloons { list-style: none; margin: 0; padding: 0; max-width: 420px; }
+ #balloons li { background: #f4f6fa; color: #111; border-left: 4px solid #3fa7ff; padding: 4px 8px; margin-bottom: 4px; }
+ #balloons li.warning { border-color: #e0a020; } #balloons li.error { border-color: #d03030; }
+ #balloons b { display: block; }
+ #balloons li.none { background: none; border: 0; padding-left: 0; color: #bcd; }
 </style></head><body>
 <p class="hint">Right-click the Vistrel icon in the notification area for its menu.</p>
+<nav id="links"></nav>
 <div id="screens"></div>
+<div id="panels">
+ <section><h2>Monitors</h2><table id="monitors"><thead><tr><th>Monitor</th><th>0x10 brightness</th>
+  <th>0x12 contrast</th><th>0xDC display mode</th></tr></thead><tbody></tbody></table></section>
+ <section><h2>Notifications</h2><ul id="balloons"></ul></section>
+</div>
 <div id="menu"></div><div id="bar"></div>
 <script>
 const token = new URLSearchParams(location.search).get("token") || "";
@@ -182,15 +307,65 @@ function addItems(menu, items, depth) {
     addItems(menu, item.items, depth + 1);
   }
 }
-// Resolves once every picture has loaded (or failed to). A refresh that
-// overlaps another (the timer's) ends with the load of the later request.
+function cell(row, text) {
+  const td = document.createElement("td");
+  td.textContent = text;
+  row.appendChild(td);
+  return td;
+}
+function showMonitors(monitors) {
+  const body = document.querySelector("#monitors tbody");
+  body.replaceChildren();
+  for (const monitor of monitors) {
+    const row = document.createElement("tr");
+    row.dataset.number = monitor.number;
+    cell(row, monitor.number + " - " + monitor.name);
+    for (const code of ["0x10", "0x12", "0xDC"]) {
+      const value = monitor.vcp[code];
+      cell(row, value === null ? "\u2013" : String(value)).dataset.code = code;
+    }
+    body.appendChild(row);
+  }
+}
+function showBalloons(balloons) {
+  const list = document.getElementById("balloons");
+  list.replaceChildren();
+  for (const balloon of balloons) {
+    const item = document.createElement("li");
+    item.className = balloon.icon;
+    const title = document.createElement("b");
+    title.textContent = balloon.title;
+    item.appendChild(title);
+    item.appendChild(document.createTextNode(balloon.text));
+    list.appendChild(item);
+  }
+  if (!balloons.length) {
+    const item = document.createElement("li");
+    item.className = "none"; item.textContent = "None shown yet.";
+    list.appendChild(item);
+  }
+}
+// Resolves once every picture has loaded (or failed to), with the monitors'
+// values and the balloons read after it. A refresh that overlaps another (the
+// timer's) ends with the load of the later request.
 function refreshScreens() {
-  return Promise.all([...document.querySelectorAll("#screens img")].map(img => new Promise(done => {
+  const pictures = Promise.all([...document.querySelectorAll("#screens img")].map(img => new Promise(done => {
     img.addEventListener("load", () => done(), {once: true});
     img.addEventListener("error", () => done(), {once: true});
     img.src = "/desktop/" + img.dataset.name + "?token=" + encodeURIComponent(token) + "&t=" + Date.now();
   })));
+  return pictures.then(() => Promise.all([call("tray.monitors").then(showMonitors),
+                                          call("tray.balloons").then(showBalloons)])).catch(() => {});
 }
+call("tray.links").then(links => {
+  const nav = document.getElementById("links");
+  for (const link of links) {
+    const a = document.createElement("a");
+    a.href = link.href; a.target = "_blank"; a.rel = "noopener"; a.textContent = link.title;
+    a.className = "page-link";
+    nav.appendChild(a);
+  }
+});
 call("tray.pictures").then(names => {
   const screens = document.getElementById("screens");
   names.forEach((name, index) => {
@@ -233,8 +408,18 @@ events.onmessage = (message) => {
     return page;
 }
 
-std::optional<std::string> HandleTrayCall(const std::string& method, const std::vector<std::string>& args)
+std::optional<std::string> HandleTrayCall(const std::string& method, const std::vector<std::string>& args,
+                                          const std::string& token)
 {
+    if (method == "tray.links") {
+        return LinksJson(token).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    if (method == "tray.monitors") {
+        return MonitorsJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    if (method == "tray.balloons") {
+        return BalloonsJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     if (method == "tray.icons") {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& icon : NotifyIcons()) {

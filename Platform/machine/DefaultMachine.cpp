@@ -38,6 +38,8 @@ constexpr const char* kDefaultMachine = R"json({
       "installedDisplayDrivers": ["nvldumdx.dll", "nvldumdx.dll", "nvldumdx.dll", "nvldumdx.dll"],
       "outputs": [
         {"deviceName": "\\\\.\\DISPLAY3", "desktop": {"left": 1920, "right": 4480, "bottom": 1440},
+         "modes": [{"width": 2560, "height": 1440, "refreshHz": 60}, {"width": 2560, "height": 1440, "refreshHz": 75},
+                   {"width": 1920, "height": 1080, "refreshHz": 60}, {"width": 1280, "height": 720, "refreshHz": 60}],
          "monitors": [{"id": "external", "model": "Norvik Q27q", "productCode": "0x6A10", "serialNumber": 16843009,
                        "instanceId": "5&2f3e4d5c&0&UID4353", "driverIndex": "0001",
                        "containerId": "{6a10c0de-0101-4e0b-9a2b-5c3d4e5f6a10}",

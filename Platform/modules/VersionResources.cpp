@@ -3,6 +3,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace Platform {
@@ -49,6 +50,22 @@ std::optional<std::string> QueryVersionString(const FileVersionInfo& info, std::
     }
     const auto found = info.Strings.find(std::string(name));
     if (found == info.Strings.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<std::string> QueryVersionString(const FileVersionInfo& info, std::uint16_t language,
+                                              std::uint16_t codePage, std::string_view name)
+{
+    const std::pair translation{language, codePage};
+    if (std::find(info.Translations.begin(), info.Translations.end(), translation) == info.Translations.end()) {
+        return std::nullopt;
+    }
+    const auto block = info.TranslationStrings.find(translation);
+    const auto& strings = block != info.TranslationStrings.end() ? block->second : info.Strings;
+    const auto found = strings.find(std::string(name));
+    if (found == strings.end()) {
         return std::nullopt;
     }
     return found->second;

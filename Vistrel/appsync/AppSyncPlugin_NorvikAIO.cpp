@@ -10,4 +10,34 @@ bool AppSyncPlugin_NorvikAIO::GetName(std::string& name) const
     return true;
 }
 
+bool AppSyncPlugin_NorvikAIO::GetPresets(std::int32_t, std::vector<std::u16string>& presets)
+{
+    presets.clear();
+    return false;
+}
+
+bool AppSyncPlugin_NorvikAIO::GetPresetNames(std::int32_t, std::vector<std::u16string>& names)
+{
+    names.clear();
+    return false;
+}
+
+bool AppSyncPlugin_NorvikAIO::GetEntries(std::vector<AppSync::Entry>& entries)
+{
+    entries.clear();
+    return false;
+}
+
+bool AppSyncPlugin_NorvikAIO::CopySettings(AppSync::_SETTING*, std::int32_t& count)
+{
+    count = 0;
+    return false;
+}
+
+bool AppSyncPlugin_NorvikAIO::GetSettings(AppSync::_SETTING*, std::int32_t& count)
+{
+    count = 0;
+    return false;
+}
+
 } // namespace Lumira

@@ -16,6 +16,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/ProcessImages.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/com/MsiModule.h"
 #include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/ConsoleOutput.h"
 #include "Platform/display/DxgiModule.h"
@@ -50,6 +51,7 @@ void InstallSystemLibraries()
     Platform::InstallShcoreModule();
     Platform::InstallUser32Module();
     Platform::InstallShellLinkClass();
+    Platform::InstallMsiModule();
     Platform::Igcl::InstallIgclLibrary();
     Platform::Cui::InstallCuiExternal();
     Platform::InstallNvApiModule();
@@ -96,8 +98,13 @@ int main(int argc, char** argv)
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
         // Every page but the start page gets its dialog on this, the main thread.
         Lumira::PageDialogs::Attach(pageHost);
-        if (folder && pageHost.Start(*folder, [](const std::string& method, const std::vector<std::string>& args) {
-                if (auto answer = Platform::HandleTrayCall(method, args)) {
+        Platform::SetStartPageLinks({{"Monitor", "monitor.html"},
+                                     {"Displays", "displays.html"},
+                                     {"Screen layouts", "partition.html"},
+                                     {"Settings", "settings.html"},
+                                     {"Display information", "display_info.html"}});
+        if (folder && pageHost.Start(*folder, [&pageHost](const std::string& method, const std::vector<std::string>& args) {
+                if (auto answer = Platform::HandleTrayCall(method, args, pageHost.Token())) {
                     return *answer;
                 }
                 return Lumira::About::ForwardPageCall(method, args);

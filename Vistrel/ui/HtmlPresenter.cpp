@@ -1,6 +1,10 @@
 #include "Vistrel/ui/HtmlPresenter.h"
 
+#include "Vistrel/core/events/SystemEventId.h"
+#include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/threads/IExecute.h"
@@ -10,9 +14,17 @@
 
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/MouseCapture.h"
+#include "Platform/desktop/Painting.h"
 #include "Platform/desktop/ShellExecute.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Platform/gdiplus/LayeredWindows.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace Lumira {
 
@@ -51,6 +63,31 @@ std::string ZoomAnswer(HtmlDlgZoomHelper* helper)
     std::string out;
     static_cast<void>(json.ToString(out));
     return out;
+}
+
+// The work area of the monitor nearest to the window; false without one.
+bool NearestWorkArea(HWND hwnd, RECT& work)
+{
+    Platform::MONITORINFOEXA info;
+    const HMONITOR monitor = Platform::MonitorFromWindow(hwnd, Platform::MONITOR_DEFAULTTONEAREST);
+    if (monitor == nullptr || !Platform::GetMonitorInfoA(monitor, &info)) {
+        return false;
+    }
+    work = info.rcWork;
+    return true;
+}
+
+// The start of a span of `size` kept inside [low, high): one too large or
+// before `low` starts at `low`, one past `high` ends there.
+LONG KeptInside(LONG start, LONG size, LONG low, LONG high)
+{
+    if (size > high - low || start < low) {
+        return low;
+    }
+    if (start + size > high) {
+        return high - size;
+    }
+    return start;
 }
 
 } // namespace
@@ -114,6 +151,10 @@ HtmlPresenter::~HtmlPresenter()
     // Once the product is gone its registrations went with it.
     if (GetProduct() != nullptr) {
         listener_.UnlistenAll();
+        systemListener_.UnlistenAll();
+    }
+    if (dragging_) {
+        static_cast<void>(Platform::ReleaseCapture());
     }
     ClearViewModels();
     IExecute* executor = GetExecutor();
@@ -171,6 +212,26 @@ bool HtmlPresenter::Execute(std::string_view command, std::string_view arguments
         }
         return true;
     }
+    if (command == "dragmove") {
+        if (!dragging_ && Platform::GetCursorPos(&dragFrom_)) {
+            static_cast<void>(Platform::SetCapture(hwnd_));
+            dragging_ = true;
+        }
+        return true;
+    }
+    if (command == "center") {
+        return Center();
+    }
+    if (command == "adjust_pos") {
+        return AdjustPosition();
+    }
+    if (command == "tasktray_corner") {
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER));
+        return MoveToTrayCorner();
+    }
+    if (command == "tasktray_update") {
+        return MoveToTrayCorner();
+    }
     // Drag and drop comes later; the pages may already ask for it.
     if (command == "set_dragdrop_area" || command == "hook_dragdrop_handler" || command == "set_start_url" ||
         command == "show_help") {
@@ -208,6 +269,11 @@ bool HtmlPresenter::Execute(std::string_view command, std::string_view arguments
     if (command == "set_pos") {
         const std::vector<std::int32_t> pos = Numbers(arguments, 4);
         const bool sized = pos[2] != 0 || pos[3] != 0;
+        if (sized && zoom_) {
+            // The position as given, the size a logical one.
+            static_cast<void>(zoom_->SetWindowPos(nullptr, pos[0], pos[1], pos[2], pos[3], SWP_NOZORDER));
+            return true;
+        }
         static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, pos[0], pos[1], pos[2], pos[3],
                                                  SWP_NOZORDER | (sized ? 0u : SWP_NOSIZE)));
         return true;
@@ -227,6 +293,105 @@ bool HtmlPresenter::Execute(std::string_view command, std::string_view arguments
         return true;
     }
     return false;
+}
+
+bool HtmlPresenter::Center()
+{
+    RECT window{};
+    RECT work{};
+    if (!Platform::GetWindowRect(hwnd_, &window) || !NearestWorkArea(hwnd_, work)) {
+        return true;
+    }
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    const LONG x = std::max(work.left, work.left + (work.right - work.left - width) / 2);
+    const LONG y = std::max(work.top, work.top + (work.bottom - work.top - height) / 2);
+    static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    return true;
+}
+
+bool HtmlPresenter::AdjustPosition()
+{
+    RECT window{};
+    RECT work{};
+    if (!Platform::GetWindowRect(hwnd_, &window) || !NearestWorkArea(hwnd_, work)) {
+        return true;
+    }
+    const LONG x = KeptInside(window.left, window.right - window.left, work.left, work.right);
+    const LONG y = KeptInside(window.top, window.bottom - window.top, work.top, work.bottom);
+    if (x != window.left || y != window.top) {
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    }
+    return true;
+}
+
+bool HtmlPresenter::MoveToTrayCorner()
+{
+    RECT window{};
+    RECT work{};
+    if (Platform::GetWindowRect(hwnd_, &window) &&
+        Platform::SystemParametersInfo(Platform::SPI_GETWORKAREA, 0, &work, 0)) {
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, work.right - (window.right - window.left),
+                                                 work.bottom - (window.bottom - window.top), 0, 0,
+                                                 SWP_NOSIZE | SWP_NOZORDER));
+    }
+    if (zoom_) {
+        zoom_->OnDpiChanged();
+    }
+    return true;
+}
+
+bool HtmlPresenter::PreTranslateMessage(const MSG& message)
+{
+    switch (message.message) {
+    case WM_MOUSEMOVE: {
+        if (!dragging_) {
+            return false;
+        }
+        POINT cursor{};
+        if (!Platform::GetCursorPos(&cursor)) {
+            return true;
+        }
+        const std::int64_t dx = static_cast<std::int64_t>(cursor.x) - dragFrom_.x;
+        const std::int64_t dy = static_cast<std::int64_t>(cursor.y) - dragFrom_.y;
+        RECT window{};
+        if (std::llabs(dx) <= MaximumDragStep && std::llabs(dy) <= MaximumDragStep &&
+            Platform::GetWindowRect(hwnd_, &window)) {
+            static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, static_cast<int>(window.left + dx),
+                                                     static_cast<int>(window.top + dy), 0, 0,
+                                                     SWP_NOSIZE | SWP_NOZORDER));
+        }
+        dragFrom_ = cursor;
+        return true;
+    }
+    case WM_LBUTTONUP:
+        if (!dragging_) {
+            return false;
+        }
+        EndDrag();
+        [[fallthrough]];
+    case WM_EXITSIZEMOVE:
+        // The window may now be on another monitor.
+        if (zoom_) {
+            zoom_->OnDpiChanged();
+        }
+        return false;
+    case WM_DPICHANGED:
+    case ReevaluateDpiMessage:
+        if (!zoom_) {
+            return false;
+        }
+        zoom_->OnDpiChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HtmlPresenter::EndDrag()
+{
+    dragging_ = false;
+    static_cast<void>(Platform::ReleaseCapture());
 }
 
 bool HtmlPresenter::OpenLink(std::string_view url)
@@ -305,6 +470,7 @@ void HtmlPresenter::Attach(IGui* gui)
     CreateViewModels();
     listener_.UnlistenAll();
     if (IProduct* product = GetProduct()) {
+        listener_.ListenTyped(product, PluginIds::Preferences, static_cast<IDataEvent*>(this));
         listener_.ListenTyped(product, BroadcastEventId, static_cast<IDataEvent*>(this));
     }
 }
@@ -351,9 +517,57 @@ bool HtmlPresenter::RunOnWindowThread(const Delegate& job, std::shared_ptr<IWork
 
 void HtmlPresenter::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
-    if (sourceId == BroadcastEventId && args != nullptr) {
-        OnBroadcast(args->name);
+    if (args == nullptr) {
+        return;
     }
+    if (sourceId == BroadcastEventId) {
+        OnBroadcast(args->name);
+    } else if (sourceId == PluginIds::Preferences) {
+        OnPreferenceChanged(args->name);
+    }
+}
+
+void HtmlPresenter::OnPreferenceChanged(std::string_view name)
+{
+    if (name != "always_on_top" && name != "transparency") {
+        return;
+    }
+    auto* preferences = PluginAs<IPreference>(GetProduct(), PluginIds::Preferences);
+    const HWND hwnd = hwnd_;
+    if (preferences == nullptr || hwnd == nullptr) {
+        return;
+    }
+    if (name == "always_on_top") {
+        static_cast<void>(Platform::SetWindowPos(hwnd, preferences->GetAlwaysOnTop() ? HWND_TOPMOST : HWND_NOTOPMOST,
+                                                 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+        return;
+    }
+    const auto alpha = static_cast<BYTE>(std::clamp(preferences->GetTransparency(), 0, 255));
+    const auto exStyle = Platform::GetWindowLongPtr(hwnd, GWL_EXSTYLE);
+    if (alpha == 255) {
+        Platform::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    } else {
+        Platform::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle | static_cast<LONG_PTR>(WS_EX_LAYERED));
+    }
+    // A window no longer layered keeps no alpha; it is opaque.
+    static_cast<void>(Platform::SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA));
+    static_cast<void>(Platform::UpdateWindow(hwnd));
+}
+
+void HtmlPresenter::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args)
+{
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    if (eventId == SystemEventId::DpiChanged) {
+        if (const auto* message = dynamic_cast<const WmNotificationArgs*>(args)) {
+            wParam = message->wParam;
+            lParam = message->lParam;
+        }
+    } else if (eventId != SystemEventId::DisplayChange) {
+        return;
+    }
+    // A window already gone needs no zoom.
+    static_cast<void>(Platform::PostMessage(hwnd_, ReevaluateDpiMessage, wParam, lParam));
 }
 
 void HtmlPresenter::OnBroadcast(std::string_view text)
@@ -373,7 +587,15 @@ std::shared_ptr<GuiLink> HtmlPresenter::Link() const
     return link_;
 }
 
-void HtmlPresenter::SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper) { zoom_ = std::move(helper); }
+void HtmlPresenter::SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper)
+{
+    zoom_ = std::move(helper);
+    systemListener_.UnlistenAll();
+    if (IProduct* product = GetProduct()) {
+        systemListener_.ListenTyped(product, SystemEventId::DisplayChange, static_cast<ISystemEvent*>(this));
+        systemListener_.ListenTyped(product, SystemEventId::DpiChanged, static_cast<ISystemEvent*>(this));
+    }
+}
 
 ViewModelBase* HtmlPresenter::ResolveViewModel(std::string_view key, std::string& prefix, std::string& rest)
 {

@@ -3,6 +3,7 @@
 
 #include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/events/IDataEvent.h"
+#include "Vistrel/core/events/ISystemEvent.h"
 #include "Vistrel/core/product/IPresenter2.h"
 #include "Vistrel/core/threads/WindowThread.h"
 #include "Vistrel/ui/Cookies.h"
@@ -10,6 +11,8 @@
 #include "Vistrel/ui/HtmlDlgZoomHelper.h"
 #include "Vistrel/ui/IGui.h"
 #include "Vistrel/ui/ViewModelBase.h"
+
+#include "Platform/desktop/WindowMessages.h"
 
 #include <atomic>
 #include <map>
@@ -26,13 +29,17 @@ namespace Lumira {
 // whole to "default"), keeps the page's cookies, and calls page functions
 // only through jobs on the host window's thread. Page calls run on that
 // thread; UpdateData, UpdateValue, Call, SetState and SetValue on any.
-class HtmlPresenter : public IPresenter2, public IDataEvent {
+class HtmlPresenter : public IPresenter2, public IDataEvent, public ISystemEvent {
 public:
     static constexpr std::uint32_t SaveCookiesJobId = 1026;
     // The product's data event of page broadcasts ("this.broadcast").
     static constexpr std::uint32_t BroadcastEventId = static_cast<std::uint32_t>(-2);
     static constexpr std::int32_t MinimumZoom = 20;
     static constexpr std::int32_t MaximumZoom = 400;
+    // Posted to the host window so that the zoom follows the monitor there.
+    static constexpr UINT ReevaluateDpiMessage = 0x8001;
+    // A drag step larger than this is a jump of the cursor, not a drag.
+    static constexpr std::int64_t MaximumDragStep = 9999;
 
     HtmlPresenter() = default;
     ~HtmlPresenter() override;
@@ -63,8 +70,15 @@ public:
     void SetValue(bool remove, std::string_view prefix);
     bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
 
+    // Preference changes (the window's top-most state and alpha) and page broadcasts.
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+    // Display and DPI changes: the zoom is re-evaluated on the window's thread.
+    void OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args) override;
+    // Every message of the host window before the host handles it, on its
+    // thread: window dragging and DPI changes. True swallows the message.
+    bool PreTranslateMessage(const MSG& message);
 
+    // Also listens for display and DPI changes until the presenter ends.
     void SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper);
     HtmlDlgZoomHelper* GetZoomHelper() const { return zoom_.get(); }
     // The view model that serves `key` with `rest`; null: the presenter itself.
@@ -86,11 +100,20 @@ protected:
 
 private:
     void OnBroadcast(std::string_view text);
+    void OnPreferenceChanged(std::string_view name);
+    bool Center();
+    bool AdjustPosition();
+    bool MoveToTrayCorner();
+    void EndDrag();
     bool OpenLink(std::string_view url);
     std::shared_ptr<GuiLink> Link() const;
 
     IGui* gui_ = nullptr;
-    HWND hwnd_ = nullptr;
+    // Read by event threads posting to the window.
+    std::atomic<HWND> hwnd_{nullptr};
+    // Window thread only.
+    bool dragging_ = false;
+    POINT dragFrom_{};
     // The host's link and window thread, read by callers on any thread.
     mutable std::mutex pageMutex_;
     std::shared_ptr<GuiLink> link_;
@@ -104,6 +127,7 @@ private:
     std::set<std::string, std::less<>> allowedPrefixes_;
     Cookies cookies_;
     EventListener listener_;
+    EventListener systemListener_;
 };
 
 // Cuts a broadcast text at every ","; a last empty piece is dropped.

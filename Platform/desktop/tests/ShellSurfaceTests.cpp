@@ -1,3 +1,4 @@
+#include "Platform/core/Text.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/NotifyIcons.h"
@@ -124,6 +125,23 @@ TEST_F(ShellSurfaceTest, EventsReachTheInstallingThreadWhenItDispatchesAndNeverA
         DispatchMessage(&message);
     }
     EXPECT_EQ(g_events, 1);
+}
+
+TEST_F(ShellSurfaceTest, OnlyTheLatestBalloonsAreKept)
+{
+    NOTIFYICONDATAW data;
+    data.hWnd = window_;
+    data.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, data));
+    data.uFlags = NIF_INFO;
+    for (std::size_t n = 0; n < MaxRecordedBalloons + 3; ++n) {
+        data.szInfo = u"n" + Utf8ToUtf16(std::to_string(n));
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, data));
+    }
+    const auto balloons = Balloons();
+    ASSERT_EQ(balloons.size(), MaxRecordedBalloons);
+    EXPECT_EQ(balloons.front().text, "n3");
+    EXPECT_EQ(balloons.back().text, "n" + std::to_string(MaxRecordedBalloons + 2));
 }
 
 } // namespace

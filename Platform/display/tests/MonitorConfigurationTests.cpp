@@ -110,9 +110,13 @@ TEST_F(MonitorConfigurationTest, CurrentSettingsOfTheSources)
     EXPECT_EQ(mode.dmPosition, (POINT{1920, 0}));
     EXPECT_EQ(mode.dmDisplayFrequency, 60u);
     EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
-    // Without a mode list the source offers its current mode only.
-    EXPECT_TRUE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 0, &mode));
-    EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 1, &mode));
+    // Without a mode list the source offers its current mode only; the
+    // external monitor's source offers its list.
+    EXPECT_TRUE(EnumDisplaySettingsA("\\\\.\\DISPLAY1", 0, &mode));
+    EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY1", 1, &mode));
+    EXPECT_TRUE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 3, &mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY3", 4, &mode));
 }
 
 } // namespace

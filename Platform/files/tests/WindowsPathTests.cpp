@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -102,6 +104,32 @@ TEST_F(WindowsPathTest, PlainNamesAreSingleHarmlessComponents)
     for (const char* bad : {"", ".", "..", "a\\b", "a/b", "nul", "name.", "name ", "a:b", "COM3.txt"}) {
         EXPECT_FALSE(Platform::IsPlainWindowsName(bad)) << bad;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowsPathTest, ExistingFilesAreFoundWhateverTheCaseOfTheirPath)
+{
+    const auto written = MapWindowsPath("C:\\Program Files\\WindowsApps\\Pkg\\AppxManifest.xml");
+    ASSERT_TRUE(written);
+    std::filesystem::create_directories(written->parent_path());
+    std::ofstream(*written) << "x";
+    struct Case {
+        const char* path;
+        bool found;
+    } cases[] = {{"c:\\program files\\windowsapps\\pkg\\appxmanifest.xml", true},
+                 {"C:\\PROGRAM FILES\\WindowsApps\\PKG\\AppxManifest.XML", true},
+                 {"c:\\program files\\windowsapps\\pkg\\other.xml", false},
+                 {"c:\\program files\\nothing\\pkg\\appxmanifest.xml", false}};
+    for (const Case& c : cases) {
+        const auto mapped = Platform::MapExistingWindowsPath(c.path);
+        ASSERT_TRUE(mapped) << c.path;
+        EXPECT_EQ(*mapped == *written, c.found) << c.path;
+        EXPECT_EQ(std::filesystem::exists(*mapped), c.found) << c.path;
+    }
+    EXPECT_FALSE(Platform::MapExistingWindowsPath("C:\\a\\..\\..\\etc")) << "refused as by MapWindowsPath";
 }
 
 } // namespace

@@ -32,6 +32,9 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
     if (plugin != nullptr) {
         return true;
     }
+    if (shutDown_) {
+        return false;
+    }
     auto factory = factories_.find(id);
     if (factory == factories_.end() || !factory->second) {
         return false;
@@ -48,6 +51,10 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
 
 void ServiceLocator::ShutdownAll()
 {
+    {
+        std::lock_guard lock(creation_);
+        shutDown_ = true;
+    }
     const std::map<PluginID, IPlugin*> instances = instances_.Copy();
     for (const auto& [id, plugin] : instances) {
         if (auto* base = dynamic_cast<PlugInBase*>(plugin)) {

@@ -38,7 +38,8 @@ public:
     IPlugin* Find(PluginID id) const;
 
     // Stops every instance in ascending id order, then deletes them in the
-    // same order; the factories stay, so a later request makes a fresh one.
+    // same order. From then on requests make nothing: a job
+    // still running while the product ends would make a plug-in nobody stops.
     void ShutdownAll();
 
     IApp* GetApp() const { return app_; }
@@ -50,6 +51,7 @@ private:
     LockedMap<PluginID, IPlugin*> instances_;
     // Serialises creations; re-entrant for nested requests.
     std::recursive_mutex creation_;
+    bool shutDown_ = false; // under creation_
 };
 
 } // namespace Lumira

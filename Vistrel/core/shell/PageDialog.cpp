@@ -54,6 +54,28 @@ std::string Arg(const std::vector<std::string>& args, std::size_t index)
     return index < args.size() ? args[index] : std::string();
 }
 
+PageDialog* DialogOf(HWND hwnd) { return reinterpret_cast<PageDialog*>(Platform::GetWindowLongPtr(hwnd, GWLP_USERDATA)); }
+
+LRESULT PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        Platform::SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    // Posted and sent alike, the presenter sees the message first.
+    if (PageDialog* dialog = DialogOf(hwnd)) {
+        MSG msg;
+        msg.hwnd = hwnd;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        if (dialog->PreTranslateMessage(msg)) {
+            return 0;
+        }
+    }
+    return Platform::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 LRESULT DispatchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == OpenMessage) {
@@ -94,7 +116,7 @@ void SendToOwner(UINT message, WPARAM wParam, LPARAM lParam)
 void RegisterClasses()
 {
     WNDCLASSEX page;
-    page.lpfnWndProc = &Platform::DefWindowProc;
+    page.lpfnWndProc = &PageProc;
     page.lpszClassName = std::string(PageClass);
     // A second attach finds the classes already there.
     static_cast<void>(Platform::RegisterClassEx(page));
@@ -110,7 +132,7 @@ PageDialog::PageDialog(Platform::HtmlHost* host, std::uint64_t page, std::string
     : host_(host), page_(page), name_(std::move(name))
 {
     window_ = Platform::CreateWindowEx(0, PageClass, name_, WS_POPUP, 0, 0, 500, 350, nullptr, nullptr, nullptr,
-                                       nullptr);
+                                       this);
     presenter_ = CreatePresenter(this);
 }
 
@@ -119,8 +141,15 @@ PageDialog::~PageDialog()
     // The presenter first: its jobs and view models use the window.
     presenter_.reset();
     if (window_ != nullptr) {
+        // Its last messages find no dialog.
+        Platform::SetWindowLongPtr(window_, GWLP_USERDATA, 0);
         Platform::DestroyWindow(window_);
     }
+}
+
+bool PageDialog::PreTranslateMessage(const MSG& message)
+{
+    return presenter_ && presenter_->PreTranslateMessage(message);
 }
 
 bool PageDialog::CallScript(const std::string& function, const std::vector<std::string>& args)

@@ -8,6 +8,7 @@
 #include "Vistrel/ui/IGui.h"
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/desktop/WindowMessages.h"
 #include "Platform/htmlhost/HtmlHost.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     bool CallScript(const std::string& function, const std::vector<std::string>& args) override;
     std::int32_t Zoom(std::int32_t percent) override;
 
+    // Every message of the dialog's window, before the window's own handling;
+    // true: the presenter swallowed it.
+    bool PreTranslateMessage(const MSG& message);
     // A page call, on the dialog's thread; the answer is JSON.
     std::string OnPageCall(const std::string& method, const std::vector<std::string>& args);
     const std::string& GetName() const { return name_; }

@@ -33,8 +33,10 @@ std::optional<std::string> AnswerPresenterCall(Presenter_NorvikAIO* presenter, c
         product->SetActivePresenter(presenter);
     }
     if (method == "getData") {
+        // A view model that answers false still gives its text, normally empty.
         std::string out;
-        return presenter->getData(Arg(args, 0), out) ? Text(out) : "null";
+        static_cast<void>(presenter->getData(Arg(args, 0), out));
+        return Text(out);
     }
     if (method == "setData") {
         return std::string(presenter->setData(Arg(args, 0), Arg(args, 1)) ? "true" : "false");

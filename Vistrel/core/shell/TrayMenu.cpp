@@ -64,7 +64,7 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
     }
     HMENU modes = Platform::CreatePopupMenu();
     auto* appSync = PluginAs<IAppSync>(GetProduct(), PluginIds::AppSync);
-    const bool gray = appSync != nullptr && appSync->IsApplying();
+    const bool gray = appSync != nullptr && appSync->IsEnabled();
     Append(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
     Item(modes, 1027, 140, 0, current);
     const std::int32_t monitorType = TestSystemInfo::GetMonitorType(probe, index);

@@ -173,6 +173,29 @@ TEST_F(ProductBaseTest, StopSilencesDataEventsKeepsPluginEventsAndDeletesPlugins
     EXPECT_TRUE(listener.system.empty());
 }
 
+TEST_F(ProductBaseTest, NoPluginIsMadeOnceTheStopBegan)
+{
+    int made = 0;
+    product_->AddFactory(5, MakeFactory([this, &made](IProduct* owner) -> IPlugin* {
+        ++made;
+        return new LoggingPlugin(owner, 5, log_);
+    }));
+    product_->AddFactory(1, MakeFactory([this](IProduct* owner) -> IPlugin* {
+        auto* plugin = new LoggingPlugin(owner, 1, log_);
+        // A plug-in whose stop asks for one not made yet.
+        plugin->onStop = [](LoggingPlugin& self) { EXPECT_EQ(self.GetOwner()->GetPlugin(5), nullptr); };
+        return plugin;
+    }));
+    product_->Initialize();
+    ASSERT_NE(product_->GetPlugin(1), nullptr);
+
+    product_->Shutdown();
+
+    // A job still running after the stop, as a late display change's would.
+    EXPECT_EQ(product_->GetPlugin(5), nullptr);
+    EXPECT_EQ(made, 0) << "a plug-in made then is never stopped or deleted";
+}
+
 TEST_F(ProductBaseTest, SystemEventsReachListenersExceptTimerEventsWhichRunTheTimers)
 {
     product_->Initialize();

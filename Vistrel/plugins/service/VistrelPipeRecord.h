@@ -28,7 +28,7 @@ enum Command : std::uint32_t {
     SetAppSyncOn = 10,
     IsAppSyncOn = 11,
     AddApplication = 12,
-    SelectApplication = 13,
+    DeleteApplication = 13,
     SetApplicationPreset = 14,
     ListApplications = 15,
     RescanApplications = 16,
@@ -48,7 +48,7 @@ enum Command : std::uint32_t {
     ColorModes = 30,
     PlatformKind = 31,
     RegisterWindow = 32,
-    ReloadAppSync = 33,
+    RequestAppSyncSave = 33,
     RefreshVcp = 34,
     PanelType = 35,
     Present = 36,
@@ -88,9 +88,8 @@ inline constexpr U32Field BeginHour{12};
 inline constexpr U32Field BeginMinute{16};
 inline constexpr U32Field EndHour{20};
 inline constexpr U32Field EndMinute{24};
-// The notification window (32) and the app-sync reload value (33).
+// The notification window (32); 33 carries a number here that is never read.
 inline constexpr U64Field Window{12};
-inline constexpr U64Field ReloadValue{12};
 // A poll's interval in milliseconds; 0 switches it off (37 to 41).
 inline constexpr U32Field Interval{12};
 

@@ -75,12 +75,12 @@ std::optional<CommandPlugin> PluginOfCommand(std::uint32_t code)
     case VistrelPipe::SetAppSyncOn:
     case VistrelPipe::IsAppSyncOn:
     case VistrelPipe::AddApplication:
-    case VistrelPipe::SelectApplication:
+    case VistrelPipe::DeleteApplication:
     case VistrelPipe::SetApplicationPreset:
     case VistrelPipe::ListApplications:
     case VistrelPipe::RescanApplications:
     case VistrelPipe::ListPresetNames:
-    case VistrelPipe::ReloadAppSync:
+    case VistrelPipe::RequestAppSyncSave:
         return CommandPlugin{PluginIds::AppSync, false};
     case VistrelPipe::ListScreens:
     case VistrelPipe::ListDisplays:
@@ -524,10 +524,10 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
     case VistrelPipe::SetAppSyncOn:
     case VistrelPipe::IsAppSyncOn:
     case VistrelPipe::AddApplication:
-    case VistrelPipe::SelectApplication:
+    case VistrelPipe::DeleteApplication:
     case VistrelPipe::SetApplicationPreset:
     case VistrelPipe::RescanApplications:
-    case VistrelPipe::ReloadAppSync:
+    case VistrelPipe::RequestAppSyncSave:
         HandleAppSyncCommand(code, record);
         break;
     case VistrelPipe::SetNightOn:
@@ -595,30 +595,31 @@ void VistrelServicePlugin::HandleAppSyncCommand(std::uint32_t code, PipeRecord& 
     }
     switch (code) {
     case VistrelPipe::SetAppSyncOn:
-        appSync->SetEnabled(record.Get(VistrelPipe::Switch) != 0);
+        (void)appSync->SetEnabled(record.Get(VistrelPipe::Switch) != 0);
         break;
     case VistrelPipe::IsAppSyncOn:
         record.Set(VistrelPipe::Answer, appSync->IsEnabled() ? 1 : 0);
         break;
     case VistrelPipe::AddApplication:
-        appSync->AddApplication(Utf16Text(record, VistrelPipe::ApplicationName),
+        (void)appSync->AddApplication(Utf16Text(record, VistrelPipe::ApplicationName),
                                 Utf16Text(record, VistrelPipe::ApplicationPath));
         break;
-    case VistrelPipe::SelectApplication:
+    case VistrelPipe::DeleteApplication:
         if (const auto id = FindApplication(Utf16Text(record, VistrelPipe::ApplicationName))) {
-            appSync->SelectApplication(*id);
+            (void)appSync->DeleteApplication(*id);
         }
         break;
     case VistrelPipe::SetApplicationPreset:
         if (const auto id = FindApplication(Utf16Text(record, VistrelPipe::ApplicationName))) {
-            appSync->SetAction(*id, Utf16Text(record, VistrelPipe::Preset), false);
+            (void)appSync->SetAction(*id, Utf16Text(record, VistrelPipe::Preset), false);
         }
         break;
     case VistrelPipe::RescanApplications:
-        appSync->Refresh();
+        (void)appSync->Refresh();
         break;
     default:
-        appSync->Reload(record.Get(VistrelPipe::ReloadValue));
+        // The request's number is never read: a save is all it asks for.
+        (void)appSync->RequestSave();
         break;
     }
 }
@@ -792,22 +793,30 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
     return set;
 }
 
-std::optional<std::uint32_t> VistrelServicePlugin::FindApplication(const std::u16string& name)
+std::optional<std::int32_t> VistrelServicePlugin::FindApplication(const std::u16string& name)
 {
     auto* appSync = PluginAs<IAppSync>(GetOwner(), PluginIds::AppSync);
     if (appSync == nullptr) {
         return std::nullopt;
     }
-    std::uint32_t count = appSync->GetSettingCount();
-    std::vector<AppSyncSetting> settings(count);
-    appSync->GetSettings(settings.data(), count);
-    for (std::uint32_t i = 0; i < std::min<std::size_t>(count, settings.size()); ++i) {
-        const std::u16string_view entry(settings[i].name, AppSyncSetting::TextUnits);
-        if (entry.substr(0, entry.find(u'\0')) == name) {
-            return settings[i].id;
+    const auto settings = ReadSettings(*appSync);
+    for (const AppSync::_SETTING& setting : settings) {
+        if (AppSync::FieldText(setting.displayName) == name) {
+            return setting.id;
         }
     }
     return std::nullopt;
+}
+
+std::vector<AppSync::_SETTING> VistrelServicePlugin::ReadSettings(IAppSync& appSync)
+{
+    std::int32_t count = std::max<std::int32_t>(appSync.GetSettingCount(), 0);
+    std::vector<AppSync::_SETTING> settings(static_cast<std::size_t>(count));
+    if (!appSync.GetSettings(settings.data(), count)) {
+        return {};
+    }
+    settings.resize(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, settings.size()));
+    return settings;
 }
 
 std::uint32_t VistrelServicePlugin::GetFeatures()
@@ -902,15 +911,12 @@ void VistrelServicePlugin::ListApplications(PipeRecord& record)
     if (appSync == nullptr) {
         return; // no per-application presets here
     }
-    std::uint32_t count = appSync->GetSettingCount();
-    std::vector<AppSyncSetting> settings(count);
-    appSync->GetSettings(settings.data(), count);
-    const std::size_t listed = std::min<std::size_t>({count, settings.size(), VistrelPipe::ListedEntries});
+    const auto settings = ReadSettings(*appSync);
+    const std::size_t listed = std::min(settings.size(), VistrelPipe::ListedEntries);
     record.Set(VistrelPipe::Count, static_cast<std::uint32_t>(listed));
     for (std::size_t i = 0; i < listed; ++i) {
-        PutListedSlot(record, i, std::u16string_view(settings[i].name, AppSyncSetting::TextUnits));
-        PutListedSlot(record, VistrelPipe::ListedEntries + i,
-                      std::u16string_view(settings[i].preset, AppSyncSetting::TextUnits));
+        PutListedSlot(record, i, AppSync::FieldText(settings[i].displayName));
+        PutListedSlot(record, VistrelPipe::ListedEntries + i, AppSync::FieldText(settings[i].preset));
     }
 }
 
@@ -921,7 +927,7 @@ void VistrelServicePlugin::ListPresetNames(PipeRecord& record)
         return; // no per-application presets here
     }
     std::vector<std::u16string> names;
-    appSync->GetPresetNames(0, names);
+    (void)appSync->GetPresetNames(0, names);
     const std::size_t listed = std::min(names.size(), VistrelPipe::ListedEntries);
     record.Set(VistrelPipe::Count, static_cast<std::uint32_t>(listed));
     for (std::size_t i = 0; i < listed; ++i) {

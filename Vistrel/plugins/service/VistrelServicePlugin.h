@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vistrel/core/events/EventListener.h"
+#include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/service/VistrelPipeRecord.h"
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 class NamedPipeServer;
@@ -104,7 +106,9 @@ private:
     // on, or a write that plug-in did not take.
     [[nodiscard]] bool SetVcp(std::uint32_t display, std::uint32_t code, std::uint32_t value);
     // The first entry whose name equals `name` exactly.
-    std::optional<std::uint32_t> FindApplication(const std::u16string& name);
+    std::optional<std::int32_t> FindApplication(const std::u16string& name);
+    // The records as the plug-in shows them; none when it gives none.
+    static std::vector<AppSync::_SETTING> ReadSettings(IAppSync& appSync);
     std::uint32_t GetFeatures();
     void ReportPluginStates(PipeRecord& record);
     void ListDisplays(PipeRecord& record, bool screens);

@@ -244,39 +244,85 @@ class AppSyncDouble : public PlugInBase, public IAppSync {
 public:
     explicit AppSyncDouble(IProduct* owner) : PlugInBase(owner, PluginIds::AppSync) {}
     using PlugInBase::ChangeState;
-    std::vector<std::pair<std::u16string, std::u16string>> entries; // name, preset; ids from 100
+    std::vector<std::pair<std::u16string, std::u16string>> entries; // display name, preset; ids from 100
     std::vector<std::pair<std::u16string, std::u16string>> added;
-    std::vector<std::uint32_t> selected;
-    std::vector<std::tuple<std::uint32_t, std::u16string, bool>> actions;
+    std::vector<std::int32_t> deleted;
+    std::vector<std::tuple<std::int32_t, std::u16string, bool>> actions;
     std::vector<std::u16string> presetNames;
-    std::vector<std::uint64_t> reloads;
+    int saves = 0;
     int refreshes = 0;
     bool on = false;
 
-    bool IsApplying() override { return false; }
+    bool IsSupported() override { return true; }
     bool IsEnabled() override { return on; }
-    void SetEnabled(bool enabled) override { on = enabled; }
-    void AddApplication(const std::u16string& name, const std::u16string& path) override { added.emplace_back(name, path); }
-    void Reload(std::uint64_t value) override { reloads.push_back(value); }
-    void Refresh() override { ++refreshes; }
-    void SelectApplication(std::uint32_t id) override { selected.push_back(id); }
-    void GetPresetNames(std::uint32_t, std::vector<std::u16string>& names) override { names = presetNames; }
-    std::uint32_t GetSettingCount() override { return static_cast<std::uint32_t>(entries.size()); }
-    void GetSettings(AppSyncSetting* settings, std::uint32_t& count) override
+    bool SetEnabled(bool enabled) override { return on = enabled; }
+    std::int32_t GetFilterCount() override { return 0; }
+    bool AddApplication(const std::u16string& name, const std::u16string& path) override
     {
-        count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(entries.size()));
-        for (std::uint32_t i = 0; i < count; ++i) {
+        added.emplace_back(name, path);
+        return true;
+    }
+    bool AddApplications(const std::vector<std::u16string>&) override { return false; }
+    bool AddApplicationByPath(const std::u16string&) override { return false; }
+    bool RequestSave() override { return ++saves > 0; }
+    bool SaveIcons(const std::map<std::u16string, HICON>&) override { return false; }
+    bool Refresh() override { return ++refreshes > 0; }
+    void ExportSettingIcons() override {}
+    void CommitChanges() override {}
+    void SaveAsync() override {}
+    bool DeleteApplication(std::int32_t id) override
+    {
+        deleted.push_back(id);
+        return true;
+    }
+    bool GetPresets(std::int32_t, std::vector<std::u16string>& names) override
+    {
+        names = presetNames;
+        return true;
+    }
+    bool GetPresetNames(std::int32_t, std::vector<std::u16string>& names) override
+    {
+        names = presetNames;
+        return true;
+    }
+    std::u16string GetDisplayName(const std::u16string& name) override { return name; }
+    bool GetEntries(std::vector<AppSync::Entry>& list) override
+    {
+        list.clear();
+        return true;
+    }
+    std::int32_t GetSettingCount() override { return static_cast<std::int32_t>(entries.size()); }
+    bool CopySettings(AppSync::_SETTING* settings, std::int32_t& count) override { return GetSettings(settings, count); }
+    bool GetSettings(AppSync::_SETTING* settings, std::int32_t& count) override
+    {
+        count = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(entries.size()));
+        for (std::int32_t i = 0; i < count; ++i) {
+            settings[i] = AppSync::_SETTING{};
             settings[i].id = 100 + i;
-            // Full arrays with no terminating zero are allowed.
-            std::copy_n(entries[i].first.begin(), std::min<std::size_t>(entries[i].first.size(), 300), settings[i].name);
+            // Full fields with no terminating zero are allowed.
+            std::copy_n(entries[i].first.begin(), std::min<std::size_t>(entries[i].first.size(), 300),
+                        settings[i].displayName);
             std::copy_n(entries[i].second.begin(), std::min<std::size_t>(entries[i].second.size(), 300),
                         settings[i].preset);
         }
+        return true;
     }
-    void SetAction(std::uint32_t id, const std::u16string& preset, bool skip) override
+    bool SetAction(std::int32_t id, const std::u16string& preset, bool skip) override
     {
         actions.emplace_back(id, preset, skip);
+        return true;
     }
+    bool ReservedQuery1() override { return true; }
+    bool ReservedQuery2() override { return true; }
+    void ClearFilter() override {}
+    bool IsFilterOn() override { return false; }
+    bool IsDesktopWindow(const AppID&) override { return false; }
+    bool IsRestoreEnabled() override { return false; }
+    bool SetRestoreEnabled(bool) override { return false; }
+    std::u16string GetRestoreAction() override { return {}; }
+    bool SetRestoreAction(std::int32_t, const std::u16string&) override { return false; }
+    bool FindSetting(const AppID&, AppSync::_SETTING&) override { return false; }
+    IAppSyncAction* GetAction() override { return nullptr; }
 };
 
 class ColorModeDouble : public PlugInBase, public IColorControl3dLutOnly {

@@ -36,10 +36,26 @@ def layouts_by_key(run):
     return found
 
 
-def key_of_screen(keys, screen_name):
-    """The display key ("...\\<pnp id>\\<serial>") whose serial the screen's name shows in brackets."""
-    matching = [path for path in keys if "(%s)" % path.rsplit("\\", 1)[-1] in screen_name]
-    assert len(matching) == 1, (screen_name, keys)
+def edid_model_and_name(edid):
+    """The PNP model id ("NVK6A10": maker letters, product code) and the
+    monitor-name descriptor's text of an EDID block."""
+    data = bytes.fromhex(edid)
+    letters = "".join(chr((c & 0x1F) | 0x40) for c in (data[8] >> 2, ((data[8] << 3) | (data[9] >> 5)), data[9]))
+    name = ""
+    for at in range(54, 126, 18):
+        if data[at:at + 3] == b"\0\0\0" and data[at + 3] == 0xFC:
+            name = data[at + 5:at + 18].split(b"\n", 1)[0].decode("ascii", "replace").strip()
+    return "%s%02X%02X" % (letters, data[11], data[10]), name
+
+
+def key_of_screen(run, keys, screen_name):
+    """The display key ("...\\<pnp id>\\<serial>") of the machine's monitor whose name the screen's name shows."""
+    models = [edid_model_and_name(monitor["edid"]) for adapter in run.machine()["adapters"]
+              for output in adapter["outputs"] for monitor in output["monitors"] if monitor.get("edid")]
+    shown = [model for model, name in models if name and name in screen_name]
+    assert len(shown) == 1, (screen_name, models)
+    matching = [path for path in keys if path.split("\\")[-2] == shown[0]]
+    assert len(matching) == 1, (screen_name, shown, keys)
     return matching[0]
 
 
@@ -87,7 +103,7 @@ def main():
         wait_until(driver, lambda d: page_call(d, "Vistrel.getJson('dp.screen_names')")["value"] == other,
                    "the control screen to become " + other)
         before = layouts_by_key(run)
-        key = key_of_screen(before, other)
+        key = key_of_screen(run, before, other)
         wanted = FOUR_COLUMNS if before[key] == str(THREE_COLUMNS) else THREE_COLUMNS
         driver.find_element(By.CSS_SELECTOR, '.layout[data-layout="%d"]' % wanted).click()
         wait_until(driver, lambda d: layouts_by_key(run).get(key) == str(wanted),

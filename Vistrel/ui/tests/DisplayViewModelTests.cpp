@@ -108,8 +108,17 @@ TEST_F(DisplayViewModelTest, AnUnlistedSizeOffersSixtyHertz)
     EXPECT_NE(text.find(R"("values":["60"])"), std::string::npos) << text;
 }
 
+// A's source offers 1280x720 at 60 Hz and 1920x1080 at 60 and 75 Hz.
+void GiveAModes()
+{
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
+        machine.adapters.front().outputs.front().modes = {{1280, 720, 60}, {1920, 1080, 60}, {1920, 1080, 75}};
+    }));
+}
+
 TEST_F(DisplayViewModelTest, ValuesWithoutTheirSeparatorChangeNothing)
 {
+    GiveAModes();
     struct Case {
         const char* key;
         const char* value;
@@ -129,6 +138,30 @@ TEST_F(DisplayViewModelTest, ValuesWithoutTheirSeparatorChangeNothing)
     }
     model_->SetData("rotation", "2,3");
     EXPECT_EQ(displays_->rotations.back(), std::make_pair(2u, 3u));
+}
+
+TEST_F(DisplayViewModelTest, ASizeRateOrNameNoDisplayHasIsRefusedAndChangesNothing)
+{
+    GiveAModes();
+    struct Case {
+        const char* key;
+        const char* value;
+        bool result;
+    };
+    for (const Case& c : {Case{"resolution", "1234x567", false}, Case{"resolution", "2560x1440", false},
+                          Case{"resolution", "1920x1080", true}, Case{"frequency", "120", false},
+                          Case{"frequency", "75", true}, Case{"dispnames", "9 - Nobody(0)", false},
+                          Case{"dispnames", "", false}}) {
+        displays_->changes.clear();
+        EXPECT_EQ(model_->SetData(c.key, c.value), c.result) << c.key << " " << c.value;
+        EXPECT_EQ(displays_->changes.size(), c.result && c.key != std::string_view("dispnames") ? 1u : 0u)
+            << c.key << " " << c.value;
+        EXPECT_EQ(displays_->GetCurrentDisplay(), A) << c.key << " " << c.value;
+    }
+    // The size the list lacks is refused for B as well, whose list is its current mode.
+    ASSERT_TRUE(model_->SetData("dispnames", "2 - Beta(22)"));
+    EXPECT_FALSE(model_->SetData("resolution", "1920x1080"));
+    EXPECT_TRUE(model_->SetData("resolution", "2560x1440"));
 }
 
 TEST_F(DisplayViewModelTest, RotationIsAQuotedTextAndHdrIsOffWithoutTheAllInOnePart)
@@ -162,27 +195,27 @@ TEST_F(DisplayViewModelTest, DisplayEventsBecomePageUpdates)
 {
     const DataEventArgs config("ConfigChanged");
     product_.RaiseData(PluginIds::Displays, &config);
-    ASSERT_EQ(page_.calls.size(), 2u);
-    EXPECT_EQ(page_.calls[0], R"(update_Data({"name":"evt.disp_config_changed","value":1}))");
-    EXPECT_EQ(page_.calls[1].rfind(R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha(11)")j", 0), 0u);
-    page_.calls.clear();
+    ASSERT_EQ(page_.Calls().size(), 2u);
+    EXPECT_EQ(page_.Calls()[0], R"(update_Data({"name":"evt.disp_config_changed","value":1}))");
+    EXPECT_EQ(page_.Calls()[1].rfind(R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha(11)")j", 0), 0u);
+    page_.Calls().clear();
     const DataEventArgs setting("SettingChanged");
     product_.RaiseData(PluginIds::Displays, &setting);
     product_.RaiseData(PluginIds::Partition, &setting);
     const DataEventArgs unknown("Other");
     product_.RaiseData(PluginIds::Displays, &unknown);
-    EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
+    EXPECT_EQ(page_.Calls(), (std::vector<std::string>{R"(update_Data({"name":"evt.disp_setting_changed","value":1}))"}));
 }
 
 TEST_F(DisplayViewModelTest, AGoneViewModelHearsNoMoreEvents)
 {
     model_->OnPluginState(PluginIds::Ddc, 1);
-    EXPECT_EQ(page_.calls.size(), 2u);
+    EXPECT_EQ(page_.Calls().size(), 2u);
     model_.reset();
     product_.RaisePluginEvent(PluginIds::Ddc, 1);
     const DataEventArgs config("ConfigChanged");
     product_.RaiseData(PluginIds::Displays, &config);
-    EXPECT_EQ(page_.calls.size(), 2u);
+    EXPECT_EQ(page_.Calls().size(), 2u);
 }
 
 TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)

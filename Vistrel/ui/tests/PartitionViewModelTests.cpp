@@ -116,24 +116,24 @@ TEST_F(PartitionViewModelPlugInTest, PartitionEventsReachThePageOnlyForTheContro
         bool pushed;
     };
     for (const Case& c : {Case{0, false}, Case{2, false}, Case{1, true}}) {
-        page_.calls.clear();
+        page_.Calls().clear();
         const PartitionChangedEventArgs changed(c.screen, 22);
         product_.RaiseData(PluginIds::Partition, &changed);
-        EXPECT_EQ(!page_.calls.empty(), c.pushed) << c.screen;
+        EXPECT_EQ(!page_.Calls().empty(), c.pushed) << c.screen;
     }
-    EXPECT_EQ(page_.calls, (std::vector<std::string>{R"(update_Data({"name":"dp.partition","value":22,"disp":1}))"}));
-    page_.calls.clear();
+    EXPECT_EQ(page_.Calls(), (std::vector<std::string>{R"(update_Data({"name":"dp.partition","value":22,"disp":1}))"}));
+    page_.Calls().clear();
     const DataEventArgs saved("dp_custom_saved");
     product_.RaiseData(PluginIds::Partition, &saved);
     const DataEventArgs other("dp_custom_saved");
     product_.RaiseData(PluginIds::Displays, &other);
-    EXPECT_EQ(page_.calls,
+    EXPECT_EQ(page_.Calls(),
               (std::vector<std::string>{R"(update_Data({"name":"dp.save_partition","value":1,"supported":1}))"}));
     // Without the product's adapter a screen change is not shown.
-    page_.calls.clear();
+    page_.Calls().clear();
     const DataEventArgs screen("dp.screen_changed");
     product_.RaiseData(PluginIds::Partition, &screen);
-    EXPECT_TRUE(page_.calls.empty());
+    EXPECT_TRUE(page_.Calls().empty());
 }
 
 TEST_F(PartitionViewModelPlugInTest, OnlyLayoutsThePlugInCanLayOutAreStored)

@@ -55,6 +55,10 @@ bool DisplayVM_NorvikAIO::SetData(std::string_view key, std::string_view value)
     if (key == "dispnames" && displays_ != nullptr) {
         DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
         const std::uint32_t id = util.FindDisplayByName(value);
+        // A name no display has would also clear the selected display.
+        if (id == 0) {
+            return false;
+        }
         displays_->SetCurrentDisplay(id);
         if (aio_ != nullptr) {
             aio_->SetProductDisplay(static_cast<std::int32_t>(id));

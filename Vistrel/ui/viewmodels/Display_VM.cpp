@@ -9,6 +9,7 @@
 #include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -78,6 +79,37 @@ std::string ModeJson(const DisplaySetting& mode)
 }
 
 std::string Size(std::uint32_t width, std::uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// False only when the display's list is known and lacks the size (or, with a
+// rate, that rate at the current size): a page's value that no mode has.
+bool Offered(IDisplaySettings& settings, std::uint32_t display, std::int32_t width, std::int32_t height,
+             std::int32_t rate)
+{
+    std::vector<DisplaySetting> modes;
+    if (!settings.GetModeList(display, modes) || modes.empty()) {
+        return true;
+    }
+    DisplaySetting current;
+    if (rate != 0) {
+        if (!settings.GetCurrentMode(display, current)) {
+            return true;
+        }
+        width = static_cast<std::int32_t>(current.width);
+        height = static_cast<std::int32_t>(current.height);
+    }
+    for (const auto& mode : modes) {
+        if (static_cast<std::int32_t>(mode.width) == width && static_cast<std::int32_t>(mode.height) == height) {
+            if (rate == 0) {
+                return true;
+            }
+            std::vector<std::uint32_t> rates;
+            mode.GetRefreshRates(rates);
+            return std::find(rates.begin(), rates.end(), static_cast<std::uint32_t>(rate)) != rates.end();
+        }
+    }
+    // A rate for a size the list lacks: the list says nothing of it.
+    return rate != 0;
+}
 
 } // namespace
 
@@ -258,17 +290,20 @@ bool Display_VM::SetData(std::string_view key, std::string_view value)
         }
     } else if (key == "resolution") {
         const auto pair = NumberPair(value, 'x');
-        if (!pair || pair->first <= 0 || pair->second <= 0 || settings_ == nullptr) {
+        const std::uint32_t control = displays_->GetCurrentDisplay();
+        if (!pair || pair->first <= 0 || pair->second <= 0 || settings_ == nullptr ||
+            !Offered(*settings_, control, pair->first, pair->second, 0)) {
             return false;
         }
-        static_cast<void>(settings_->ChangeModeAsync(displays_->GetCurrentDisplay(), pair->first, pair->second, 0));
+        static_cast<void>(settings_->ChangeModeAsync(control, pair->first, pair->second, 0));
         return true;
     } else if (key == "frequency") {
         const auto rate = LeadingInteger(value);
-        if (!rate || *rate <= 0 || settings_ == nullptr) {
+        const std::uint32_t control = displays_->GetCurrentDisplay();
+        if (!rate || *rate <= 0 || settings_ == nullptr || !Offered(*settings_, control, 0, 0, *rate)) {
             return false;
         }
-        static_cast<void>(settings_->ChangeModeAsync(displays_->GetCurrentDisplay(), 0, 0, *rate));
+        static_cast<void>(settings_->ChangeModeAsync(control, 0, 0, *rate));
         return true;
     }
     return false;

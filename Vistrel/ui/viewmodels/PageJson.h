@@ -37,15 +37,14 @@ inline std::string Text(const JsonValue& json)
     return out;
 }
 
-// Calls the page's "update_Data" with the text; nothing without a page.
+// Calls the page's "update_Data" with the text through a job on the page's
+// window thread, as plug-ins call this from theirs; nothing without a page.
 inline void UpdateData(HtmlPresenter* presenter, const std::string& text)
 {
     if (presenter == nullptr || text.empty()) {
         return;
     }
-    if (IGui* gui = presenter->GetGui()) {
-        static_cast<void>(gui->CallScript("update_Data", {text}));
-    }
+    presenter->UpdateData(text);
 }
 
 } // namespace Lumira::PageJson

@@ -16,6 +16,10 @@ vmDP_Vistrel::vmDP_Vistrel(HtmlPresenter* presenter, IProduct* product) : Deskto
 {
     SetName("dp");
     dpPlugin_ = PluginAs<DPPlugin_Vistrel>(product, PluginIds::Partition);
+    // The partition page keeps working while the presenter restricts its prefixes.
+    if (presenter != nullptr) {
+        presenter->SetValue(false, "dp");
+    }
 }
 
 std::string vmDP_Vistrel::ScreenNamesJson()
@@ -105,6 +109,9 @@ void vmDP_Vistrel::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
 {
     if (sourceId == PluginIds::Partition && args != nullptr && args->name == "dp.screen_changed") {
         if (TestSystemInfo::HasProductAdapter()) {
+            if (HtmlPresenter* presenter = Presenter()) {
+                presenter->SetValue(false, "dp");
+            }
             PageJson::UpdateData(Presenter(), ScreenNamesJson());
         }
         return;

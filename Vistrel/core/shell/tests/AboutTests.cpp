@@ -162,7 +162,8 @@ TEST_F(AboutTest, WithoutTheWmiPlugInItsKeysAnswerNothing)
     RunWith([&](About& about, httplib::Client& http) {
         answer = Call(http, about, {{"method", "getData"}, {"args", {"wmibrightness.support"}}});
     });
-    EXPECT_EQ(answer, "null");
+    // The view model answers false with an empty text: the page gets that text.
+    EXPECT_EQ(answer, R"("")");
 }
 
 TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)

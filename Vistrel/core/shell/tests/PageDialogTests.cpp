@@ -6,6 +6,9 @@
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/MouseCapture.h"
 #include "Platform/htmlhost/testing/PageTab.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +106,30 @@ TEST_F(PageDialogTest, EachPageButTheStartPageGetsADialogWithItsOwnPresenterUnti
     EXPECT_EQ(PageDialogs::Pages(), std::vector<std::uint64_t>{a});
     // The page that called last (the broadcast's) stays active when another ends.
     EXPECT_TRUE(executor->InvokeOnPresenter(PageDialogs::Find(a)->GetPresenter(), [](IPresenter2&) {}));
+}
+
+TEST_F(PageDialogTest, TheDialogsWindowMessagesReachItsPresenterFirst)
+{
+    Platform::Testing::Tab page(host_, "monitor.html");
+    ASSERT_TRUE(PumpUntil([] { return PageDialogs::Pages().size() == 1; }));
+    PageDialog* dialog = PageDialogs::Find(page.Id());
+    ASSERT_NE(dialog, nullptr);
+    const HWND window = dialog->GetHwnd();
+    RECT before{};
+    ASSERT_TRUE(Platform::GetWindowRect(window, &before));
+
+    ASSERT_TRUE(Platform::SetCursorPos(20, 20));
+    EXPECT_EQ(Call(page.Id(), R"({"method":"call","args":["this.dragmove",""]})"), R"(200 "")");
+    EXPECT_EQ(Platform::GetCapture(), window);
+    ASSERT_TRUE(Platform::SetCursorPos(45, 35));
+    ASSERT_TRUE(Platform::PostMessage(window, WM_MOUSEMOVE, 0, 0));
+    Testing::PumpMessages();
+    RECT after{};
+    ASSERT_TRUE(Platform::GetWindowRect(window, &after));
+    EXPECT_EQ(after.left, before.left + 25);
+    EXPECT_EQ(after.top, before.top + 15);
+    static_cast<void>(Platform::SendMessage(window, WM_LBUTTONUP, 0, 0));
+    EXPECT_EQ(Platform::GetCapture(), nullptr);
 }
 
 } // namespace

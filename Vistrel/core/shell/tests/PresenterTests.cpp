@@ -1,12 +1,22 @@
+#include "Vistrel/core/events/SystemEventId.h"
+#include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/plugins/IPreference.h"
+#include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/shell/PageScriptMethods.h"
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 #include "Vistrel/ui/JSJob.h"
 
+#include "Platform/desktop/Menus.h"
+#include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/MouseCapture.h"
 #include "Platform/desktop/ShellExecute.h"
+#include "Platform/desktop/WindowPosition.h"
+#include "Platform/gdiplus/LayeredWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +25,51 @@ namespace {
 
 // A page host with a real window on the test thread: its page calls run when
 // the test pumps the thread's messages.
+// A top-level window at `rect`, for the commands that place it on the desktop.
+HWND MakePopup(const RECT& rect)
+{
+    Platform::DestroyWindow(Testing::MakeTestWindow());
+    return Platform::CreateWindowEx(0, Testing::TestWindowClass, "", WS_POPUP, rect.left, rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
+                                    nullptr);
+}
+
+RECT RectOf(HWND window)
+{
+    RECT rect{};
+    EXPECT_TRUE(Platform::GetWindowRect(window, &rect));
+    return rect;
+}
+
+MSG Message(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return msg;
+}
+
+RECT PrimaryWorkArea()
+{
+    RECT work{};
+    EXPECT_TRUE(Platform::SystemParametersInfo(Platform::SPI_GETWORKAREA, 0, &work, 0));
+    return work;
+}
+
+std::size_t MovesOf(HWND window)
+{
+    std::size_t moves = 0;
+    for (const auto& operation : Platform::DesktopOperations()) {
+        moves += operation.operation == "SetWindowPos" && operation.hwnd == window ? 1 : 0;
+    }
+    return moves;
+}
+
 struct RecordingGui : IGui {
     RecordingGui() : window(Testing::MakeTestWindow()) {}
+    explicit RecordingGui(const RECT& rect) : window(MakePopup(rect)) {}
     ~RecordingGui() override { Platform::DestroyWindow(window); }
     HWND GetHwnd() override { return window; }
     bool CallScript(const std::string& function, const std::vector<std::string>& args) override
@@ -278,6 +331,223 @@ TEST_F(PresenterTest, AttachingAgainMakesFreshViewModelsAndDdcNamesTheOsdModel)
     presenter->Attach(&gui_);
     EXPECT_NE(presenter->ViewModel("osd"), nullptr);
     EXPECT_EQ(presenter->ViewModel("ddc"), presenter->ViewModel("osd"));
+}
+
+TEST_F(PresenterTest, ADragMovesByEachCursorStepAndAJumpOnlyTakesTheNewReference)
+{
+    RecordingGui gui(RECT{100, 100, 400, 300});
+    auto presenter = CreatePresenter(&gui);
+    const MSG move = Message(gui.window, WM_MOUSEMOVE);
+    EXPECT_FALSE(presenter->PreTranslateMessage(move));
+    EXPECT_FALSE(presenter->PreTranslateMessage(Message(gui.window, WM_LBUTTONUP)));
+
+    ASSERT_TRUE(Platform::SetCursorPos(150, 150));
+    EXPECT_EQ(presenter->call("this.dragmove", ""), "");
+    EXPECT_EQ(Platform::GetCapture(), gui.window);
+    const struct {
+        POINT cursor;
+        POINT topLeft;
+    } steps[] = {
+        {{180, 140}, {130, 90}},          // by 30, -10
+        {{10181, 140}, {130, 90}},        // 10001 in one step: a jump
+        {{10186, 145}, {135, 95}},        // from the new reference
+        {{20185, 145}, {10134, 95}},      // 9999 is still a step
+        {{20185, -9856}, {10134, 95}},    // -10001
+        {{20185, -9858}, {10134, 93}},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(Platform::SetCursorPos(step.cursor.x, step.cursor.y));
+        EXPECT_TRUE(presenter->PreTranslateMessage(move));
+        const RECT rect = RectOf(gui.window);
+        EXPECT_EQ((POINT{rect.left, rect.top}), step.topLeft) << step.cursor.x << "," << step.cursor.y;
+        EXPECT_EQ(rect.right - rect.left, 300);
+        EXPECT_EQ(rect.bottom - rect.top, 200);
+    }
+
+    // The button's release ends the drag and lets the zoom follow the monitor.
+    gui.calls.clear();
+    EXPECT_FALSE(presenter->PreTranslateMessage(Message(gui.window, WM_LBUTTONUP)));
+    EXPECT_EQ(Platform::GetCapture(), nullptr);
+    EXPECT_EQ(gui.calls.size(), 1u);
+    EXPECT_FALSE(presenter->PreTranslateMessage(move));
+}
+
+TEST_F(PresenterTest, WindowMessagesReevaluateTheZoomAndOnlyDpiChangesAreSwallowed)
+{
+    auto presenter = CreatePresenter(&gui_);
+    HtmlPresenter bare;
+    bare.Attach(&gui_);
+    const struct {
+        UINT message;
+        bool swallowed;
+        bool reevaluated;
+        bool bareSwallowed;
+    } cases[] = {
+        {WM_DPICHANGED, true, true, false}, {HtmlPresenter::ReevaluateDpiMessage, true, true, false},
+        {WM_EXITSIZEMOVE, false, true, false}, {WM_KEYDOWN, false, false, false},
+    };
+    for (const auto& c : cases) {
+        gui_.calls.clear();
+        EXPECT_EQ(presenter->PreTranslateMessage(Message(gui_.window, c.message)), c.swallowed) << c.message;
+        EXPECT_EQ(gui_.calls.size(), c.reevaluated ? 1u : 0u) << c.message;
+        if (c.reevaluated) {
+            EXPECT_EQ(gui_.calls[0].rfind("dpi_changed(", 0), 0u);
+        }
+        EXPECT_EQ(bare.PreTranslateMessage(Message(gui_.window, c.message)), c.bareSwallowed) << c.message;
+    }
+}
+
+TEST_F(PresenterTest, AdjustPosKeepsTheWindowInsideTheWorkAreaAndMovesOnlyWhenNeeded)
+{
+    const RECT work = PrimaryWorkArea();
+    const LONG width = work.right - work.left;
+    const LONG height = work.bottom - work.top;
+    RecordingGui gui(RECT{work.left + 10, work.top + 10, work.left + 210, work.top + 110});
+    auto presenter = CreatePresenter(&gui);
+    const struct {
+        const char* name;
+        RECT rect;
+        POINT topLeft;
+    } cases[] = {
+        {"inside", {work.left + 10, work.top + 10, work.left + 210, work.top + 110}, {work.left + 10, work.top + 10}},
+        {"wider", {work.left + 10, work.top + 10, work.left + 30 + width, work.top + 110}, {work.left, work.top + 10}},
+        {"left of", {work.left - 50, work.top + 10, work.left + 150, work.top + 110}, {work.left, work.top + 10}},
+        {"past the right edge", {work.right - 150, work.top + 10, work.right + 50, work.top + 110},
+         {work.right - 200, work.top + 10}},
+        {"taller", {work.left + 10, work.top + 10, work.left + 210, work.top + 30 + height}, {work.left + 10, work.top}},
+        {"above", {work.left + 10, work.top - 30, work.left + 210, work.top + 70}, {work.left + 10, work.top}},
+        {"below", {work.left + 10, work.bottom - 50, work.left + 210, work.bottom + 50},
+         {work.left + 10, work.bottom - 100}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Platform::SetWindowPos(gui.window, nullptr, c.rect.left, c.rect.top, c.rect.right - c.rect.left,
+                                           c.rect.bottom - c.rect.top, SWP_NOZORDER));
+        Platform::ClearDesktopOperations();
+        EXPECT_EQ(presenter->call("this.adjust_pos", ""), "") << c.name;
+        const RECT rect = RectOf(gui.window);
+        EXPECT_EQ((POINT{rect.left, rect.top}), c.topLeft) << c.name;
+        EXPECT_EQ(rect.right - rect.left, c.rect.right - c.rect.left) << c.name;
+        EXPECT_EQ(MovesOf(gui.window), (c.topLeft == POINT{c.rect.left, c.rect.top}) ? 0u : 1u) << c.name;
+    }
+}
+
+TEST_F(PresenterTest, CenterNeverPlacesTheWindowLeftOfOrAboveTheWorkArea)
+{
+    const RECT work = PrimaryWorkArea();
+    const LONG width = work.right - work.left;
+    const LONG height = work.bottom - work.top;
+    RecordingGui gui(RECT{work.left + 5, work.top + 5, work.left + 205, work.top + 105});
+    auto presenter = CreatePresenter(&gui);
+    presenter->call("this.center", "");
+    RECT rect = RectOf(gui.window);
+    EXPECT_EQ((POINT{rect.left, rect.top}), (POINT{work.left + (width - 200) / 2, work.top + (height - 100) / 2}));
+
+    ASSERT_TRUE(Platform::SetWindowPos(gui.window, nullptr, work.left + 5, work.top + 5, width + 100, height + 50,
+                                       SWP_NOZORDER));
+    presenter->call("this.center", "");
+    rect = RectOf(gui.window);
+    EXPECT_EQ((POINT{rect.left, rect.top}), (POINT{work.left, work.top}));
+    EXPECT_EQ(rect.right - rect.left, width + 100);
+}
+
+TEST_F(PresenterTest, TheTrayCornerIsTheBottomRightOfThePrimaryWorkArea)
+{
+    const RECT work = PrimaryWorkArea();
+    RecordingGui gui(RECT{work.left + 5, work.top + 5, work.left + 305, work.top + 205});
+    auto presenter = CreatePresenter(&gui);
+    presenter->call("this.tasktray_update", "");
+    EXPECT_EQ(RectOf(gui.window).right, work.right);
+    EXPECT_EQ(RectOf(gui.window).bottom, work.bottom);
+    EXPECT_EQ(RectOf(gui.window).right - RectOf(gui.window).left, 300);
+    // The zoom was re-evaluated where the window now is.
+    ASSERT_FALSE(gui.calls.empty());
+    EXPECT_EQ(gui.calls.back().rfind("dpi_changed(", 0), 0u);
+
+    ASSERT_TRUE(Platform::SetWindowPos(gui.window, nullptr, work.left, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    presenter->call("this.tasktray_corner", "");
+    EXPECT_EQ(RectOf(gui.window).left, work.right - 400);
+    EXPECT_EQ(RectOf(gui.window).top, work.bottom - 300);
+    EXPECT_EQ(RectOf(gui.window).right, work.right);
+    EXPECT_EQ(RectOf(gui.window).bottom, work.bottom);
+}
+
+TEST_F(PresenterTest, DisplayAndDpiChangesPostTheReevaluationToTheWindowUntilThePresenterEnds)
+{
+    // Without view models no display plug-in is made to hear the display change too.
+    auto presenter = std::make_unique<HtmlPresenter>();
+    presenter->Attach(&gui_);
+    presenter->SetZoomHelper(std::make_unique<HtmlDlgZoomHelper>(&gui_));
+    const auto posted = [this] {
+        std::vector<std::pair<WPARAM, LPARAM>> messages;
+        MSG msg;
+        while (Platform::PeekMessage(&msg, gui_.window, HtmlPresenter::ReevaluateDpiMessage,
+                                     HtmlPresenter::ReevaluateDpiMessage, PM_REMOVE)) {
+            messages.emplace_back(msg.wParam, msg.lParam);
+        }
+        return messages;
+    };
+    const WmNotificationArgs dpi(WM_DPICHANGED, 0x00900090, 1234);
+    GetProduct()->OnSystemEvent(SystemEventId::DpiChanged, &dpi);
+    EXPECT_EQ(posted(), (std::vector<std::pair<WPARAM, LPARAM>>{{0x00900090, 1234}}));
+    const WmNotificationArgs display(WM_DISPLAYCHANGE, 32, 0x04380780);
+    GetProduct()->OnSystemEvent(SystemEventId::DisplayChange, &display);
+    EXPECT_EQ(posted(), (std::vector<std::pair<WPARAM, LPARAM>>{{0, 0}}));
+    GetProduct()->OnSystemEvent(SystemEventId::SettingChange, &display);
+    EXPECT_TRUE(posted().empty());
+
+    presenter.reset();
+    GetProduct()->OnSystemEvent(SystemEventId::DpiChanged, &dpi);
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(PresenterTest, ThePreferencesSetTheWindowsAlphaAndTopMostState)
+{
+    RecordingGui gui(RECT{10, 10, 210, 110});
+    auto presenter = CreatePresenter(&gui);
+    auto* preferences = PluginAs<IPreference>(GetProduct(), PluginIds::Preferences);
+    ASSERT_NE(preferences, nullptr);
+    const auto exStyle = [&gui] { return static_cast<DWORD>(Platform::GetWindowLongPtr(gui.window, GWL_EXSTYLE)); };
+
+    preferences->SetTransparency(128);
+    EXPECT_NE(exStyle() & WS_EX_LAYERED, 0u);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(Platform::GetLayeredWindowAttributes(gui.window, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_EQ(flags, LWA_ALPHA);
+    preferences->SetTransparency(255);
+    EXPECT_EQ(exStyle() & WS_EX_LAYERED, 0u);
+
+    preferences->SetAlwaysOnTop(true);
+    EXPECT_NE(exStyle() & WS_EX_TOPMOST, 0u);
+    EXPECT_EQ(RectOf(gui.window).left, 10);
+    preferences->SetAlwaysOnTop(false);
+    EXPECT_EQ(exStyle() & WS_EX_TOPMOST, 0u);
+
+    // Other names change nothing.
+    const DataEventArgs other("run_at_startup");
+    GetProduct()->RaiseData(PluginIds::Preferences, &other);
+    EXPECT_EQ(exStyle() & (WS_EX_TOPMOST | WS_EX_LAYERED), 0u);
+}
+
+TEST_F(PresenterTest, GetDataGivesTheViewModelsTextEvenWhenItAnswersFalse)
+{
+    auto presenter = CreatePresenter(&gui_);
+    // The volume view model answers false for a key it does not know, with no text.
+    EXPECT_EQ(AnswerPresenterCall(presenter.get(), "getData", {"volume.no_such_key"}), R"("")");
+    EXPECT_EQ(AnswerPresenterCall(presenter.get(), "getData", {"this.nothing"}), R"("")");
+    EXPECT_EQ(AnswerPresenterCall(nullptr, "getData", {"volume.no_such_key"}), "null");
+}
+
+TEST_F(PresenterTest, ThePartitionPageKeepsItsPrefixWhileThePresenterIsRestricted)
+{
+    auto presenter = CreatePresenter(&gui_);
+    const std::string open = GetData(*presenter, "dp.template");
+    ASSERT_FALSE(open.empty());
+    ASSERT_FALSE(GetData(*presenter, "preferences.transparency").empty());
+    presenter->SetState(true);
+    EXPECT_EQ(GetData(*presenter, "dp.template"), open);
+    EXPECT_EQ(GetData(*presenter, "preferences.transparency"), "");
 }
 
 } // namespace

@@ -362,20 +362,20 @@ TEST_F(VistrelPipeTest, ApplicationsAreFoundByTheirExactName)
     appSync.entries = {{u"Paint", u"none"}, {u"paint", u"none"}, {u"Paint Pro", u"none"}};
     struct Case {
         const char* name;
-        std::vector<std::uint32_t> selected;
+        std::vector<std::int32_t> deleted;
     } cases[] = {{"paint", {101}}, {"Paint", {100}}, {"Pain", {}}, {"Paint Pro", {102}}};
     for (const Case& c : cases) {
-        appSync.selected.clear();
-        VistrelRequest select(Code::SelectApplication);
-        select.SetText(0, c.name);
-        EXPECT_EQ(Send(select), 1u) << c.name;
-        EXPECT_EQ(appSync.selected, c.selected) << c.name;
+        appSync.deleted.clear();
+        VistrelRequest remove(Code::DeleteApplication);
+        remove.SetText(0, c.name);
+        EXPECT_EQ(Send(remove), 1u) << c.name;
+        EXPECT_EQ(appSync.deleted, c.deleted) << c.name;
     }
 
     VistrelRequest preset(Code::SetApplicationPreset);
     preset.SetText(0, "Paint Pro").SetText(4, "Cinema");
     EXPECT_EQ(Send(preset), 1u);
-    EXPECT_EQ(appSync.actions, (std::vector<std::tuple<std::uint32_t, std::u16string, bool>>{{102, u"Cinema", false}}));
+    EXPECT_EQ(appSync.actions, (std::vector<std::tuple<std::int32_t, std::u16string, bool>>{{102, u"Cinema", false}}));
 
     VistrelRequest add(Code::AddApplication);
     add.SetText(0, "Editor").SetText(1, "C:\\Tools\\editor.exe");
@@ -383,7 +383,7 @@ TEST_F(VistrelPipeTest, ApplicationsAreFoundByTheirExactName)
     EXPECT_EQ(appSync.added, (std::vector<std::pair<std::u16string, std::u16string>>{{u"Editor", u"C:\\Tools\\editor.exe"}}));
 }
 
-TEST_F(VistrelPipeTest, PerApplicationPresetsAreSwitchedReloadedAndNamed)
+TEST_F(VistrelPipeTest, PerApplicationPresetsAreSwitchedSavedAndNamed)
 {
     StartPlugin();
     auto& appSync = Double<AppSyncDouble>(0);
@@ -396,10 +396,13 @@ TEST_F(VistrelPipeTest, PerApplicationPresetsAreSwitchedReloadedAndNamed)
     VistrelRequest rescan(Code::RescanApplications);
     EXPECT_EQ(Send(rescan), 1u);
     EXPECT_EQ(appSync.refreshes, 1);
-    VistrelRequest reload(Code::ReloadAppSync);
-    reload.Set64(12, 0x123456789ULL);
-    EXPECT_EQ(Send(reload), 1u);
-    EXPECT_EQ(appSync.reloads, std::vector<std::uint64_t>{0x123456789ULL});
+    // The number the request carries is never read, not even as an address.
+    for (const std::uint64_t number : {0ULL, 0x123456789ULL, ~0ULL}) {
+        VistrelRequest save(Code::RequestAppSyncSave);
+        save.Set64(12, number);
+        EXPECT_EQ(Send(save), 1u);
+    }
+    EXPECT_EQ(appSync.saves, 3);
 
     for (int i = 0; i < 32; ++i) {
         appSync.presetNames.push_back(i == 0 ? std::u16string(120, u'p') : U16("mode" + std::to_string(i)));
@@ -988,7 +991,7 @@ TEST_F(VistrelPipeTest, TextsStayInsideTheReceivedRecord)
     Lumira::PutU32(select, 8, 0);
     appSync.entries = {{std::u16string(100, u'\u6161'), u"none"}};
     ASSERT_TRUE(plugin.HandleCommand(select));
-    EXPECT_EQ(appSync.selected, std::vector<std::uint32_t>{100});
+    EXPECT_EQ(appSync.deleted, std::vector<std::int32_t>{100});
 }
 
 // The debug log at `level` for one test; the level it had comes back after.

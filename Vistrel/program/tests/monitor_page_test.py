@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""The monitor page on the real vistrel and the default machine: it lists the
+displays of "display.dispnames" and shows the selected display's controls
+as the host answers them, saying so when the answers are another display's; a mode step clicked is the display's mode; a
+display picked on a second tab is the one the first tab follows (its
+update_Data); the laptop panel and speaker cards show only where the host
+has them; bad keys and values answer false or "" and change nothing.
+
+Usage: monitor_page_test.py <vistrel> <norvik-machine-sim> <norvik-display-service-sim>
+       <WRTExtension.dll> <layout menu pictures folder> <source tree> <screenshot folder>"""
+
+import os
+import sys
+import tempfile
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+from page_browser import browser, save_screenshot, wait_until
+from vistrel_run import Run, open_page
+
+MODE = 220
+
+
+def host(driver, method, *args):
+    """What the page's script answers for Vistrel.<method>(args)."""
+    return driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "Vistrel[arguments[0]](...arguments[1]).then(done, (e) => done('failed: ' + e));", method, list(args))
+
+
+def shown(driver, element):
+    return driver.execute_script("return !document.getElementById(arguments[0]).closest('[hidden]');", element)
+
+
+def picked(driver):
+    return Select(driver.find_element(By.ID, "display")).first_selected_option.text
+
+
+def monitors(run):
+    """Every monitor's control codes and values in machine.json."""
+    return {monitor["id"]: [(c["code"], c["current"]) for c in monitor["ddc"]["controls"]]
+            for adapter in run.machine()["adapters"] for output in adapter["outputs"]
+            for monitor in output["monitors"]}
+
+
+def check_controls_follow_the_answers(driver):
+    for code in (16, 18, MODE):
+        answer = host(driver, "getJson", "osd.vcp%d" % code)
+        assert answer and answer["name"] == "osd.vcp%d" % code, answer
+        wait_until(driver, lambda d: shown(d, "row-%d" % code) == (answer["supported"] == 1),
+                   lambda d: "row %d shown as %r answers" % (code, answer))
+        number = picked(driver).split(" - ", 1)[0]
+        if number.isdigit():
+            wait_until(driver, lambda d: shown(d, "picture-display") == (int(number) != answer["disp"]),
+                       lambda d: "the note on display %r shown for %s" % (answer["disp"], number))
+        if answer["supported"] == 1 and code != MODE:
+            slider = driver.find_element(By.ID, "vcp-%d" % code)
+            assert int(slider.get_attribute("value")) == answer["value"], (slider.get_attribute("value"), answer)
+
+
+def check_mode_step(driver):
+    answer = host(driver, "getJson", "osd.vcp%d" % MODE)
+    assert answer["supported"] == 1 and len(answer["values"]) > 1, answer
+    target = next(v for v in answer["values"] if int(v) != answer["value"])
+    driver.find_element(By.CSS_SELECTOR, '#vcp-220 button[data-value="%s"]' % target).click()
+    wait_until(driver, lambda d: host(d, "getJson", "osd.vcp%d" % MODE)["value"] == int(target),
+               lambda d: "mode %s, read %r" % (target, host(d, "getJson", "osd.vcp%d" % MODE)))
+    wait_until(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').text == target,
+               "the mode step %s pressed" % target)
+    return int(target)
+
+
+def check_cards_follow_the_host(driver):
+    support = host(driver, "getJson", "wmibrightness.support")
+    wait_until(driver, lambda d: shown(d, "panel") == bool(support and support["value"] == "1"),
+               lambda d: "the panel card as %r answers" % (support,))
+    volume = host(driver, "getData", "volume.volume")
+    wait_until(driver, lambda d: shown(d, "sound") == (volume != ""),
+               lambda d: "the speaker card as %r answers" % (volume,))
+
+
+def check_bad_input_changes_nothing(driver, run, mode):
+    before = monitors(run)
+    cases = [
+        ("setData", ("osd.vcp18", "abc"), False),
+        ("setData", ("no.such", "1"), False),
+        ("setData", ("wmibrightness.brightness", "bright"), False),
+        ("setData", ("display.nosuch", "1"), False),
+        ("getData", ("no.such",), ""),
+        ("getData", ("osd.nosuch",), ""),
+        ("getJson", ("osd.nosuch",), None),
+        ("call", ("osd.nosuch", "1"), ""),
+        ("call", ("osd.getinfo", "nosuch"), ""),
+    ]
+    for method, args, expected in cases:
+        answer = host(driver, method, *args)
+        assert answer == expected, (method, args, answer)
+    assert host(driver, "getJson", "osd.vcp%d" % MODE)["value"] == mode
+    assert monitors(run) == before, (before, monitors(run))
+
+
+def check_second_tab_is_followed(driver, run):
+    first = driver.current_window_handle
+    names = host(driver, "getJson", "display.dispnames")
+    assert len(names["values"]) >= 2, names
+    other = next(n for n in names["values"] if n != names["value"])
+    driver.switch_to.new_window("tab")
+    open_page(driver, run.address, "monitor.html")
+    wait_until(driver, lambda d: picked(d) == names["value"], lambda d: "the second tab on %r" % picked(d))
+    Select(driver.find_element(By.ID, "display")).select_by_visible_text(other)
+    wait_until(driver, lambda d: host(d, "getJson", "display.dispnames")["value"] == other,
+               lambda d: "%r picked, the host has %r" % (other, host(d, "getJson", "display.dispnames")))
+    driver.close()
+    driver.switch_to.window(first)
+    wait_until(driver, lambda d: picked(d) == other, lambda d: "the first tab follows to %r, shows %r" % (other, picked(d)))
+
+
+def main():
+    vistrel, machine, display_service, extension, art, source, screenshots = sys.argv[1:8]
+    run = Run(vistrel, machine, extension, art, source, daemons=(display_service,))
+    profile = tempfile.TemporaryDirectory()
+    driver = None
+    try:
+        address = run.start()
+        driver = browser(profile.name, 760, 640)
+        open_page(driver, address, "monitor.html")
+        # The display's plug-ins answer a moment after the program's start.
+        wait_until(driver, lambda d: host(d, "getJson", "osd.vcp%d" % MODE)["supported"] == 1, "the mode supported")
+        names = host(driver, "getJson", "display.dispnames")
+        wait_until(driver, lambda d: [o.text for o in Select(d.find_element(By.ID, "display")).options] == names["values"],
+                   lambda d: "the displays %r" % names)
+        assert picked(driver) == names["value"], (picked(driver), names)
+        check_controls_follow_the_answers(driver)
+        check_cards_follow_the_host(driver)
+        mode = check_mode_step(driver)
+        save_screenshot(driver, os.path.join(screenshots, "monitor_page.png"))
+        check_bad_input_changes_nothing(driver, run, mode)
+        check_second_tab_is_followed(driver, run)
+        check_controls_follow_the_answers(driver)
+        save_screenshot(driver, os.path.join(screenshots, "monitor_page_second_display.png"))
+    except BaseException:
+        print(run.log("vistrel")[-4000:], file=sys.stderr)
+        raise
+    finally:
+        if driver:
+            driver.quit()
+        run.stop()
+        profile.cleanup()
+    print("monitor page: ok, screenshots in " + screenshots)
+
+
+if __name__ == "__main__":
+    main()
