@@ -65,10 +65,11 @@ private:
 
     static Holder& TheHolder()
     {
-        static Holder holder;
+        // Never destroyed: a plug-in that ends in an exit handler still releases its object here.
+        static Holder* const holder = new Holder;
         static const bool registered = (Platform::RegisterProcessReset([] { Set(nullptr); }), true);
         (void)registered;
-        return holder;
+        return *holder;
     }
 };
 

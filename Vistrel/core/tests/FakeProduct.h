@@ -20,7 +20,11 @@ public:
     // A derived product whose parts the plug-ins use deletes them first.
     void DeletePlugins();
 
-    void Register(PluginID id, std::unique_ptr<IPluginFactory> factory) { factories_[id] = std::move(factory); }
+    void Register(PluginID id, std::unique_ptr<IPluginFactory> factory)
+    {
+        std::lock_guard lock(pluginsMutex_);
+        factories_[id] = std::move(factory);
+    }
 
     EventAggregator& Aggregator() { return aggregator_; }
     std::vector<std::pair<std::uint32_t, std::int32_t>> PluginEvents()
@@ -36,17 +40,27 @@ public:
         if (IPlugin* live = FindPlugin(id)) {
             return live;
         }
-        auto factory = factories_.find(id);
-        if (factory == factories_.end()) {
-            return nullptr;
+        IPluginFactory* factory = nullptr;
+        {
+            std::lock_guard lock(pluginsMutex_);
+            // A plug-in's threads may still look plug-ins up while they are deleted: none is made anew.
+            auto found = factories_.find(id);
+            if (deleting_ || found == factories_.end()) {
+                return nullptr;
+            }
+            factory = found->second.get();
         }
-        IPlugin* created = factory->second->Create(this);
-        plugins_[id] = created;
+        IPlugin* created = factory->Create(this);
+        {
+            std::lock_guard lock(pluginsMutex_);
+            plugins_[id] = created;
+        }
         created->SetReady();
         return created;
     }
     IPlugin* FindPlugin(PluginID id) override
     {
+        std::lock_guard lock(pluginsMutex_);
         auto found = plugins_.find(id);
         return found == plugins_.end() ? nullptr : found->second;
     }
@@ -83,6 +97,9 @@ private:
     EventAggregator aggregator_;
     std::map<PluginID, std::unique_ptr<IPluginFactory>> factories_;
     std::map<PluginID, IPlugin*> plugins_;
+    // Guards the two maps and `deleting_`; never held while a plug-in is made or deleted.
+    std::mutex pluginsMutex_;
+    bool deleting_ = false;
     std::mutex mutex_;
     std::vector<std::pair<std::uint32_t, std::int32_t>> pluginEvents_;
 };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace Lumira {
 namespace {
 
@@ -51,13 +53,28 @@ TEST(PartitionViewModelTest, WithoutThePlugInTheTemplateIsFourAndNothingElseActs
     EXPECT_FALSE(model.Call("identify", "", out));
 }
 
+// As the product line's displays plug-in: the control screen is kept apart
+// from the current display.
+class ControlScreenDisplays : public Testing::TopologyDisplays {
+public:
+    using TopologyDisplays::TopologyDisplays;
+    std::uint32_t SetCurrentScreen(std::uint32_t display) override { return screen_ = display; }
+    std::uint32_t GetCurrentScreen() override
+    {
+        return screen_.load() != 0 ? screen_.load() : TopologyDisplays::GetCurrentScreen();
+    }
+
+private:
+    std::atomic<std::uint32_t> screen_{0};
+};
+
 class PartitionViewModelPlugInTest : public Platform::Testing::PlatformTest {
 protected:
     PartitionViewModelPlugInTest()
     {
         Testing::UseTopologyMachine();
         product_.Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) {
-                              return displays_ = new Testing::TopologyDisplays(owner);
+                              return displays_ = new ControlScreenDisplays(owner);
                           }));
         product_.Register(PluginIds::Partition, Testing::MakePluginFactory([this](IProduct* owner) {
                               return plugin_ = new DPPlugin_Vistrel(owner);
@@ -72,7 +89,7 @@ protected:
 
     Testing::PluginTestProduct product_;
     Testing::PageRecorder page_;
-    Testing::TopologyDisplays* displays_ = nullptr;
+    ControlScreenDisplays* displays_ = nullptr;
     DPPlugin_Vistrel* plugin_ = nullptr;
     std::unique_ptr<vmDP_Vistrel> model_;
 };
@@ -117,6 +134,48 @@ TEST_F(PartitionViewModelPlugInTest, PartitionEventsReachThePageOnlyForTheContro
     const DataEventArgs screen("dp.screen_changed");
     product_.RaiseData(PluginIds::Partition, &screen);
     EXPECT_TRUE(page_.Calls().empty());
+}
+
+TEST_F(PartitionViewModelPlugInTest, OnlyLayoutsThePlugInCanLayOutAreStored)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::int32_t stored;
+    };
+    const std::int32_t before = 3;
+    for (const Case& c : {Case{"built-in", "5", 5}, Case{"template", "29", 29}, Case{"no number", "x", 0},
+                          Case{"past the table", "99", before}, Case{"none", "-1", before},
+                          Case{"gap in the table", "13", before}}) {
+        for (const bool call : {false, true}) {
+            static_cast<void>(plugin_->SetLayoutType(1, before));
+            ASSERT_EQ(plugin_->GetLayoutType(1), before);
+            std::string out;
+            EXPECT_FALSE(call ? model_->Call("set_partition", c.text, out) : model_->SetData("partition", c.text));
+            EXPECT_EQ(plugin_->GetLayoutType(1), c.stored) << c.name << (call ? " (call)" : "");
+        }
+    }
+}
+
+TEST_F(PartitionViewModelPlugInTest, LayoutsAreThoseOfTheScreenThePageChose)
+{
+    std::vector<std::string> names;
+    ScreenUtil(displays_).FillScreenNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    static_cast<void>(plugin_->SetLayoutType(1, 3));
+    static_cast<void>(plugin_->SetLayoutType(2, 3));
+    ASSERT_TRUE(model_->SetData("screen_names", names[1]));
+    ASSERT_EQ(displays_->GetCurrentDisplay(), 0x10001u);
+
+    EXPECT_FALSE(model_->SetData("partition", "5"));
+    EXPECT_EQ(plugin_->GetLayoutType(2), 5);
+    EXPECT_EQ(plugin_->GetLayoutType(1), 3);
+    std::string out;
+    EXPECT_TRUE(model_->GetData("partition", out));
+    EXPECT_EQ(out, R"({"name":"dp.partition","value":5})");
+    EXPECT_FALSE(model_->Call("set_partition", "21", out));
+    EXPECT_EQ(plugin_->GetLayoutType(2), 21);
+    EXPECT_EQ(plugin_->GetLayoutType(1), 3);
 }
 
 TEST_F(PartitionViewModelPlugInTest, ScreenNamesAnswerAndPickTheControlScreen)

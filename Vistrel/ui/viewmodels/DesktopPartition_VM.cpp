@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
 
@@ -20,6 +21,32 @@ DesktopPartition_VM::DesktopPartition_VM(HtmlPresenter* presenter, IProduct* pro
 
 DesktopPartition_VM::~DesktopPartition_VM() { Listener().UnlistenAll(); }
 
+std::uint32_t DesktopPartition_VM::ControlScreen()
+{
+    // Display 0 is the partition plug-in's current display, which the product
+    // line keeps apart from the control screen that the page chooses.
+    return displays_ != nullptr ? displays_->GetScreenNumber(displays_->GetCurrentScreen()) : 0;
+}
+
+bool DesktopPartition_VM::IsKnownLayout(std::int32_t layoutType)
+{
+    if (partition_->IsTemplateLayout(layoutType) || layoutType == LayoutTypes::DefaultGrid) {
+        return true;
+    }
+    // The plug-in's own table: a type it cannot lay out would be stored and leave the screen without cells.
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(partition_);
+    DPRects rects;
+    return plugin != nullptr && plugin->GetBuiltInLayoutRects(layoutType, rects);
+}
+
+void DesktopPartition_VM::ApplyLayout(std::string_view text)
+{
+    const std::int32_t number = LeadingInteger(text).value_or(0);
+    if (IsKnownLayout(number)) {
+        partition_->SetLayoutType(ControlScreen(), number);
+    }
+}
+
 std::string DesktopPartition_VM::EnabledJson()
 {
     JsonValue json("dp.en_dp");
@@ -34,7 +61,7 @@ bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
     }
     if (key == "partition") {
         JsonValue json("dp.partition");
-        PageJson::AddInt(json, "value", partition_->GetLayoutType(0));
+        PageJson::AddInt(json, "value", partition_->GetLayoutType(ControlScreen()));
         out = PageJson::Text(json);
     } else if (key == "en_dp") {
         out = EnabledJson();
@@ -47,11 +74,10 @@ bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
     if (partition_ == nullptr) {
         return false;
     }
-    const std::int32_t number = LeadingInteger(value).value_or(0);
     if (key == "partition") {
-        partition_->SetLayoutType(0, number);
+        ApplyLayout(value);
     } else if (key == "en_dp") {
-        partition_->SetEnabled(number != 0);
+        partition_->SetEnabled(LeadingInteger(value).value_or(0) != 0);
     }
     return false;
 }
@@ -64,9 +90,9 @@ bool DesktopPartition_VM::Call(std::string_view command, std::string_view argume
     if (command == "identify") {
         partition_->IdentifyGrids();
     } else if (command == "customize") {
-        partition_->ShowGrids(0, 0);
+        partition_->ShowGrids(ControlScreen(), 0);
     } else if (command == "set_partition") {
-        partition_->SetLayoutType(0, LeadingInteger(argument).value_or(0));
+        ApplyLayout(argument);
     }
     return false;
 }

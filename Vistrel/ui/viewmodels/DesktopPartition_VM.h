@@ -5,6 +5,8 @@
 #include "Vistrel/core/events/IDataEvent.h"
 #include "Vistrel/ui/ViewModelBase.h"
 
+#include <cstdint>
+
 namespace Lumira {
 
 class IDesktopPartition;
@@ -25,6 +27,11 @@ public:
 
 protected:
     std::string EnabledJson();
+    // The control screen's number, which the partition plug-in's calls take.
+    std::uint32_t ControlScreen();
+    // A layout number the plug-in has cells for; others change nothing.
+    bool IsKnownLayout(std::int32_t layoutType);
+    void ApplyLayout(std::string_view text);
 
     IDisplay* displays_ = nullptr;
     IDesktopPartition* partition_ = nullptr;

@@ -90,14 +90,14 @@ bool vmDP_Vistrel::Call(std::string_view command, std::string_view argument, std
     if (command == "get_custom_svg") {
         DPRects rects;
         if (dpPlugin_ != nullptr) {
-            static_cast<void>(dpPlugin_->GetTemplateRects(0, rects, LeadingInteger(argument).value_or(0)));
+            static_cast<void>(dpPlugin_->GetTemplateRects(ControlScreen(), rects, LeadingInteger(argument).value_or(0)));
         }
         out = BuildCustomGridSvg(rects);
         return true;
     }
     if (command == "customize") {
         if (partition_ != nullptr) {
-            partition_->ShowGrids(0, LeadingInteger(argument).value_or(0));
+            partition_->ShowGrids(ControlScreen(), LeadingInteger(argument).value_or(0));
         }
         out.clear();
         return true;
