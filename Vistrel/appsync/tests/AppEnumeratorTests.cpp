@@ -243,6 +243,19 @@ TEST_F(AppEnumeratorTest, ProcessQueriesReadThePackageFolderAndNothingOnFailure)
     EXPECT_FALSE(GetProcessImagePath(12345, path));
 }
 
+TEST_F(AppEnumeratorTest, AWebPlatformApplicationIsNamedByTitleAndKeepsItsPackageFolder)
+{
+    auto& host = Simulators::AddProcess(desktop_, 96, "C:\\Windows\\System32\\WWAHost.exe");
+    host.modules = {"C:\\Program Files\\WindowsApps\\Vendor.News_3.0_x64__pub\\News.dll"};
+    const auto core = Add(kCore, "Daily - News", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, 96).handle;
+    ASSERT_TRUE(Platform::SetCurrentDesktop(desktop_));
+    const AppID app = MakeModernAppID(u"c:\\windows\\system32\\wwahost.exe", Handle(core));
+    EXPECT_EQ(Key(app), "#wwahost.exe#News");
+    EXPECT_EQ(app.folder, u"c:\\program files\\windowsapps\\vendor.news_3.0_x64__pub");
+    EXPECT_TRUE(IsNotExcludedShellApp(app));
+    EXPECT_FALSE(IsNotExcludedShellApp(MakeModernAppID(u"c:\\windows\\systemapps\\searchui.exe", Handle(core))));
+}
+
 TEST_F(AppEnumeratorTest, TheForegroundApplicationIsTheCoreWindowsOrTheHostedProgram)
 {
     AppID app;
