@@ -57,6 +57,7 @@ DesktopProcess ProcessFromJson(const json& j)
     if (p.id == 0 || p.dpiAwareness < 0 || p.dpiAwareness > 2) {
         throw JsonDamage("a process needs an id above 0 and an awareness of 0, 1 or 2");
     }
+    p.name = ReadJsonMember<std::string>(j, "name", "");
     p.aumid = ReadJsonMember<std::string>(j, "aumid", "");
     p.modules = TextsFromJson(j, "modules");
     p.icon = ReadJsonMember<std::string>(j, "icon", "");
@@ -65,7 +66,8 @@ DesktopProcess ProcessFromJson(const json& j)
 
 json ProcessToJson(const DesktopProcess& p)
 {
-    return {{"id", p.id}, {"image", p.image}, {"dpiAwareness", p.dpiAwareness}, {"aumid", p.aumid},
+    return {{"id", p.id}, {"image", p.image}, {"dpiAwareness", p.dpiAwareness}, {"name", p.name},
+            {"aumid", p.aumid},
             {"modules", p.modules}, {"icon", p.icon}};
 }
 

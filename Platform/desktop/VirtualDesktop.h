@@ -33,6 +33,7 @@ struct DesktopProcess {
     std::string aumid;              // application user model id; empty: none
     std::vector<std::string> modules; // further module paths
     std::string icon;               // Windows path of the image's icon file; empty: none
+    std::string name;               // executable name the process snapshot gives; empty: the image's file name
 
     friend bool operator==(const DesktopProcess&, const DesktopProcess&) = default;
 };

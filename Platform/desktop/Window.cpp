@@ -8,6 +8,8 @@
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ThreadIds.h"
 #include "Platform/desktop/ToolTips.h"
+#include "Platform/desktop/WinEventHooks.h"
+#include "Platform/core/Clock.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/detail/DesktopState.h"
@@ -602,15 +604,20 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 BOOL SetForegroundWindow(HWND hwnd)
 {
     DesktopState& state = State();
+    const HWND before = GetForegroundWindow();
     bool done = false;
+    DWORD thread = 0;
+    bool own = false;
     if (IsVirtualHandle(hwnd)) {
         bool refused = false;
         {
             std::lock_guard lock(state.mutex);
             refused = state.foregroundRefused;
         }
-        done = !refused && VirtualWindow(hwnd);
+        const auto window = refused ? std::nullopt : VirtualWindow(hwnd);
+        done = window.has_value();
         if (done) {
+            thread = window->threadId;
             // Kept in the file too, for the other processes of the root.
             (void)UpdateCurrentDesktop([&](VirtualDesktop& desktop) {
                 desktop.foreground = reinterpret_cast<std::uintptr_t>(hwnd);
@@ -618,24 +625,25 @@ BOOL SetForegroundWindow(HWND hwnd)
             std::lock_guard lock(state.mutex);
             state.foreground = hwnd;
         }
-        RecordDesktopOperation({.operation = "SetForegroundWindow", .hwnd = hwnd, .succeeded = done});
-        return done ? TRUE : FALSE;
-    }
-    if (IsSharedWindowHandle(hwnd)) {
+    } else if (IsSharedWindowHandle(hwnd)) {
         // Another process's window: the desktop brings it forward.
         done = IsSharedWindowAlive(hwnd);
         RecordDesktopOperation({.operation = "SetForegroundWindow", .hwnd = hwnd, .succeeded = done});
         return done ? TRUE : FALSE;
-    }
-    {
+    } else {
         std::lock_guard lock(state.mutex);
         WindowRecord* window = state.Find(hwnd);
         if (window && !window->messageOnly && !window->parent && !window->destroying && !state.foregroundRefused) {
             state.foreground = hwnd;
+            thread = window->threadId;
+            own = true;
             done = true;
         }
     }
     RecordDesktopOperation({.operation = "SetForegroundWindow", .hwnd = hwnd, .succeeded = done});
+    if (done && before != hwnd) {
+        RaiseWinEvent(EVENT_SYSTEM_FOREGROUND, hwnd, 0, 0, thread, GetClock().TickCount32(), own);
+    }
     return done ? TRUE : FALSE;
 }
 

@@ -145,7 +145,8 @@ std::string GetClassName(HWND hwnd);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
 // Fails for message-only and child windows, for windows that are gone, and
-// while a test refuses foreground changes.
+// while a test refuses foreground changes. A change of the foreground window
+// raises EVENT_SYSTEM_FOREGROUND.
 [[nodiscard]] BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 void SetForegroundRefusedForTest(bool refused);

@@ -21,11 +21,11 @@ DesktopProcess& AddProcess(VirtualDesktop& desktop, DWORD id, std::string image,
 {
     for (auto& process : desktop.processes) {
         if (process.id == id) {
-            process = DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}};
+            process = DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}};
             return process;
         }
     }
-    return desktop.processes.emplace_back(DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}});
+    return desktop.processes.emplace_back(DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}});
 }
 
 DesktopWindow& AddWindow(VirtualDesktop& desktop, std::string className, std::string title, DWORD style, RECT rect,

@@ -215,5 +215,19 @@ TEST_F(DesktopDriverTest, AKeyGoesToOurForegroundWindowAsADownThenAnUpAndNotToAn
     EXPECT_EQ(Driver::Key(255).hit, Driver::Hit::Refused);
 }
 
+TEST_F(DesktopDriverTest, BringingAWindowToTheFrontRaisesOneForegroundEvent)
+{
+    ASSERT_TRUE(SetForegroundWindow(legacy_));
+    ASSERT_TRUE(SetForegroundWindow(legacy_)); // already in front: no change
+    SetForegroundRefusedForTest(true);
+    EXPECT_FALSE(SetForegroundWindow(notepad_));
+    SetForegroundRefusedForTest(false);
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&message);
+    }
+    EXPECT_EQ(g_events, (std::vector<Event>{{EVENT_SYSTEM_FOREGROUND, legacy_}}));
+}
+
 } // namespace
 } // namespace DesktopTests
