@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 from page_browser import browser, wait_until
-from vistrel_run import Run, open_page
+from vistrel_run import Run, open_page, page_promise
 
 # A page of the test's own beside the program's pages: it records what the host calls.
 PROBE = """<!DOCTYPE html><html><head><meta charset="utf-8">
@@ -22,13 +22,6 @@ PROBE = """<!DOCTYPE html><html><head><meta charset="utf-8">
 window.heard = [];
 Vistrel.onBroadcast("early", (...args) => heard.push(["early"].concat(args)));
 </script></head><body><input id="field" type="text"></body></html>"""
-
-
-def run_script(driver, body, *args):
-    """The value of the promise `body` gives (its arguments are `args`)."""
-    return driver.execute_async_script(
-        "const done = arguments[arguments.length - 1]; const args = arguments;"
-        "Promise.resolve().then(() => (%s)).then(done, (e) => done('failed: ' + e));" % body, *args)
 
 
 def heard(driver):
@@ -62,11 +55,11 @@ def main():
         second = driver.current_window_handle
         assert driver.execute_script("return Vistrel.pageId();") not in ("", first_id)
         # Announced once the page was ready.
-        run_script(driver, "Vistrel.onBroadcast('late', (...a) => heard.push(['late'].concat(a)))")
+        page_promise(driver, "Vistrel.onBroadcast('late', (...a) => heard.push(['late'].concat(a)))")
 
-        assert run_script(driver, "Vistrel.call('this.broadcast', 'js_early,a,,b')") == ""
-        assert run_script(driver, "Vistrel.call('this.broadcast', 'js_late,c')") == ""
-        assert run_script(driver, "Vistrel.call('this.broadcast', 'js_nobody,d')") == ""
+        assert page_promise(driver, "Vistrel.call('this.broadcast', 'js_early,a,,b')") == ""
+        assert page_promise(driver, "Vistrel.call('this.broadcast', 'js_late,c')") == ""
+        assert page_promise(driver, "Vistrel.call('this.broadcast', 'js_nobody,d')") == ""
         wait_until(driver, lambda d: heard(d) == [["early", "a", "", "b"], ["late", "c"]],
                    lambda d: "the second tab heard %r" % heard(d))
         driver.switch_to.window(first)
@@ -74,10 +67,10 @@ def main():
                    lambda d: "the first tab heard %r" % heard(d))
 
         # Answers the script turns into its own values.
-        assert run_script(driver, "Vistrel.getJson('no.such')") is None
-        assert run_script(driver, "Vistrel.getData('no.such')") == ""
-        assert run_script(driver, "Vistrel.setData('no.such', 1)") is False
-        assert run_script(driver, "Vistrel.getJson('this.zoom')")["name"] == "this.zoom"
+        assert page_promise(driver, "Vistrel.getJson('no.such')") is None
+        assert page_promise(driver, "Vistrel.getData('no.such')") == ""
+        assert page_promise(driver, "Vistrel.setData('no.such', 1)") is False
+        assert page_promise(driver, "Vistrel.getJson('this.zoom')")["name"] == "this.zoom"
 
         cases = [
             ("new MouseEvent('contextmenu', {bubbles: true, cancelable: true})", True),

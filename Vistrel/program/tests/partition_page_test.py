@@ -16,7 +16,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 from page_browser import browser, save_screenshot, wait_until
-from vistrel_run import Run, open_page
+from vistrel_run import Run, open_page, page_promise
 
 THREE_COLUMNS = 3
 FOUR_COLUMNS = 20
@@ -59,13 +59,6 @@ def key_of_screen(run, keys, screen_name):
     return matching[0]
 
 
-def page_call(driver, script, *args):
-    """Runs `script` (an expression over `args`, a Promise) on the page and gives what it resolved to."""
-    return driver.execute_async_script(
-        "const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);"
-        " Promise.resolve((" + script + ")).then(done, (e) => done('failed: ' + e));", *args)
-
-
 def current_layout(driver):
     return driver.execute_script(
         "const b = document.querySelector('.layout[aria-checked=\"true\"]'); return b ? b.dataset.layout : null;")
@@ -100,7 +93,7 @@ def main():
         # The other screen than the one shown, and a layout it does not have yet.
         other = names[1] if screen.first_selected_option.text == names[0] else names[0]
         screen.select_by_visible_text(other)
-        wait_until(driver, lambda d: page_call(d, "Vistrel.getJson('dp.screen_names')")["value"] == other,
+        wait_until(driver, lambda d: page_promise(d, "Vistrel.getJson('dp.screen_names')")["value"] == other,
                    "the control screen to become " + other)
         before = layouts_by_key(run)
         key = key_of_screen(run, before, other)
@@ -116,17 +109,17 @@ def main():
 
         # Numbers the plug-in has no cells for: false, nothing stored, the page's mark kept.
         for bad in ("99", "-1", "13"):
-            answer = page_call(driver, "Vistrel.setData('dp.partition', args[0])", bad)
+            answer = page_promise(driver, "Vistrel.setData('dp.partition', args[0])", bad)
             assert answer is False, (bad, answer)
-            answer = page_call(driver, "Vistrel.call('dp.set_partition', args[0])", bad)
+            answer = page_promise(driver, "Vistrel.call('dp.set_partition', args[0])", bad)
             assert answer == "", (bad, answer)
-        stored = page_call(driver, "Vistrel.getJson('dp.partition')")
+        stored = page_promise(driver, "Vistrel.getJson('dp.partition')")
         assert stored["value"] == wanted, stored
         assert layouts_by_key(run) == after, (after, layouts_by_key(run))
         assert current_layout(driver) == str(wanted)
 
         # A layout applied past the page's buttons reaches it through "update_Data".
-        page_call(driver, "Vistrel.call('dp.set_partition', args[0])", str(FOUR_COLUMNS + 1))
+        page_promise(driver, "Vistrel.call('dp.set_partition', args[0])", str(FOUR_COLUMNS + 1))
         wait_until(driver, lambda d: current_layout(d) == str(FOUR_COLUMNS + 1),
                    lambda d: "the page marking layout %d, it marks %r" % (FOUR_COLUMNS + 1, current_layout(d)))
     finally:

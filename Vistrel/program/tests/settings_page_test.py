@@ -16,7 +16,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from page_browser import browser, save_screenshot, text_of, wait_until
-from vistrel_run import Run, open_page
+from vistrel_run import Run, open_page, page_promise
 
 SWITCHES = ("always_on_top", "run_at_startup", "enable_auto_update", "task_tray_menu", "context_menu",
             "enable_messaging", "auto_pivot", "enable_shortcut")
@@ -44,12 +44,6 @@ def files_under(root):
     return {os.path.join(folder, name) for folder, _, names in os.walk(root) for name in names}
 
 
-def page_call(driver, script, *args):
-    return driver.execute_async_script(
-        "const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);"
-        " Promise.resolve((" + script + ")).then(done, (e) => done('failed: ' + e));", *args)
-
-
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
     run = Run(vistrel, machine, extension, art, source)
@@ -65,7 +59,7 @@ def main():
             assert text_of(driver, name + "_value") in ("On", "Off"), (name, text_of(driver, name + "_value"))
         pivot = driver.find_element(By.CSS_SELECTOR, '[data-name="auto_pivot"]')
         assert not pivot.is_enabled(), "automatic rotation is not the page's to change"
-        assert page_call(driver, "Vistrel.setData('preferences.auto_pivot', '0')") is False
+        assert page_promise(driver, "Vistrel.setData('preferences.auto_pivot', '0')") is False
         wait_until(driver, lambda d: transparency(run) == "255", lambda d: "\"transparency\": %r" % transparency(run))
         assert text_of(driver, "transparency_value") == "100 %", text_of(driver, "transparency_value")
         save_screenshot(driver, os.path.join(screenshots, "settings_page.png"))
@@ -75,10 +69,10 @@ def main():
         wait_until(driver, lambda d: transparency(run) == "120", lambda d: "\"transparency\": %r" % transparency(run))
         wait_until(driver, lambda d: text_of(d, "transparency_value") == "47 %", "the page showing 47 %")
         # Below the range the window is opaque again.
-        assert page_call(driver, "Vistrel.setData('preferences.transparency', '100')") is True
+        assert page_promise(driver, "Vistrel.setData('preferences.transparency', '100')") is True
         assert transparency(run) == "255", transparency(run)
-        assert page_call(driver, "Vistrel.getJson('preferences.transparency')")["value"] == "255"
-        assert page_call(driver, "Vistrel.setData('preferences.transparency', 'dim')") is False
+        assert page_promise(driver, "Vistrel.getJson('preferences.transparency')")["value"] == "255"
+        assert page_promise(driver, "Vistrel.setData('preferences.transparency', 'dim')") is False
         assert transparency(run) == "255", transparency(run)
 
         # A name that would leave the desktop folder: refused, nothing written.
@@ -90,7 +84,7 @@ def main():
         wait_until(driver, lambda d: d.find_element(By.CSS_SELECTOR, '[data-name="status"]').get_attribute("class")
                    == "status error", lambda d: "a refusal, status %r" % text_of(d, "status"))
         save_screenshot(driver, os.path.join(screenshots, "settings_page_refused.png"))
-        assert page_call(driver, "Vistrel.setData('preferences.set_shortcut_name', args[0])", "..\\x") is False
+        assert page_promise(driver, "Vistrel.setData('preferences.set_shortcut_name', args[0])", "..\\x") is False
         assert application_values(run) == (path, values_before), (values_before, application_values(run))
         created = {f for f in files_under(run.root.name) - files_before if not f.startswith(
             os.path.join(run.root.name, "log"))}

@@ -211,3 +211,11 @@ def open_page(driver, address, page):
                lambda d: "the page's script on %s: %r" % (page, d.page_source[:300]))
     driver.set_script_timeout(20)
     driver.execute_async_script("Vistrel.ready.then(() => arguments[arguments.length - 1](true));")
+
+
+def page_promise(driver, script, *args):
+    """What `script`, an expression over `args` on the page (a value or a
+    Promise), resolves to; "failed: <reason>" when it rejects."""
+    return driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);"
+        " Promise.resolve().then(() => (" + script + ")).then(done, (e) => done('failed: ' + e));", *args)
