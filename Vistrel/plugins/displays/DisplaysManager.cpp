@@ -716,6 +716,16 @@ bool DisplaysManager::GetModeList(std::uint32_t display, std::vector<DisplaySett
 
 bool DisplaysManager::GetCurrentMode(std::uint32_t display, DisplaySetting& mode)
 {
+    if (DisplayModes::GetCurrentMode(*this, display, mode)) {
+        return true;
+    }
+    // A turned display lists its sizes the other way round from the list read
+    // before the turn: read its list again rather than answer none.
+    DisplayInfo record;
+    if (!GetDisplayInfo(display, record)) {
+        return false;
+    }
+    BuildModeList(record);
     return DisplayModes::GetCurrentMode(*this, display, mode);
 }
 

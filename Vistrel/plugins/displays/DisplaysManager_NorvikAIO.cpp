@@ -113,6 +113,7 @@ void DisplaysManager_NorvikAIO::OnStop()
 void DisplaysManager_NorvikAIO::Enumerate()
 {
     productDisplay_.exchange(0);
+    const std::string stored = LoadStoredDisplayUid();
     DisplaysManager::Enumerate();
     RefreshTopology();
 
@@ -129,7 +130,12 @@ void DisplaysManager_NorvikAIO::Enumerate()
     });
 
     if (TestSystemInfo::IsSupportedPlatform()) {
-        SelectProductDisplay(0);
+        // A display change must not take the user's control display away:
+        // only the first enumeration, or one that lost it, picks the panel.
+        const bool keep = enumerated_.exchange(true) && FindDisplayByUid(stored, false) != 0;
+        if (!keep) {
+            SelectProductDisplay(0);
+        }
         SetProductDisplay(static_cast<std::int32_t>(GetCurrentDisplay()));
     }
     TestSystemInfo::LoadTestConfig();

@@ -103,6 +103,8 @@ private:
     Poll profilePoll_;
     std::atomic<std::int32_t> hdr_{0};
     std::atomic<std::int32_t> productDisplay_{0};
+    // Set by the first enumeration.
+    std::atomic<bool> enumerated_{false};
 };
 
 } // namespace Lumira

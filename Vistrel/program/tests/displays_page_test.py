@@ -114,6 +114,10 @@ def main():
         driver.find_element(By.CSS_SELECTOR, '[data-name="make_primary"]').click()
         wait_until(driver, lambda d: output(run)["primary"] and output(run)["desktop"]["left"] == 0,
                    lambda d: "DISPLAY3 primary at the origin: %r" % (output(run),))
+        # The system's display-change notice makes vistrel read its displays again; the page follows.
+        wait_until(driver, lambda d: text_of(d, "primary") == "Yes" and (chosen(d, "resolution") or [""])[0] == "1080x1920",
+                   lambda d: "the page showing the new primary in portrait: %r, %r" % (
+                       text_of(d, "primary"), chosen(d, "resolution")), timeout=40)
 
         # A hot key typed into its field is set and shown by its name.
         field = driver.find_element(By.CSS_SELECTOR, '[data-name="hotkey_res"]')

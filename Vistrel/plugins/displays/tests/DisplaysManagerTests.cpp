@@ -379,6 +379,35 @@ TEST_F(DisplaysManagerTest, ModeListsHoldEachResolutionOnceWithItsRatesSorted)
     EXPECT_EQ(untouched.size(), 3u);
 }
 
+TEST_F(DisplaysManagerTest, ADisplayTurnedSinceTheLastEnumerationAnswersItsCurrentModeFromItsListReadAgain)
+{
+    UseTwoMonitors();
+    Adapter().outputs[0].modes = {{1920, 1080, 60}, {1280, 720, 60}};
+    auto& manager = Start();
+
+    // Portrait, with no re-enumeration yet.
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) {
+        auto& output = m.adapters.front().outputs.front();
+        output.rotation = 2;
+        output.desktop = RECT{0, 0, 1080, 1920};
+    }));
+    DisplaySetting current;
+    ASSERT_TRUE(manager.GetCurrentMode(A, current));
+    EXPECT_EQ(current.width, 1080u);
+    EXPECT_EQ(current.height, 1920u);
+    std::vector<DisplaySetting> modes;
+    ASSERT_TRUE(manager.GetModeList(A, modes));
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].width, 720u);
+    EXPECT_EQ(modes[1].width, 1080u);
+
+    // A size the display does not offer at all stays unanswered.
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) {
+        m.adapters.front().outputs.front().desktop = RECT{0, 0, 1000, 1000};
+    }));
+    EXPECT_FALSE(manager.GetCurrentMode(A, current));
+}
+
 TEST_F(DisplaysManagerTest, UserDataLastsUntilTheNextEnumeration)
 {
     UseTwoMonitors();

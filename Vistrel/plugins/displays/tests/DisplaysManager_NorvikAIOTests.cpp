@@ -243,6 +243,32 @@ TEST_F(AllInOneDisplaysTest, OnASupportedSystemThePanelIsTheProductDisplayAndEve
     EXPECT_EQ(manager.GetCurrentScreen(), screen);
 }
 
+TEST_F(AllInOneDisplaysTest, AReEnumerationKeepsTheControlDisplayTheUserChoseAndFallsBackToThePanelWithoutIt)
+{
+    auto& manager = Start(TwoAdapters(SupportedSubsystem, MatchingSubsystem));
+    ASSERT_EQ(manager.GetCurrentDisplay(), Panel);
+    manager.SetCurrentDisplay(Desk);
+    manager.SetProductDisplay(static_cast<std::int32_t>(Desk));
+
+    // The desk monitor turned to portrait: a display change, read again.
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+        auto& desk = m.adapters.front().outputs.front();
+        desk.rotation = 2;
+        desk.desktop = RECT{0, 0, 1080, 1920};
+    }));
+    manager.RefreshAndReport();
+    EXPECT_EQ(manager.GetCurrentDisplay(), Desk);
+    EXPECT_EQ(manager.GetProductDisplay(), static_cast<std::int32_t>(Desk));
+
+    // Unplugged: the panel again.
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& m) {
+        m.adapters.front().outputs.front().monitors.clear();
+    }));
+    manager.RefreshAndReport();
+    EXPECT_EQ(manager.GetCurrentDisplay(), Panel);
+    EXPECT_EQ(manager.GetProductDisplay(), static_cast<std::int32_t>(Panel));
+}
+
 TEST_F(AllInOneDisplaysTest, OnAnUnsupportedSystemTheFirstNorvikDisplayIsCurrentAndNoProductDisplayIsSelected)
 {
     auto& manager = Start(TwoAdapters(OtherSubsystem, OtherSubsystem));
