@@ -4,7 +4,9 @@ displays of "display.dispnames" and shows the selected display's controls
 as the host answers them, saying so when the answers are another display's; a mode step clicked is the display's mode; a
 display picked on a second tab is the one the first tab follows (its
 update_Data); the laptop panel and speaker cards show only where the host
-has them; bad keys and values answer false or "" and change nothing.
+has them; bad keys and values, and a mode the display does not list, answer
+false or "" and change nothing; a contrast change lands on whichever display
+is picked.
 
 Usage: monitor_page_test.py <vistrel> <norvik-machine-sim> <norvik-display-service-sim>
        <WRTExtension.dll> <layout menu pictures folder> <source tree> <screenshot folder>"""
@@ -133,6 +135,7 @@ def check_bad_input_changes_nothing(driver, run, mode):
     before = monitors(run), panel_brightness(run)
     cases = [
         ("setData", ("osd.vcp18", "abc"), False),
+        ("setData", ("osd.vcp%d" % MODE, "7"), False),
         ("setData", ("osd.vcp16", ""), False),
         ("setData", ("volume.mute", "loud"), False),
         ("setData", ("no.such", "1"), False),
@@ -151,6 +154,29 @@ def check_bad_input_changes_nothing(driver, run, mode):
         assert answer == expected, (method, args, answer)
     assert host(driver, "getJson", "osd.vcp%d" % MODE)["value"] == mode
     assert (monitors(run), panel_brightness(run)) == before, before
+
+
+def check_refused_mode_is_said(driver, mode):
+    """A mode the display does not list, sent as the page sends its steps: refused, and the page says so."""
+    driver.execute_script("setControl(arguments[0], arguments[1]);", MODE, "7")
+    wait_until(driver, lambda d: d.find_element(By.ID, "picture-status").text == "The display did not take 7.",
+               lambda d: "the refusal said, status %r" % d.find_element(By.ID, "picture-status").text)
+    assert host(driver, "getJson", "osd.vcp%d" % MODE)["value"] == mode
+    pressed = driver.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').text
+    assert pressed == str(mode), pressed
+
+
+def check_contrast_lands(driver):
+    """The contrast shown is the one a change reaches, whichever display is picked."""
+    before = host(driver, "getJson", "osd.vcp18")
+    assert before["supported"] == 1, before
+    target = 30 if before["value"] != 30 else 70
+    slide(driver, "vcp-18", target)
+    wait_until(driver, lambda d: host(d, "getJson", "osd.vcp18")["value"] == target,
+               lambda d: "contrast %d, read %r" % (target, host(d, "getJson", "osd.vcp18")))
+    driver.refresh()
+    wait_until(driver, lambda d: d.find_element(By.ID, "value-18").text == str(target),
+               lambda d: "contrast %d after a reload, shows %r" % (target, d.find_element(By.ID, "value-18").text))
 
 
 def check_second_tab_is_followed(driver, run):
@@ -191,8 +217,11 @@ def main():
         check_brightness_reaches_the_panel(driver, run)
         save_screenshot(driver, os.path.join(screenshots, "monitor_page.png"))
         check_bad_input_changes_nothing(driver, run, mode)
+        check_refused_mode_is_said(driver, mode)
+        check_contrast_lands(driver)
         check_second_tab_is_followed(driver, run)
         check_controls_follow_the_answers(driver)
+        check_contrast_lands(driver)
         save_screenshot(driver, os.path.join(screenshots, "monitor_page_second_display.png"))
     except BaseException:
         print(run.log("vistrel")[-4000:], file=sys.stderr)

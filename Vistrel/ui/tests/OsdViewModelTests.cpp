@@ -37,6 +37,7 @@ constexpr std::uint32_t Panel = 0x10001;
 constexpr std::uint32_t External = 0x10002;
 constexpr std::uint32_t OtherComputer = 0x11111E2B;
 constexpr std::uint32_t Type8Computer = 0x27001E2B;
+constexpr std::uint32_t MakersComputer = 0x22D81E2B;
 
 using OsdCall = std::tuple<std::string, std::uint32_t, std::int32_t, std::int32_t>;
 
@@ -389,6 +390,56 @@ TEST_F(OsdViewModelTest, WritesRefuseWhatNoMonitorCodeOrValueCanHold)
     EXPECT_TRUE(ddc_->Writes().empty());
     EXPECT_TRUE(presenter_->setData("osd.vcp16", " 45"));
     EXPECT_EQ(ddc_->Writes(), (std::vector<Testing::DdcCall>{{External, 16, 45}}));
+}
+
+TEST_F(OsdViewModelTest, AValueTheDisplayDoesNotListIsRefusedAndNotWritten)
+{
+    Build();
+    osd_->codes[0xDC] = MonitorCode(0, 13, 0, {0, 10, 11, 12, 13});
+    osd_->codes[0x10] = MonitorCode(0, 100, 70, {0, 50, 100});
+    struct Case {
+        std::uint32_t display;
+        const char* key;
+        const char* value;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{Panel, "osd.vcp220", "7", false},
+                                           {Panel, "osd.vcp220", "14", false},
+                                           {Panel, "osd.vcp220", "11", true},
+                                           {Panel, "osd.vcp16", "45", true}, // mapped to its nearest step
+                                           {External, "osd.vcp96", "16", false},
+                                           {External, "osd.vcp96", "17", true},
+                                           {External, "osd.vcp16", "45", true}}) { // continuous: no list
+        Select(c.display);
+        osd_->calls.clear();
+        const std::size_t before = ddc_->Writes().size();
+        EXPECT_EQ(presenter_->setData(c.key, c.value), c.taken) << c.key << "=" << c.value;
+        const std::size_t writes = osd_->Writes().size() + ddc_->Writes().size() - before;
+        EXPECT_EQ(writes, c.taken ? 1u : 0u) << c.key << "=" << c.value;
+    }
+    Select(Panel);
+    osd_->calls.clear();
+    const std::size_t before = ddc_->Writes().size();
+    presenter_->call("osd.set", "220,7");
+    Select(External);
+    presenter_->call("osd.set", "96,16");
+    EXPECT_TRUE(osd_->Writes().empty());
+    EXPECT_EQ(ddc_->Writes().size(), before);
+    Select(Panel);
+    presenter_->call("osd.set", "220,12");
+    EXPECT_EQ(osd_->Writes(), (std::vector<OsdCall>{{"write", Panel, 0xDC, 12}}));
+}
+
+TEST_F(OsdViewModelTest, OnTheMakersSystemsAWriteChangesTheProductDisplaysControlItsReadShows)
+{
+    Build({MakersComputer});
+    osd_->codes[0x12] = MonitorCode(0, 100, 50);
+    Select(External);
+    // The read answers for the panel whichever display is selected.
+    EXPECT_EQ(Get("osd.vcp18"), R"({"name":"osd.vcp18","disp":1,"supported":1,"value":50,"min":0,"max":100})");
+    ASSERT_TRUE(presenter_->setData("osd.vcp18", "30"));
+    EXPECT_EQ(osd_->Writes(), (std::vector<OsdCall>{{"write", Panel, 0x12, 30}}));
+    EXPECT_TRUE(ddc_->Writes().empty());
 }
 
 TEST_F(OsdViewModelTest, CalibrationFollowsTheMonitorType)

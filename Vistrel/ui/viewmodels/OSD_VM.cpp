@@ -22,6 +22,8 @@
 
 #include "Platform/core/Clock.h"
 
+#include <algorithm>
+
 namespace Lumira {
 
 namespace {
@@ -328,10 +330,27 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     return false;
 }
 
+bool OSD_VM::Allows(bool throughOsd, std::uint32_t display, std::int32_t code, std::int32_t value) const
+{
+    if (code == BrightnessCode) {
+        return true; // the brightness control takes any percent and picks its nearest step
+    }
+    std::vector<std::int32_t> values;
+    return !SupportedValues(throughOsd, display, code, values) || values.empty() ||
+           std::find(values.begin(), values.end(), value) != values.end();
+}
+
 bool OSD_VM::WriteControl(std::int32_t code, std::int32_t value)
 {
-    const std::uint32_t display = SelectedDisplay();
-    if (UsesOsdPath(display, code)) {
+    // Where reads answer for the product display, writes go there too: the
+    // page changes the control it was shown.
+    const bool productOnly = TestSystemInfo::IsSupportedPlatform();
+    const std::uint32_t display = productOnly ? TestSystemInfo::GetProductDisplayIndex(Probe()) : SelectedDisplay();
+    const bool throughOsd = productOnly || UsesOsdPath(display, code);
+    if (!Allows(throughOsd, display, code, value)) {
+        return false;
+    }
+    if (throughOsd) {
         if (osd_ == nullptr) {
             return false;
         }
@@ -447,17 +466,21 @@ void OSD_VM::Reset()
     ClearHdmiWarning();
 }
 
-void OSD_VM::Set(std::string_view argument)
+bool OSD_VM::Set(std::string_view argument)
 {
     const auto list = ParseIntList(argument);
     if (!list || list->size() != 2 || !IsMonitorCode((*list)[0]) || !IsMonitorValue((*list)[1])) {
-        return;
+        return true;
     }
     const std::int32_t code = (*list)[0];
     const std::int32_t value = (*list)[1];
     const std::uint32_t display = SelectedDisplay();
     // The input source is always the monitor's own, over DDC/CI.
-    if (code != InputCode && IsAllInOneAt(display)) {
+    const bool throughOsd = code != InputCode && IsAllInOneAt(display);
+    if (!Allows(throughOsd, display, code, value)) {
+        return false;
+    }
+    if (throughOsd) {
         if (osd_ != nullptr) {
             static_cast<void>(osd_->SetValueAsync(display, static_cast<std::uint8_t>(code),
                                                   static_cast<std::uint16_t>(value)));
@@ -465,6 +488,7 @@ void OSD_VM::Set(std::string_view argument)
     } else if (ddc_ != nullptr) {
         static_cast<void>(ddc_->SetVCP(display, code, value, nullptr));
     }
+    return true;
 }
 
 bool OSD_VM::SetNightTime(std::string_view argument, bool begin)
@@ -513,8 +537,7 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
         return true;
     }
     if (command == "set") {
-        Set(argument);
-        return true;
+        return Set(argument);
     }
     if (command == "set_night_begin_time" || command == "set_night_end_time") {
         return SetNightTime(argument, command == "set_night_begin_time");

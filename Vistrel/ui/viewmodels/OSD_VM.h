@@ -84,11 +84,13 @@ private:
     std::string ReadLutOnly() const;
     std::string ReadCapabilities(std::string_view key, std::int32_t code) const;
     std::string NightModeJson() const;
+    // A value outside the list the display gives for the code is none it offers.
+    bool Allows(bool throughOsd, std::uint32_t display, std::int32_t code, std::int32_t value) const;
     bool WriteControl(std::int32_t code, std::int32_t value);
     bool WriteLutOnly(std::int32_t value);
     void RequestRead(std::string_view codes);
     void Reset();
-    void Set(std::string_view argument);
+    bool Set(std::string_view argument);
     bool SetNightTime(std::string_view argument, bool begin);
     void ClearHdmiWarning();
     bool IsBrightnessEcho() const;
