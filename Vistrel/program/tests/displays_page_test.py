@@ -18,7 +18,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 from page_browser import browser, save_screenshot, text_of, wait_until
-from vistrel_run import Run, open_page
+from vistrel_run import Run, open_page, page_promise
 
 EXTERNAL = "\\\\.\\DISPLAY3"
 
@@ -43,12 +43,6 @@ def chosen(driver, name):
         'const s = document.querySelector(\'select[data-name="\' + arguments[0] + \'"]\');'
         ' return s && s.dataset.current !== undefined && s.value === s.dataset.current'
         ' ? [s.dataset.current, Array.from(s.options, (o) => o.value)] : null;', name)
-
-
-def page_answer(driver, expression):
-    """What the page's script promise `expression` resolves to."""
-    return driver.execute_async_script(
-        "const done = arguments[arguments.length - 1]; (%s).then(done, (e) => done('error: ' + e));" % expression)
 
 
 def main():
@@ -87,7 +81,7 @@ def main():
                 ('Vistrel.setData("display.dispnames", "3 - Nobody(0)")', False),
                 ('Vistrel.call("display.getinfo", "nonsense")', ""),
                 ('Vistrel.getData("display.no_such_key")', "")):
-            got = page_answer(driver, expression)
+            got = page_promise(driver, expression)
             assert got == answer, (expression, got)
         assert chosen(driver, "display")[0] == external, chosen(driver, "display")
 

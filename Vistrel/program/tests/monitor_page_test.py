@@ -19,16 +19,14 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 from page_browser import browser, save_screenshot, wait_until
-from vistrel_run import Run, open_page
+from vistrel_run import Run, open_page, page_promise
 
 MODE = 220
 
 
 def host(driver, method, *args):
     """What the page's script answers for Vistrel.<method>(args)."""
-    return driver.execute_async_script(
-        "const done = arguments[arguments.length - 1];"
-        "Vistrel[arguments[0]](...arguments[1]).then(done, (e) => done('failed: ' + e));", method, list(args))
+    return page_promise(driver, "Vistrel[args[0]](...args[1])", method, list(args))
 
 
 def shown(driver, element):
