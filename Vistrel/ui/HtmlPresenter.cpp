@@ -158,7 +158,6 @@ HtmlPresenter::~HtmlPresenter()
         static_cast<void>(Platform::ReleaseCapture());
     }
     ClearViewModels();
-    zoom_.reset();
     dropHelper_.reset();
     IExecute* executor = GetExecutor();
     IProduct* product = GetProduct();
