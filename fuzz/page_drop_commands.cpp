@@ -9,6 +9,7 @@
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/ShellItems.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -93,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const HWND target = presenter.GetDragDropHelper()->GetWindow()) {
         static_cast<void>(Platform::RunTestDrag(target, &dragged, {POINT{x, y}, POINT{x, y}}));
+    }
+    // Nothing pumps this thread's queue otherwise; the zoom helper posts its
+    // commands to it.
+    MSG message;
+    while (Platform::PeekMessage(&message, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
     }
     return 0;
 }
