@@ -1,8 +1,14 @@
 #include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
 
+#include "Vistrel/appsync/AppSyncDropHandler.h"
+
 namespace Lumira {
 
-AppSyncPlugin_NorvikAIO::AppSyncPlugin_NorvikAIO(IProduct* owner) : PlugInBase(owner, Id) {}
+AppSyncPlugin_NorvikAIO::AppSyncPlugin_NorvikAIO(IProduct* owner) : PlugInBase(owner, Id)
+{
+    // The presets page's drops reach the product's plug-in, whichever page took them.
+    SetAppSyncDropHandler(&AddDroppedApplications);
+}
 
 bool AppSyncPlugin_NorvikAIO::GetName(std::string& name) const
 {

@@ -24,6 +24,7 @@
 #include "Platform/gdiplus/MonitorPictures.h"
 #include "Platform/htmlhost/HtmlHost.h"
 #include "Platform/htmlhost/TrayStartPage.h"
+#include "Platform/htmlhost/DragDrop.h"
 #include "Platform/modules/Kernel32Module.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -52,6 +53,8 @@ void InstallSystemLibraries()
     Platform::InstallUser32Module();
     Platform::InstallShellLinkClass();
     Platform::InstallMsiModule();
+    Platform::InstallShell32Module();
+    Platform::InstallDragImageHelperClass();
     Platform::Igcl::InstallIgclLibrary();
     Platform::Cui::InstallCuiExternal();
     Platform::InstallNvApiModule();

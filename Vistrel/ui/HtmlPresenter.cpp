@@ -24,6 +24,7 @@
 #include "Platform/gdiplus/LayeredWindows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace Lumira {
@@ -157,6 +158,7 @@ HtmlPresenter::~HtmlPresenter()
         static_cast<void>(Platform::ReleaseCapture());
     }
     ClearViewModels();
+    dropHelper_.reset();
     IExecute* executor = GetExecutor();
     IProduct* product = GetProduct();
     if (executor != nullptr && product != nullptr && executor->InvokeOnPresenter(this, [](IPresenter2&) {})) {
@@ -232,9 +234,15 @@ bool HtmlPresenter::Execute(std::string_view command, std::string_view arguments
     if (command == "tasktray_update") {
         return MoveToTrayCorner();
     }
-    // Drag and drop comes later; the pages may already ask for it.
-    if (command == "set_dragdrop_area" || command == "hook_dragdrop_handler" || command == "set_start_url" ||
-        command == "show_help") {
+    if (command == "set_dragdrop_area") {
+        SetDropArea(arguments);
+        return true;
+    }
+    if (command == "hook_dragdrop_handler") {
+        HookDropHandler(arguments);
+        return true;
+    }
+    if (command == "set_start_url" || command == "show_help") {
         return true;
     }
     if (command == "link") {
@@ -402,6 +410,58 @@ bool HtmlPresenter::OpenLink(std::string_view url)
     }
     static_cast<void>(Platform::ShellExecute(hwnd_, "open", url, "", SW_SHOWNORMAL));
     return true;
+}
+
+void HtmlPresenter::SetDropArea(std::string_view arguments)
+{
+    const std::vector<std::int32_t> area = Numbers(arguments, 4);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    if (zoom_) {
+        zoom_->GetScale(scaleX, scaleY);
+    }
+    // The page gives its area in logical pixels; the window may be scaled.
+    const auto scaled = [](std::int32_t value, double scale) {
+        return static_cast<LONG>(std::clamp(value * scale, -2147483648.0, 2147483647.0));
+    };
+    dropHelper_->SetArea(scaled(area[0], scaleX), scaled(area[1], scaleY), scaled(area[2], scaleX),
+                         scaled(area[3], scaleY));
+}
+
+void HtmlPresenter::HookDropHandler(std::string_view arguments)
+{
+    const HWND host = hwnd_;
+    HWND window = host;
+    std::uint64_t wanted = 0;
+    const auto [end, error] = std::from_chars(arguments.data(), arguments.data() + arguments.size(), wanted);
+    if (error != std::errc() || end != arguments.data() + arguments.size()) {
+        wanted = 0;
+    }
+    if (wanted != 0) {
+        // A page names only windows of its own dialog; the number is matched
+        // against them, never taken as a handle.
+        window = nullptr;
+        std::vector<HWND> pending{host};
+        while (!pending.empty() && window == nullptr) {
+            const HWND next = pending.back();
+            pending.pop_back();
+            if (next == nullptr) {
+                continue;
+            }
+            if (reinterpret_cast<std::uintptr_t>(next) == wanted) {
+                window = next;
+                break;
+            }
+            for (HWND child = Platform::FindWindowEx(next, nullptr, std::nullopt, std::nullopt); child != nullptr;
+                 child = Platform::FindWindowEx(next, child, std::nullopt, std::nullopt)) {
+                pending.push_back(child);
+            }
+        }
+    }
+    if (window == nullptr) {
+        return;
+    }
+    dropHelper_->RegisterDropTarget(DragDropHelper::FindInnermostChild(window));
 }
 
 bool HtmlPresenter::getData(std::string_view key, std::string& out)

@@ -6,6 +6,7 @@
 #include "Vistrel/core/events/ISystemEvent.h"
 #include "Vistrel/core/product/IPresenter2.h"
 #include "Vistrel/core/threads/WindowThread.h"
+#include "Vistrel/ui/AppSyncDragDropHelper.h"
 #include "Vistrel/ui/Cookies.h"
 #include "Vistrel/ui/GuiLink.h"
 #include "Vistrel/ui/HtmlDlgZoomHelper.h"
@@ -81,6 +82,8 @@ public:
     // Also listens for display and DPI changes until the presenter ends.
     void SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper);
     HtmlDlgZoomHelper* GetZoomHelper() const { return zoom_.get(); }
+    // This page's own drop target, whatever other pages are open.
+    DragDropHelper* GetDragDropHelper() const { return dropHelper_.get(); }
     // The view model that serves `key` with `rest`; null: the presenter itself.
     ViewModelBase* ResolveViewModel(std::string_view key, std::string& prefix, std::string& rest);
     // A registered prefix, as the allow-list lets it resolve now.
@@ -106,6 +109,8 @@ private:
     bool MoveToTrayCorner();
     void EndDrag();
     bool OpenLink(std::string_view url);
+    void SetDropArea(std::string_view arguments);
+    void HookDropHandler(std::string_view arguments);
     std::shared_ptr<GuiLink> Link() const;
 
     IGui* gui_ = nullptr;
@@ -119,6 +124,7 @@ private:
     std::shared_ptr<GuiLink> link_;
     std::unique_ptr<WindowThread> windowThread_;
     std::unique_ptr<HtmlDlgZoomHelper> zoom_;
+    std::unique_ptr<AppSyncDragDropHelper> dropHelper_ = std::make_unique<AppSyncDragDropHelper>();
     mutable std::mutex modelsMutex_;
     std::map<std::string, std::unique_ptr<ViewModelBase>, std::less<>> models_;
     std::map<std::string, std::string, std::less<>> secondNames_;
