@@ -1,5 +1,7 @@
 #include "Vistrel/appsync/AppSyncAction_NorvikAIO.h"
 
+#include "Vistrel/appsync/AppID.h"
+
 #include "Vistrel/appsync/AppSyncConfig.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/product/App.h"
@@ -320,6 +322,10 @@ TEST_F(AppSyncActionTest, AnApplicationsPresetComesFromItsDisplaysProfile)
                                       u"c:\\apps\\editor.exe"));
     EXPECT_EQ(Writes(), (std::vector<Testing::OsdWrite>{{Panel, 0xDC, 13}}));
     EXPECT_FALSE(action.ApplyForAppKey({42}, u"c:\\apps\\editor.exe"));
+
+    osd_->current = 0;
+    EXPECT_TRUE(action.ApplyForApp({PanelIndex}, AppID(u"c:\\apps\\editor.exe", u"Editor")));
+    EXPECT_EQ(Writes().size(), 2u);
 }
 
 } // namespace
