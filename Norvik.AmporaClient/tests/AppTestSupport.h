@@ -5,6 +5,7 @@
 // condition holds.
 #pragma once
 
+#include "Norvik.AmporaClient/tests/PumpUiUntil.h"
 #include "Norvik.AmporaClient/App.xaml.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
 #include "Platform/xaml/Page.h"
@@ -63,17 +64,11 @@ protected:
         return app;
     }
 
-    // Runs the UI thread's work until `done` holds or the work stops coming.
+    // Runs the UI thread's work until `done` holds.
     template <class Done>
     static bool PumpUntil(Done done)
     {
-        const auto ui = Platform::Xaml::Window::Dispatcher();
-        for (int turn = 0; turn < 1'000'000 && !done(); ++turn) {
-            ui->RunPending();
-            std::this_thread::yield();
-        }
-        ui->RunPending();
-        return done();
+        return PumpUiUntil(done);
     }
 };
 

@@ -4,6 +4,7 @@
 // for, the readings let start, and the UI thread pumped until a condition holds.
 #pragma once
 
+#include "Norvik.AmporaClient/tests/PumpUiUntil.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
@@ -50,13 +51,7 @@ protected:
     template <class Done>
     static bool PumpUntil(Done done)
     {
-        const auto ui = Platform::Xaml::Window::Dispatcher();
-        for (int turn = 0; turn < 200'000 && !done(); ++turn) {
-            ui->RunPending();
-            std::this_thread::yield();
-        }
-        ui->RunPending();
-        return done();
+        return PumpUiUntil(done);
     }
 
     // Counts the loading notices, so a test can wait until each one opened has closed.
