@@ -1,5 +1,6 @@
 #include "Platform/com/GlobalInterfaceTable.h"
 
+#include "Platform/com/UnknownObject.h"
 #include "Platform/core/ProcessReset.h"
 
 #include <atomic>
@@ -29,30 +30,8 @@ TableState& State()
     return state;
 }
 
-class GlobalInterfaceTableObject final : public IGlobalInterfaceTable {
+class GlobalInterfaceTableObject final : public UnknownObject<IGlobalInterfaceTable> {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** object) noexcept override
-    {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid != WinRT::IUnknown::IID && iid != IGlobalInterfaceTable::IID) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IGlobalInterfaceTable*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() noexcept override { return ++references_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT RegisterInterfaceInGlobal(WinRT::IUnknown* object, const GUID& iid, DWORD* cookie) override
     {
@@ -108,9 +87,6 @@ public:
         *object = found->second.object;
         return S_OK;
     }
-
-private:
-    std::atomic<ULONG> references_{1};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platform/com/ShellLinkClass.h"
 
+#include "Platform/com/UnknownObject.h"
 #include "Platform/com/ComClasses.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/ShellLinks.h"
@@ -14,33 +15,8 @@ namespace {
 constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u);
 constexpr HRESULT STG_E_CANTSAVE = static_cast<HRESULT>(0x80030103u);
 
-class ShellLinkObject final : public IShellLinkW, public IPersistFile {
+class ShellLinkObject final : public UnknownObject<IShellLinkW, IPersistFile> {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** object) noexcept override
-    {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == WinRT::IUnknown::IID || iid == IShellLinkW::IID) {
-            *object = static_cast<IShellLinkW*>(this);
-        } else if (iid == IPersistFile::IID) {
-            *object = static_cast<IPersistFile*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() noexcept override { return ++references_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT SetPath(const std::string& path) override
     {
@@ -85,7 +61,6 @@ public:
 private:
     ~ShellLinkObject() = default;
 
-    std::atomic<ULONG> references_{1};
     std::mutex mutex_;
     ShellLink link_;
 };

@@ -1,5 +1,6 @@
 #include "Platform/htmlhost/DragDrop.h"
 
+#include "Platform/com/UnknownObject.h"
 #include "Platform/com/ComClasses.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/ThreadIds.h"
@@ -28,37 +29,12 @@ TargetTable& Targets()
     return table;
 }
 
-class DragImageHelper final : public IDropTargetHelper {
+class DragImageHelper final : public UnknownObject<IDropTargetHelper> {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** object) noexcept override
-    {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid != WinRT::IUnknown::IID && iid != IDropTargetHelper::IID) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IDropTargetHelper*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() noexcept override { return ++references_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT DragEnter(HWND, const DataObject*, POINTL*, DWORD) override { return S_OK; }
     HRESULT DragLeave() override { return S_OK; }
     HRESULT DragOver(POINTL*, DWORD) override { return S_OK; }
     HRESULT Drop(const DataObject*, POINTL*, DWORD) override { return S_OK; }
-
-private:
-    std::atomic<ULONG> references_{1};
 };
 
 // Holds a reference on the window's target for one call of the loop.

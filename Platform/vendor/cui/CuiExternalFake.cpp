@@ -1,5 +1,6 @@
 #include "Platform/vendor/cui/CuiExternalFake.h"
 
+#include "Platform/com/UnknownObject.h"
 #include "Platform/com/ComClasses.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -223,31 +224,20 @@ std::vector<BYTE> CurrentViewBlock(FakeState& state)
     return block;
 }
 
-class CuiExternalObject final : public ICUIExternal8 {
+class CuiExternalObject final : public UnknownObject<ICUIExternal8> {
 public:
     explicit CuiExternalObject(bool offersInterface) : offersInterface_(offersInterface) {}
 
+    // An adapter whose driver lacks the interface answers only IUnknown.
     HRESULT QueryInterface(const GUID& iid, void** object) noexcept override
     {
-        if (object == nullptr) {
-            return E_POINTER;
+        if (!offersInterface_ && iid == ICUIExternal8::IID) {
+            if (object != nullptr) {
+                *object = nullptr;
+            }
+            return object == nullptr ? E_POINTER : E_NOINTERFACE;
         }
-        if (iid == WinRT::IUnknown::IID || (offersInterface_ && iid == ICUIExternal8::IID)) {
-            *object = static_cast<ICUIExternal8*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++references_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
+        return UnknownObject::QueryInterface(iid, object);
     }
 
     HRESULT EnumActiveDevices(const Bstr& adapter, DWORD index, DWORD* monitorId, DWORD* status) override
@@ -737,7 +727,6 @@ private:
     }
 
     bool offersInterface_;
-    std::atomic<ULONG> references_{1};
 };
 
 } // namespace
