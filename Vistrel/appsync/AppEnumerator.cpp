@@ -19,16 +19,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::size_t HostTitleUnits = 500;
-constexpr std::size_t ModernTitleUnits = 300;
-
-DWORD ProcessOf(HWND window)
-{
-    DWORD processId = 0;
-    Platform::GetWindowThreadProcessId(window, &processId);
-    return processId;
-}
-
 // Lower-cased first: the snapshot gives the name in the case of the file.
 bool IsHostName(std::u16string_view name)
 {
@@ -100,7 +90,7 @@ void AppEnumerator::EnumWindowProc(HWND window)
     if (!IsAppWindow(window)) {
         return;
     }
-    const DWORD processId = ProcessOf(window);
+    const DWORD processId = ProcessOfWindow(window);
     if (processId == ownProcessId_) {
         return;
     }
@@ -141,7 +131,7 @@ void AppEnumerator::EnumWindowProc(HWND window)
 
 void AppEnumerator::AddFromWindow(HWND coreWindow)
 {
-    const DWORD processId = ProcessOf(coreWindow);
+    const DWORD processId = ProcessOfWindow(coreWindow);
     if (processId == ownProcessId_ || processes_.find(processId) == processes_.end()) {
         return;
     }
@@ -191,7 +181,7 @@ AppID MakeModernAppID(const std::u16string& lowerImagePath, HWND window)
     const HICON icon = WindowIcon(window);
     std::u16string folder;
     if (ContainsText(lowerImagePath, u"wwahost.exe")) {
-        GetWindowsAppsModuleFolder(ProcessOf(window), folder);
+        GetWindowsAppsModuleFolder(ProcessOfWindow(window), folder);
     }
     return AppID(lowerImagePath, name, folder, icon, 1);
 }

@@ -22,16 +22,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::size_t HostTitleUnits = 500;
-constexpr std::size_t ModernTitleUnits = 300;
-
-DWORD ProcessOf(HWND window)
-{
-    DWORD processId = 0;
-    Platform::GetWindowThreadProcessId(window, &processId);
-    return processId;
-}
-
 // The executable name the snapshot gives the process; none when it is not there.
 std::optional<std::u16string> SnapshotName(DWORD processId)
 {
@@ -61,7 +51,7 @@ bool GetForegroundAppID(AppID& out)
     if (window == nullptr || !Platform::IsWindow(window)) {
         return false;
     }
-    const DWORD processId = ProcessOf(window);
+    const DWORD processId = ProcessOfWindow(window);
     const std::optional<std::u16string> exeName = SnapshotName(processId);
     std::u16string path;
     std::u16string name;
@@ -82,7 +72,7 @@ bool GetForegroundAppID(AppID& out)
     if (FindCoreWindow(core)) {
         std::u16string title;
         (void)GetCleanWindowTitle(core, title, ModernTitleUnits);
-        const DWORD coreProcess = core != window ? ProcessOf(core) : processId;
+        const DWORD coreProcess = core != window ? ProcessOfWindow(core) : processId;
         if (core != window) {
             if (std::u16string corePath; GetProcessImagePath(coreProcess, corePath)) {
                 path = ToLowerPath(corePath);

@@ -87,4 +87,11 @@ bool FindCoreWindow(HWND& window)
     return false;
 }
 
+DWORD ProcessOfWindow(HWND window)
+{
+    DWORD processId = 0;
+    Platform::GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
 } // namespace Lumira

@@ -14,6 +14,12 @@ namespace Lumira {
 inline constexpr std::string_view CoreWindowClass = "Windows.UI.Core.CoreWindow";
 // The longest window text read.
 inline constexpr std::size_t MaxWindowTitleUnits = 1023;
+// The title buffers a hosted program's and a modern application's names are read into.
+inline constexpr std::size_t HostTitleUnits = 500;
+inline constexpr std::size_t ModernTitleUnits = 300;
+
+// The id of the process that owns the window; 0 for none.
+DWORD ProcessOfWindow(HWND window);
 
 // Visible and not the desktop; minimised, or with a rectangle of some size.
 bool IsAppWindow(HWND window);
