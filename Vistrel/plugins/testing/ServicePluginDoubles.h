@@ -135,14 +135,17 @@ private:
     bool ready_;
 };
 
-// The DDC plug-in as far as its night schedule goes.
-class NightDouble : public PlugInBase, public INightModeSchedule {
+// A night schedule kept in fields, for the DDC plug-in's doubles.
+class NightScheduleDouble : public INightModeSchedule {
 public:
-    explicit NightDouble(IProduct* owner) : PlugInBase(owner, PluginIds::Ddc) {}
     bool enabled = false;
     std::int32_t begin[2] = {22, 30};
     std::int32_t end[2] = {6, 15};
     std::map<std::uint32_t, std::int32_t> modes;
+    // What GetNightMode answers for a display without a mode of its own.
+    std::int32_t defaultMode = 9;
+    std::vector<std::int32_t> values;
+    std::int32_t known = 0;
     std::vector<std::pair<std::uint32_t, std::int32_t>> modesSet;
     std::vector<std::pair<bool, std::uint32_t>> polls;
 
@@ -172,17 +175,31 @@ public:
         end[1] = minute;
         return true;
     }
-    std::int32_t GetNightMode(std::uint32_t display) override { return modes.count(display) ? modes[display] : 9; }
+    std::int32_t GetNightMode(std::uint32_t display) override
+    {
+        const auto found = modes.find(display);
+        return found != modes.end() ? found->second : defaultMode;
+    }
     bool SetNightMode(std::uint32_t display, std::int32_t mode) override
     {
         modes[display] = mode;
         return true;
     }
-    std::int32_t GetNightModeValues(std::uint32_t, std::vector<std::int32_t>&) override { return 0; }
+    std::int32_t GetNightModeValues(std::uint32_t, std::vector<std::int32_t>& out) override
+    {
+        out = values;
+        return static_cast<std::int32_t>(values.size());
+    }
     void Poll() override {}
-    std::int32_t IsDisplayKnown(std::uint32_t) override { return 0; }
+    std::int32_t IsDisplayKnown(std::uint32_t) override { return known; }
     void OnDisplayModeSet(std::uint32_t display, std::int32_t mode) override { modesSet.emplace_back(display, mode); }
     void SetPolling(bool on, std::uint32_t intervalMs) override { polls.emplace_back(on, intervalMs); }
+};
+
+// The DDC plug-in as far as its night schedule goes.
+class NightDouble : public PlugInBase, public NightScheduleDouble {
+public:
+    explicit NightDouble(IProduct* owner) : PlugInBase(owner, PluginIds::Ddc) {}
 };
 
 class PartitionDouble : public PlugInBase, public IDesktopPartition {

@@ -120,45 +120,14 @@ public:
 };
 
 // The all-in-one DDC plug-in: the monitor table and its night schedule.
-class NightTableDdc : public Testing::MonitorTableDdc, public INightModeSchedule {
+class NightTableDdc : public Testing::MonitorTableDdc, public Testing::NightScheduleDouble {
 public:
-    using MonitorTableDdc::MonitorTableDdc;
-
-    bool enabled = false;
-    std::int32_t begin[2] = {22, 30};
-    std::vector<std::pair<std::uint32_t, std::int32_t>> modesSet;
-
-    bool IsEnabled() override { return enabled; }
-    void SetEnabled(bool on) override { enabled = on; }
-    bool GetBeginTime(std::int32_t& hour, std::int32_t& minute) override
+    explicit NightTableDdc(IProduct* owner) : MonitorTableDdc(owner)
     {
-        hour = begin[0];
-        minute = begin[1];
-        return true;
-    }
-    bool SetBeginTime(std::int32_t hour, std::int32_t minute) override
-    {
-        begin[0] = hour;
-        begin[1] = minute;
-        return true;
-    }
-    bool GetEndTime(std::int32_t&, std::int32_t&) override { return false; }
-    bool SetEndTime(std::int32_t, std::int32_t) override { return false; }
-    std::int32_t GetNightMode(std::uint32_t) override { return 8; }
-    bool SetNightMode(std::uint32_t display, std::int32_t mode) override
-    {
-        modesSet.emplace_back(display, mode);
-        return true;
-    }
-    std::int32_t GetNightModeValues(std::uint32_t, std::vector<std::int32_t>& values) override
-    {
+        defaultMode = 8;
         values = {7, 8};
-        return 2;
+        known = 1;
     }
-    void Poll() override {}
-    std::int32_t IsDisplayKnown(std::uint32_t) override { return 1; }
-    void OnDisplayModeSet(std::uint32_t, std::int32_t) override {}
-    void SetPolling(bool, std::uint32_t) override {}
 };
 
 // The page: every call of a page function as "function(first argument)".
