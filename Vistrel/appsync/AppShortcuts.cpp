@@ -2,14 +2,12 @@
 #include "Vistrel/appsync/AppID.h"
 
 #include "Vistrel/appsync/AppPathText.h"
+#include "Vistrel/appsync/LibraryCalls.h"
 
 #include "Platform/com/MsiModule.h"
 #include "Platform/com/ShellLinkClass.h"
-#include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
-#include "Platform/modules/ModuleLoader.h"
 
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -24,28 +22,17 @@ struct MsiCalls {
     Platform::MsiProvideComponentWFunction provideComponent = nullptr;
 };
 
-// "Msi.dll" and its two functions, looked up once and kept for the process
-// (the process reset forgets them with the loader's handles).
+// "Msi.dll" and its two functions.
 MsiCalls TheMsiCalls()
 {
-    static std::mutex mutex;
-    static std::optional<MsiCalls> calls;
-    static const bool registered = (Platform::RegisterProcessReset([] {
-        std::lock_guard lock(mutex);
-        calls.reset();
-    }), true);
-    (void)registered;
-    std::lock_guard lock(mutex);
-    if (!calls) {
-        calls.emplace();
-        if (HMODULE module = Platform::LoadLibrary("Msi.dll", Platform::LoadScope::SystemFolder)) {
-            calls->getShortcutTarget = reinterpret_cast<Platform::MsiGetShortcutTargetWFunction>(
-                Platform::GetProcAddress(module, "MsiGetShortcutTargetW"));
-            calls->provideComponent = reinterpret_cast<Platform::MsiProvideComponentWFunction>(
-                Platform::GetProcAddress(module, "MsiProvideComponentW"));
-        }
-    }
-    return *calls;
+    return LibraryCallsOnce<MsiCalls>([] {
+        MsiCalls calls;
+        calls.getShortcutTarget = reinterpret_cast<Platform::MsiGetShortcutTargetWFunction>(
+            LookUpSystemFunction("Msi.dll", "MsiGetShortcutTargetW"));
+        calls.provideComponent = reinterpret_cast<Platform::MsiProvideComponentWFunction>(
+            LookUpSystemFunction("Msi.dll", "MsiProvideComponentW"));
+        return calls;
+    });
 }
 
 // The installed program of an advertised shortcut: none when it is no such

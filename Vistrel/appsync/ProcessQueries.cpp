@@ -1,15 +1,13 @@
 #include "Vistrel/appsync/ProcessQueries.h"
 
 #include "Vistrel/appsync/AppPathText.h"
+#include "Vistrel/appsync/LibraryCalls.h"
 
-#include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/ProcessImages.h"
 #include "Platform/modules/Kernel32Module.h"
-#include "Platform/modules/ModuleLoader.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 namespace Lumira {
@@ -22,35 +20,18 @@ struct ProcessCalls {
     Platform::EnumProcessModulesExFunction enumModules = nullptr;
 };
 
-Platform::FARPROC Lookup(const char* library, const char* function)
-{
-    HMODULE module = Platform::LoadLibrary(library, Platform::LoadScope::SystemFolder);
-    return module != nullptr ? Platform::GetProcAddress(module, function) : nullptr;
-}
-
-// The functions looked up by name once and kept for the process; made under
-// the lock, so threads asking first at once share one lookup (the process
-// reset forgets them with the loader's handles).
 ProcessCalls TheProcessCalls()
 {
-    static std::mutex mutex;
-    static std::optional<ProcessCalls> calls;
-    static const bool registered = (Platform::RegisterProcessReset([] {
-        std::lock_guard lock(mutex);
-        calls.reset();
-    }), true);
-    (void)registered;
-    std::lock_guard lock(mutex);
-    if (!calls) {
-        calls.emplace();
-        calls->queryImage = reinterpret_cast<Platform::QueryFullProcessImageNameWFunction>(
-            Lookup("Kernel32.dll", "QueryFullProcessImageNameW"));
-        calls->moduleFileName =
-            reinterpret_cast<Platform::GetModuleFileNameExWFunction>(Lookup("psapi.dll", "GetModuleFileNameExW"));
-        calls->enumModules =
-            reinterpret_cast<Platform::EnumProcessModulesExFunction>(Lookup("psapi.dll", "EnumProcessModulesEx"));
-    }
-    return *calls;
+    return LibraryCallsOnce<ProcessCalls>([] {
+        ProcessCalls calls;
+        calls.queryImage = reinterpret_cast<Platform::QueryFullProcessImageNameWFunction>(
+            LookUpSystemFunction("Kernel32.dll", "QueryFullProcessImageNameW"));
+        calls.moduleFileName = reinterpret_cast<Platform::GetModuleFileNameExWFunction>(
+            LookUpSystemFunction("psapi.dll", "GetModuleFileNameExW"));
+        calls.enumModules = reinterpret_cast<Platform::EnumProcessModulesExFunction>(
+            LookUpSystemFunction("psapi.dll", "EnumProcessModulesEx"));
+        return calls;
+    });
 }
 
 // Closes the handle when it goes.
