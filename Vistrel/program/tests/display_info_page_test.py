@@ -9,13 +9,12 @@ Usage: display_info_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dl
 
 import os
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
-from page_browser import browser, save_screenshot, text_of, wait_until
-from vistrel_run import Run, open_page
+from page_browser import save_screenshot, text_of, wait_until
+from vistrel_run import vistrel_session, open_page
 
 
 def external_monitor(run):
@@ -36,11 +35,7 @@ def chromaticity(edid, letter, high, low_byte, shift):
 
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
-    run = Run(vistrel, machine, extension, art, source)
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
+    with vistrel_session(vistrel, machine, extension, art, source, size=(640, 960)) as (run, driver, address):
         monitor = external_monitor(run)
         edid = bytes.fromhex(monitor["edid"])
         expected = {
@@ -59,7 +54,6 @@ def main():
         }
         assert expected["display_sig"], "the default machine's external monitor is digital"
 
-        driver = browser(profile.name, 640, 960)
         open_page(driver, address, "display_info.html")
         # The stored control display is the external monitor; a user who finds
         # another one chosen picks it.
@@ -79,11 +73,6 @@ def main():
         assert version[0].isdigit(), version
         assert options(driver)[0] == external, options(driver)
         save_screenshot(driver, os.path.join(screenshots, "display_info_page.png"))
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("display information page: ok, screenshot in " + screenshots)
 
 

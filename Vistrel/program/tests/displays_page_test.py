@@ -10,15 +10,14 @@ Usage: displays_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
 
 import os
 import sys
-import tempfile
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from page_browser import browser, save_screenshot, text_of, wait_until
-from vistrel_run import Run, open_page, page_promise
+from page_browser import save_screenshot, text_of, wait_until
+from vistrel_run import vistrel_session, open_page, page_promise
 
 EXTERNAL = "\\\\.\\DISPLAY3"
 
@@ -47,12 +46,7 @@ def chosen(driver, name):
 
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
-    run = Run(vistrel, machine, extension, art, source)
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
-        driver = browser(profile.name, 760, 820)
+    with vistrel_session(vistrel, machine, extension, art, source, size=(760, 820)) as (run, driver, address):
         open_page(driver, address, "displays.html")
 
         names = wait_until(driver, lambda d: (lambda c: c if c and len(c[1]) == 2 else None)(chosen(d, "display")),
@@ -121,11 +115,6 @@ def main():
         wait_until(driver, lambda d: field.get_attribute("value") == "Ctrl+Shift+R",
                    lambda d: "the hot key shown: %r, %r" % (field.get_attribute("value"), text_of(d, "status")))
         save_screenshot(driver, os.path.join(screenshots, "displays_page_changed.png"))
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("displays page: ok, screenshots in " + screenshots)
 
 

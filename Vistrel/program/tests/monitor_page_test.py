@@ -13,13 +13,12 @@ Usage: monitor_page_test.py <vistrel> <norvik-machine-sim> <norvik-display-servi
 
 import os
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
-from page_browser import browser, save_screenshot, wait_until
-from vistrel_run import Run, open_page, page_promise
+from page_browser import save_screenshot, wait_until
+from vistrel_run import vistrel_session, open_page, page_promise
 
 MODE = 220
 
@@ -195,12 +194,7 @@ def check_second_tab_is_followed(driver, run):
 
 def main():
     vistrel, machine, display_service, extension, art, source, screenshots = sys.argv[1:8]
-    run = Run(vistrel, machine, extension, art, source, daemons=(display_service,))
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
-        driver = browser(profile.name, 760, 640)
+    with vistrel_session(vistrel, machine, extension, art, source, daemons=(display_service,), size=(760, 640)) as (run, driver, address):
         open_page(driver, address, "monitor.html")
         # The display's plug-ins answer a moment after the program's start.
         wait_until(driver, lambda d: host(d, "getJson", "osd.vcp%d" % MODE)["supported"] == 1, "the mode supported")
@@ -221,14 +215,6 @@ def main():
         check_controls_follow_the_answers(driver)
         check_contrast_lands(driver)
         save_screenshot(driver, os.path.join(screenshots, "monitor_page_second_display.png"))
-    except BaseException:
-        print(run.log("vistrel")[-4000:], file=sys.stderr)
-        raise
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("monitor page: ok, screenshots in " + screenshots)
 
 

@@ -10,10 +10,9 @@ Usage: page_script_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
 
 import os
 import sys
-import tempfile
 
-from page_browser import browser, wait_until
-from vistrel_run import Run, open_page, page_promise
+from page_browser import wait_until
+from vistrel_run import vistrel_session, open_page, page_promise
 
 # A page of the test's own beside the program's pages: it records what the host calls.
 PROBE = """<!DOCTYPE html><html><head><meta charset="utf-8">
@@ -36,15 +35,10 @@ def default_prevented(driver, event):
 
 def main():
     vistrel, machine, extension, art, source = sys.argv[1:6]
-    run = Run(vistrel, machine, extension, art, source)
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
+    with vistrel_session(vistrel, machine, extension, art, source, size=(400, 300)) as (run, driver, address):
         html = os.path.join(run.root.name, "drive_c/Program Files/Norvik Vistrel/ui/html")
         with open(os.path.join(html, "script_probe.html"), "w") as f:
             f.write(PROBE)
-        driver = browser(profile.name, 400, 300)
         open_page(driver, address, "script_probe.html")
         first = driver.current_window_handle
         first_id = driver.execute_script("return Vistrel.pageId();")
@@ -87,14 +81,6 @@ def main():
         driver.switch_to.window(second)
         driver.close()
         driver.switch_to.window(first)
-    except BaseException:
-        print(run.log("vistrel")[-4000:], file=sys.stderr)
-        raise
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("page script: ok")
 
 

@@ -10,13 +10,12 @@ Usage: partition_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
 
 import os
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
-from page_browser import browser, save_screenshot, wait_until
-from vistrel_run import Run, open_page, page_promise
+from page_browser import save_screenshot, wait_until
+from vistrel_run import vistrel_session, open_page, page_promise
 
 THREE_COLUMNS = 3
 FOUR_COLUMNS = 20
@@ -66,12 +65,7 @@ def current_layout(driver):
 
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
-    run = Run(vistrel, machine, extension, art, source)
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
-        driver = browser(profile.name, 760, 1000)
+    with vistrel_session(vistrel, machine, extension, art, source, size=(760, 1000)) as (run, driver, address):
         open_page(driver, address, "partition.html")
         wait_until(driver, lambda d: d.execute_script("return document.body.dataset.loaded === '1';"),
                    "the page loaded")
@@ -122,11 +116,6 @@ def main():
         page_promise(driver, "Vistrel.call('dp.set_partition', args[0])", str(FOUR_COLUMNS + 1))
         wait_until(driver, lambda d: current_layout(d) == str(FOUR_COLUMNS + 1),
                    lambda d: "the page marking layout %d, it marks %r" % (FOUR_COLUMNS + 1, current_layout(d)))
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("partition page: ok, screenshots in " + screenshots)
 
 

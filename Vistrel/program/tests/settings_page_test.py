@@ -10,13 +10,12 @@ Usage: settings_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
 
 import os
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_browser import browser, save_screenshot, text_of, wait_until
-from vistrel_run import Run, open_page, page_promise
+from page_browser import save_screenshot, text_of, wait_until
+from vistrel_run import vistrel_session, open_page, page_promise
 
 SWITCHES = ("always_on_top", "run_at_startup", "enable_auto_update", "task_tray_menu", "context_menu",
             "enable_messaging", "auto_pivot", "enable_shortcut")
@@ -46,12 +45,7 @@ def files_under(root):
 
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
-    run = Run(vistrel, machine, extension, art, source)
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
-        driver = browser(profile.name, 640, 900)
+    with vistrel_session(vistrel, machine, extension, art, source, size=(640, 900)) as (run, driver, address):
         open_page(driver, address, "settings.html")
         wait_until(driver, lambda d: d.execute_script("return document.body.dataset.loaded === '1';"),
                    "the page loaded")
@@ -89,11 +83,6 @@ def main():
         created = {f for f in files_under(run.root.name) - files_before if not f.startswith(
             os.path.join(run.root.name, "log"))}
         assert not any(os.path.basename(f).startswith("x") for f in created), created
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("settings page: ok, screenshots in " + screenshots)
 
 

@@ -8,14 +8,13 @@ Usage: start_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
 
 import os
 import sys
-import tempfile
 import urllib.error
 import urllib.request
 
 from selenium.webdriver.common.by import By
 
-from page_browser import browser, save_screenshot, wait_until
-from vistrel_run import Run
+from page_browser import save_screenshot, wait_until
+from vistrel_run import vistrel_session
 
 LINKS = [("Monitor", "monitor.html"), ("Displays", "displays.html"), ("Screen layouts", "partition.html"),
          ("Settings", "settings.html"), ("Display information", "display_info.html")]
@@ -82,13 +81,8 @@ def check_links(driver, source, origin, token):
 
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
-    run = Run(vistrel, machine, extension, art, source)
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
+    with vistrel_session(vistrel, machine, extension, art, source, size=(1400, 900)) as (run, driver, address):
         token = address.split("token=", 1)[1]
-        driver = browser(profile.name, 1400, 900)
         driver.get(address)
         wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#bar .icon"), "the tray icon")
 
@@ -106,11 +100,6 @@ def main():
         check_links(driver, source, address.split("/index.html", 1)[0], token)
         driver.execute_async_script("refreshScreens().then(arguments[arguments.length - 1]);")
         save_screenshot(driver, os.path.join(screenshots, "start_page.png"))
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("start page: ok, screenshot in " + screenshots)
 
 

@@ -4,6 +4,7 @@ say otherwise), the daemons, the program folder with the extension library,
 the pages with their common folder and the pictures, the external monitor
 stored as the control display, then vistrel. The page tests share it."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -14,7 +15,7 @@ import tempfile
 import zlib
 from urllib.parse import urlsplit, urlunsplit
 
-from page_browser import wait_until
+from page_browser import browser, wait_until
 
 
 def read_png(path):
@@ -219,3 +220,25 @@ def page_promise(driver, script, *args):
     return driver.execute_async_script(
         "const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);"
         " Promise.resolve().then(() => (" + script + ")).then(done, (e) => done('failed: ' + e));", *args)
+
+
+@contextlib.contextmanager
+def vistrel_session(*run_args, size, **run_options):
+    """vistrel on a fresh root (Run's arguments) and a fresh browser of `size`;
+    gives (run, driver, address), prints vistrel's log when the test fails, and
+    ends the browser and the run."""
+    run = Run(*run_args, **run_options)
+    profile = tempfile.TemporaryDirectory()
+    driver = None
+    try:
+        address = run.start()
+        driver = browser(profile.name, *size)
+        yield run, driver, address
+    except BaseException:
+        print(run.log("vistrel")[-4000:], file=sys.stderr)
+        raise
+    finally:
+        if driver:
+            driver.quit()
+        run.stop()
+        profile.cleanup()
