@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <type_traits>
 
 namespace Norvik::AmporaClientLibrary::ViewModel {
 
@@ -11,18 +13,22 @@ namespace {
 
 using C = PowerConstants;
 
+// Trivially destroyed, so the rows outlive the exit handlers: a page's worker
+// may still read them while the process ends.
 struct Row {
     std::array<std::string_view, 3> written; // option sets 1, 2, 3
-    std::vector<std::string_view> recognised;
+    std::array<std::string_view, 3> recognised;
+    std::size_t recognisedCount;
 };
+static_assert(std::is_trivially_destructible_v<Row>);
 
 const Row& RowOf(HealthManagerMode mode)
 {
     static const Row letNorvik{{C::letNorvikData, C::letNorvikDatacq2, C::letNorvikDatacq3},
-                               {C::letNorvikData, C::letNorvikDatacq2}};
+                               {C::letNorvikData, C::letNorvikDatacq2}, 2};
     static const Row maximize{{C::maxHealthData, C::maxHealthDatacq2, C::maxHealthDatacq3},
-                              {C::maxHealthData, C::maxHealthDatacq2, C::maxHealthDatacq3}};
-    static const Row minimize{{C::minHealthDatacq1, C::minHealthDatacq2, C::minHealthDatacq3}, {C::minHealthDatacq1}};
+                              {C::maxHealthData, C::maxHealthDatacq2, C::maxHealthDatacq3}, 3};
+    static const Row minimize{{C::minHealthDatacq1, C::minHealthDatacq2, C::minHealthDatacq3}, {C::minHealthDatacq1}, 1};
     switch (mode) {
     case HealthManagerMode::Maximize: return maximize;
     case HealthManagerMode::Minimize: return minimize;
@@ -43,8 +49,9 @@ std::optional<std::string> HealthManagerValue(HealthManagerMode mode, std::int32
 
 bool IsHealthManagerValue(HealthManagerMode mode, std::string_view value)
 {
-    const auto& recognised = RowOf(mode).recognised;
-    return std::find(recognised.begin(), recognised.end(), value) != recognised.end();
+    const Row& row = RowOf(mode);
+    const auto end = row.recognised.begin() + static_cast<std::ptrdiff_t>(row.recognisedCount);
+    return std::find(row.recognised.begin(), end, value) != end;
 }
 
 std::optional<std::string> PossibleHealthManagerValue(HealthManagerMode mode,
