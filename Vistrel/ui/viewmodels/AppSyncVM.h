@@ -47,7 +47,7 @@ public:
 
     // Asks the user for a program: its path (a shortcut's target) is appended.
     // False when the dialog was cancelled or gave no path.
-    static bool PickProgramFile(std::vector<std::u16string>& paths);
+    [[nodiscard]] static bool PickProgramFile(std::vector<std::u16string>& paths);
 
 private:
     void Push(const std::string& text);
