@@ -18,7 +18,8 @@
 
 namespace Platform::DesktopDriver {
 
-inline constexpr std::size_t MaxLineBytes = 64;
+// Room for a command with a long Windows path ("pick <path>").
+inline constexpr std::size_t MaxLineBytes = 1024;
 // Beyond any desktop's coordinates, within what a window message carries.
 inline constexpr int MaxCoordinate = 32767;
 
