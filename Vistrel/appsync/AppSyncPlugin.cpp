@@ -33,8 +33,6 @@ namespace Lumira {
 namespace {
 
 constexpr UINT NoChangeText = 115;
-constexpr std::int32_t RunHereOrQueue = 1;
-constexpr std::int32_t AlwaysQueue = 2;
 constexpr std::size_t ClassNameLimit = 199;
 
 AppID SystemApp(const char16_t* path, const char16_t* coreClass)
@@ -177,8 +175,12 @@ void AppSyncPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs*)
     if (eventId != SystemEventId::ForegroundChanged && eventId != SystemEventId::MoveSizeEnd) {
         return;
     }
+    // Ready first: a stopped plug-in must not make the process's configuration anew.
+    if (!IsReady() || enabled_.load() == 0) {
+        return;
+    }
     const auto config = AppSyncConfig::Instance();
-    if (IsReady() && enabled_.load() != 0 && config && config->IsEnabled() != 0) {
+    if (config && config->IsEnabled() != 0) {
         PostForegroundCheck(AlwaysQueue);
     }
 }
@@ -666,19 +668,25 @@ bool AppSyncPlugin::SetAction(std::int32_t id, const std::u16string& preset, boo
     if (!config) {
         return true;
     }
-    std::lock_guard lock(config->SettingsLock());
-    AppSync::_SETTING record;
-    if (!config->GetSettingById(record, id)) {
-        return true;
+    bool changed = false;
+    {
+        std::lock_guard lock(config->SettingsLock());
+        AppSync::_SETTING record;
+        if (!config->GetSettingById(record, id)) {
+            return true;
+        }
+        std::u16string name = preset;
+        if (IAppSyncAction* action = GetAction()) {
+            action->ToPresetName(name);
+        }
+        if (name != AppSync::FieldText(record.preset)) {
+            AppSync::SetFieldText(record.preset, name);
+            record.noPoll = 0;
+            changed = config->UpdateSetting(record);
+        }
     }
-    std::u16string name = preset;
-    if (IAppSyncAction* action = GetAction()) {
-        action->ToPresetName(name);
-    }
-    if (name != AppSync::FieldText(record.preset)) {
-        AppSync::SetFieldText(record.preset, name);
-        record.noPoll = 0;
-        config->UpdateSetting(record);
+    // Outside the lock: the save job takes it on the worker.
+    if (changed) {
         SaveAsync();
     }
     return true;

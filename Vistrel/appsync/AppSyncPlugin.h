@@ -47,6 +47,9 @@ public:
     static constexpr std::uint64_t DisplayChangeJobId = 4100;
     // Frame hosts and shell windows are identified once more after this.
     static constexpr UINT_PTR RecheckTimerId = 17;
+    // Post kinds: run at once on the worker itself, else queue; always queue.
+    static constexpr std::int32_t RunHereOrQueue = 1;
+    static constexpr std::int32_t AlwaysQueue = 2;
     static constexpr std::uint32_t RecheckDelayMs = 1000;
 
     static constexpr const char* EnabledValue = "enable_appsync";
