@@ -3,6 +3,7 @@
 #include "Vistrel/appsync/AppPathText.h"
 #include "Vistrel/appsync/AppSyncAction_NorvikAIO.h"
 #include "Vistrel/appsync/AppSyncConfig.h"
+#include "Vistrel/appsync/AppSyncDropHandler.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/features/IDisplay_NorvikAIO.h"
@@ -45,6 +46,7 @@ constexpr DWORD kChrome = 40;
 constexpr DWORD kNotepad = 41;
 constexpr DWORD kVistrel = 42;
 constexpr DWORD kFrameHost = 43;
+constexpr DWORD kExplorer = 44;
 constexpr DWORD kShown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 constexpr std::uint32_t kPanel = 0x10001;
 
@@ -108,10 +110,13 @@ protected:
         AddProcess(desktop_, kNotepad, "C:\\Windows\\System32\\notepad.exe");
         AddProcess(desktop_, kVistrel, "C:\\Program Files\\Norvik Vistrel\\Vistrel.exe");
         AddProcess(desktop_, kFrameHost, "C:\\Windows\\System32\\ApplicationFrameHost.exe");
+        AddProcess(desktop_, kExplorer, "C:\\Windows\\explorer.exe");
         chrome_ = Add("Chrome_WidgetWin_1", "New Tab - Google Chrome", RECT{100, 100, 900, 700}, kChrome);
         notepad_ = Add("Notepad", "Notes - Notepad", RECT{200, 100, 900, 700}, kNotepad);
         Add("VistrelMain", "Vistrel", RECT{300, 100, 900, 700}, kVistrel);
         frame_ = Add("ApplicationFrameWindow", "Settings", RECT{0, 0, 800, 600}, kFrameHost);
+        folder_ = Add("CabinetWClass", "Documents", RECT{50, 50, 850, 650}, kExplorer);
+        desktopWindow_ = Add("Progman", "Program Manager", RECT{0, 0, 1920, 1080}, kExplorer);
         ASSERT_TRUE(Platform::SetCurrentDesktop(desktop_));
 
         product_ = nullptr;
@@ -257,6 +262,8 @@ protected:
     std::uintptr_t chrome_ = 0;
     std::uintptr_t notepad_ = 0;
     std::uintptr_t frame_ = 0;
+    std::uintptr_t folder_ = 0;
+    std::uintptr_t desktopWindow_ = 0;
 };
 
 TEST_F(AppSyncPluginTest, TheFirstStartIsOffAndWritesTheNineDefaultsOnce)
@@ -476,6 +483,41 @@ TEST_F(AppSyncPluginTest, TheDesktopSettingEntryDecidesTheRestore)
     EXPECT_TRUE(plugin.IsRestoreEnabled());
     plugin.DeleteApplication(id);
     EXPECT_FALSE(plugin.IsRestoreEnabled());
+}
+
+TEST_F(AppSyncPluginTest, WithTheSettingsEntryTheDesktopGetsItsRestorePresetAndTheShellALaterLook)
+{
+    auto& plugin = Plugin();
+    ASSERT_TRUE(plugin.SetEnabled(true));
+    ASSERT_TRUE(plugin.SetAction(SettingNamed(Settings(), "Desktop Setting")->id, u"Native", false));
+    BringToFront(desktopWindow_);
+    EXPECT_EQ(ModeWrites(), (std::vector<Testing::OsdWrite>{{kPanel, 0xDC, ModeOf(u"Native")}}));
+    EXPECT_TRUE(RecheckTimers().empty());
+
+    // A folder window is the shell but not the desktop: nothing of its own, a look again later.
+    osd_->written.clear();
+    BringToFront(folder_);
+    EXPECT_TRUE(ModeWrites().empty());
+    EXPECT_EQ(RecheckTimers().size(), 1u);
+
+    // Without the entry the desktop is an application like any other.
+    plugin.DeleteApplication(SettingNamed(Settings(), "Desktop Setting")->id);
+    BringToFront(desktopWindow_);
+    EXPECT_TRUE(ModeWrites().empty());
+}
+
+TEST_F(AppSyncPluginTest, TheDropHandlerGoesWithTheLastPlugInThatRegisteredIt)
+{
+    Plugin();
+    EXPECT_EQ(GetAppSyncDropHandler(), &AddDroppedApplications);
+    {
+        auto earlier = std::make_unique<AppSyncPlugin_NorvikAIO>(product_);
+        auto later = std::make_unique<AppSyncPlugin_NorvikAIO>(product_);
+        earlier.reset();
+        EXPECT_EQ(GetAppSyncDropHandler(), &AddDroppedApplications);
+        later.reset();
+        EXPECT_EQ(GetAppSyncDropHandler(), nullptr);
+    }
 }
 
 TEST_F(AppSyncPluginTest, ThePresetAlreadyThereOrASkipChangesNothing)
