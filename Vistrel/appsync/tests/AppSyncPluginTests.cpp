@@ -34,6 +34,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,11 +185,12 @@ protected:
         return records;
     }
 
-    const _SETTING* SettingNamed(const std::vector<_SETTING>& records, const std::string& name)
+    // A copy: the records are often a temporary.
+    static std::optional<_SETTING> SettingNamed(const std::vector<_SETTING>& records, const std::string& name)
     {
         const auto found = std::find_if(records.begin(), records.end(),
                                         [&](const _SETTING& r) { return Text(r.displayName) == name; });
-        return found == records.end() ? nullptr : &*found;
+        return found == records.end() ? std::nullopt : std::optional<_SETTING>(*found);
     }
 
     std::vector<std::string> Names()
@@ -290,8 +292,8 @@ TEST_F(AppSyncPluginTest, TheFirstStartIsOffAndWritesTheNineDefaultsOnce)
              {"MS Excel", "Web (sRGB)"},
              {"iQiyi", "Photos and Videos (DCI-P3)"},
              {"Desktop Setting", "Default"}}) {
-        const _SETTING* record = SettingNamed(records, name);
-        ASSERT_NE(record, nullptr) << name;
+        const auto record = SettingNamed(records, name);
+        ASSERT_TRUE(record.has_value()) << name;
         EXPECT_EQ(Text(record->preset), preset) << name;
     }
 
@@ -338,8 +340,8 @@ TEST_F(AppSyncPluginTest, OffTheSupportedPlatformsNoDefaultsAreWritten)
     EXPECT_EQ(Plugin().GetSettingCount(), 0);
     EXPECT_TRUE(Plugin().Refresh());
     const auto records = Settings();
-    const _SETTING* chrome = SettingNamed(records, "chrome.exe");
-    ASSERT_NE(chrome, nullptr);
+    const auto chrome = SettingNamed(records, "chrome.exe");
+    ASSERT_TRUE(chrome.has_value());
     EXPECT_EQ(Text(chrome->preset), "No change");
 }
 
@@ -348,8 +350,8 @@ TEST_F(AppSyncPluginTest, RefreshAddsRunningApplicationsWithTheirDefaultsButNeve
     auto& plugin = Plugin();
     // Chrome is configured by the first run; removed, it comes back only from the defaults.
     const auto before = Settings();
-    const _SETTING* chrome = SettingNamed(before, "Chrome browser");
-    ASSERT_NE(chrome, nullptr);
+    const auto chrome = SettingNamed(before, "Chrome browser");
+    ASSERT_TRUE(chrome.has_value());
     {
         const auto config = AppSyncConfig::Instance();
         ASSERT_TRUE(config->RemoveSetting(chrome->id));
@@ -357,11 +359,11 @@ TEST_F(AppSyncPluginTest, RefreshAddsRunningApplicationsWithTheirDefaultsButNeve
     const Events events(*product_);
     EXPECT_TRUE(plugin.Refresh());
     const auto records = Settings();
-    const _SETTING* again = SettingNamed(records, "Chrome browser");
-    ASSERT_NE(again, nullptr);
+    const auto again = SettingNamed(records, "Chrome browser");
+    ASSERT_TRUE(again.has_value());
     EXPECT_EQ(Text(again->preset), "Web (sRGB)");
-    const _SETTING* notepad = SettingNamed(records, "notepad.exe");
-    ASSERT_NE(notepad, nullptr);
+    const auto notepad = SettingNamed(records, "notepad.exe");
+    ASSERT_TRUE(notepad.has_value());
     EXPECT_EQ(Text(notepad->preset), "No change");
     for (const _SETTING& record : records) {
         EXPECT_EQ(Text(record.path).find("vistrel.exe"), std::string::npos) << Text(record.path);
@@ -378,16 +380,16 @@ TEST_F(AppSyncPluginTest, ADeletedApplicationStaysAwayUntilTheFilterIsCleared)
     auto& plugin = Plugin();
     ASSERT_TRUE(plugin.Refresh());
     const auto records = Settings();
-    const _SETTING* notepad = SettingNamed(records, "notepad.exe");
-    ASSERT_NE(notepad, nullptr);
+    const auto notepad = SettingNamed(records, "notepad.exe");
+    ASSERT_TRUE(notepad.has_value());
     const Events events(*product_);
     EXPECT_TRUE(plugin.DeleteApplication(notepad->id));
-    EXPECT_EQ(SettingNamed(Settings(), "notepad.exe"), nullptr);
+    EXPECT_FALSE(SettingNamed(Settings(), "notepad.exe"));
     EXPECT_EQ(plugin.GetFilterCount(), 1);
     EXPECT_TRUE(plugin.IsFilterOn());
 
     EXPECT_FALSE(plugin.Refresh());
-    EXPECT_EQ(SettingNamed(Settings(), "notepad.exe"), nullptr);
+    EXPECT_FALSE(SettingNamed(Settings(), "notepad.exe"));
 
     // An id no record has: the event still goes out.
     EXPECT_TRUE(plugin.DeleteApplication(9999));
@@ -396,7 +398,7 @@ TEST_F(AppSyncPluginTest, ADeletedApplicationStaysAwayUntilTheFilterIsCleared)
 
     plugin.ClearFilter();
     EXPECT_EQ(plugin.GetFilterCount(), 0);
-    EXPECT_NE(SettingNamed(Settings(), "notepad.exe"), nullptr);
+    EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
 }
 
 TEST_F(AppSyncPluginTest, ForegroundChangesApplyThePresetUnlessHdrIsOn)
@@ -468,8 +470,8 @@ TEST_F(AppSyncPluginTest, TheDesktopSettingEntryDecidesTheRestore)
     auto& plugin = Plugin();
     // Its first-run record carries a preset.
     EXPECT_TRUE(plugin.IsRestoreEnabled());
-    const _SETTING* desktop = SettingNamed(Settings(), "Desktop Setting");
-    ASSERT_NE(desktop, nullptr);
+    const auto desktop = SettingNamed(Settings(), "Desktop Setting");
+    ASSERT_TRUE(desktop.has_value());
     const std::int32_t id = desktop->id;
     EXPECT_TRUE(plugin.SetAction(id, u"Photos and Videos (DCI-P3)", false));
     auto* action = dynamic_cast<AppSyncAction_NorvikAIO*>(plugin.GetAction());
@@ -523,8 +525,8 @@ TEST_F(AppSyncPluginTest, TheDropHandlerGoesWithTheLastPlugInThatRegisteredIt)
 TEST_F(AppSyncPluginTest, ThePresetAlreadyThereOrASkipChangesNothing)
 {
     auto& plugin = Plugin();
-    const _SETTING* chrome = SettingNamed(Settings(), "Chrome browser");
-    ASSERT_NE(chrome, nullptr);
+    const auto chrome = SettingNamed(Settings(), "Chrome browser");
+    ASSERT_TRUE(chrome.has_value());
     const std::int32_t id = chrome->id;
     const int jobs = product_->jobsRun;
     EXPECT_TRUE(plugin.SetAction(id, u"Web (sRGB)", false));
@@ -566,7 +568,7 @@ TEST_F(AppSyncPluginTest, AddingByPathNamesPackagedAndDesktopPrograms)
     EXPECT_EQ(product_->jobsRun, jobs + 1);
 
     EXPECT_TRUE(plugin.AddApplication(u"Paint", u"Vendor.Paint_pub!App,Ignored"));
-    EXPECT_NE(SettingNamed(Settings(), "Paint"), nullptr);
+    EXPECT_TRUE(SettingNamed(Settings(), "Paint"));
 }
 
 TEST_F(AppSyncPluginTest, ASaveRequestQueuesOneSaveJobThatWritesTheConfiguration)
