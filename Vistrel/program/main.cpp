@@ -1,7 +1,9 @@
 // vistrel: the display application on the simulated machine. Its state
 // lives under $NORVIK_PLATFORM_ROOT; SIGINT and SIGTERM end the Windows
 // session, so the run shuts down as it would at sign-out.
+#include "Vistrel/appsync/AppSyncIcons.h"
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/product/CTintaraApp.h"
 #include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
@@ -19,10 +21,12 @@
 #include "Platform/com/MsiModule.h"
 #include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/ConsoleOutput.h"
+#include "Platform/core/Text.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/MonitorPictures.h"
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/NumberedPngRoute.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/htmlhost/DragDrop.h"
 #include "Platform/modules/Kernel32Module.h"
@@ -101,9 +105,15 @@ int main(int argc, char** argv)
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
         // Every page but the start page gets its dialog on this, the main thread.
         Lumira::PageDialogs::Attach(pageHost);
+        // The presets page shows each application's icon from the presets' icon folder.
+        if (auto* storage = dynamic_cast<Lumira::IStorage*>(Lumira::GetProduct())) {
+            const auto icons = Platform::MapExistingWindowsPath(Platform::Utf16ToUtf8(Lumira::GetIconFolder(*storage)));
+            Platform::ServeNumberedPngs(pageHost, "appsync_icons/", icons.value_or(std::filesystem::path()));
+        }
         Platform::SetStartPageLinks({{"Monitor", "monitor.html"},
                                      {"Displays", "displays.html"},
                                      {"Screen layouts", "partition.html"},
+                                     {"Application presets", "appsync.html"},
                                      {"Settings", "settings.html"},
                                      {"Display information", "display_info.html"}});
         if (folder && pageHost.Start(*folder, [&pageHost](const std::string& method, const std::vector<std::string>& args) {
