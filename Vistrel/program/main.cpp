@@ -29,6 +29,7 @@
 #include "Platform/htmlhost/NumberedPngRoute.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/htmlhost/DragDrop.h"
+#include "Platform/htmlhost/DriverDrop.h"
 #include "Platform/modules/Kernel32Module.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     Platform::ServeMonitorPictures(pageHost, &Platform::WriteMonitorPicture);
     // Scripts press, move and release the mouse on the desktop through it (scripts/desktop).
     Platform::DesktopDriver::DriverSocket desktopDriver;
+    // Its "drop" drags a file onto a page's drop area on the pages' thread.
+    Platform::DriverDrop driverDrop;
     theApp.SetBeforeMessageLoop([&](HWND window) {
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
         // Every page but the start page gets its dialog on this, the main thread.
@@ -124,6 +127,9 @@ int main(int argc, char** argv)
             })) {
             Lumira::SetProgramPageHost(&pageHost);
             std::cout << "vistrel: pages at " << pageHost.AddressOf(Platform::TrayStartPageName) << std::endl;
+        }
+        if (!driverDrop.Install()) {
+            std::cerr << "vistrel: the desktop driver's drops have no window" << std::endl;
         }
         if (desktopDriver.Start(&Platform::WriteMonitorPictures)) {
             (void)Platform::WriteMonitorPictures();
@@ -154,6 +160,7 @@ int main(int argc, char** argv)
 
     theApp.InitInstance();
     desktopDriver.Stop();
+    driverDrop.Uninstall();
     Lumira::SetProgramPageHost(nullptr);
     Lumira::StopPageHostWhilePumping(pageHost);
     Lumira::PageDialogs::Detach();
