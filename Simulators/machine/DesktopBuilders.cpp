@@ -37,7 +37,8 @@ namespace {
 std::string IconFile(const char* name) { return std::string(kIconFolder) + "\\" + name + ".ico"; }
 
 // Below the windows there; the browser on the external monitor (the first
-// monitor that is not the primary), the others on the primary.
+// monitor that is not the primary), the others on the primary beside Notepad, clear
+// of its lower quarter and right quarter, where the layout pictures are looked at.
 void AddPresetApplications(VirtualDesktop& desktop, const Platform::SimulatedMachine& machine)
 {
     RECT external{1920, 0, 4480, 1440};
@@ -54,7 +55,7 @@ void AddPresetApplications(VirtualDesktop& desktop, const Platform::SimulatedMac
         .icon = IconFile("chrome");
 
     AddProcess(desktop, kViewerProcessId, "C:\\Windows\\System32\\dllhost.exe").icon = IconFile("viewer");
-    AddWindow(desktop, "PhotoViewerFrame", kViewerTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{1000, 90, 1800, 590},
+    AddWindow(desktop, "PhotoViewerFrame", kViewerTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{940, 90, 1420, 470},
               kViewerProcessId)
         .icon = IconFile("viewer");
 
@@ -63,7 +64,7 @@ void AddPresetApplications(VirtualDesktop& desktop, const Platform::SimulatedMac
         AddProcess(desktop, kPackagedProcessId, std::string(kPackageRoot) + "\\Weather.exe");
     packaged.aumid = kPackagedAumid;
     packaged.icon = IconFile("weather");
-    const RECT frameRect{1000, 620, 1800, 1120};
+    const RECT frameRect{940, 500, 1420, 860};
     const std::uintptr_t frame = AddWindow(desktop, "ApplicationFrameWindow", kPackagedTitle,
                                            WS_OVERLAPPEDWINDOW | WS_VISIBLE, frameRect, kFrameHostProcessId)
                                      .handle;
