@@ -157,8 +157,10 @@ void RpcSocketServer::Stop()
     std::list<Session> sessions;
     {
         std::lock_guard lock(mutex_);
+        // Only the reading side: a call in flight still writes its answer,
+        // idle sessions read the end and finish.
         for (auto& session : sessions_)
-            ::shutdown(session.fd, SHUT_RDWR);
+            ::shutdown(session.fd, SHUT_RD);
         sessions.splice(sessions.end(), sessions_);
     }
     for (auto& session : sessions) {

@@ -134,7 +134,8 @@ bool AppID::Equals(const AppID& other) const
     if (pathsComparable && !(IsUnderWindowsFolder(path) && IsUnderWindowsFolder(other.path))) {
         return false;
     }
-    return EqualsIgnoreCasePath(fileName, other.fileName);
+    // Two identities without a file name share nothing to compare.
+    return !fileName.empty() && EqualsIgnoreCasePath(fileName, other.fileName);
 }
 
 bool AppID::MatchesAny(const AppID& other) const

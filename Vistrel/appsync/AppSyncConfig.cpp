@@ -4,6 +4,7 @@
 #include "Vistrel/appsync/AppFileIcon.h"
 #include "Vistrel/appsync/AppPathText.h"
 #include "Vistrel/appsync/RecordBytes.h"
+#include "Vistrel/appsync/XmlValueElement.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -52,11 +53,6 @@ std::string Utf8(std::u16string_view text) { return Platform::Utf16ToUtf8(text);
 std::u16string ValueOf(pugi::xml_node parent, const char* name)
 {
     return Text(parent.child(name).attribute("value").value());
-}
-
-void AppendValue(pugi::xml_node parent, const char* name, const std::string& value)
-{
-    parent.append_child(name).append_attribute("value") = value.c_str();
 }
 
 AppID IdentityOf(const _SETTING& record)
@@ -381,16 +377,16 @@ std::string AppSyncConfig::FormatXml()
                 pugi::xml_node list = id.append_child("List");
                 for (const AppInfo& info : identity.alternatives) {
                     pugi::xml_node entry = list.append_child("ID");
-                    AppendValue(entry, "name", Utf8(info.path));
-                    AppendValue(entry, "description", Utf8(info.name));
-                    AppendValue(entry, "is_uwp", info.kind == 1 ? "1" : "0");
+                    AppendValueElement(entry, "name", Utf8(info.path));
+                    AppendValueElement(entry, "description", Utf8(info.name));
+                    AppendValueElement(entry, "is_uwp", info.kind == 1 ? "1" : "0");
                 }
             } else {
-                AppendValue(id, "name", Utf8(identity.GetKey()));
-                AppendValue(id, "description", Utf8(DisplayText(identity)));
+                AppendValueElement(id, "name", Utf8(identity.GetKey()));
+                AppendValueElement(id, "description", Utf8(DisplayText(identity)));
             }
-            AppendValue(app, "displayname", Utf8(AppSync::FieldText(record.displayName)));
-            AppendValue(app, "preset", Utf8(AppSync::FieldText(record.preset)));
+            AppendValueElement(app, "displayname", Utf8(AppSync::FieldText(record.displayName)));
+            AppendValueElement(app, "preset", Utf8(AppSync::FieldText(record.preset)));
         }
     }
     std::ostringstream text;

@@ -143,6 +143,8 @@ TEST_F(AppIDTest, EqualsFollowsPathsThenNamesThenFileNames)
          AppID(u"c:\\apps\\chrome.exe", u"Chrome", u"", nullptr, 0), true},
         {"a folder beside the Windows folder is no part of it", AppID(u"c:\\windowsapps\\x.exe", u"A", u"", nullptr, 0),
          AppID(u"c:\\windows\\x.exe", u"B", u"", nullptr, 0), false},
+        {"known by a name only, against a packaged application", AppID(u"", u"Removed tool", u"", nullptr, 0),
+         AppID(u"Vendor.Product_pub123!App", u"Calculator", u"", nullptr, 0), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Equals(c.b), c.equal) << c.name;

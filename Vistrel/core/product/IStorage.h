@@ -20,6 +20,7 @@ public:
 
     // Data folder kinds.
     static constexpr std::int32_t ProgramFolder = 0;
+    static constexpr std::int32_t CommonDataFolder = 1;
     static constexpr std::int32_t UserDataFolder = 2;
     static constexpr std::int32_t SharedDataFolder = 4;
     static constexpr std::int32_t DesktopFolder = 5;

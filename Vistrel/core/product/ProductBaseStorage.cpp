@@ -208,6 +208,7 @@ bool ProductBase::GetDataFolder(std::int32_t kind, std::string& path)
     case DesktopFolder:
         path = Platform::KnownFolderPath(Platform::KnownFolder::Desktop);
         return true;
+    case CommonDataFolder:
     default:
         path = Platform::KnownFolderPath(Platform::KnownFolder::CommonAppData) + std::string(DataSubFolder);
         EnsureFolder(path);
