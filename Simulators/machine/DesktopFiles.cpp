@@ -133,6 +133,10 @@ bool WriteDefaultDesktopFiles()
     const Surface logo = DrawIcon("weather", 50);
     written = Write(std::string(kPackageRoot) + "\\Assets\\StoreLogo.png", Text(Png(logo.get()))) && written;
     written = Write(std::string(kPackageRoot) + "\\AppxManifest.xml", Manifest) && written;
+    // The programs themselves, so a picker or a drop finds them where their processes run from.
+    for (const std::string& program : {std::string(kBrowserImage), std::string(kPackageRoot) + "\\Weather.exe"}) {
+        written = Write(program, "MZ") && written;
+    }
     return written;
 }
 

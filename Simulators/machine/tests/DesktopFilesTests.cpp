@@ -43,6 +43,9 @@ TEST_F(DesktopFilesTest, ThePackagedApplicationHasItsManifestAndLogo)
     const auto logo = Platform::ReadWholeFile(*Platform::MapWindowsPath(std::string(kPackageRoot) + "\\Assets\\StoreLogo.png"));
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->substr(1, 3), "PNG");
+    for (const std::string& program : {std::string(kBrowserImage), std::string(kPackageRoot) + "\\Weather.exe"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(*Platform::MapWindowsPath(program))) << program;
+    }
 }
 
 TEST_F(DesktopFilesTest, TheBrowserIsOnTheExternalMonitorAndTheCoreWindowInItsFrame)
