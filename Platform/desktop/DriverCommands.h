@@ -21,7 +21,7 @@
 
 namespace Platform::DesktopDriver {
 
-// Room for a verb and a Windows path of MAX_PATH characters in UTF-8.
+// Room for a command with a long Windows path ("pick <path>", "drop <path>").
 inline constexpr std::size_t MaxLineBytes = 1024;
 // Beyond any desktop's coordinates, within what a window message carries.
 inline constexpr int MaxCoordinate = 32767;

@@ -1,6 +1,7 @@
 #include "Platform/desktop/DriverSocket.h"
 
 #include "Platform/core/StateRoot.h"
+#include "Platform/desktop/FileDialogs.h"
 #include "Platform/files/FileSystem.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace Platform::DesktopDriver {
@@ -60,6 +63,21 @@ bool SendAll(int fd, const std::string& text)
     return true;
 }
 
+// "pick <path>": the next file dialog chooses the path (spaces and all).
+std::optional<std::string> RunPick(const LineReader::Line& line)
+{
+    constexpr std::string_view Verb = "pick ";
+    if (line.tooLong || !line.text.starts_with(Verb)) {
+        return std::nullopt;
+    }
+    const std::string path = line.text.substr(Verb.size());
+    if (path.empty()) {
+        return "error no path";
+    }
+    ScriptFileDialogAnswer(path);
+    return "ok pick";
+}
+
 void Serve(int connection, int stop, const PictureWriter& pictures)
 {
     LineReader reader;
@@ -75,7 +93,8 @@ void Serve(int connection, int stop, const PictureWriter& pictures)
         std::vector<LineReader::Line> lines;
         reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines);
         for (const auto& line : lines) {
-            if (!SendAll(connection, RunLine(line, pictures) + "\n")) {
+            const auto picked = RunPick(line);
+            if (!SendAll(connection, (picked ? *picked : RunLine(line, pictures)) + "\n")) {
                 return;
             }
         }

@@ -2,8 +2,9 @@
 // <StateRoot()>/desktop/driver.sock (the folder and the socket for the user
 // only; a peer of another user is closed unheard). One thread serves one
 // connection at a time; each line a peer sends runs through the driver and is
-// answered by one line (DriverCommands.h). A peer that sends nothing holds
-// the socket until it closes or the server stops.
+// answered by one line (DriverCommands.h); "pick <path>" scripts the next
+// file dialog's choice (FileDialogs.h) and is answered "ok pick". A peer
+// that sends nothing holds the socket until it closes or the server stops.
 #pragma once
 
 #include "Platform/desktop/DriverCommands.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace Lumira {
+namespace Lumira::AppSync {
 
 AppInfo::AppInfo(std::u16string path_, std::u16string name_, std::int32_t kind_, std::u16string extra_)
     : path(std::move(path_)), name(std::move(name_)), kind(kind_), extra(std::move(extra_))
@@ -16,4 +16,4 @@ AppInfo::AppInfo(std::u16string path_, std::u16string name_, std::int32_t kind_,
     }
 }
 
-} // namespace Lumira
+} // namespace Lumira::AppSync

@@ -6,6 +6,11 @@
 
 namespace Lumira {
 
+// Apart from the product's own application record (Vistrel/core/system's
+// `AppInfo`): two classes of one name in one program would share their
+// inline members and destroy each other's fields.
+namespace AppSync {
+
 class AppInfo {
 public:
     AppInfo() = default;
@@ -24,5 +29,9 @@ public:
     std::int32_t kind = 0;
     std::u16string extra;    // carried along
 };
+
+} // namespace AppSync
+
+using AppSync::AppInfo;
 
 } // namespace Lumira

@@ -311,6 +311,8 @@ bool AppSyncAction_NorvikAIO::LookupPreset(AppSyncConfig& config, const std::u16
 {
     const std::u16string configured = config.ProfileName();
     const std::u16string profile = configured == AllDisplaysProfile ? configured : displayKey;
+    // The store changes under this lock while the plug-in adds, loads or saves.
+    std::lock_guard lock(config.SettingsLock());
     const AppActionStore& store = config.ActionStore();
     if (store.Find(profile, key, preset)) {
         return true;

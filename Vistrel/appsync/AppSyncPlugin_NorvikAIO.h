@@ -1,54 +1,60 @@
-// Per-application presets of the all-in-one line.
+// The presets plug-in as the all-in-one line builds it: the product display
+// only, off until the user switches it on, nine common applications with
+// default presets (written on the first run, used whenever one of them is
+// added later) under localised names, the Windows settings application's
+// entry deciding the desktop restore, removed applications kept in the
+// filter file, Vistrel itself never listed, and nothing applied while HDR is on.
 #pragma once
 
-#include "Vistrel/core/plugins/PlugInBase.h"
-#include "Vistrel/core/features/IAppSync.h"
+#include "Vistrel/appsync/AppSyncPlugin.h"
+#include "Vistrel/appsync/AppsyncAppSetting.h"
+#include "Vistrel/core/containers/LockedList.h"
+#include "Vistrel/core/containers/LockedMap.h"
+
+#include <string>
 
 namespace Lumira {
 
-class AppSyncPlugin_NorvikAIO : public PlugInBase, public IAppSync {
+class AppSyncPlugin_NorvikAIO : public AppSyncPlugin {
 public:
-    static constexpr PluginID Id = PluginIds::AppSync;
+    static constexpr const char* FirstRunValue = "appsync_first_run";
+    static constexpr const char16_t* DesktopSettingName = u"Desktop Setting";
 
     explicit AppSyncPlugin_NorvikAIO(IProduct* owner);
+    ~AppSyncPlugin_NorvikAIO() override;
 
     bool GetName(std::string& name) const override;
-    // A holder until the plug-in is built: every operation below does nothing
-    // and answers false, 0 or an empty text.
-    bool IsImplemented() const override { return false; }
-    bool IsSupported() override { return false; }
-    bool IsEnabled() override { return false; }
-    bool SetEnabled(bool) override { return false; }
-    std::int32_t GetFilterCount() override { return 0; }
-    bool AddApplication(const std::u16string&, const std::u16string&) override { return false; }
-    bool AddApplications(const std::vector<std::u16string>&) override { return false; }
-    bool AddApplicationByPath(const std::u16string&) override { return false; }
-    bool RequestSave() override { return false; }
-    bool SaveIcons(const std::map<std::u16string, HICON>&) override { return false; }
-    bool Refresh() override { return false; }
-    void ExportSettingIcons() override {}
-    void CommitChanges() override {}
-    void SaveAsync() override {}
-    bool DeleteApplication(std::int32_t) override { return false; }
-    bool GetPresets(std::int32_t, std::vector<std::u16string>& presets) override;
-    bool GetPresetNames(std::int32_t, std::vector<std::u16string>& names) override;
-    std::u16string GetDisplayName(const std::u16string& name) override { return name; }
-    bool GetEntries(std::vector<AppSync::Entry>& entries) override;
-    std::int32_t GetSettingCount() override { return 0; }
-    bool CopySettings(AppSync::_SETTING*, std::int32_t& count) override;
-    bool GetSettings(AppSync::_SETTING*, std::int32_t& count) override;
-    bool SetAction(std::int32_t, const std::u16string&, bool) override { return false; }
-    bool ReservedQuery1() override { return false; }
-    bool ReservedQuery2() override { return false; }
-    void ClearFilter() override {}
-    bool IsFilterOn() override { return false; }
-    bool IsDesktopWindow(const AppID&) override { return false; }
-    bool IsRestoreEnabled() override { return false; }
-    bool SetRestoreEnabled(bool) override { return false; }
-    std::u16string GetRestoreAction() override { return {}; }
-    bool SetRestoreAction(std::int32_t, const std::u16string&) override { return false; }
-    bool FindSetting(const AppID&, AppSync::_SETTING&) override { return false; }
-    IAppSyncAction* GetAction() override { return nullptr; }
+
+    std::unique_ptr<IAppSyncAction> NewAction() override;
+    void OnForegroundChanged() override;
+    void Start() override;
+    void GetDisplayKey(std::u16string& key, std::int32_t display) override;
+    void BuildSystemApplications() override;
+    void AddToFilter(const AppID& app) override;
+    void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
+
+    std::u16string GetDisplayName(const std::u16string& name) override;
+    bool SetAction(std::int32_t id, const std::u16string& preset, bool skip) override;
+    void ClearFilter() override;
+    bool IsRestoreEnabled() override;
+
+    void EnableRestore();
+    void LoadDisplayNames();
+    void BuildDefaultApplications(bool firstRun);
+    bool FindDefaultSetting(const AppID& app, AppSync::_SETTING& setting) const;
+    void AddDefaultSetting(const AppID& app, const AppSync::_SETTING& setting);
+    void RestoreFilteredApplications();
+
+    // The settings application's identity, whose record decides the restore.
+    static AppID DesktopSettingIdentity();
+
+protected:
+    std::vector<PluginID> Dependencies() const override;
+    AppSync::_SETTING RecordForRunning(const AppID& app, const std::u16string& noPreset) override;
+
+private:
+    LockedList<AppsyncAppSetting> defaultApps_;
+    LockedMap<std::u16string, std::u16string> displayNames_;
 };
 
 } // namespace Lumira

@@ -1,5 +1,7 @@
 #include "Platform/desktop/DriverCommands.h"
 #include "Platform/desktop/DriverSocket.h"
+#include "Platform/desktop/FileDialogs.h"
+#include "Platform/desktop/MessageBoxes.h"
 #include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/tests/VirtualDesktopFixture.h"
 
@@ -173,6 +175,26 @@ TEST_F(DriverSocketTest, FrontAndDropAreAnsweredAndDropsGoToTheHandler)
     SetDropHandler(nullptr);
     EXPECT_EQ(Exchange("drop C:\\x.exe\n", 1), (std::vector<std::string>{"error no drop target"}));
     socket.Stop();
+}
+
+} // namespace
+} // namespace DesktopTests
+
+namespace DesktopTests {
+namespace {
+
+TEST_F(DriverSocketTest, PickScriptsTheNextFileDialogsChoice)
+{
+    DriverSocket socket;
+    ASSERT_TRUE(socket.Start({}));
+    const std::string path = "C:\\Program Files\\Web Browser\\" + std::string(200, 'b') + ".exe";
+    const auto answers = Exchange("pick " + path + "\npick \npick\n", 3);
+    const std::vector<std::string> expected{"ok pick", "error no path", "error not a command"};
+    EXPECT_EQ(answers, expected);
+    Platform::CFileDialog dialog(true, "", "", 0);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), path);
+    EXPECT_EQ(Platform::CFileDialog(true, "", "", 0).DoModal(), IDCANCEL) << "one answer per pick";
 }
 
 } // namespace

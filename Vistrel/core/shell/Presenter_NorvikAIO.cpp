@@ -6,6 +6,7 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/DpiApi.h"
+#include "Vistrel/ui/viewmodels/AppSyncVM.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 #include "Vistrel/ui/viewmodels/DefaultVM.h"
 #include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
@@ -46,7 +47,7 @@ void Presenter_NorvikAIO::CreateViewModels()
     AddViewModel("osd", std::make_unique<OSD_VM>(this, product));
     AddSecondName("ddc", "osd");
     AddViewModel("display", std::make_unique<DisplayVM_NorvikAIO>(this, product));
-    AddViewModel("appsync", std::make_unique<EmptyViewModel>(this, "appsync"));
+    AddViewModel("appsync", std::make_unique<AppSyncVM>(this, product));
     AddViewModel("dp", std::make_unique<vmDP_Vistrel>(this, product));
 }
 

@@ -269,8 +269,16 @@ public:
     int saves = 0;
     int refreshes = 0;
     bool on = false;
+    // The presets page's calls.
+    bool supported = true;
+    bool restoreOn = false;
+    bool filterOn = false;
+    std::u16string restoreAction;
+    std::vector<std::vector<std::u16string>> addedPaths;
+    int commits = 0;
+    int filterClears = 0;
 
-    bool IsSupported() override { return true; }
+    bool IsSupported() override { return supported; }
     bool IsEnabled() override { return on; }
     bool SetEnabled(bool enabled) override { return on = enabled; }
     std::int32_t GetFilterCount() override { return 0; }
@@ -279,13 +287,17 @@ public:
         added.emplace_back(name, path);
         return true;
     }
-    bool AddApplications(const std::vector<std::u16string>&) override { return false; }
+    bool AddApplications(const std::vector<std::u16string>& paths) override
+    {
+        addedPaths.push_back(paths);
+        return true;
+    }
     bool AddApplicationByPath(const std::u16string&) override { return false; }
     bool RequestSave() override { return ++saves > 0; }
     bool SaveIcons(const std::map<std::u16string, HICON>&) override { return false; }
     bool Refresh() override { return ++refreshes > 0; }
     void ExportSettingIcons() override {}
-    void CommitChanges() override {}
+    void CommitChanges() override { ++commits; }
     void SaveAsync() override {}
     bool DeleteApplication(std::int32_t id) override
     {
@@ -331,13 +343,17 @@ public:
     }
     bool ReservedQuery1() override { return true; }
     bool ReservedQuery2() override { return true; }
-    void ClearFilter() override {}
-    bool IsFilterOn() override { return false; }
+    void ClearFilter() override { ++filterClears; }
+    bool IsFilterOn() override { return filterOn; }
     bool IsDesktopWindow(const AppID&) override { return false; }
-    bool IsRestoreEnabled() override { return false; }
-    bool SetRestoreEnabled(bool) override { return false; }
-    std::u16string GetRestoreAction() override { return {}; }
-    bool SetRestoreAction(std::int32_t, const std::u16string&) override { return false; }
+    bool IsRestoreEnabled() override { return restoreOn; }
+    bool SetRestoreEnabled(bool enabled) override { return restoreOn = enabled; }
+    std::u16string GetRestoreAction() override { return restoreAction; }
+    bool SetRestoreAction(std::int32_t, const std::u16string& preset) override
+    {
+        restoreAction = preset;
+        return true;
+    }
     bool FindSetting(const AppID&, AppSync::_SETTING&) override { return false; }
     IAppSyncAction* GetAction() override { return nullptr; }
 };

@@ -10,6 +10,7 @@
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 #include "Vistrel/ui/JSJob.h"
+#include "Vistrel/ui/viewmodels/AppSyncVM.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/Monitors.h"
@@ -328,6 +329,7 @@ TEST_F(PresenterTest, AttachingAgainMakesFreshViewModelsAndDdcNamesTheOsdModel)
     for (const char* name : {"default", "wmibrightness", "volume", "preferences", "display", "appsync", "dp"}) {
         EXPECT_NE(presenter->ViewModel(name), nullptr) << name;
     }
+    EXPECT_NE(dynamic_cast<AppSyncVM*>(presenter->ViewModel("appsync")), nullptr);
     presenter->Attach(&gui_);
     EXPECT_NE(presenter->ViewModel("osd"), nullptr);
     EXPECT_EQ(presenter->ViewModel("ddc"), presenter->ViewModel("osd"));

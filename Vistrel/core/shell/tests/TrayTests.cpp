@@ -1,3 +1,4 @@
+#include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/MainWndProc.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace Lumira {
 namespace {
@@ -165,6 +167,29 @@ TEST_F(TrayTest, ThePlatformMenuOffersTheDisplayModes)
               (std::vector<std::string>{"Default", "Web (sRGB)", "Printing and Imaging (Adobe RGB)",
                                         "Photos and Videos (DCI-P3)", "Native"}));
     EXPECT_TRUE(menu[0].subItems[0].flags & MF_CHECKED);
+}
+
+TEST_F(TrayTest, TheDisplayModesAreGrayedWhileThePresetsAreOn)
+{
+    Start();
+    IPlugin* presets = GetProduct() != nullptr ? GetProduct()->GetPlugin(PluginIds::AppSync) : nullptr;
+    ASSERT_NE(presets, nullptr);
+    // Its start on its own worker reads the stored switch: wait for it, so it cannot undo the change below.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (presets->GetState() != IPlugin::Ready && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(presets->GetState(), IPlugin::Ready);
+    RightClick();
+    auto menu = Platform::LastShownMenu();
+    ASSERT_EQ(Texts(menu).front(), "Display Mode");
+    EXPECT_FALSE(menu[0].flags & MF_GRAYED);
+
+    ASSERT_TRUE(dynamic_cast<IAppSync*>(presets)->SetEnabled(true));
+    RightClick();
+    menu = Platform::LastShownMenu();
+    ASSERT_EQ(Texts(menu).front(), "Display Mode");
+    EXPECT_TRUE(menu[0].flags & MF_GRAYED);
 }
 
 TEST_F(TrayTest, AChosenItemArrivesAsItsCommandAndALeftClickShows)

@@ -511,8 +511,8 @@ TEST_F(MissingPluginsTest, CommandsForMissingPlugInsAreAnsweredAndLeaveTheirFiel
     EXPECT_EQ(ready.Field(12), 1u);
 }
 
-// The product's own holders for the plug-ins not built yet, beside working
-// displays and night-schedule doubles and the built colour-mode plug-in.
+// The product's own presets, partition, on-screen-display and colour-mode
+// plug-ins, beside working displays and night-schedule doubles.
 class HolderPluginsTest : public VistrelPipeTest {
 protected:
     HolderPluginsTest()
@@ -528,33 +528,18 @@ protected:
     }
 };
 
-TEST_F(HolderPluginsTest, CommandsOfHolderPlugInsAnswerThatNothingWasDone)
+TEST_F(HolderPluginsTest, CommandsOfTheProductsOwnPlugInsAreDone)
 {
     StartPlugin();
     constexpr std::uint32_t Sent = 77;
-    constexpr std::uint32_t Zero = 0;
-    struct Case {
-        const char* name;
-        std::uint32_t code;
-        std::uint32_t fields[4]; // +12, +16, +20, +24 after the answer
-    } cases[] = {
-        {"presets on", 10, {Sent, Sent, Sent, Sent}},
-        {"are presets on", 11, {Zero, Sent, Sent, Sent}},
-        {"add an application", 12, {Sent, Sent, Sent, Sent}},
-        {"select an application", 13, {Sent, Sent, Sent, Sent}},
-        {"an application's preset", 14, {Sent, Sent, Sent, Sent}},
-        {"list the applications", 15, {Zero, Sent, Sent, Sent}},
-        {"rescan", 16, {Sent, Sent, Sent, Sent}},
-        {"preset names", 21, {Zero, Sent, Sent, Sent}},
-        {"reload presets", 33, {Sent, Sent, Sent, Sent}},
-    };
-    for (const Case& c : cases) {
-        VistrelRequest request(c.code);
-        request.Set(12, Sent).Set(16, c.code == 8 ? 3 : Sent).Set(20, Sent).Set(24, Sent);
-        EXPECT_EQ(Send(request), 0u) << c.name;
-        const std::uint32_t got[4] = {request.Field(12), request.Field(16), request.Field(20), request.Field(24)};
-        EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(c.fields)))
-            << c.name << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+    // The presets plug-in is built: it starts off, and its commands are done.
+    VistrelRequest isOn(Code::IsAppSyncOn);
+    EXPECT_EQ(Send(isOn), 1u);
+    EXPECT_EQ(isOn.Field(12), 0u);
+    for (std::uint32_t code : {10u, 12u, 13u, 14u, 15u, 16u, 21u, 33u}) {
+        VistrelRequest request(code);
+        request.Set(12, Sent).Set(16, Sent).Set(20, Sent).Set(24, Sent);
+        EXPECT_EQ(Send(request), 1u) << code;
     }
 
     // The partition plug-in is built: its commands are done. Without the

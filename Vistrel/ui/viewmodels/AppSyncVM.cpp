@@ -1,0 +1,272 @@
+#include "Vistrel/ui/viewmodels/AppSyncVM.h"
+
+#include "Vistrel/appsync/AppID.h"
+#include "Vistrel/appsync/AppSyncExport.h"
+#include "Vistrel/core/features/IAppSync.h"
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/plugins/IPlugin.h"
+#include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/viewmodels/AppTunFileDialog.h"
+#include "Vistrel/ui/viewmodels/LeadingInteger.h"
+#include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/Text.h"
+#include "Platform/desktop/MessageBoxes.h"
+#include "Platform/desktop/ShellFolders.h"
+#include "Platform/desktop/ShellItems.h"
+
+#include <algorithm>
+
+namespace Lumira {
+
+namespace {
+
+constexpr const char* ProgramFilter = "Programs |*.exe||";
+
+std::string YesNo(bool yes) { return yes ? "1" : "0"; }
+
+bool IsTrue(std::string_view number) { return ReadLeadingNumber(number).value != 0; }
+
+std::vector<std::string> Utf8Texts(const std::vector<std::u16string>& texts)
+{
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts) {
+        out.push_back(Platform::Utf16ToUtf8(text));
+    }
+    return out;
+}
+
+// "<id>,<preset>": the name ends at the first comma or apostrophe; a missing
+// id is 0, a missing name empty.
+std::pair<std::int32_t, std::u16string> ParseSetAction(std::string_view argument)
+{
+    const LeadingNumber id = ReadLeadingNumber(argument);
+    std::string_view name;
+    if (id.length != 0 && id.length < argument.size() && argument[id.length] == ',') {
+        name = argument.substr(id.length + 1);
+        name = name.substr(0, name.find_first_of(",'"));
+    }
+    return {id.value, Platform::Utf8ToUtf16(name)};
+}
+
+} // namespace
+
+AppSyncVM::AppSyncVM(HtmlPresenter* presenter, IProduct* product) : ViewModelBase(presenter)
+{
+    if (product == nullptr) {
+        return;
+    }
+    appSync_ = PluginAs<IAppSync>(product, PluginIds::AppSync);
+    if (appSync_ != nullptr) {
+        // Owns nothing: the job's weak copy only tells whether the view model lives.
+        pickerTarget_ = std::shared_ptr<IAppSync>(appSync_, [](IAppSync*) {});
+    }
+    Listener().ListenTyped(product, PluginIds::AppSync, static_cast<IDataEvent*>(this));
+    Listener().ListenTyped(product, PluginIds::AppSync, static_cast<IPluginEvent*>(this));
+    // Read after listening, so a change in between still counts once.
+    const IPlugin* plugin = product->FindPlugin(PluginIds::AppSync);
+    if (plugin != nullptr && plugin->GetState() == IPlugin::Ready) {
+        ready_.store(true);
+    }
+}
+
+AppSyncVM::~AppSyncVM()
+{
+    // No event may reach the view model while it is being taken apart.
+    if (GetProduct() != nullptr) {
+        Listener().UnlistenAll();
+    }
+}
+
+bool AppSyncVM::GetData(std::string_view key, std::string& out)
+{
+    if (appSync_ == nullptr) {
+        return false;
+    }
+    if (key == "supported") {
+        JsonValue json{"appsync.supported"};
+        json.AddInt("value", appSync_->IsSupported() ? 1 : 0);
+        out = PageJson::Text(json);
+        return true;
+    }
+    if (key == "enabled" || key == "enable") {
+        JsonValue json{"appsync.enabled"};
+        json.AddInt("supported", appSync_->IsSupported() ? 1 : 0);
+        json.AddInt("value", appSync_->IsEnabled() ? 1 : 0);
+        out = PageJson::Text(json);
+        return true;
+    }
+    if (key == "config") {
+        BuildConfig(0, out);
+        return true;
+    }
+    if (key == "enable_restore") {
+        JsonValue json{"appsync.enable_restore"};
+        json.AddInt("supported", 1);
+        json.AddInt("value", appSync_->IsRestoreEnabled() ? 1 : 0);
+        out = PageJson::Text(json);
+        return true;
+    }
+    if (key == "restore_action") {
+        JsonValue json{"appsync.restore_action"};
+        json.AddInt("supported", 1);
+        json.AddValue("value", Platform::Utf16ToUtf8(appSync_->GetRestoreAction()));
+        std::vector<std::u16string> names;
+        static_cast<void>(appSync_->GetPresetNames(0, names));
+        json.AddArray("values", Utf8Texts(names));
+        out = PageJson::Text(json);
+        return true;
+    }
+    return false;
+}
+
+bool AppSyncVM::SetData(std::string_view key, std::string_view value)
+{
+    if (appSync_ == nullptr) {
+        return false;
+    }
+    if (key == "enabled" || key == "enable") {
+        static_cast<void>(appSync_->SetEnabled(IsTrue(value)));
+        return true;
+    }
+    if (key == "enable_restore") {
+        static_cast<void>(appSync_->SetRestoreEnabled(IsTrue(value)));
+        return true;
+    }
+    if (key == "restore_action") {
+        static_cast<void>(appSync_->SetRestoreAction(0, Platform::Utf8ToUtf16(value)));
+        return true;
+    }
+    return false;
+}
+
+bool AppSyncVM::Call(std::string_view command, std::string_view argument, std::string& out)
+{
+    if (appSync_ == nullptr) {
+        return false;
+    }
+    if (command == "getinfo") {
+        if (argument != "supported") {
+            return false;
+        }
+        out = YesNo(appSync_->IsSupported());
+    } else if (command == "is_enabled") {
+        out = YesNo(appSync_->IsEnabled());
+    } else if (command == "enable") {
+        static_cast<void>(appSync_->SetEnabled(IsTrue(argument)));
+    } else if (command == "refresh") {
+        static_cast<void>(appSync_->Refresh());
+    } else if (command == "browse") {
+        Browse();
+    } else if (command == "delete") {
+        static_cast<void>(appSync_->DeleteApplication(ReadLeadingNumber(argument).value));
+    } else if (command == "set_action") {
+        const auto [id, preset] = ParseSetAction(argument);
+        static_cast<void>(appSync_->SetAction(id, preset, false));
+    } else if (command == "get_config") {
+        BuildConfig(0, out);
+    } else if (command == "clear_filter") {
+        appSync_->ClearFilter();
+    } else if (command == "is_filter_on") {
+        out = YesNo(appSync_->IsFilterOn());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AppSyncVM::BuildConfig(std::int32_t kind, std::string& out)
+{
+    std::vector<std::u16string> names;
+    std::vector<AppSync::_SETTING> settings;
+    std::int32_t count = 0;
+    if (appSync_ != nullptr) {
+        static_cast<void>(appSync_->GetPresetNames(kind, names));
+        settings.resize(static_cast<std::size_t>(std::max(appSync_->GetSettingCount(), 0)));
+        count = static_cast<std::int32_t>(settings.size());
+        if (!appSync_->GetSettings(settings.data(), count)) {
+            count = 0;
+        }
+        count = std::clamp(count, 0, static_cast<std::int32_t>(settings.size()));
+    }
+    AppSyncExport exported;
+    ExportPresets(exported, names);
+    ExportConfigs(exported, settings.data(), count);
+    out = "{\n\t\"name\": \"appsync.config\",\n" + exported.presets + "\n" + exported.configs + "}\n";
+}
+
+bool AppSyncVM::PickProgramFile(std::vector<std::u16string>& paths)
+{
+    const auto programFiles = Platform::SHGetSpecialFolderPathW(nullptr, CSIDL_PROGRAM_FILES, false);
+    const std::string initialName = programFiles ? *programFiles + "\\*.exe" : "*.exe";
+    CAppTunFileDialog dialog(true, "", initialName, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, ProgramFilter, nullptr, 0,
+                             true);
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    std::u16string fileName;
+    std::u16string path;
+    bool resolved = false;
+    if (const auto item = Platform::ParseShellName(dialog.SelectedPath())) {
+        resolved = AppID::ResolveShortcut(*item, Platform::Utf8ToUtf16(dialog.SelectedPath()), fileName, path);
+    }
+    if (!resolved) {
+        fileName = Platform::Utf8ToUtf16(dialog.GetFileName());
+        path = Platform::Utf8ToUtf16(dialog.GetPathName());
+    }
+    if (path.empty()) {
+        return false;
+    }
+    paths.push_back(std::move(path));
+    return true;
+}
+
+void AppSyncVM::Browse()
+{
+    IExecute* executor = GetExecutor();
+    if (executor == nullptr) {
+        return;
+    }
+    auto job = std::make_shared<ActionJob>(
+        [target = std::weak_ptr<IAppSync>(pickerTarget_)](ActionJob&, JobResult&, IWorkToken*) {
+            const std::shared_ptr<IAppSync> appSync = target.lock();
+            std::vector<std::u16string> paths;
+            if (appSync == nullptr || !PickProgramFile(paths)) {
+                return;
+            }
+            static_cast<void>(appSync->AddApplications(paths));
+            appSync->CommitChanges();
+        });
+    // Never waited on: the dialog may stay open long after the page's call returned.
+    static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PickerJobKind));
+}
+
+void AppSyncVM::Push(const std::string& text) { PageJson::UpdateData(Presenter(), text); }
+
+void AppSyncVM::OnDataEvent(std::uint32_t source, const DataEventArgs* args)
+{
+    if (source != PluginIds::AppSync || args == nullptr || args->name != SettingChangedEvent) {
+        return;
+    }
+    std::string config;
+    BuildConfig(0, config);
+    Push(config);
+}
+
+void AppSyncVM::OnPluginState(std::uint32_t source, std::int32_t state)
+{
+    if (source != PluginIds::AppSync || state != IPlugin::Ready || ready_.exchange(true)) {
+        return;
+    }
+    JsonValue json{"evt.appsync_ready"};
+    json.AddInt("value", 1);
+    Push(PageJson::Text(json));
+    std::string config;
+    BuildConfig(0, config);
+    Push(config);
+}
+
+} // namespace Lumira

@@ -1,0 +1,62 @@
+// The per-application presets page's view model ("appsync"): the feature's
+// switches, the configured applications with their presets, the program
+// picker, and the filter, each forwarded to the presets plug-in (`IAppSync`).
+//
+// Pushes: the configuration after the plug-in's "setting_changed", and once
+// per view model, when the plug-in first turns ready, "evt.appsync_ready"
+// then the configuration (never when it was ready already at creation).
+//
+// Threads: page calls on the page's thread, events on the plug-ins'; the
+// picker job on the product's choice of thread. The job holds the view model
+// weakly: one that runs after the page closed does nothing.
+#pragma once
+
+#include "Vistrel/ui/ViewModelBase.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Lumira {
+
+class IAppSync;
+class IProduct;
+
+class AppSyncVM : public ViewModelBase {
+public:
+    static constexpr const char* SettingChangedEvent = "setting_changed";
+    // The product runs the picker on the active page's thread, else posts it (kind 1).
+    static constexpr std::int32_t PickerJobKind = 1;
+
+    AppSyncVM(HtmlPresenter* presenter, IProduct* product);
+    ~AppSyncVM() override;
+
+    bool GetData(std::string_view key, std::string& out) override;
+    bool SetData(std::string_view key, std::string_view value) override;
+    bool Call(std::string_view command, std::string_view argument, std::string& out) override;
+
+    void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override;
+    void OnPluginState(std::uint32_t source, std::int32_t state) override;
+
+    // The page's "config" object: the preset names of display `kind` and every
+    // configured application, texts JSON-escaped.
+    virtual void BuildConfig(std::int32_t kind, std::string& out);
+
+    // Asks the user for a program: its path (a shortcut's target) is appended.
+    // False when the dialog was cancelled or gave no path.
+    [[nodiscard]] static bool PickProgramFile(std::vector<std::u16string>& paths);
+
+private:
+    void Push(const std::string& text);
+    void Browse();
+
+    IAppSync* appSync_ = nullptr;
+    std::atomic<bool> ready_{false};
+    // The picker job's weak link to the plug-in; it ends with the view model.
+    std::shared_ptr<IAppSync> pickerTarget_;
+};
+
+} // namespace Lumira
