@@ -1,7 +1,8 @@
 // Command lines a script sends to the desktop driver's socket, in reads of
 // any size: every line the reader hands out is within its bound, every parsed
-// command's coordinates (or key) are in range, and running the lines on an empty
-// desktop answers one line each.
+// command's coordinates (or key) are in range, a title or path is a plain
+// non-empty text, and running the lines on an empty desktop answers one line
+// each.
 #include "Platform/desktop/DriverCommands.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
@@ -31,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             if (command->verb == Command::Verb::Key && (command->x < 1 || command->x > 254))
                 std::abort();
+            const bool texted = command->verb == Command::Verb::Front || command->verb == Command::Verb::Drop;
+            if (texted != !command->text.empty())
+                std::abort();
+            for (const char c : command->text) {
+                if (static_cast<unsigned char>(c) < 0x20)
+                    std::abort();
+            }
         }
         const std::string answer = RunLine(line, {});
         if (answer.empty() || answer.find('\n') != std::string::npos)

@@ -109,27 +109,36 @@ void Raise(DWORD event, HWND hwnd, DWORD thread)
     RaiseWinEvent(event, hwnd, kObjIdWindow, kChildIdSelf, thread, GetClock().TickCount32(), false);
 }
 
+// The window goes above the others of its band; the windows it owns come
+// along and stay above it. False when the desktop has no such window.
+bool BringToTop(VirtualDesktop& desktop, std::uintptr_t key)
+{
+    auto found = std::find_if(desktop.windows.begin(), desktop.windows.end(),
+                              [&](const DesktopWindow& w) { return w.handle == key; });
+    if (found == desktop.windows.end()) {
+        return false;
+    }
+    const bool topmost = (found->exStyle & WS_EX_TOPMOST) != 0;
+    auto first = std::find_if(desktop.windows.begin(), found, [&](const DesktopWindow& w) {
+        return w.parent == 0 && ((w.exStyle & WS_EX_TOPMOST) != 0) == topmost;
+    });
+    const auto owned = [key](const DesktopWindow& w) { return w.owner == key; };
+    const auto group = std::stable_partition(first, desktop.windows.end(), [&](const DesktopWindow& w) {
+        return w.handle == key || owned(w);
+    });
+    std::stable_partition(first, group, owned);
+    return true;
+}
+
 // The press activates the window: it goes above the others of its band.
 void Activate(HWND hwnd, DWORD thread)
 {
     bool changed = false;
     (void)UpdateCurrentDesktop([&](VirtualDesktop& desktop) {
         const auto key = reinterpret_cast<std::uintptr_t>(hwnd);
-        auto found = std::find_if(desktop.windows.begin(), desktop.windows.end(),
-                                  [&](const DesktopWindow& w) { return w.handle == key; });
-        if (found == desktop.windows.end()) {
+        if (!BringToTop(desktop, key)) {
             return;
         }
-        const bool topmost = (found->exStyle & WS_EX_TOPMOST) != 0;
-        auto first = std::find_if(desktop.windows.begin(), found, [&](const DesktopWindow& w) {
-            return w.parent == 0 && ((w.exStyle & WS_EX_TOPMOST) != 0) == topmost;
-        });
-        // The windows it owns come along and stay above it.
-        const auto owned = [key](const DesktopWindow& w) { return w.owner == key; };
-        const auto group = std::stable_partition(first, desktop.windows.end(), [&](const DesktopWindow& w) {
-            return w.handle == key || owned(w);
-        });
-        std::stable_partition(first, group, owned);
         changed = desktop.foreground != key;
         desktop.foreground = key;
     });
@@ -297,6 +306,38 @@ Outcome Key(int virtualKey)
     (void)PostMessage(front, WM_KEYUP, static_cast<WPARAM>(virtualKey), up);
     SetAsyncKeyDown(virtualKey, false);
     return {Hit::OwnWindow, front};
+}
+
+HWND Front(std::string_view title)
+{
+    DriverState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (title.empty()) {
+        return nullptr;
+    }
+    const auto desktop = CurrentDesktop();
+    const DesktopWindow* exact = nullptr;
+    const DesktopWindow* partial = nullptr;
+    for (const DesktopWindow& window : desktop->windows) {
+        if (window.parent != 0 || (window.style & WS_VISIBLE) == 0) {
+            continue;
+        }
+        if (window.title == title) {
+            exact = &window;
+            break;
+        }
+        if (partial == nullptr && window.title.find(title) != std::string::npos) {
+            partial = &window;
+        }
+    }
+    const DesktopWindow* chosen = exact != nullptr ? exact : partial;
+    if (chosen == nullptr) {
+        return nullptr;
+    }
+    const auto hwnd = reinterpret_cast<HWND>(chosen->handle);
+    (void)UpdateCurrentDesktop([&](VirtualDesktop& changed) { (void)BringToTop(changed, chosen->handle); });
+    // The foreground change and its event are the system's own, as for a program that asks.
+    return SetForegroundWindow(hwnd) ? hwnd : nullptr;
 }
 
 const char* HitName(Hit hit)

@@ -16,6 +16,7 @@
 #include "Platform/core/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 namespace Platform::DesktopDriver {
 
@@ -41,6 +42,13 @@ Outcome Click(int x, int y);
 // A virtual key (1 to 254) pressed and let go; the foreground window when
 // it is ours (OwnWindow), else Nothing with whatever window is in front.
 Outcome Key(int virtualKey);
+
+// Another application's top-level window, the topmost titled exactly
+// `title`, else the topmost whose title holds it, comes to the top of the
+// z-order and to the foreground through SetForegroundWindow (which raises
+// EVENT_SYSTEM_FOREGROUND). Null when none is titled so or the system
+// refuses the change.
+HWND Front(std::string_view title);
 
 // "nothing", "window", "caption", "border" or "refused".
 const char* HitName(Hit hit);

@@ -2,9 +2,13 @@
 
 #include "Platform/desktop/DesktopDriver.h"
 
+#include "Platform/core/ProcessReset.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 
 namespace Platform::DesktopDriver {
 
@@ -73,6 +77,33 @@ std::optional<int> VirtualKey(std::string_view word)
     return std::nullopt;
 }
 
+// The text after "<verb> ": not empty, no control characters, no spaces around it.
+std::optional<std::string> TextAfter(std::string_view line, std::string_view verb)
+{
+    if (line.size() <= verb.size() + 1 || !line.starts_with(verb) || line[verb.size()] != ' ') {
+        return std::nullopt;
+    }
+    const std::string_view text = line.substr(verb.size() + 1);
+    if (text.front() == ' ' || text.back() == ' ' ||
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+struct DropTable {
+    std::mutex mutex;
+    DropHandler handler;
+};
+
+DropTable& Drops()
+{
+    static DropTable table;
+    static const bool registered = (RegisterProcessReset([] { SetDropHandler(nullptr); }), true);
+    (void)registered;
+    return table;
+}
+
 std::string HandleText(HWND hwnd)
 {
     std::array<char, 32> text{};
@@ -84,13 +115,22 @@ std::string HandleText(HWND hwnd)
 
 std::optional<Command> ParseCommand(std::string_view line)
 {
+    for (const auto& [name, verb] : {std::pair{std::string_view("front"), Command::Verb::Front},
+                                     std::pair{std::string_view("drop"), Command::Verb::Drop}}) {
+        if (line.starts_with(name) && (line.size() == name.size() || line[name.size()] == ' ')) {
+            if (auto text = TextAfter(line, name)) {
+                return Command{verb, 0, 0, std::move(*text)};
+            }
+            return std::nullopt;
+        }
+    }
     const std::vector<std::string_view> words = Words(line);
     if (words.size() == 1 && words[0] == "picture") {
-        return Command{Command::Verb::Picture, 0, 0};
+        return Command{Command::Verb::Picture, 0, 0, {}};
     }
     if (words.size() == 2 && words[0] == "key") {
         if (const auto key = VirtualKey(words[1])) {
-            return Command{Command::Verb::Key, *key, 0};
+            return Command{Command::Verb::Key, *key, 0, {}};
         }
         return std::nullopt;
     }
@@ -110,7 +150,7 @@ std::optional<Command> ParseCommand(std::string_view line)
     }
     for (const auto& [name, verb] : Verbs) {
         if (words[0] == name) {
-            return Command{verb, *x, *y};
+            return Command{verb, *x, *y, {}};
         }
     }
     return std::nullopt;
@@ -143,6 +183,13 @@ void LineReader::Feed(std::string_view bytes, std::vector<Line>& lines)
     }
 }
 
+void SetDropHandler(DropHandler handler)
+{
+    auto& table = Drops();
+    std::lock_guard lock(table.mutex);
+    table.handler = std::move(handler);
+}
+
 std::string RunLine(const LineReader::Line& line, const PictureWriter& pictures)
 {
     if (line.tooLong) {
@@ -171,6 +218,26 @@ std::string RunLine(const LineReader::Line& line, const PictureWriter& pictures)
         break;
     case Command::Verb::Picture:
         return "ok pictures " + std::to_string(pictures ? pictures() : 0);
+    case Command::Verb::Front: {
+        const HWND front = Front(command->text);
+        if (pictures) {
+            (void)pictures();
+        }
+        return front != nullptr ? "ok front " + HandleText(front) : "error no window titled so";
+    }
+    case Command::Verb::Drop: {
+        DropHandler handler;
+        {
+            auto& table = Drops();
+            std::lock_guard lock(table.mutex);
+            handler = table.handler;
+        }
+        std::string answer = handler ? handler(command->text) : "error no drop target";
+        if (pictures) {
+            (void)pictures();
+        }
+        return answer;
+    }
     }
     if (pictures) {
         (void)pictures();

@@ -133,4 +133,27 @@ std::optional<GdiPixels> DecodeIcoImage(std::span<const std::uint8_t> bytes, int
     return pixels;
 }
 
+std::vector<std::uint8_t> IcoFromPng(std::span<const std::uint8_t> png, int width, int height)
+{
+    std::vector<std::uint8_t> ico;
+    auto put = [&ico](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            ico.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    put(0, 2); // reserved
+    put(1, 2); // icon
+    put(1, 2); // one image
+    ico.push_back(static_cast<std::uint8_t>(width >= 256 ? 0 : width));
+    ico.push_back(static_cast<std::uint8_t>(height >= 256 ? 0 : height));
+    ico.push_back(0); // no palette
+    ico.push_back(0);
+    put(1, 2);  // planes
+    put(32, 2); // bits per pixel
+    put(static_cast<std::uint32_t>(png.size()), 4);
+    put(22, 4); // the image follows the six header and sixteen entry bytes
+    ico.insert(ico.end(), png.begin(), png.end());
+    return ico;
+}
+
 } // namespace Platform

@@ -31,4 +31,7 @@ std::optional<IcoEntry> PickIcoEntry(const std::vector<IcoEntry>& entries, int s
 // size); nullopt for a damaged file or no PNG image in it.
 std::optional<GdiPixels> DecodeIcoImage(std::span<const std::uint8_t> bytes, int size);
 
+// An ICO file of one entry holding `png`, a picture of `width` x `height`.
+std::vector<std::uint8_t> IcoFromPng(std::span<const std::uint8_t> png, int width, int height);
+
 } // namespace Platform

@@ -178,6 +178,40 @@ DragOutcome RunTestDrag(HWND window, const DataObject* data, const std::vector<P
     return outcome;
 }
 
+std::vector<HWND> DropTargetWindows()
+{
+    auto& table = Targets();
+    std::lock_guard lock(table.mutex);
+    std::vector<HWND> windows;
+    for (const auto& [window, target] : table.targets) {
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+std::optional<POINT> FindDropPoint(HWND window, const DataObject* data, const std::vector<POINT>& candidates,
+                                   DWORD keyState, DWORD allowed)
+{
+    TargetCall target(window);
+    if (candidates.empty() || !target) {
+        return std::nullopt;
+    }
+    const auto at = [](const POINT& point) { return POINTL{point.x, point.y}; };
+    DWORD effect = allowed;
+    static_cast<void>(target->DragEnter(data, keyState, at(candidates.front()), &effect));
+    std::optional<POINT> found;
+    for (const POINT& point : candidates) {
+        effect = allowed;
+        static_cast<void>(target->DragOver(keyState, at(point), &effect));
+        if ((effect & allowed) != DROPEFFECT_NONE) {
+            found = point;
+            break;
+        }
+    }
+    static_cast<void>(target->DragLeave());
+    return found;
+}
+
 void ResetDragDropForTest()
 {
     auto& table = Targets();

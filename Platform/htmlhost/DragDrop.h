@@ -14,6 +14,7 @@
 #include "Platform/desktop/ShellItems.h"
 #include "Platform/winrt/Inspectable.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,15 @@ struct DragOutcome {
 DragOutcome RunTestDrag(HWND window, const DataObject* data, const std::vector<POINT>& path,
                         DWORD keyState = MK_LBUTTON,
                         DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+
+// The windows that have a target now.
+std::vector<HWND> DropTargetWindows();
+// As a hand finds the spot where the cursor shows an effect: enters at the
+// first candidate, drags over each in turn until one answers an effect, then
+// leaves. That point; none when no candidate answers or there is no target.
+std::optional<POINT> FindDropPoint(HWND window, const DataObject* data, const std::vector<POINT>& candidates,
+                                   DWORD keyState = MK_LBUTTON,
+                                   DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
 
 void ResetDragDropForTest();
 

@@ -45,11 +45,12 @@ constexpr const char* kDefaultMachine = R"json({
                        "containerId": "{6a10c0de-0101-4e0b-9a2b-5c3d4e5f6a10}",
                        "widthPx": 2560, "heightPx": 1440, "widthCm": 60, "heightCm": 34,
                        "ddc": {"speaks": true, "serialText": "NVK0101010",
-                               "capabilities": "(prot(monitor)type(lcd)model(Q27q)cmds(01 02 03 0C E3 F3)vcp(02 04 10 12 14(05 08 0B) 16 18 1A 60(01 0F 11) 62 C8 C9 DF)mswhql(1)asset_eep(40)mccs_ver(2.2))",
+                               "capabilities": "(prot(monitor)type(lcd)model(Q27q)cmds(01 02 03 0C E3 F3)vcp(02 04 10 12 14(05 08 0B) 16 18 1A 60(01 0F 11) 62 C8 C9 DC(00 02 03 04 05) DF)mswhql(1)asset_eep(40)mccs_ver(2.2))",
                                "controls": [{"code": 16, "maximum": 100, "current": 70}, {"code": 18, "maximum": 100, "current": 50},
                                             {"code": 20, "maximum": 11, "current": 5}, {"code": 96, "maximum": 17, "current": 15},
                                             {"code": 98, "maximum": 100, "current": 30}, {"code": 200, "maximum": 65535, "current": 5},
-                                            {"code": 201, "maximum": 65535, "current": 258}, {"code": 223, "maximum": 65535, "current": 514}]}}]}
+                                            {"code": 201, "maximum": 65535, "current": 258}, {"code": 220, "maximum": 15, "current": 0},
+                                            {"code": 223, "maximum": 65535, "current": 514}]}}]}
       ]
     },
     {

@@ -13,6 +13,10 @@ using Platform::VirtualDesktop;
 namespace {
 
 constexpr DWORD kNotepadProcessId = 6284;
+constexpr DWORD kBrowserProcessId = 7312;
+constexpr DWORD kViewerProcessId = 8120;
+constexpr DWORD kFrameHostProcessId = 9040;
+constexpr DWORD kPackagedProcessId = 9044;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 
 } // namespace
@@ -27,6 +31,52 @@ DesktopProcess& AddProcess(VirtualDesktop& desktop, DWORD id, std::string image,
     }
     return desktop.processes.emplace_back(DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}});
 }
+
+namespace {
+
+std::string IconFile(const char* name) { return std::string(kIconFolder) + "\\" + name + ".ico"; }
+
+// Below the windows there; the browser on the external monitor (the first
+// monitor that is not the primary), the others on the primary beside Notepad, clear
+// of its lower quarter and right quarter, where the layout pictures are looked at.
+void AddPresetApplications(VirtualDesktop& desktop, const Platform::SimulatedMachine& machine)
+{
+    RECT external{1920, 0, 4480, 1440};
+    for (const auto& adapter : machine.adapters) {
+        for (const auto& output : adapter.outputs) {
+            if (!adapter.software && output.attachedToDesktop && !output.monitors.empty() && !output.primary) {
+                external = output.desktop;
+            }
+        }
+    }
+    AddProcess(desktop, kBrowserProcessId, kBrowserImage).icon = IconFile("chrome");
+    AddWindow(desktop, "BrowserFrame", kBrowserTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+              RECT{external.left + 100, external.top + 80, external.left + 1500, external.top + 980}, kBrowserProcessId)
+        .icon = IconFile("chrome");
+
+    AddProcess(desktop, kViewerProcessId, "C:\\Windows\\System32\\dllhost.exe").icon = IconFile("viewer");
+    AddWindow(desktop, "PhotoViewerFrame", kViewerTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{940, 90, 1420, 470},
+              kViewerProcessId)
+        .icon = IconFile("viewer");
+
+    AddProcess(desktop, kFrameHostProcessId, "C:\\Windows\\System32\\ApplicationFrameHost.exe");
+    DesktopProcess& packaged =
+        AddProcess(desktop, kPackagedProcessId, std::string(kPackageRoot) + "\\Weather.exe");
+    packaged.aumid = kPackagedAumid;
+    packaged.icon = IconFile("weather");
+    const RECT frameRect{940, 500, 1420, 860};
+    const std::uintptr_t frame = AddWindow(desktop, "ApplicationFrameWindow", kPackagedTitle,
+                                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, frameRect, kFrameHostProcessId)
+                                     .handle;
+    DesktopWindow& core = AddWindow(desktop, "Windows.UI.Core.CoreWindow", kPackagedTitle, WS_CHILD | WS_VISIBLE,
+                                    RECT{frameRect.left + 8, frameRect.top + 31, frameRect.right - 8,
+                                         frameRect.bottom - 8},
+                                    kPackagedProcessId);
+    core.parent = frame;
+    core.icon = IconFile("weather");
+}
+
+} // namespace
 
 DesktopWindow& AddWindow(VirtualDesktop& desktop, std::string className, std::string title, DWORD style, RECT rect,
                          DWORD processId)
@@ -75,6 +125,7 @@ VirtualDesktop DefaultDesktop(const Platform::SimulatedMachine& machine)
     desktop.foreground = dialog.handle;
     // The dialog is on top of its owner.
     std::swap(desktop.windows[desktop.windows.size() - 1], desktop.windows[desktop.windows.size() - 2]);
+    AddPresetApplications(desktop, machine);
     return desktop;
 }
 

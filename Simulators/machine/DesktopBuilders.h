@@ -27,8 +27,22 @@ Platform::DesktopWindow& AddWindow(Platform::VirtualDesktop& desktop, std::strin
 void AddTaskbars(Platform::VirtualDesktop& desktop, const Platform::SimulatedMachine& machine,
                  int height = kTaskbarHeight, bool everyMonitor = true);
 
+// The default desktop's applications the presets page lists, each with its
+// icon file: a browser on the external monitor, a photo viewer hosted by
+// "dllhost.exe" and a packaged application in its frame host's window.
+inline constexpr const char* kBrowserImage = "C:\\Program Files\\Chrome\\Application\\chrome.exe";
+inline constexpr const char* kBrowserTitle = "New Tab - Chrome";
+inline constexpr const char* kViewerTitle = "Photo - Viewer A";
+inline constexpr const char* kPackageRoot = "C:\\Program Files\\WindowsApps\\Norvik.Weather_1.2.0.0_x64__n7q2m8k4r1t6w";
+inline constexpr const char* kPackagedTitle = "Weather";
+inline constexpr const char* kPackagedAumid = "Norvik.Weather_n7q2m8k4r1t6w!App";
+// Where the fixture's icons lie (one ".ico" each, kIconNames).
+inline constexpr const char* kIconFolder = "C:\\ProgramData\\Norvik Desktop\\Icons";
+inline constexpr const char* kIconNames[] = {"chrome", "viewer", "weather"};
+
 // The taskbars, "Untitled - Notepad" (800 x 600, resizable) and a fixed
-// dialog above it (no maximise box), both on the primary monitor.
+// dialog above it (no maximise box), both on the primary monitor; below them
+// the presets' applications (above). The foreground is the dialog.
 Platform::VirtualDesktop DefaultDesktop(const Platform::SimulatedMachine& machine);
 
 } // namespace Simulators

@@ -1,6 +1,7 @@
 // norvik-machine-sim: lays the simulated machine out under $NORVIK_PLATFORM_ROOT
 // for every process started there: machine.json (the default machine unless one
-// is there already), desktop.json (the default desktop over it, likewise), the registry values its hardware stands behind, and its
+// is there already), desktop.json (the default desktop over it, likewise) with its
+// applications' icons and package files, the registry values its hardware stands behind, and its
 // WMI classes (the board row, the built-in panel's brightness). Prints "ready", then waits for SIGINT or SIGTERM.
 // `--product-adapter` (or NORVIK_MACHINE_PRODUCT_ADAPTER=on) gives the
 // machine's discrete adapter the product line's subsystem id, in machine.json
@@ -11,6 +12,7 @@
 #include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/machine/CurrentMachine.h"
 #include "Simulators/machine/DesktopBuilders.h"
+#include "Simulators/machine/DesktopFiles.h"
 #include "Simulators/machine/MachineBuilders.h"
 #include "Simulators/machine/RegistrySeeds.h"
 #include "Simulators/machine/WmiSeeds.h"
@@ -66,6 +68,11 @@ int main(int argc, char** argv)
     if (!std::filesystem::exists(Platform::DesktopFilePath()) &&
         !Platform::SetCurrentDesktop(Simulators::DefaultDesktop(*machine))) {
         std::cerr << "norvik-machine-sim: cannot write " << Platform::DesktopFilePath().string() << std::endl;
+        return 1;
+    }
+    if (!Simulators::WriteDefaultDesktopFiles()) {
+        std::cerr << "norvik-machine-sim: cannot write the desktop applications' icons under "
+                  << Platform::StateRoot().string() << std::endl;
         return 1;
     }
     if (!Simulators::SeedMachineRegistry(*machine) || !Simulators::SeedMachineWmi(*machine)) {

@@ -1,7 +1,9 @@
 // vistrel: the display application on the simulated machine. Its state
 // lives under $NORVIK_PLATFORM_ROOT; SIGINT and SIGTERM end the Windows
 // session, so the run shuts down as it would at sign-out.
+#include "Vistrel/appsync/AppSyncIcons.h"
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/product/CTintaraApp.h"
 #include "Vistrel/core/shell/AboutDialog.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"
@@ -19,12 +21,15 @@
 #include "Platform/com/MsiModule.h"
 #include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/ConsoleOutput.h"
+#include "Platform/core/Text.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/MonitorPictures.h"
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/NumberedPngRoute.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/htmlhost/DragDrop.h"
+#include "Platform/htmlhost/DriverDrop.h"
 #include "Platform/modules/Kernel32Module.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
@@ -97,13 +102,21 @@ int main(int argc, char** argv)
     Platform::ServeMonitorPictures(pageHost, &Platform::WriteMonitorPicture);
     // Scripts press, move and release the mouse on the desktop through it (scripts/desktop).
     Platform::DesktopDriver::DriverSocket desktopDriver;
+    // Its "drop" drags a file onto a page's drop area on the pages' thread.
+    Platform::DriverDrop driverDrop;
     theApp.SetBeforeMessageLoop([&](HWND window) {
         const auto folder = Platform::MapWindowsPath(Lumira::GetUIFolder());
         // Every page but the start page gets its dialog on this, the main thread.
         Lumira::PageDialogs::Attach(pageHost);
+        // The presets page shows each application's icon from the presets' icon folder.
+        if (auto* storage = dynamic_cast<Lumira::IStorage*>(Lumira::GetProduct())) {
+            const auto icons = Platform::MapExistingWindowsPath(Platform::Utf16ToUtf8(Lumira::GetIconFolder(*storage)));
+            Platform::ServeNumberedPngs(pageHost, "appsync_icons/", icons.value_or(std::filesystem::path()));
+        }
         Platform::SetStartPageLinks({{"Monitor", "monitor.html"},
                                      {"Displays", "displays.html"},
                                      {"Screen layouts", "partition.html"},
+                                     {"Application presets", "appsync.html"},
                                      {"Settings", "settings.html"},
                                      {"Display information", "display_info.html"}});
         if (folder && pageHost.Start(*folder, [&pageHost](const std::string& method, const std::vector<std::string>& args) {
@@ -114,6 +127,9 @@ int main(int argc, char** argv)
             })) {
             Lumira::SetProgramPageHost(&pageHost);
             std::cout << "vistrel: pages at " << pageHost.AddressOf(Platform::TrayStartPageName) << std::endl;
+        }
+        if (!driverDrop.Install()) {
+            std::cerr << "vistrel: the desktop driver's drops have no window" << std::endl;
         }
         if (desktopDriver.Start(&Platform::WriteMonitorPictures)) {
             (void)Platform::WriteMonitorPictures();
@@ -144,6 +160,7 @@ int main(int argc, char** argv)
 
     theApp.InitInstance();
     desktopDriver.Stop();
+    driverDrop.Uninstall();
     Lumira::SetProgramPageHost(nullptr);
     Lumira::StopPageHostWhilePumping(pageHost);
     Lumira::PageDialogs::Detach();

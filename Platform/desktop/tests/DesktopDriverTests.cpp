@@ -1,4 +1,5 @@
 #include "Platform/desktop/DesktopDriver.h"
+#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/WinEventHooks.h"
@@ -227,6 +228,46 @@ TEST_F(DesktopDriverTest, BringingAWindowToTheFrontRaisesOneForegroundEvent)
         DispatchMessage(&message);
     }
     EXPECT_EQ(g_events, (std::vector<Event>{{EVENT_SYSTEM_FOREGROUND, legacy_}}));
+}
+
+TEST_F(DesktopDriverTest, FrontBringsTheWindowOfThatTitleToTheTopAndForegroundWithItsEvent)
+{
+    struct Case {
+        const char* title;
+        HWND expected;
+    };
+    // Exact titles win over a topmost window that only holds the text; no child, no empty title.
+    const Case cases[] = {{"Legacy", legacy_}, {"Notepad", notepad_}, {"Slow to answer", slow_},
+                          {"Untitled - Notepad", notepad_}, {"Nowhere", nullptr}, {"", nullptr}};
+    for (const Case& c : cases) {
+        g_events.clear();
+        const HWND before = GetForegroundWindow();
+        EXPECT_EQ(Driver::Front(c.title), c.expected) << c.title;
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&message);
+        }
+        if (c.expected == nullptr) {
+            EXPECT_EQ(GetForegroundWindow(), before) << c.title;
+            EXPECT_TRUE(g_events.empty()) << c.title;
+            continue;
+        }
+        EXPECT_EQ(GetForegroundWindow(), c.expected) << c.title;
+        EXPECT_EQ(g_events, (std::vector<Event>{{EVENT_SYSTEM_FOREGROUND, c.expected}})) << c.title;
+        // Above every other window of its band but the ones it owns.
+        const auto desktop = CurrentDesktop();
+        const auto key = reinterpret_cast<std::uintptr_t>(c.expected);
+        for (const DesktopWindow& w : desktop->windows) {
+            if (w.handle == key) {
+                break;
+            }
+            EXPECT_TRUE(w.parent != 0 || w.owner == key || (w.exStyle & WS_EX_TOPMOST) != 0)
+                << c.title << " is below " << w.title;
+        }
+    }
+    SetForegroundRefusedForTest(true);
+    EXPECT_EQ(Driver::Front("Legacy"), nullptr) << "the system refuses the change";
+    SetForegroundRefusedForTest(false);
 }
 
 } // namespace

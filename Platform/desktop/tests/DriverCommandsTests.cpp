@@ -37,6 +37,10 @@ TEST(DriverCommandLines, OnlyWellFormedCommandsWithCoordinatesInRangeParse)
         {"key 013", true},         {"key -1", false},            {"key", false},
         {"key Esc Esc", false},    {"key ", false},              {"key ab", false},
         {"key Escapeeeeeeeeeeeeeeeeee", false},                  {"key é", false},
+        {"front Chrome", true},    {"front New Tab - Chrome", true}, {"front", false},
+        {"front ", false},         {"front  Chrome", false},      {"front Chrome ", false},
+        {"front a\tb", false},     {"fronts x", false},           {"drop C:\\A b\\x.exe", true},
+        {"drop", false},           {"drop ", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCommand(c.line).has_value(), c.parses) << '"' << c.line << '"';
@@ -52,6 +56,10 @@ TEST(DriverCommandLines, OnlyWellFormedCommandsWithCoordinatesInRangeParse)
         EXPECT_EQ(key->verb, Command::Verb::Key);
         EXPECT_EQ(key->x, k.vk) << k.line;
     }
+    const auto drop = ParseCommand("drop C:\\Program Files\\x.exe");
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->verb, Command::Verb::Drop);
+    EXPECT_EQ(drop->text, "C:\\Program Files\\x.exe");
     const auto move = ParseCommand("move -5 7");
     ASSERT_TRUE(move);
     EXPECT_EQ(move->verb, Command::Verb::Move);
@@ -144,6 +152,29 @@ TEST_F(DriverSocketTest, EachLineRunsTheDriverAndIsAnsweredThenThePicturesAreWri
 
     socket.Stop();
     EXPECT_FALSE(std::filesystem::exists(SocketPath()));
+}
+
+TEST_F(DriverSocketTest, FrontAndDropAreAnsweredAndDropsGoToTheHandler)
+{
+    std::vector<std::string> dropped;
+    SetDropHandler([&](const std::string& path) {
+        dropped.push_back(path);
+        return std::string("ok dropped");
+    });
+    DriverSocket socket;
+    ASSERT_TRUE(socket.Start({}));
+    const std::string longPath = "drop C:\\" + std::string(600, 'a') + "\\x.exe";
+    const auto answers = Exchange("front Untitled - Notepad\nfront Nowhere\n" + longPath + "\n", 3);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].rfind("ok front 0x", 0), 0u) << answers[0];
+    EXPECT_EQ(answers[1], "error no window titled so");
+    EXPECT_EQ(answers[2], "ok dropped");
+    EXPECT_EQ(Platform::GetForegroundWindow(), notepad_);
+    EXPECT_EQ(dropped, (std::vector<std::string>{longPath.substr(5)}));
+
+    SetDropHandler(nullptr);
+    EXPECT_EQ(Exchange("drop C:\\x.exe\n", 1), (std::vector<std::string>{"error no drop target"}));
+    socket.Stop();
 }
 
 } // namespace

@@ -37,12 +37,14 @@ TEST_F(VirtualDesktopFileTest, TheDefaultDesktopIsWrittenAndReadBackTheSame)
     ResetCurrentDesktop();
     EXPECT_EQ(*CurrentDesktop(), desktop);
 
-    // A taskbar per monitor, then the dialog above the Notepad that owns it.
+    // A taskbar per monitor, then the dialog above the Notepad that owns it, then the presets' applications.
     std::vector<std::string> classes;
     for (const auto& w : desktop.windows) {
         classes.push_back(w.className);
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{"Shell_TrayWnd", "Shell_SecondaryTrayWnd", "#32770", "Notepad"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"Shell_TrayWnd", "Shell_SecondaryTrayWnd", "#32770", "Notepad",
+                                                 "BrowserFrame", "PhotoViewerFrame", "ApplicationFrameWindow",
+                                                 "Windows.UI.Core.CoreWindow"}));
     const DesktopWindow& dialog = desktop.windows[2];
     const DesktopWindow& notepad = desktop.windows[3];
     EXPECT_EQ(notepad.title, "Untitled - Notepad");

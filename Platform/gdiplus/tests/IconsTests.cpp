@@ -60,6 +60,21 @@ TEST_F(IconsTest, TheImageNearestAboveTheSizeAskedIsLoadedAndScaled)
     EXPECT_EQ(LiveIconsForTest(), 0u);
 }
 
+TEST_F(IconsTest, AnIcoMadeOfOnePngDecodesToThatPicture)
+{
+    for (const int size : {16, 48, 256}) {
+        const Bytes ico = IcoFromPng(SolidPng(size, size, kBlue), size, size);
+        const auto directory = ReadIcoDirectory(ico);
+        ASSERT_TRUE(directory) << size;
+        ASSERT_EQ(directory->size(), 1u);
+        EXPECT_EQ(directory->front().width, size);
+        const auto pixels = DecodeIcoImage(ico, size);
+        ASSERT_TRUE(pixels) << size;
+        EXPECT_EQ(pixels->width, size);
+        EXPECT_EQ(Pixel(*pixels, size / 2, size / 2), kBlue) << size;
+    }
+}
+
 TEST_F(IconsTest, DamagedFilesFailCleanly)
 {
     const Bytes good = IcoFile({{16, SolidPng(16, 16, kRed)}});

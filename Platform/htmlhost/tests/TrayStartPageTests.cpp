@@ -52,7 +52,7 @@ TEST_F(TrayStartPageTest, MonitorValuesComeFromTheMachineFileNumberedAsThePictur
     MachineMonitor* external = machine.FindMonitor("external");
     ASSERT_NE(external, nullptr);
     external->ddc.FindControl(0x10)->current = 37;
-    external->ddc.controls.push_back({0xDC, 0, 8, 3});
+    external->ddc.FindControl(0xDC)->current = 3;
     // A monitor without an EDID name shows its device name.
     MachineMonitor* panel = machine.FindMonitor("internal");
     ASSERT_NE(panel, nullptr);

@@ -49,6 +49,11 @@ TEST_F(MachineTest, DefaultMachineHasTwoMonitorsOnTwoHardwareAdapters)
         EXPECT_EQ(id->productCode, monitor->productCode);
         EXPECT_EQ(id->model, monitor->model);
     }
+    // The presets switch the external monitor's display mode: listed, and at "Standard".
+    const MachineVcpControl* mode = external->ddc.FindControl(0xDC);
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->current, 0u);
+    EXPECT_NE(external->ddc.capabilities.find(" DC(00 02 03 04 05) "), std::string::npos);
     const MachineOutput* primary = m.FindOutput("\\\\.\\DISPLAY1");
     ASSERT_TRUE(primary);
     EXPECT_TRUE(primary->primary);

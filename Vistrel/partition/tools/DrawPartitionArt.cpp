@@ -11,6 +11,8 @@
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/partition/PartitionLayoutIcons.h"
 
+#include "Platform/gdiplus/IcoFile.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -66,29 +68,15 @@ bool WriteBytes(const std::filesystem::path& file, const std::vector<unsigned ch
     return true;
 }
 
-// One PNG image in an ICO container: header, one directory entry, the stream.
+// One PNG image in an ICO container.
 bool WriteIco(cairo_surface_t* surface, const std::filesystem::path& file)
 {
     std::vector<unsigned char> png;
     if (cairo_surface_write_to_png_stream(surface, &AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    std::vector<unsigned char> ico;
-    PutLe(ico, 0, 2); // reserved
-    PutLe(ico, 1, 2); // icon
-    PutLe(ico, 1, 2); // one image
-    ico.push_back(static_cast<unsigned char>(width >= 256 ? 0 : width));
-    ico.push_back(static_cast<unsigned char>(height >= 256 ? 0 : height));
-    ico.push_back(0); // no palette
-    ico.push_back(0);
-    PutLe(ico, 1, 2);  // planes
-    PutLe(ico, 32, 2); // bits per pixel
-    PutLe(ico, static_cast<std::uint32_t>(png.size()), 4);
-    PutLe(ico, 22, 4); // the image follows the six header and sixteen entry bytes
-    ico.insert(ico.end(), png.begin(), png.end());
-    return WriteBytes(file, ico);
+    return WriteBytes(file, Platform::IcoFromPng(png, cairo_image_surface_get_width(surface),
+                                                 cairo_image_surface_get_height(surface)));
 }
 
 // The screen's inside, in pixels: a frame with a stand below.

@@ -17,7 +17,8 @@ from page_browser import save_screenshot, wait_until
 from vistrel_run import vistrel_session
 
 LINKS = [("Monitor", "monitor.html"), ("Displays", "displays.html"), ("Screen layouts", "partition.html"),
-         ("Settings", "settings.html"), ("Display information", "display_info.html")]
+         ("Application presets", "appsync.html"), ("Settings", "settings.html"),
+         ("Display information", "display_info.html")]
 
 
 def numbered_monitors(machine):

@@ -65,6 +65,17 @@ protected:
         for (auto& adapter : machine.adapters) {
             adapter.subSysId = UnlistedSubsystem;
         }
+        // A monitor without display modes of its own, whose mode is a contrast and preset kept per display.
+        constexpr std::string_view listedModes = " DC(00 02 03 04 05)";
+        if (Platform::MachineMonitor* q27q = machine.FindMonitor("external")) {
+            std::erase_if(q27q->ddc.controls, [](const Platform::MachineVcpControl& c) { return c.code == 0xDC; });
+            const std::size_t listed = q27q->ddc.capabilities.find(listedModes);
+            EXPECT_NE(listed, std::string::npos);
+            if (listed != std::string::npos) {
+                q27q->ddc.capabilities.erase(listed, listedModes.size());
+            }
+        }
+        EXPECT_NE(machine.FindMonitor("external"), nullptr);
         EXPECT_TRUE(Platform::SetCurrentMachine(machine));
         EXPECT_TRUE(Simulators::SeedMachineRegistry(machine));
         service_ = Platform::ServiceRegistration::Register("NKVLService", {150});

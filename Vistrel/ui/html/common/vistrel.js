@@ -193,5 +193,7 @@ const Vistrel = (() => {
     },
     // The page's id ("" for the About page, or before the stream gave it).
     pageId() { return pageId; },
+    // A file the host serves ("appsync_icons/7.png"), with the run's token.
+    fileUrl(path) { return text(path) + "?token=" + encodeURIComponent(token); },
   });
 })();
