@@ -4,11 +4,11 @@
 // input and raises its "setting_changed". Nothing may crash, every answer
 // is empty, "1", "0" or a whole JSON object, a preset assigned from the
 // page holds no comma or apostrophe, and the configuration always parses.
-#include "Vistrel/core/product/App.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/viewmodels/AppSyncVM.h"
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/PublishedTestProduct.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <nlohmann/json.hpp>
@@ -43,26 +43,14 @@ void CheckAnswer(const std::string& answer)
     }
 }
 
-// The product is published once, as the program publishes its own, so the
-// view models made for each input unregister when they end.
 Lumira::Testing::PluginTestProduct& Product()
 {
     using namespace Lumira;
-    static Testing::PluginTestProduct* product = nullptr;
-    static App* app = [] {
-        auto* made = new App([](App&) {
-            auto owned = std::make_unique<Testing::PluginTestProduct>();
-            product = owned.get();
-            return owned;
-        });
-        made->Init();
-        product->Register(PluginIds::AppSync, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+    return Fuzz::PublishedTestProduct([](Testing::PluginTestProduct& product) {
+        product.Register(PluginIds::AppSync, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
             return new Testing::AppSyncDouble(owner);
         }));
-        return made;
-    }();
-    static_cast<void>(app);
-    return *product;
+    });
 }
 
 std::u16string Units(std::string_view bytes)

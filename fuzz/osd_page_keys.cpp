@@ -5,13 +5,13 @@
 // plug-in call; nothing may crash and every answer is a JSON
 // object or empty.
 #include "Vistrel/core/events/VcpEventArgs.h"
-#include "Vistrel/core/product/App.h"
 #include "Vistrel/plugins/testing/OsdDoubles.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/plugins/testing/ZentuServiceDouble.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/viewmodels/OSD_VM.h"
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/PublishedTestProduct.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>
@@ -42,35 +42,23 @@ void CheckAnswer(const std::string& answer)
     }
 }
 
-// The product is published once, as the program publishes its own, so the
-// view models made for each input unregister when they end.
 Lumira::Testing::PluginTestProduct& Product()
 {
     using namespace Lumira;
-    static Testing::PluginTestProduct* product = nullptr;
-    static App* app = [] {
-        auto* made = new App([](App&) {
-            auto owned = std::make_unique<Testing::PluginTestProduct>();
-            product = owned.get();
-            return owned;
-        });
-        made->Init();
+    return Fuzz::PublishedTestProduct([](Testing::PluginTestProduct& product) {
         Testing::Plugins plugins;
         plugins.night = false;
-        product->Register(PluginIds::Ddc, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+        product.Register(PluginIds::Ddc, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
             auto* ddc = new Testing::MonitorTableDdc(owner);
             ddc->SetCode(0x10001, 0x10, Testing::MonitorCode(0, 100, 50));
             ddc->SetCode(0x10001, 0x60, Testing::MonitorCode(0, 0, 15, {15, 17}));
             return ddc;
         }));
-        product->Register(PluginIds::DisplayService, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+        product.Register(PluginIds::DisplayService, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
             return new Testing::ZentuServiceDouble(owner);
         }));
-        Testing::AddServicePluginDoubles(*product, plugins);
-        return made;
-    }();
-    static_cast<void>(app);
-    return *product;
+        Testing::AddServicePluginDoubles(product, plugins);
+    });
 }
 
 // What the doubles logged, so that a long run does not grow them.

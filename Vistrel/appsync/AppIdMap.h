@@ -64,6 +64,15 @@ public:
     std::size_t Size() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }
     const std::vector<Item>& Items() const { return items_; }
+    std::vector<AppID> Keys() const
+    {
+        std::vector<AppID> keys;
+        keys.reserve(items_.size());
+        for (const Item& item : items_) {
+            keys.push_back(item.first);
+        }
+        return keys;
+    }
 
 private:
     std::size_t IndexOf(const AppID& app) const

@@ -325,21 +325,13 @@ std::u16string AppSyncPlugin::NoPresetText()
 std::vector<AppID> AppSyncPlugin::SystemApplications() const
 {
     std::lock_guard lock(systemAppsMutex_);
-    std::vector<AppID> copy;
-    for (const auto& item : systemApps_.Items()) {
-        copy.push_back(item.first);
-    }
-    return copy;
+    return systemApps_.Keys();
 }
 
 std::vector<AppID> AppSyncPlugin::FilteredApplications() const
 {
     std::lock_guard lock(filterMutex_);
-    std::vector<AppID> copy;
-    for (const auto& item : filter_.Items()) {
-        copy.push_back(item.first);
-    }
-    return copy;
+    return filter_.Keys();
 }
 
 // --- display key, profile -------------------------------------------------

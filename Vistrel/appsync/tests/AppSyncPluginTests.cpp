@@ -175,6 +175,24 @@ protected:
         osd_->current = 5;
     }
 
+    // The product's plug-ins again on a computer whose adapter is not the product's; with the test
+    // marker it still counts as supported.
+    void StartOnAnotherComputer(bool testMarker)
+    {
+        product_->DeletePlugins();
+        AppSyncConfig::Release();
+        TestSystemInfo::ResetForTest();
+        Platform::SimulatedMachine machine = Simulators::MakeTwoMonitorMachine();
+        machine.adapters.front().subSysId = 0x12341E2B;
+        machine.adapters.front().pnpDeviceId.clear();
+        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+        if (testMarker) {
+            std::filesystem::create_directories(Root() / "drive_c" / "ProgramData" / "NorvikVistrel.test");
+        }
+        product_->GetPlugin(PluginIds::Displays);
+        product_->GetPlugin(PluginIds::Osd);
+    }
+
     std::vector<_SETTING> Settings()
     {
         auto& plugin = Plugin();
@@ -307,17 +325,8 @@ TEST_F(AppSyncPluginTest, TheFirstStartIsOffAndWritesTheNineDefaultsOnce)
 
 TEST_F(AppSyncPluginTest, OnAnotherSupportedPanelTheDefaultsGetThePlainPresets)
 {
-    product_->DeletePlugins();
-    AppSyncConfig::Release();
-    TestSystemInfo::ResetForTest();
     // A test computer: supported whatever its adapter, and no calibrated panel type.
-    Platform::SimulatedMachine machine = Simulators::MakeTwoMonitorMachine();
-    machine.adapters.front().subSysId = 0x12341E2B;
-    machine.adapters.front().pnpDeviceId.clear();
-    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
-    std::filesystem::create_directories(Root() / "drive_c" / "ProgramData" / "NorvikVistrel.test");
-    product_->GetPlugin(PluginIds::Displays);
-    product_->GetPlugin(PluginIds::Osd);
+    ASSERT_NO_FATAL_FAILURE(StartOnAnotherComputer(true));
 
     const auto records = Settings();
     ASSERT_EQ(records.size(), 9u);
@@ -327,15 +336,7 @@ TEST_F(AppSyncPluginTest, OnAnotherSupportedPanelTheDefaultsGetThePlainPresets)
 
 TEST_F(AppSyncPluginTest, OffTheSupportedPlatformsNoDefaultsAreWritten)
 {
-    product_->DeletePlugins();
-    AppSyncConfig::Release();
-    TestSystemInfo::ResetForTest();
-    Platform::SimulatedMachine machine = Simulators::MakeTwoMonitorMachine();
-    machine.adapters.front().subSysId = 0x12341E2B;
-    machine.adapters.front().pnpDeviceId.clear();
-    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
-    product_->GetPlugin(PluginIds::Displays);
-    product_->GetPlugin(PluginIds::Osd);
+    ASSERT_NO_FATAL_FAILURE(StartOnAnotherComputer(false));
 
     EXPECT_EQ(Plugin().GetSettingCount(), 0);
     EXPECT_TRUE(Plugin().Refresh());
