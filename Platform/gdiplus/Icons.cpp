@@ -48,7 +48,9 @@ struct Icons {
 
 Icons& IconTable()
 {
-    static Icons icons;
+    // Never destroyed: holders of icons (the presets' configuration) may release them while the
+    // process ends.
+    static Icons& icons = *new Icons;
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(icons.mutex);
         icons.byHandle.clear();

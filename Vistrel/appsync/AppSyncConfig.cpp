@@ -40,7 +40,8 @@ constexpr std::u16string_view Exe = u".exe";
 std::mutex instanceMutex;
 std::shared_ptr<AppSyncConfig>& InstanceSlot()
 {
-    static std::shared_ptr<AppSyncConfig> slot;
+    // Never destroyed: a plug-in worker still running while the process ends may hold or ask for it.
+    static std::shared_ptr<AppSyncConfig>& slot = *new std::shared_ptr<AppSyncConfig>;
     static const bool registered = (Platform::RegisterProcessReset([] { AppSyncConfig::Release(); }), true);
     (void)registered;
     return slot;

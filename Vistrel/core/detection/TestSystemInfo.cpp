@@ -561,10 +561,11 @@ std::int32_t TestSystemInfo::GetActiveMonitorType(const DisplayProbe& probe)
 void TestSystemInfo::SetSystemType(std::int32_t type)
 {
     Track();
-    g_systemTypeCache.exchange(type);
+    // Stored before it is published: a thread that reads the cached type finds it stored too.
     if (IStorage* storage = Storage()) {
         storage->SetDword(IStorage::UserHive, SystemTypeValue, static_cast<DWORD>(type), {});
     }
+    g_systemTypeCache.exchange(type);
 }
 
 bool TestSystemInfo::IsInternalConnection(const DisplayInfo& record)
