@@ -4,11 +4,11 @@
 // input and raises its "setting_changed". Nothing may crash, every answer
 // is empty, "1", "0" or a whole JSON object, a preset assigned from the
 // page holds no comma or apostrophe, and the configuration always parses.
+#include "Vistrel/plugins/testing/PublishedTestProduct.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/viewmodels/AppSyncVM.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/PublishedTestProduct.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <nlohmann/json.hpp>
@@ -46,7 +46,7 @@ void CheckAnswer(const std::string& answer)
 Lumira::Testing::PluginTestProduct& Product()
 {
     using namespace Lumira;
-    return Fuzz::PublishedTestProduct([](Testing::PluginTestProduct& product) {
+    return Testing::PublishedTestProduct([](Testing::PluginTestProduct& product) {
         product.Register(PluginIds::AppSync, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
             return new Testing::AppSyncDouble(owner);
         }));

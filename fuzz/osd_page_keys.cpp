@@ -6,12 +6,12 @@
 // object or empty.
 #include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/plugins/testing/OsdDoubles.h"
+#include "Vistrel/plugins/testing/PublishedTestProduct.h"
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/plugins/testing/ZentuServiceDouble.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/viewmodels/OSD_VM.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/PublishedTestProduct.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>
@@ -45,7 +45,7 @@ void CheckAnswer(const std::string& answer)
 Lumira::Testing::PluginTestProduct& Product()
 {
     using namespace Lumira;
-    return Fuzz::PublishedTestProduct([](Testing::PluginTestProduct& product) {
+    return Testing::PublishedTestProduct([](Testing::PluginTestProduct& product) {
         Testing::Plugins plugins;
         plugins.night = false;
         product.Register(PluginIds::Ddc, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {

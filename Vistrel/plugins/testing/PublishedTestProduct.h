@@ -1,4 +1,4 @@
-// One test product for a whole fuzz run, published as the program publishes
+// One test product for a whole run (a fuzz target's), published as the program publishes
 // its own, so that the view models made for each input unregister when they
 // end. `registerPlugins` adds the plug-ins the target's pages reach.
 #pragma once
@@ -8,15 +8,15 @@
 
 #include <memory>
 
-namespace Fuzz {
+namespace Lumira::Testing {
 
 template <class RegisterPlugins>
-Lumira::Testing::PluginTestProduct& PublishedTestProduct(RegisterPlugins registerPlugins)
+PluginTestProduct& PublishedTestProduct(RegisterPlugins registerPlugins)
 {
-    static Lumira::Testing::PluginTestProduct* product = nullptr;
-    [[maybe_unused]] static Lumira::App* app = [&] {
-        auto* made = new Lumira::App([](Lumira::App&) {
-            auto owned = std::make_unique<Lumira::Testing::PluginTestProduct>();
+    static PluginTestProduct* product = nullptr;
+    [[maybe_unused]] static App* app = [&] {
+        auto* made = new App([](App&) {
+            auto owned = std::make_unique<PluginTestProduct>();
             product = owned.get();
             return owned;
         });
@@ -27,4 +27,4 @@ Lumira::Testing::PluginTestProduct& PublishedTestProduct(RegisterPlugins registe
     return *product;
 }
 
-} // namespace Fuzz
+} // namespace Lumira::Testing
