@@ -124,6 +124,8 @@ protected:
     PresenterTest() : app_([](App& a) { return std::make_unique<Product>(&a); })
     {
         app_.Init();
+        // Pages made before the presets plug-in is ready are told when it is (a push of their own).
+        WaitForPluginReady(app_.GetProduct(), PluginIds::AppSync);
         Platform::ResetShellExecutionsForTest();
     }
     ~PresenterTest() override { app_.Exit(); }

@@ -135,11 +135,14 @@ protected:
     // The graphics-card colour plug-in enumerates the displays on its worker
     // and waits on the test clock while it probes them: a test that times the
     // clock lets that end first.
-    static void WaitForColourEnumeration(IProduct* product)
+    static void WaitForColourEnumeration(IProduct* product) { WaitForPluginReady(product, PluginIds::GraphicsColour); }
+
+    // A plug-in that starts on its worker, bounded by real time; nothing when it was never made.
+    static void WaitForPluginReady(IProduct* product, PluginID id)
     {
-        IPlugin* graphics = product != nullptr ? product->FindPlugin(PluginIds::GraphicsColour) : nullptr;
+        IPlugin* plugin = product != nullptr ? product->FindPlugin(id) : nullptr;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (graphics != nullptr && graphics->GetState() != IPlugin::Ready && std::chrono::steady_clock::now() < giveUp) {
+        while (plugin != nullptr && plugin->GetState() != IPlugin::Ready && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::yield();
         }
     }
