@@ -286,6 +286,12 @@ void AppSyncPlugin::CreateAction()
 
 IAppSyncAction* AppSyncPlugin::GetAction() { return action_.load(); }
 
+std::shared_ptr<IAppSyncAction> AppSyncPlugin::HeldAction()
+{
+    std::lock_guard lock(actionMutex_);
+    return ownedAction_;
+}
+
 void AppSyncPlugin::LoadRestoreSetting()
 {
     std::string text;
@@ -366,7 +372,7 @@ void AppSyncPlugin::OnDisplayChanged()
 
 void AppSyncPlugin::OnLanguageChanged()
 {
-    if (IAppSyncAction* action = GetAction()) {
+    if (const auto action = HeldAction()) {
         action->Reset();
     }
 }
@@ -397,7 +403,7 @@ void AppSyncPlugin::ApplyForApplication(const AppID& app)
     if (GetDisplaysForApp(*this, displays_, app, &displays) != 1) {
         return;
     }
-    if (IAppSyncAction* action = GetAction()) {
+    if (const auto action = HeldAction()) {
         static_cast<void>(action->ApplyForApp(displays, app)); // the action announces what it changed
     }
 }
@@ -476,13 +482,13 @@ bool AppSyncPlugin::SetRestoreEnabled(bool on)
 
 std::u16string AppSyncPlugin::GetRestoreAction()
 {
-    IAppSyncAction* action = GetAction();
+    const auto action = HeldAction();
     return IsReady() && action != nullptr ? action->GetDesktopActionText() : std::u16string();
 }
 
 bool AppSyncPlugin::SetRestoreAction(std::int32_t display, const std::u16string& preset)
 {
-    IAppSyncAction* action = GetAction();
+    const auto action = HeldAction();
     return IsReady() && action != nullptr && action->SetDesktopAction(display, preset);
 }
 
@@ -521,12 +527,7 @@ bool AppSyncPlugin::AddApplicationByPath(const std::u16string& text)
         }
         AppSync::SetFieldText(record.displayName, name);
     }
-    const auto config = AppSyncConfig::Instance();
-    if (config && config->AddRecords(&record, 1) != 0) {
-        return true;
-    }
-    SaveAsync();
-    return false;
+    return AddPreparedRecord(record);
 }
 
 bool AppSyncPlugin::AddApplication(const std::u16string& name, const std::u16string& text)
@@ -536,6 +537,12 @@ bool AppSyncPlugin::AddApplication(const std::u16string& name, const std::u16str
     const std::size_t comma = AppID::IsPackagedAppId(text) ? text.find(u',') : std::u16string::npos;
     AppSync::SetFieldText(record.path, std::u16string_view(text).substr(0, comma));
     AppSync::SetFieldText(record.displayName, name);
+    return AddPreparedRecord(record);
+}
+
+// A record not yet configured is added; one that is (or no configuration) asks for a save.
+bool AppSyncPlugin::AddPreparedRecord(AppSync::_SETTING& record)
+{
     const auto config = AppSyncConfig::Instance();
     if (config && config->AddRecords(&record, 1) != 0) {
         return true;
@@ -668,7 +675,7 @@ bool AppSyncPlugin::SetAction(std::int32_t id, const std::u16string& preset, boo
             return true;
         }
         std::u16string name = preset;
-        if (IAppSyncAction* action = GetAction()) {
+        if (const auto action = HeldAction()) {
             action->ToPresetName(name);
         }
         if (name != AppSync::FieldText(record.preset)) {
@@ -686,13 +693,13 @@ bool AppSyncPlugin::SetAction(std::int32_t id, const std::u16string& preset, boo
 
 bool AppSyncPlugin::GetPresets(std::int32_t display, std::vector<std::u16string>& presets)
 {
-    IAppSyncAction* action = GetAction();
+    const auto action = HeldAction();
     return action != nullptr && action->GetPresets(display, presets);
 }
 
 bool AppSyncPlugin::GetPresetNames(std::int32_t display, std::vector<std::u16string>& names)
 {
-    IAppSyncAction* action = GetAction();
+    const auto action = HeldAction();
     return action != nullptr && action->GetPresetTexts(display, names);
 }
 
@@ -728,6 +735,7 @@ bool AppSyncPlugin::GetSettings(AppSync::_SETTING* settings, std::int32_t& count
         count = 0;
         return false;
     }
+    const auto held = HeldAction(); // GetLocalizedSettings asks GetAction
     config->GetLocalizedSettings(settings, this, count);
     return true;
 }

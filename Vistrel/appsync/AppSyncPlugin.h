@@ -184,8 +184,12 @@ private:
     IDisplay* displays_ = nullptr;
     std::recursive_mutex workerMutex_;
     std::unique_ptr<LumiraThread> worker_;
+    // The plug-in's own calls hold the action for their length, so a stop on another thread
+    // never deletes it under them.
+    std::shared_ptr<IAppSyncAction> HeldAction();
+    bool AddPreparedRecord(AppSync::_SETTING& record);
     std::mutex actionMutex_;
-    std::unique_ptr<IAppSyncAction> ownedAction_;
+    std::shared_ptr<IAppSyncAction> ownedAction_;
     std::atomic<IAppSyncAction*> action_{nullptr};
     std::shared_ptr<Link> link_ = std::make_shared<Link>();
     std::mutex timerMutex_;
