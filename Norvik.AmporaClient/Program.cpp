@@ -3,7 +3,8 @@
 // prints as "ampora: pages at <address>". It serves its app service for the
 // desktop component, launches itself as the system would on a cold start
 // (the system splash first), and runs until the application exits, asks to
-// exit, or SIGINT or SIGTERM arrives.
+// exit, or SIGINT or SIGTERM arrives. Between the things that happen to it
+// (posted work, due timers, the pages' events, a stop) it sleeps.
 //   AMPORA_THEME     light | dark: the application's requested theme
 //                    (else the system's)
 //   AMPORA_CONTRAST  a high-contrast scheme's name ("High Contrast White",
@@ -25,10 +26,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,8 +39,6 @@ using namespace Platform::Xaml;
 
 // The system's splash image size, centred in the window.
 constexpr double kSplashWidth = 620, kSplashHeight = 300;
-// How long the loop waits for a signal between turns of the UI thread.
-constexpr long kTurnNanoseconds = 10'000'000;
 
 std::string Variable(const char* name)
 {
@@ -59,6 +59,8 @@ int main()
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    // SIGUSR1 only ends the signal thread after a run that ended on its own.
+    sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     const std::string theme = Variable("AMPORA_THEME");
@@ -85,7 +87,10 @@ int main()
         Application::Current()->RequestedTheme(theme == "dark" ? ApplicationTheme::Dark : ApplicationTheme::Light);
 
     std::atomic<bool> exitRequested = false;
-    const auto exiting = Platform::CoreApplication::AddExiting([&exitRequested] { exitRequested = true; });
+    const auto exiting = Platform::CoreApplication::AddExiting([&exitRequested, ui] {
+        exitRequested = true;
+        ui->Wake();
+    });
 
     const auto entry = std::make_shared<Norvik::AmporaClient::AppServiceEntry>();
     Platform::Background::InProcessAppServiceHost service(entry);
@@ -120,13 +125,26 @@ int main()
     }
     splash->Dismiss();
 
-    const timespec turn{0, kTurnNanoseconds};
-    while (!exitRequested && ApplicationEndState() == ApplicationEnd::Running) {
-        ui->RunPending();
-        view.Refresh();
-        if (sigtimedwait(&stopSignals, nullptr, &turn) > 0)
-            break;
-    }
+    // A stop signal wakes the UI thread's loop from its own thread.
+    std::mutex stopMutex;
+    std::atomic<bool> stopSignalled = false;
+    std::thread signals([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        std::lock_guard lock(stopMutex);
+        if (received == SIGUSR1)
+            return;
+        stopSignalled = true;
+        ui->Wake();
+    });
+
+    ui->RunUntil([&] { return stopSignalled || exitRequested || ApplicationEndState() != ApplicationEnd::Running; });
     host.Stop();
+    {
+        std::lock_guard lock(stopMutex);
+        if (!stopSignalled)
+            pthread_kill(signals.native_handle(), SIGUSR1);
+    }
+    signals.join();
     return ApplicationEndState() == ApplicationEnd::Crashed ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -27,6 +28,8 @@ struct Dispatcher::Queue {
     std::uint64_t round = 0;
     // Moves on every arm and disarm, so a waiting loop looks at the timers again.
     std::uint64_t timerGeneration = 0;
+    // Set by Wake, taken by the sleep it ends.
+    bool woken = false;
     std::function<bool(std::exception_ptr)> onError;
 
     std::optional<std::uint64_t> NextDue()
@@ -37,6 +40,29 @@ struct Dispatcher::Queue {
             if (auto slot = weak.lock(); slot && slot->armed && (!next || slot->dueTick < *next))
                 next = slot->dueTick;
         return next;
+    }
+
+    // With `lock` held on `mutex`: sleeps until work waits, the queue stops,
+    // Wake is called or a timer is due on the clock, and for nothing else.
+    void Sleep(std::unique_lock<std::mutex>& lock)
+    {
+        for (;;) {
+            if (stopped || !items.empty() || std::exchange(woken, false))
+                return;
+            const std::uint64_t generation = timerGeneration;
+            auto interrupted = [&] { return stopped || !items.empty() || woken || timerGeneration != generation; };
+            const auto next = NextDue();
+            if (!next) {
+                workReady.wait(lock, interrupted);
+                continue;
+            }
+            Clock& clock = GetClock();
+            const std::uint64_t now = clock.TickCount64();
+            if (now >= *next)
+                return;
+            clock.WaitFor(lock, workReady, Milliseconds(*next - now),
+                          [&] { return interrupted() || GetClock().TickCount64() >= *next; });
+        }
     }
 
     // Disarms and hands out the timers due at `now` that were armed before round `limit`, earliest first.
@@ -102,24 +128,11 @@ void Dispatcher::RunLoop(const std::shared_ptr<Queue>& queue)
         if (queue->stopped) {
             return;
         }
-        const std::uint64_t generation = queue->timerGeneration;
-        const auto next = queue->NextDue();
-        if (!next) {
-            queue->workReady.wait(lock, [&] {
-                return queue->stopped || !queue->items.empty() || queue->timerGeneration != generation;
-            });
+        auto due = queue->TakeDue(GetClock().TickCount64(), UINT64_MAX);
+        if (due.empty()) {
+            queue->Sleep(lock);
             continue;
         }
-        Clock& clock = GetClock();
-        const std::uint64_t now = clock.TickCount64();
-        if (now < *next) {
-            clock.WaitFor(lock, queue->workReady, Milliseconds(*next - now), [&] {
-                return queue->stopped || !queue->items.empty() || queue->timerGeneration != generation ||
-                       GetClock().TickCount64() >= *next;
-            });
-            continue;
-        }
-        auto due = queue->TakeDue(now, UINT64_MAX);
         lock.unlock();
         for (auto& work : due) {
             RunItem(*queue, work);
@@ -207,14 +220,44 @@ bool Dispatcher::HasThreadAccess() const
     return queue_->owner == std::this_thread::get_id();
 }
 
-std::size_t Dispatcher::RunPending()
+void Dispatcher::CheckPumping(const char* what) const
 {
     if (!manual_) {
-        throw std::logic_error("RunPending is for a manual dispatcher");
+        throw std::logic_error(std::string(what) + " is for a manual dispatcher");
     }
     if (!HasThreadAccess()) {
-        throw std::logic_error("RunPending must be called on the dispatcher's thread");
+        throw std::logic_error(std::string(what) + " must be called on the dispatcher's thread");
     }
+}
+
+void Dispatcher::RunUntil(const std::function<bool()>& done)
+{
+    CheckPumping("RunUntil");
+    for (;;) {
+        RunPending();
+        if (done && done()) {
+            return;
+        }
+        std::unique_lock lock(queue_->mutex);
+        queue_->Sleep(lock);
+        if (queue_->stopped) {
+            return;
+        }
+    }
+}
+
+void Dispatcher::Wake()
+{
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->woken = true;
+    }
+    queue_->workReady.notify_all();
+}
+
+std::size_t Dispatcher::RunPending()
+{
+    CheckPumping("RunPending");
     std::uint64_t round = 0;
     {
         std::lock_guard lock(queue_->mutex);

@@ -1,7 +1,8 @@
 // Runs work on one UI thread, strictly in the order it was posted.
 // Create() starts a thread of its own; CreateManual() makes a dispatcher whose
 // UI thread is the creating thread, which runs the queued work when it calls
-// RunPending() (single-threaded tests).
+// RunPending() (single-threaded tests) or sits in RunUntil() (a program's
+// main thread).
 //
 // Timers (DispatcherTimer) fall due on the process clock and run on the UI
 // thread once nothing posted waits before them, as a window timer's message
@@ -58,6 +59,18 @@ public:
     // a zero interval cannot spin here). Returns how many items and ticks ran.
     std::size_t RunPending();
 
+    // Manual form only, on its UI thread: the thread's loop. Runs what is
+    // queued and due (as RunPending), then asks `done`; while it says no, the
+    // thread sleeps until work is posted, a timer falls due on the clock, Wake
+    // is called or the dispatcher stops, and runs and asks again. Nothing
+    // else wakes it: an idle UI thread costs nothing. Returns when `done`
+    // says yes or once the dispatcher has stopped (without asking again).
+    void RunUntil(const std::function<bool()>& done);
+
+    // Makes a sleeping RunUntil ask its `done` again: a condition it reads
+    // changed on another thread. Once, if it is not sleeping now. Any thread.
+    void Wake();
+
     // Refuses new work. The threaded form runs what is already queued, then
     // its thread ends and is joined (unless Stop is called on that very
     // thread). The manual form drops what was never pumped.
@@ -79,6 +92,8 @@ private:
 
     Dispatcher(std::shared_ptr<Queue> queue, bool manual);
     static void RunLoop(const std::shared_ptr<Queue>& queue);
+    // Throws std::logic_error unless this is a manual dispatcher on its UI thread.
+    void CheckPumping(const char* what) const;
     static void RunItem(Queue& queue, std::function<void()>& work);
 
     std::shared_ptr<Queue> queue_;

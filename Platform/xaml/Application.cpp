@@ -6,6 +6,7 @@
 #include "Platform/xaml/Markup.h"
 #include "Platform/xaml/UnhandledErrors.h"
 #include "Platform/xaml/Window.h"
+#include "Platform/xaml/WindowState.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -92,11 +93,15 @@ bool ReportUnhandledError(std::exception_ptr error)
     if (args.Handled)
         return true;
     auto& state = State();
-    std::lock_guard lock(state.mutex);
-    if (state.end == ApplicationEnd::Running) {
-        state.end = ApplicationEnd::Crashed;
-        state.crashMessage = args.Message;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.end == ApplicationEnd::Running) {
+            state.end = ApplicationEnd::Crashed;
+            state.crashMessage = args.Message;
+        }
     }
+    // The UI thread's loop ends on it, even when it sleeps and this is another thread.
+    WakeWindowThread();
     return false;
 }
 
@@ -174,9 +179,12 @@ std::optional<PageType> Application::FindPageType(std::string_view fullName) con
 void Application::Exit()
 {
     auto& state = State();
-    std::lock_guard lock(state.mutex);
-    if (state.end == ApplicationEnd::Running)
-        state.end = ApplicationEnd::Exited;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.end == ApplicationEnd::Running)
+            state.end = ApplicationEnd::Exited;
+    }
+    WakeWindowThread();
 }
 
 ApplicationEnd ApplicationEndState()

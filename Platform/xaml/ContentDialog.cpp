@@ -25,10 +25,18 @@ Task<ContentDialogResult> ContentDialog::ShowAsync()
         pending_.emplace();
         shown = pending_->GetTask();
     }
+    NoteTreeChanged();
     // Outside the locks: a Loaded handler may build on the dialog or close it.
     if (auto root = root_)
         root->RaiseLoaded();
     return shown;
+}
+
+void ContentDialog::Root(std::shared_ptr<Element> root)
+{
+    root_ = std::move(root);
+    if (IsOpen())
+        NoteTreeChanged();
 }
 
 void ContentDialog::Hide() { Close(ContentDialogResult::None); }
@@ -55,6 +63,7 @@ void ContentDialog::Close(ContentDialogResult result)
     }
     if (auto root = root_)
         root->MarkUnloaded();
+    NoteTreeChanged();
     // The awaiting host resumes here, outside the locks.
     pending->SetResult(result);
 }

@@ -28,7 +28,7 @@ public:
 
     // The dialog's own element (type ContentDialog); its content goes below it.
     const std::shared_ptr<Element>& Root() const { return root_; }
-    void Root(std::shared_ptr<Element> root) { root_ = std::move(root); }
+    void Root(std::shared_ptr<Element> root);
 
     Task<ContentDialogResult> ShowAsync();
     // Closes the dialog (result None); nothing when it isn't open.

@@ -6,6 +6,7 @@
 #include "Platform/xaml/ObservableObject.h"
 #include "Platform/xaml/Style.h"
 #include "Platform/xaml/UnhandledErrors.h"
+#include "Platform/xaml/WindowState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,8 +173,16 @@ void Element::SetValue(std::string_view property, const BoundValue& value)
 
 void Element::RaiseChanged(std::string_view property)
 {
+    // First: the change is made, whatever a handler below throws.
+    NoteTreeChanged();
     OnPropertyChanged(property);
     PropertyChanged.Raise(*this, std::string(property));
+}
+
+void Element::AppendRun(std::string text)
+{
+    inlines_.push_back(std::move(text));
+    NoteTreeChanged();
 }
 
 PropertyValue Element::CoerceProperty(std::string_view, PropertyValue value) const { return value; }
@@ -400,6 +409,7 @@ void Element::InsertChild(std::size_t index, std::shared_ptr<Element> child)
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     if (!child->dataContext_ && !child->unownedContext_)
         child->DataContextChanged();
+    NoteTreeChanged();
     ChildrenChanged.Raise(*this);
     if (loaded_)
         child->RaiseLoaded();
@@ -415,6 +425,7 @@ std::shared_ptr<Element> Element::RemoveChildAt(std::size_t index)
     child->MarkUnloaded();
     if (!child->dataContext_ && !child->unownedContext_)
         child->DataContextChanged();
+    NoteTreeChanged();
     ChildrenChanged.Raise(*this);
     return child;
 }

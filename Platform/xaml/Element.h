@@ -19,7 +19,8 @@
 // Beyond the bag an element holds object values by name (a list item as
 // "Content", a list's "ItemsSource" and "SelectedItem"), its data context,
 // inherited by the elements below it, and its bindings (Binding.h). Every
-// change of a value raises PropertyChanged with its name.
+// change of a value raises PropertyChanged with its name; every change of a
+// value, the runs or the children raises the window's TreeChanged (Window.h).
 //
 // An error that escapes a handler of something the user did, or of Loaded,
 // goes to the application's UnhandledException; when no application marks
@@ -131,7 +132,7 @@ public:
 
     // Runs of a text block or link.
     const std::vector<std::string>& Inlines() const { return inlines_; }
-    void AppendRun(std::string text) { inlines_.push_back(std::move(text)); }
+    void AppendRun(std::string text);
 
     // The data context bindings of this element and those below it read.
     void DataContext(std::shared_ptr<ObservableObject> context);

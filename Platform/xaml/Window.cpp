@@ -20,6 +20,7 @@ void Window::SetBoundsForTest(Rect bounds)
         std::lock_guard lock(state.mutex);
         state.bounds = bounds;
     }
+    NoteTreeChanged();
     state.sizeChanged.Raise(bounds);
 }
 
@@ -36,10 +37,13 @@ CoreCursorType Window::PointerCursor()
 void Window::PointerCursor(CoreCursorType cursor)
 {
     auto& state = WindowStateOfProcess();
-    std::lock_guard lock(state.mutex);
-    state.cursor = cursor;
-    if (cursor == CoreCursorType::Wait)
-        ++state.waitShows;
+    {
+        std::lock_guard lock(state.mutex);
+        state.cursor = cursor;
+        if (cursor == CoreCursorType::Wait)
+            ++state.waitShows;
+    }
+    NoteTreeChanged();
 }
 
 int Window::WaitCursorShows()
@@ -77,6 +81,7 @@ void Window::Content(std::shared_ptr<Element> content)
     }
     if (old && old != content)
         old->MarkUnloaded();
+    NoteTreeChanged();
     if (content)
         content->RaiseLoaded();
 }
@@ -98,6 +103,11 @@ int Window::Activations()
 EventToken Window::AddSizeChanged(std::function<void(const Rect&)> handler)
 {
     return WindowStateOfProcess().sizeChanged.Add(std::move(handler));
+}
+
+EventToken Window::AddTreeChanged(std::function<void()> handler)
+{
+    return WindowStateOfProcess().treeChanged.Add(std::move(handler));
 }
 
 } // namespace Platform::Xaml

@@ -2,6 +2,12 @@
 // thread's dispatcher, its content and the content dialog open in it (at
 // most one). Setting the content loads its tree (Loaded); a test's new
 // bounds raise SizeChanged.
+//
+// TreeChanged tells whoever shows the window that what it shows may have
+// changed: it is raised after any element's property, runs or children
+// change (a binding's update included), and after the window's content,
+// size or cursor or its open dialog changes, on the thread that changed it,
+// once per change. Elements outside the window raise it too; nothing else does.
 #pragma once
 
 #include "Platform/async/Dispatcher.h"
@@ -41,6 +47,7 @@ public:
     // How often Activate was called.
     static int Activations();
     [[nodiscard]] static EventToken AddSizeChanged(std::function<void(const Rect&)> handler);
+    [[nodiscard]] static EventToken AddTreeChanged(std::function<void()> handler);
 };
 
 } // namespace Platform::Xaml

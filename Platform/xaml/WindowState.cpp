@@ -22,6 +22,7 @@ WindowState& WindowStateOfProcess()
                                             state.activations = 0;
                                         }
                                         state.sizeChanged.Clear();
+                                        state.treeChanged.Clear();
                                         // The pages go outside the lock: their handlers may use the window.
                                         content.reset();
                                         // Dropped work may close dialogs, which take the lock.
@@ -31,6 +32,20 @@ WindowState& WindowStateOfProcess()
                                     true);
     (void)registered;
     return state;
+}
+
+void NoteTreeChanged() { WindowStateOfProcess().treeChanged.Raise(); }
+
+void WakeWindowThread()
+{
+    auto& state = WindowStateOfProcess();
+    std::shared_ptr<Dispatcher> dispatcher;
+    {
+        std::lock_guard lock(state.mutex);
+        dispatcher = state.dispatcher;
+    }
+    if (dispatcher)
+        dispatcher->Wake();
 }
 
 } // namespace Platform::Xaml

@@ -23,8 +23,17 @@ struct WindowState {
     std::shared_ptr<Element> content;
     int activations = 0;
     EventSource<const Rect&> sizeChanged;
+    EventSource<> treeChanged;
 };
 
 WindowState& WindowStateOfProcess();
+
+// Raises the window's TreeChanged: an element, the content, the size, the
+// cursor or the open dialog changed. After the change, from the changing thread.
+void NoteTreeChanged();
+
+// Makes the UI thread's loop, if it sleeps, look again at what ends it (the
+// application's end). Any thread; nothing before the dispatcher is made.
+void WakeWindowThread();
 
 } // namespace Platform::Xaml

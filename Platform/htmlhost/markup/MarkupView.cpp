@@ -6,6 +6,7 @@
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/Window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,9 @@ namespace Platform {
 struct MarkupView::State : std::enable_shared_from_this<State> {
     std::shared_ptr<Dispatcher> ui;
     ContentSource content;
+
+    // Set by the first tree notice after a reading, cleared by the reading it queued.
+    std::atomic<bool> readingQueued = false;
 
     // UI thread only.
     MarkupNodeIds ids;
@@ -81,6 +85,21 @@ struct MarkupView::State : std::enable_shared_from_this<State> {
         RefreshNow();
     }
 
+    void TreeChanged()
+    {
+        if (readingQueued.exchange(true))
+            return;
+        const bool queued = ui->Post([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->readingQueued = false;
+                self->RefreshNow();
+            }
+        });
+        // A stopped UI thread has no tree left to show.
+        if (!queued)
+            readingQueued = false;
+    }
+
     void Refresh()
     {
         if (ui->HasThreadAccess()) {
@@ -144,6 +163,10 @@ bool MarkupView::Start(HtmlHost& host, HtmlHost::CallHandler otherCalls)
         state_->sender = host.EventsSender();
         state_->wholeDue = true;
     }
+    treeChanged_ = Xaml::Window::AddTreeChanged([weak] {
+        if (auto self = weak.lock())
+            self->TreeChanged();
+    });
     Refresh();
     return true;
 }

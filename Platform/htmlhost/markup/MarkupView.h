@@ -8,15 +8,19 @@
 // Thread model: the tree belongs to the UI thread (the dispatcher given).
 // Host threads never touch it: a posted event is queued to the UI thread,
 // which reads the tree, acts as the user and sends what changed. Reading
-// the tree happens only there (Refresh); "markup.snapshot" answers the text
-// of the last reading. The host's handler and the queued work hold the view
+// the tree happens only there; "markup.snapshot" answers the text of the
+// last reading. The host's handler and the queued work hold the view
 // weakly: once the view is gone they do nothing.
+//
+// When to read: once started, the view follows the window's TreeChanged
+// (Window.h). The first notice after a reading queues one reading to the UI
+// thread, behind the work already queued, so the changes of one turn of the
+// UI thread go out as one set; a reading that finds nothing changed sends
+// nothing. An idle tree is never read. Refresh reads at once.
 //
 // A later page is shown by giving the view a content source that returns the
 // window's content (the frame with its page); dialogs are found as the open
-// one. Code that changes the tree outside a posted event (a completion, a
-// timer) is followed by Refresh on the UI thread; the program's loop calls it
-// after each turn.
+// one.
 #pragma once
 
 #include "Platform/async/Dispatcher.h"
@@ -49,8 +53,8 @@ public:
     MarkupView& operator=(const MarkupView&) = delete;
 
     // Adds the page and the pictures to `host`, starts it without a page
-    // folder (other page calls go to `otherCalls`) and sends the first
-    // snapshot from the UI thread. False when the host cannot start.
+    // folder (other page calls go to `otherCalls`), sends the first snapshot
+    // from the UI thread and follows the tree. False when the host cannot start.
     [[nodiscard]] bool Start(HtmlHost& host, HtmlHost::CallHandler otherCalls = {});
 
     // The markup page's calls ("markup.*"): the JSON answer; none for other
@@ -67,6 +71,8 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
+    // Last: ends the notices before the state goes.
+    EventToken treeChanged_;
 };
 
 // The markup page's text (the generic script and its styles inside).

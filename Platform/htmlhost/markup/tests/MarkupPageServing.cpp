@@ -1,7 +1,6 @@
 #include "Platform/htmlhost/markup/tests/MarkupPageServing.h"
 
 #include <atomic>
-#include <chrono>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -19,17 +18,13 @@ bool ServeMarkupPageUntilInput(std::string_view program, const std::shared_ptr<D
     std::cout << host.AddressOf(MarkupView::PageName) << std::endl;
 
     std::atomic<bool> quit = false;
-    std::thread waiter([&quit] {
+    std::thread waiter([&quit, ui] {
         std::string line;
         std::getline(std::cin, line);
         quit = true;
+        ui->Wake();
     });
-    // The manual dispatcher has no wait of its own; a short pause between turns keeps the loop idle.
-    while (!quit) {
-        ui->RunPending();
-        view.Refresh();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ui->RunUntil([&quit] { return quit.load(); });
     waiter.join();
     return true;
 }
