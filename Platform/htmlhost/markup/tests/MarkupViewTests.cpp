@@ -2,6 +2,7 @@
 
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/ContentDialog.h"
+#include "Platform/xaml/ObservableObject.h"
 #include "Platform/xaml/Window.h"
 
 #include <httplib.h>
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <thread>
 
 namespace Platform {
@@ -119,12 +121,101 @@ TEST_F(MarkupViewTest, WhatAHandlerChangedBeforeItFailedGoesOutAllTheSame)
     EXPECT_EQ(LastEvent()["nodes"][0]["props"]["Content"], "Half");
 }
 
+struct BatteryModel : Xaml::ObservableObject {
+    NORVIK_NOTIFYING_PROPERTY(std::string, Status)
+    NORVIK_NOTIFYING_PROPERTY(std::string, Mode)
+};
+
+TEST_F(MarkupViewTest, BoundPropertiesThatChangeGoOutAsOneChangeAfterTheirTurnAndAnIdleTreeSendsNothing)
+{
+    auto model = std::make_shared<BatteryModel>();
+    model->Status("Charging");
+    auto status = std::make_shared<Element>("TextBlock", "status");
+    auto mode = std::make_shared<Element>("TextBlock", "mode");
+    status->SetBinding("Text", Xaml::Binding("Status"));
+    mode->SetBinding("Text", Xaml::Binding("Mode"));
+    page->DataContext(model);
+    page->AddChild(status);
+    page->AddChild(mode);
+    ui->RunPending();
+    ASSERT_EQ(host.Events().size(), 2u);
+    EXPECT_EQ(LastEvent()["nodes"][0]["children"][1]["props"]["Text"], "Charging");
+
+    model->Status("Full");
+    model->Mode("Balanced");
+    EXPECT_EQ(host.Events().size(), 2u); // not in the middle of the turn
+    ui->RunPending();
+    ASSERT_EQ(host.Events().size(), 3u);
+    const json change = LastEvent();
+    EXPECT_EQ(change["markup"], "changes");
+    ASSERT_EQ(change["nodes"].size(), 2u);
+    EXPECT_EQ(change["nodes"][0]["props"]["Text"], "Full");
+    EXPECT_EQ(change["nodes"][1]["props"]["Text"], "Balanced");
+
+    // An idle turn, the view model telling the same value again, an element outside the window.
+    ui->RunPending();
+    model->Status("Full");
+    ui->RunPending();
+    std::make_shared<Element>("TextBlock")->Text("elsewhere");
+    ui->RunPending();
+    EXPECT_EQ(host.Events().size(), 3u);
+}
+
+// One change made on the UI thread, outside any event of the page, and what goes out after the turn.
+struct TreeChangeCase {
+    const char* name;
+    void (*change)(Element& page, Element& done);
+    const char* sent; // the form that goes out, none for nothing
+};
+void PrintTo(const TreeChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkupViewNoticeTest : public MarkupViewTest, public ::testing::WithParamInterface<TreeChangeCase> {};
+
+TEST_P(MarkupViewNoticeTest, EachKindOfChangeGoesOutAfterItsTurnWithNoRefreshAsked)
+{
+    GetParam().change(*page, *done);
+    ui->RunPending();
+    // The host keeps what was sent since the last whole snapshot.
+    const json last = LastEvent();
+    if (!GetParam().sent) {
+        EXPECT_EQ(last["revision"], 1);
+        EXPECT_EQ(host.Events().size(), 1u);
+        return;
+    }
+    EXPECT_EQ(last["revision"], 2);
+    EXPECT_EQ(last["markup"], GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarkupViewNoticeTest,
+    ::testing::Values(
+        TreeChangeCase{"PropertySet", [](Element&, Element& done) { done.Content("Later"); }, "changes"},
+        TreeChangeCase{"PropertyCleared", [](Element&, Element& done) { done.ClearProperty("Content"); }, "changes"},
+        TreeChangeCase{"RunAppended", [](Element&, Element& done) { done.AppendRun("run"); }, "changes"},
+        TreeChangeCase{"ChildAdded",
+                       [](Element& page, Element&) { page.AddChild(std::make_shared<Element>("TextBlock")); },
+                       "changes"},
+        TreeChangeCase{"ChildRemoved", [](Element& page, Element& done) { page.RemoveChild(done); }, "changes"},
+        TreeChangeCase{"Cursor", [](Element&, Element&) { Xaml::Window::PointerCursor(Xaml::CoreCursorType::Wait); },
+                       "changes"},
+        TreeChangeCase{"WindowSize", [](Element&, Element&) { Xaml::Window::SetBoundsForTest({0, 0, 640, 480}); },
+                       "snapshot"},
+        TreeChangeCase{"SameValueAgain", [](Element&, Element& done) { done.Content("Done"); }, nullptr},
+        TreeChangeCase{"ChangedAndBack",
+                       [](Element&, Element& done) {
+                           done.Content("Later");
+                           done.Content("Done");
+                       },
+                       nullptr},
+        TreeChangeCase{"Nothing", [](Element&, Element&) {}, nullptr}),
+    [](const ::testing::TestParamInfo<TreeChangeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MarkupViewTest, ADialogThatOpensGoesOutWholeWithTheContentBehindIt)
 {
     Xaml::ContentDialog dialog;
     dialog.Root()->SetProperty("Title", std::string("Consent"));
     auto shown = dialog.ShowAsync();
-    view->Refresh();
+    ui->RunPending();
     const json snapshot = LastEvent();
     EXPECT_EQ(snapshot["markup"], "snapshot");
     EXPECT_EQ(snapshot["dialog"]["props"]["Title"], "Consent");
@@ -135,6 +226,14 @@ TEST_F(MarkupViewTest, ADialogThatOpensGoesOutWholeWithTheContentBehindIt)
     EXPECT_EQ(Call("markup.key", {"0", "Escape"}), "true");
     ui->RunPending();
     EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(LastEvent()["dialog"], nullptr);
+    // Shown again and closed by the code, outside any event of the page.
+    auto again = dialog.ShowAsync();
+    ui->RunPending();
+    EXPECT_EQ(LastEvent()["dialog"]["props"]["Title"], "Consent");
+    dialog.Hide();
+    ui->RunPending();
+    EXPECT_EQ(LastEvent()["markup"], "snapshot");
     EXPECT_EQ(LastEvent()["dialog"], nullptr);
 }
 
