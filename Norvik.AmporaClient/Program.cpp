@@ -140,6 +140,8 @@ int main()
 
     ui->RunUntil([&] { return stopSignalled || exitRequested || ApplicationEndState() != ApplicationEnd::Running; });
     host.Stop();
+    // The pages go before the process's workers are waited for: work that waits on a page's behalf ends with it.
+    Window::Content(nullptr);
     {
         std::lock_guard lock(stopMutex);
         if (!stopSignalled)
