@@ -6,8 +6,8 @@
 // TreeChanged tells whoever shows the window that what it shows may have
 // changed: it is raised after any element's property, runs or children
 // change (a binding's update included), and after the window's content,
-// size or cursor or its open dialog changes, on the thread that changed it,
-// once per change. Elements outside the window raise it too; nothing else does.
+// size or cursor or its open dialog changes, on the thread that changed it.
+// Elements outside the window raise it too; nothing else does.
 #pragma once
 
 #include "Platform/async/Dispatcher.h"
