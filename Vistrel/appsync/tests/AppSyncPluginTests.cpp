@@ -402,6 +402,32 @@ TEST_F(AppSyncPluginTest, ADeletedApplicationStaysAwayUntilTheFilterIsCleared)
     EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
 }
 
+TEST_F(AppSyncPluginTest, ARemovedWebPlatformApplicationStaysAwayByItsStoredIdentity)
+{
+    // Hosted by "WWAHost.exe" and named "Daily News": its stored path keeps the name's capitals.
+    auto& host = Simulators::AddProcess(desktop_, 96, "C:\\Windows\\System32\\WWAHost.exe");
+    host.modules = {"C:\\Program Files\\WindowsApps\\Vendor.News_3.0_x64__pub\\News.dll"};
+    Add("Windows.UI.Core.CoreWindow", "Daily News", RECT{0, 0, 300, 300}, 96);
+    ASSERT_TRUE(Platform::SetCurrentDesktop(desktop_));
+
+    auto& plugin = Plugin();
+    ASSERT_TRUE(plugin.Refresh());
+    const auto news = SettingNamed(Settings(), "Daily News");
+    ASSERT_TRUE(news.has_value());
+    EXPECT_TRUE(plugin.DeleteApplication(news->id));
+    ASSERT_FALSE(SettingNamed(Settings(), "Daily News"));
+    const auto filtered = plugin.FilteredApplications();
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].path, u"#wwahost.exe#Daily News");
+
+    plugin.Refresh();
+    EXPECT_FALSE(SettingNamed(Settings(), "Daily News"));
+    // The filter file keeps it: after a restart the refresh leaves it out too.
+    Restart();
+    Plugin().Refresh();
+    EXPECT_FALSE(SettingNamed(Settings(), "Daily News"));
+}
+
 TEST_F(AppSyncPluginTest, ForegroundChangesApplyThePresetUnlessHdrIsOn)
 {
     auto& plugin = Plugin();
