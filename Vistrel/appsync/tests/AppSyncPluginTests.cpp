@@ -126,6 +126,14 @@ TEST_F(AppSyncPluginTest, ADeletedApplicationStaysAwayUntilTheFilterIsCleared)
     plugin.ClearFilter();
     EXPECT_EQ(plugin.GetFilterCount(), 0);
     EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
+
+    // The user's choice holds across a restart: listed, and no longer filtered.
+    Restart();
+    auto& again = Plugin();
+    EXPECT_EQ(again.GetFilterCount(), 0);
+    EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
+    again.Refresh();
+    EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
 }
 
 TEST_F(AppSyncPluginTest, ARemovedWebPlatformApplicationStaysAwayByItsStoredIdentity)
