@@ -1,4 +1,5 @@
 #include "Vistrel/appsync/AppSyncDropHandler.h"
+#include "Vistrel/appsync/RecordBytes.h"
 #include "Vistrel/appsync/tests/PresetsPluginFixture.h"
 
 #include "Platform/desktop/ProcessImages.h"
@@ -160,6 +161,56 @@ TEST_F(AppSyncPluginTest, ARemovedWebPlatformApplicationStaysAwayByItsStoredIden
     Restart();
     Plugin().Refresh();
     EXPECT_FALSE(SettingNamed(Settings(), "Daily News"));
+}
+
+TEST_F(AppSyncPluginTest, TheOlderFilesNumbersBecomeTheLiveActionsPresetNames)
+{
+    // A later start without its own files: the defaults road, so the older file is imported.
+    product_->dwords[{"", "appsync_first_run"}] = 1;
+    osd_->supported = {0, 10, 12}; // Default, Web (sRGB), Photos and Videos (DCI-P3)
+    AppSync::_SETTING tuned;
+    AppSync::SetFieldText(tuned.path, u"c:\\apps\\player.exe");
+    AppSync::SetFieldText(tuned.displayName, u"Player");
+    AppSync::SetFieldText(tuned.preset, u"Default");
+    std::string tuning;
+    RecordBytes::AppendU32(tuning, 12);
+    RecordBytes::AppendU32(tuning, RecordBytes::SettingBytes);
+    RecordBytes::AppendU32(tuning, 1);
+    RecordBytes::AppendSetting(tuning, tuned);
+    const std::string folder = Platform::Utf16ToUtf8(AppSyncPlugin::ConfigurationFolder());
+    ASSERT_TRUE(Platform::WriteFileAtomic(*Platform::MapWindowsPath(folder + "apptuning.cfg"), tuning));
+    const auto older = *Platform::MapWindowsPath(Platform::KnownFolderPath(Platform::KnownFolder::CommonAppData) +
+                                                 "\\Lumira\\Colvane\\Appsync\\AppSync.xml");
+    ASSERT_TRUE(Platform::CreateDirectoryChain(older.parent_path()));
+    ASSERT_TRUE(Platform::WriteFileAtomic(older, "<AppSync>"
+                                                 "<app><name>c:\\apps\\player.exe</name><description>Player</description>"
+                                                 "<profile>2</profile></app>"
+                                                 "<app><name>c:\\apps\\browser.exe</name><description>Browser</description>"
+                                                 "<profile>1</profile></app>"
+                                                 "<app><name>c:\\apps\\editor.exe</name><description>Editor</description>"
+                                                 "<profile>3</profile></app>"
+                                                 "<app><name>c:\\apps\\viewer.exe</name><description>Viewer</description>"
+                                                 "<profile>x</profile></app>"
+                                                 "</AppSync>"));
+
+    ASSERT_EQ(Plugin().GetState(), IPlugin::Ready);
+    const auto records = Settings();
+    ASSERT_EQ(records.size(), 4u);
+    for (const auto& [name, preset] : std::vector<std::pair<std::string, std::string>>{
+             {"Player", "Photos and Videos (DCI-P3)"}, // the defaults' record takes the imported preset
+             {"Browser", "Web (sRGB)"},
+             {"Editor", ""}, // beyond the display's three presets
+             {"Viewer", "Default"}}) {
+        const auto record = SettingNamed(records, name);
+        ASSERT_TRUE(record.has_value()) << name;
+        EXPECT_EQ(Text(record->preset), preset) << name;
+    }
+    // Written into the profile's action file, so the next load does not import again.
+    const auto config = AppSyncConfig::Instance();
+    std::lock_guard lock(config->SettingsLock());
+    const auto file = config->ActionStore().FilePath(config->ProfileName());
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(std::filesystem::exists(*file));
 }
 
 TEST_F(AppSyncPluginTest, ForegroundChangesApplyThePresetUnlessHdrIsOn)
