@@ -423,13 +423,16 @@ TEST_F(AppSyncPluginTest, TheSystemApplicationsEndWithVistrelAndDefaultNamesAreS
 
 TEST_F(AppSyncPluginTest, DisplayAndLanguageEventsChangeNothingHere)
 {
-    auto& plugin = Plugin();
+    Plugin();
     const int jobs = product_->jobsRun;
+    const std::string profile = Platform::Utf16ToUtf8(AppSyncConfig::Instance()->ProfileName());
     const DataEventArgs language("pref.language_changed");
-    plugin.OnDataEvent(PluginIds::Preferences, &language);
-    const DataEventArgs display("display.changed");
-    plugin.OnDataEvent(PluginIds::Displays, &display);
+    product_->RaiseData(PluginIds::Preferences, &language);
+    displays_->SetCurrent(0x10002);
+    const DataEventArgs display("ConfigChanged");
+    product_->RaiseData(PluginIds::Displays, &display);
     EXPECT_EQ(product_->jobsRun, jobs);
+    EXPECT_EQ(Platform::Utf16ToUtf8(AppSyncConfig::Instance()->ProfileName()), profile);
 }
 
 } // namespace
