@@ -1,8 +1,8 @@
 // "appsync_filter.xml" is outside input: any bytes give a list or none, and
 // what was read is written so that the file holds each identity's texts as
 // they are and reads again. (Identities rebuild their texts from what they are
-// given and every entry is written as a desktop program, so the list read back
-// may merge entries: it never grows.)
+// given and every entry but a web-platform application is written as a desktop
+// program, so the list read back may merge entries: it never grows.)
 #include "Vistrel/appsync/AppSyncFilterFile.h"
 
 #include "Platform/core/Text.h"
@@ -32,7 +32,8 @@ bool WrittenAsRead(const std::string& written, const std::vector<Lumira::AppID>&
         const Lumira::AppID& identity = identities[at++];
         const std::u16string& description = identity.displayName.empty() ? identity.fileName : identity.displayName;
         if (std::string_view(entry.name()) != "AppID" || Value(entry, "name") != Platform::Utf16ToUtf8(identity.GetKey()) ||
-            Value(entry, "description") != Platform::Utf16ToUtf8(description) || Value(entry, "is_modern_app") != "0") {
+            Value(entry, "description") != Platform::Utf16ToUtf8(description) ||
+            Value(entry, "is_modern_app") != (identity.IsWebHosted() ? "1" : "0")) {
             return false;
         }
     }

@@ -60,7 +60,7 @@ void AppID::Init(const std::u16string& path_, const std::u16string& name, const 
     folder = folder_;
     if (kind_ == 1) {
         if (ContainsText(path_, WwaHost)) {
-            path = u"#wwahost.exe#" + name;
+            path = std::u16string(WebHostPrefix) + name;
             fileName = path;
             return;
         }
@@ -100,6 +100,11 @@ void AppID::Init(const std::u16string& path_, const std::u16string& name, const 
     if (folder.empty()) {
         GetFolderPart(path, folder);
     }
+}
+
+bool AppID::IsWebHosted() const
+{
+    return kind == 1 && !isPackaged && std::u16string_view(path).starts_with(WebHostPrefix);
 }
 
 std::u16string AppID::GetKey() const

@@ -51,6 +51,11 @@ public:
     std::u16string GetKey() const;
     std::u16string GetCompareKey() const;
 
+    // A web-platform application's path: this, then its display name.
+    static constexpr std::u16string_view WebHostPrefix = u"#wwahost.exe#";
+    // Whether this is such an application (a modern one known by its host form).
+    bool IsWebHosted() const;
+
     static bool IsPackagedAppId(std::u16string_view text);
     static void SplitPackagedAppId(std::u16string_view text, std::u16string& name, std::u16string& publisherId);
     static void SplitPackagedAppIdParts(std::u16string_view text, std::u16string& vendor, std::u16string& product,

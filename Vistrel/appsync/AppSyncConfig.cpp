@@ -467,6 +467,17 @@ bool AppSyncConfig::GetSettingById(_SETTING& record, std::int32_t id)
     return false;
 }
 
+bool AppSyncConfig::GetIdentityById(AppID& identity, std::int32_t id)
+{
+    for (const auto& item : settings_.Items()) {
+        if (item.second.id == id) {
+            identity = item.first;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AppSyncConfig::GetSetting(_SETTING* record, const AppID& identity)
 {
     const std::size_t at = FindSetting(identity);

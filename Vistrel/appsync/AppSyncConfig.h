@@ -75,6 +75,9 @@ public:
 
     // The caller holds SettingsLock().
     bool GetSettingById(AppSync::_SETTING& record, std::int32_t id);
+    // The identity stored with the record of that id, as it was added (the
+    // record's path is lower-cased, the identity keeps its texts).
+    bool GetIdentityById(AppID& identity, std::int32_t id);
     bool GetSetting(AppSync::_SETTING* record, const AppID& identity);
     std::size_t FindSetting(const AppID& identity);
 

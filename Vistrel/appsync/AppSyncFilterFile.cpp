@@ -107,8 +107,10 @@ std::string FormatFilter(const std::vector<AppID>& identities)
         AppendValueElement(entry, "name", Platform::Utf16ToUtf8(identity.GetKey()));
         AppendValueElement(entry, "description",
                            Platform::Utf16ToUtf8(identity.displayName.empty() ? identity.fileName : identity.displayName));
-        // Every entry is written as a desktop program, whatever it was read as.
-        AppendValueElement(entry, "is_modern_app", "0");
+        // Desktop programs, whatever they were read as; a web-platform application
+        // as modern, since only so is its host form with the name's capitals
+        // read back and the removal kept across runs.
+        AppendValueElement(entry, "is_modern_app", identity.IsWebHosted() ? "1" : "0");
     }
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);

@@ -638,14 +638,10 @@ void AppSyncPlugin::RemoveApplication(std::int32_t id)
         bool found = false;
         AppID identity;
         {
+            // The stored identity itself: one rebuilt from the lower-cased path
+            // would miss a host form that keeps its name's capitals.
             std::lock_guard lock(config->SettingsLock());
-            AppSync::_SETTING record;
-            if (config->GetSettingById(record, id)) {
-                found = true;
-                identity = config->ResolveAppId(AppID(std::u16string(AppSync::FieldText(record.path)),
-                                                      std::u16string(AppSync::FieldText(record.displayName)), u"",
-                                                      nullptr, 0));
-            }
+            found = config->GetIdentityById(identity, id);
         }
         if (found) {
             config->RemoveSetting(id);

@@ -266,10 +266,16 @@ void AppSyncPlugin_NorvikAIO::RestoreFilteredApplications()
         std::lock_guard lock(filterMutex_);
         std::swap(taken, filter_);
     }
-    // The filter file keeps them: the next start filters them again.
+    bool added = false;
     for (const auto& item : taken.Items()) {
         AppSync::_SETTING record = RecordForRunning(item.first, noPreset);
-        static_cast<void>(config->AddSetting(item.first, record)); // one configured meanwhile keeps its record
+        added = config->AddSetting(item.first, record) || added; // one configured meanwhile keeps its record
+    }
+    // Both files follow at once, so the next start neither filters them again
+    // nor lacks their records.
+    static_cast<void>(SaveFilter()); // not written: the old file filters them once more after a restart
+    if (added) {
+        SaveAsync();
     }
     RaiseDataEvent("setting_changed");
 }

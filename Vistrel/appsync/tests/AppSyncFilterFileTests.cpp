@@ -121,6 +121,7 @@ TEST_F(AppSyncFilterFileTest, WhatIsWrittenReadsBackAsTheSameApplications)
         AppID(u"c:\\apps\\modern.exe", u"Modern", u"", nullptr, 1),
         AppID(u"c:\\windows\\system32\\dllhost.exe", u"Photo - Viewer A", u"", nullptr, 0),
         AppID(u"Vendor.Product_pub123!App", u"Packaged", u"", nullptr, 0),
+        AppID(u"c:\\windows\\system32\\wwahost.exe", u"Daily News", u"c:\\program files\\windowsapps\\news", nullptr, 1),
     };
     ASSERT_TRUE(WriteFilterFile(Path(), identities));
     const auto read = ReadFilterFile(Path());
@@ -132,6 +133,7 @@ TEST_F(AppSyncFilterFileTest, WhatIsWrittenReadsBackAsTheSameApplications)
         EXPECT_TRUE(SameApplication((*read)[at], identities[at])) << at;
     }
     EXPECT_EQ((*read)[1].kind, 0) << "saved back as \"0\"";
+    EXPECT_EQ((*read)[4].kind, 1) << "a web-platform application stays modern";
 }
 
 TEST_F(AppSyncFilterFileTest, AFailingWriteReportsItAndKeepsTheOldFile)

@@ -1,290 +1,17 @@
-#include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
-
-#include "Vistrel/appsync/AppPathText.h"
-#include "Vistrel/appsync/AppSyncAction_NorvikAIO.h"
-#include "Vistrel/appsync/AppSyncConfig.h"
 #include "Vistrel/appsync/AppSyncDropHandler.h"
-#include "Vistrel/core/detection/TestSystemInfo.h"
-#include "Vistrel/core/events/SystemEventId.h"
-#include "Vistrel/core/features/IDisplay_NorvikAIO.h"
-#include "Vistrel/core/product/App.h"
-#include "Vistrel/plugins/testing/DataEventLog.h"
-#include "Vistrel/plugins/testing/MachineDisplays.h"
-#include "Vistrel/plugins/testing/PluginTestProduct.h"
-#include "Vistrel/plugins/testing/ServicePluginDoubles.h"
+#include "Vistrel/appsync/RecordBytes.h"
+#include "Vistrel/appsync/tests/PresetsPluginFixture.h"
 
-#include "Platform/core/Text.h"
-#include "Platform/desktop/CurrentDesktop.h"
 #include "Platform/desktop/ProcessImages.h"
-#include "Platform/desktop/Window.h"
-#include "Platform/desktop/WindowPosition.h"
-#include "Platform/files/FileSystem.h"
 #include "Platform/files/KnownFolders.h"
-#include "Platform/files/WindowsPath.h"
-#include "Platform/machine/CurrentMachine.h"
-#include "Platform/modules/Kernel32Module.h"
-#include "Platform/modules/ModuleLoader.h"
-#include "Platform/testsupport/TempStateRoot.h"
-#include "Simulators/machine/DesktopBuilders.h"
-#include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace Lumira {
 namespace {
 
+using namespace PresetsTests;
 using AppSync::_SETTING;
-
-constexpr DWORD kChrome = 40;
-constexpr DWORD kNotepad = 41;
-constexpr DWORD kVistrel = 42;
-constexpr DWORD kFrameHost = 43;
-constexpr DWORD kExplorer = 44;
-constexpr DWORD kShown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-constexpr std::uint32_t kPanel = 0x10001;
-
-// The machine's displays with the all-in-one plug-in's HDR state.
-class HdrDisplays : public Testing::MachineDisplaysPlugin, public IDisplay_NorvikAIO {
-public:
-    using MachineDisplaysPlugin::MachineDisplaysPlugin;
-    bool IsHdrOn() override { return hdrOn.load(); }
-    std::int32_t GetProductDisplay() override { return 0; }
-    void SetProductDisplay(std::int32_t) override {}
-    std::atomic<bool> hdrOn{false};
-};
-
-// The names of the plug-in's data events while it lives.
-class Events {
-public:
-    explicit Events(IProduct& product) : product_(product)
-    {
-        product_.AddListener(EventType::Data, PluginIds::AppSync, &log_);
-    }
-    ~Events() { product_.RemoveListener(EventType::Data, PluginIds::AppSync, &log_); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& seen : log_.Seen()) {
-            names.push_back(seen.name);
-        }
-        return names;
-    }
-
-private:
-    IProduct& product_;
-    mutable Testing::DataEventLog log_;
-};
-
-// The program's no-preset text, which the stored records carry.
-std::map<UINT, std::string> NoPresetString() { return {{115, "No change"}}; }
-
-std::string Text(const char16_t (&field)[_SETTING::TextUnits])
-{
-    return Platform::Utf16ToUtf8(AppSync::FieldText(field));
-}
-
-// The two-monitor machine of the product line (a supported adapter of
-// monitor type 7) and on its first monitor Chrome, Notepad, Vistrel's own
-// window and an empty frame of the frame host; the product's displays,
-// on-screen-display double and the presets plug-in built as the product does.
-class AppSyncPluginTest : public Platform::Testing::PlatformTest {
-protected:
-    void SetUp() override
-    {
-        TestSystemInfo::ResetForTest();
-        AppSyncConfig::Release();
-        Platform::SetExecutableStrings(NoPresetString());
-        Platform::InstallKernel32Module();
-        Platform::InstallPsapiModule();
-        ASSERT_TRUE(Platform::SetCurrentMachine(Simulators::MakeTwoMonitorMachine()));
-
-        using Simulators::AddProcess;
-        AddProcess(desktop_, kChrome, "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
-        AddProcess(desktop_, kNotepad, "C:\\Windows\\System32\\notepad.exe");
-        AddProcess(desktop_, kVistrel, "C:\\Program Files\\Norvik Vistrel\\Vistrel.exe");
-        AddProcess(desktop_, kFrameHost, "C:\\Windows\\System32\\ApplicationFrameHost.exe");
-        AddProcess(desktop_, kExplorer, "C:\\Windows\\explorer.exe");
-        chrome_ = Add("Chrome_WidgetWin_1", "New Tab - Google Chrome", RECT{100, 100, 900, 700}, kChrome);
-        notepad_ = Add("Notepad", "Notes - Notepad", RECT{200, 100, 900, 700}, kNotepad);
-        Add("VistrelMain", "Vistrel", RECT{300, 100, 900, 700}, kVistrel);
-        frame_ = Add("ApplicationFrameWindow", "Settings", RECT{0, 0, 800, 600}, kFrameHost);
-        folder_ = Add("CabinetWClass", "Documents", RECT{50, 50, 850, 650}, kExplorer);
-        desktopWindow_ = Add("Progman", "Program Manager", RECT{0, 0, 1920, 1080}, kExplorer);
-        ASSERT_TRUE(Platform::SetCurrentDesktop(desktop_));
-
-        product_ = nullptr;
-        app_ = std::make_unique<App>([this](App&) {
-            auto product = std::make_unique<Testing::PluginTestProduct>();
-            product_ = product.get();
-            return product;
-        });
-        app_->Init();
-        ASSERT_NE(product_, nullptr);
-        product_->dataFolder = "C:\\Users\\user\\AppData\\Roaming\\Lumira\\Glintel\\2.0\\NKVL";
-        ASSERT_TRUE(Platform::CreateDirectoryChain(*Platform::MapWindowsPath(product_->dataFolder)));
-        product_->Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
-            displays_ = new HdrDisplays(owner);
-            return displays_;
-        }));
-        product_->Register(PluginIds::Osd, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
-            osd_ = new Testing::OsdDouble(owner);
-            return osd_;
-        }));
-        product_->Register(PluginIds::AppSync, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
-            return new AppSyncPlugin_NorvikAIO(owner);
-        }));
-        product_->GetPlugin(PluginIds::Displays);
-        product_->GetPlugin(PluginIds::Osd);
-        osd_->current = 5;
-    }
-
-    void TearDown() override
-    {
-        app_.reset();
-        AppSyncConfig::Release();
-        TestSystemInfo::ResetForTest();
-    }
-
-    std::uintptr_t Add(std::string className, std::string title, RECT rect, DWORD process)
-    {
-        return Simulators::AddWindow(desktop_, std::move(className), std::move(title), kShown, rect, process).handle;
-    }
-
-    AppSyncPlugin_NorvikAIO& Plugin()
-    {
-        return *dynamic_cast<AppSyncPlugin_NorvikAIO*>(product_->GetPlugin(PluginIds::AppSync));
-    }
-
-    // Ends the plug-in and the process's configuration, as the program's end does.
-    void Restart()
-    {
-        product_->DeletePlugins();
-        AppSyncConfig::Release();
-        displays_ = nullptr;
-        osd_ = nullptr;
-        product_->GetPlugin(PluginIds::Displays);
-        product_->GetPlugin(PluginIds::Osd);
-        osd_->current = 5;
-    }
-
-    // The product's plug-ins again on a computer whose adapter is not the product's; with the test
-    // marker it still counts as supported.
-    void StartOnAnotherComputer(bool testMarker)
-    {
-        product_->DeletePlugins();
-        AppSyncConfig::Release();
-        TestSystemInfo::ResetForTest();
-        Platform::SimulatedMachine machine = Simulators::MakeTwoMonitorMachine();
-        machine.adapters.front().subSysId = 0x12341E2B;
-        machine.adapters.front().pnpDeviceId.clear();
-        ASSERT_TRUE(Platform::SetCurrentMachine(machine));
-        if (testMarker) {
-            std::filesystem::create_directories(Root() / "drive_c" / "ProgramData" / "NorvikVistrel.test");
-        }
-        product_->GetPlugin(PluginIds::Displays);
-        product_->GetPlugin(PluginIds::Osd);
-    }
-
-    std::vector<_SETTING> Settings()
-    {
-        auto& plugin = Plugin();
-        std::vector<_SETTING> records(static_cast<std::size_t>(plugin.GetSettingCount()));
-        auto count = static_cast<std::int32_t>(records.size());
-        EXPECT_TRUE(plugin.CopySettings(records.data(), count));
-        records.resize(static_cast<std::size_t>(count));
-        return records;
-    }
-
-    // A copy: the records are often a temporary.
-    static std::optional<_SETTING> SettingNamed(const std::vector<_SETTING>& records, const std::string& name)
-    {
-        const auto found = std::find_if(records.begin(), records.end(),
-                                        [&](const _SETTING& r) { return Text(r.displayName) == name; });
-        return found == records.end() ? std::nullopt : std::optional<_SETTING>(*found);
-    }
-
-    std::vector<std::string> Names()
-    {
-        std::vector<std::string> names;
-        for (const _SETTING& record : Settings()) {
-            names.push_back(Text(record.displayName));
-        }
-        return names;
-    }
-
-    // A configured application with `preset`, by its program path.
-    std::int32_t Configure(const std::u16string& path, const std::u16string& preset)
-    {
-        auto& plugin = Plugin();
-        static_cast<void>(plugin.AddApplicationByPath(path)); // a default entry may hold it already
-        _SETTING record;
-        {
-            const auto config = AppSyncConfig::Instance();
-            std::lock_guard lock(config->SettingsLock());
-            if (!config->GetSetting(&record, AppID(ToLowerPath(path), u"", u"", nullptr, 0))) {
-                ADD_FAILURE() << "not configured";
-                return 0;
-            }
-        }
-        EXPECT_TRUE(plugin.SetAction(record.id, preset, false));
-        return record.id;
-    }
-
-    std::uint16_t ModeOf(const std::u16string& preset)
-    {
-        auto* action = dynamic_cast<AppSyncAction_NorvikAIO*>(Plugin().GetAction());
-        return action != nullptr ? static_cast<std::uint16_t>(action->ModeIdOf(preset)) : 0;
-    }
-
-    std::vector<Testing::OsdWrite> ModeWrites() const
-    {
-        std::vector<Testing::OsdWrite> writes;
-        for (const auto& write : osd_->written) {
-            if (std::get<1>(write) == 0xDC) {
-                writes.push_back(write);
-            }
-        }
-        return writes;
-    }
-
-    void BringToFront(std::uintptr_t window)
-    {
-        ASSERT_TRUE(Platform::SetForegroundWindow(reinterpret_cast<HWND>(window)));
-        Plugin().OnSystemEvent(SystemEventId::ForegroundChanged, nullptr);
-    }
-
-    std::vector<Testing::RecordedTimer> RecheckTimers() const
-    {
-        std::vector<Testing::RecordedTimer> timers;
-        for (const auto& timer : product_->timers) {
-            if (timer.id == AppSyncPlugin::RecheckTimerId) {
-                timers.push_back(timer);
-            }
-        }
-        return timers;
-    }
-
-    std::string UserString(const char* name) { return product_->strings[{"", name}]; }
-
-    Platform::VirtualDesktop desktop_;
-    std::unique_ptr<App> app_;
-    Testing::PluginTestProduct* product_ = nullptr;
-    HdrDisplays* displays_ = nullptr;
-    Testing::OsdDouble* osd_ = nullptr;
-    std::uintptr_t chrome_ = 0;
-    std::uintptr_t notepad_ = 0;
-    std::uintptr_t frame_ = 0;
-    std::uintptr_t folder_ = 0;
-    std::uintptr_t desktopWindow_ = 0;
-};
 
 TEST_F(AppSyncPluginTest, TheFirstStartIsOffAndWritesTheNineDefaultsOnce)
 {
@@ -400,6 +127,90 @@ TEST_F(AppSyncPluginTest, ADeletedApplicationStaysAwayUntilTheFilterIsCleared)
     plugin.ClearFilter();
     EXPECT_EQ(plugin.GetFilterCount(), 0);
     EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
+
+    // The user's choice holds across a restart: listed, and no longer filtered.
+    Restart();
+    auto& again = Plugin();
+    EXPECT_EQ(again.GetFilterCount(), 0);
+    EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
+    again.Refresh();
+    EXPECT_TRUE(SettingNamed(Settings(), "notepad.exe"));
+}
+
+TEST_F(AppSyncPluginTest, ARemovedWebPlatformApplicationStaysAwayByItsStoredIdentity)
+{
+    // Hosted by "WWAHost.exe" and named "Daily News": its stored path keeps the name's capitals.
+    auto& host = Simulators::AddProcess(desktop_, 96, "C:\\Windows\\System32\\WWAHost.exe");
+    host.modules = {"C:\\Program Files\\WindowsApps\\Vendor.News_3.0_x64__pub\\News.dll"};
+    Add("Windows.UI.Core.CoreWindow", "Daily News", RECT{0, 0, 300, 300}, 96);
+    ASSERT_TRUE(Platform::SetCurrentDesktop(desktop_));
+
+    auto& plugin = Plugin();
+    ASSERT_TRUE(plugin.Refresh());
+    const auto news = SettingNamed(Settings(), "Daily News");
+    ASSERT_TRUE(news.has_value());
+    EXPECT_TRUE(plugin.DeleteApplication(news->id));
+    ASSERT_FALSE(SettingNamed(Settings(), "Daily News"));
+    const auto filtered = plugin.FilteredApplications();
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].path, u"#wwahost.exe#Daily News");
+
+    plugin.Refresh();
+    EXPECT_FALSE(SettingNamed(Settings(), "Daily News"));
+    // The filter file keeps it: after a restart the refresh leaves it out too.
+    Restart();
+    Plugin().Refresh();
+    EXPECT_FALSE(SettingNamed(Settings(), "Daily News"));
+}
+
+TEST_F(AppSyncPluginTest, TheOlderFilesNumbersBecomeTheLiveActionsPresetNames)
+{
+    // A later start without its own files: the defaults road, so the older file is imported.
+    product_->dwords[{"", "appsync_first_run"}] = 1;
+    osd_->supported = {0, 10, 12}; // Default, Web (sRGB), Photos and Videos (DCI-P3)
+    AppSync::_SETTING tuned;
+    AppSync::SetFieldText(tuned.path, u"c:\\apps\\player.exe");
+    AppSync::SetFieldText(tuned.displayName, u"Player");
+    AppSync::SetFieldText(tuned.preset, u"Default");
+    std::string tuning;
+    RecordBytes::AppendU32(tuning, 12);
+    RecordBytes::AppendU32(tuning, RecordBytes::SettingBytes);
+    RecordBytes::AppendU32(tuning, 1);
+    RecordBytes::AppendSetting(tuning, tuned);
+    const std::string folder = Platform::Utf16ToUtf8(AppSyncPlugin::ConfigurationFolder());
+    ASSERT_TRUE(Platform::WriteFileAtomic(*Platform::MapWindowsPath(folder + "apptuning.cfg"), tuning));
+    const auto older = *Platform::MapWindowsPath(Platform::KnownFolderPath(Platform::KnownFolder::CommonAppData) +
+                                                 "\\Lumira\\Colvane\\Appsync\\AppSync.xml");
+    ASSERT_TRUE(Platform::CreateDirectoryChain(older.parent_path()));
+    ASSERT_TRUE(Platform::WriteFileAtomic(older, "<AppSync>"
+                                                 "<app><name>c:\\apps\\player.exe</name><description>Player</description>"
+                                                 "<profile>2</profile></app>"
+                                                 "<app><name>c:\\apps\\browser.exe</name><description>Browser</description>"
+                                                 "<profile>1</profile></app>"
+                                                 "<app><name>c:\\apps\\editor.exe</name><description>Editor</description>"
+                                                 "<profile>3</profile></app>"
+                                                 "<app><name>c:\\apps\\viewer.exe</name><description>Viewer</description>"
+                                                 "<profile>x</profile></app>"
+                                                 "</AppSync>"));
+
+    ASSERT_EQ(Plugin().GetState(), IPlugin::Ready);
+    const auto records = Settings();
+    ASSERT_EQ(records.size(), 4u);
+    for (const auto& [name, preset] : std::vector<std::pair<std::string, std::string>>{
+             {"Player", "Photos and Videos (DCI-P3)"}, // the defaults' record takes the imported preset
+             {"Browser", "Web (sRGB)"},
+             {"Editor", ""}, // beyond the display's three presets
+             {"Viewer", "Default"}}) {
+        const auto record = SettingNamed(records, name);
+        ASSERT_TRUE(record.has_value()) << name;
+        EXPECT_EQ(Text(record->preset), preset) << name;
+    }
+    // Written into the profile's action file, so the next load does not import again.
+    const auto config = AppSyncConfig::Instance();
+    std::lock_guard lock(config->SettingsLock());
+    const auto file = config->ActionStore().FilePath(config->ProfileName());
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(std::filesystem::exists(*file));
 }
 
 TEST_F(AppSyncPluginTest, ForegroundChangesApplyThePresetUnlessHdrIsOn)
@@ -612,13 +423,16 @@ TEST_F(AppSyncPluginTest, TheSystemApplicationsEndWithVistrelAndDefaultNamesAreS
 
 TEST_F(AppSyncPluginTest, DisplayAndLanguageEventsChangeNothingHere)
 {
-    auto& plugin = Plugin();
+    Plugin();
     const int jobs = product_->jobsRun;
+    const std::string profile = Platform::Utf16ToUtf8(AppSyncConfig::Instance()->ProfileName());
     const DataEventArgs language("pref.language_changed");
-    plugin.OnDataEvent(PluginIds::Preferences, &language);
-    const DataEventArgs display("display.changed");
-    plugin.OnDataEvent(PluginIds::Displays, &display);
+    product_->RaiseData(PluginIds::Preferences, &language);
+    displays_->SetCurrent(0x10002);
+    const DataEventArgs display("ConfigChanged");
+    product_->RaiseData(PluginIds::Displays, &display);
     EXPECT_EQ(product_->jobsRun, jobs);
+    EXPECT_EQ(Platform::Utf16ToUtf8(AppSyncConfig::Instance()->ProfileName()), profile);
 }
 
 } // namespace

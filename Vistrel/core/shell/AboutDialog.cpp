@@ -1,7 +1,6 @@
 #include "Vistrel/core/shell/AboutDialog.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
-#include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -11,13 +10,12 @@
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/Links.h"
-#include "Vistrel/ui/PageGestures.h"
 #include "Vistrel/ui/PageHooks.h"
+#include "Vistrel/ui/RunJScript.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Timers.h"
-#include "Platform/desktop/TouchInput.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -140,7 +138,6 @@ void About::InitDialog()
     if (host_ != nullptr) {
         UnhookPageWindow(window_);
         host_->Navigate(StartPage);
-        HookPageWindow(window_);
     }
     AppInfo& info = *AppInfo::Get();
     SetField("prod_name", "Norvik Vistrel");
@@ -173,6 +170,14 @@ void About::InitDialog()
     Resize(DialogWidth, DialogHeight);
     presenter_ = CreatePresenter(this);
     Resize(DialogWidth, DialogHeight);
+    // The page has loaded: whatever the page announces comes after the
+    // navigation, so the zoom and the hook hold from here on.
+    if (host_ != nullptr) {
+        if (HtmlDlgZoomHelper* zoom = presenter_->GetZoomHelper()) {
+            static_cast<void>(zoom->SetDpiZoom(0)); // the DPI percent applied; nothing to check
+        }
+        HookPageWindow(window_);
+    }
     // Without the timer the dialog stays until the user closes it.
     static_cast<void>(Platform::SetTimer(window_, CloseTimer, CloseAfterMs));
 }
@@ -241,16 +246,12 @@ bool About::PreTranslateMessage(MSG& message)
         }
     }
     // The page's accelerators: what the filter swallows never reaches it.
-    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && FilterPageKey(message) == 0) {
+    if (IsKeyMessage(message.message) && FilterPageKey(message) == 0) {
         return true;
     }
     if (message.message == WM_COMMAND && message.wParam == CloseTimer) {
         Platform::KillTimer(window_, CloseTimer);
         End(1);
-        return true;
-    }
-    // Zooming gestures would bypass the zoom helper; a pan still scrolls.
-    if (message.message == WM_GESTURE && SwallowPageGesture(message.lParam)) {
         return true;
     }
     if (message.message == 0x020A && (message.wParam & 0x0008) != 0) {
@@ -271,12 +272,25 @@ void About::End(LONG_PTR result)
         }
     }
     if (host_ != nullptr && host_ != ownHost_.get()) {
+        UnhookPageWindow(window_);
         host_->Navigate("index.html");
     }
 }
 
 LRESULT About::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Posted and sent alike, the presenter sees the message first: a DPI change
+    // reaches its zoom helper.
+    if (presenter_) {
+        MSG msg;
+        msg.hwnd = window_;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        if (presenter_->PreTranslateMessage(msg)) {
+            return 0;
+        }
+    }
     switch (message) {
     case WM_TIMER:
         if (wParam == CloseTimer) {
@@ -345,14 +359,7 @@ std::string About::ForwardPageCall(const std::string& method, const std::vector<
 
 bool About::CallScript(const std::string& function, const std::vector<std::string>& args)
 {
-    if (host_ == nullptr) {
-        return false;
-    }
-    if (!host_->RunScript(function, args)) {
-        DebugPrintW("[RunJScript] Function does not exist: %s\n", function);
-        return false;
-    }
-    return true;
+    return RunJScript(PageDocument{host_, std::nullopt}, function, args);
 }
 
 std::int32_t About::Zoom(std::int32_t percent)

@@ -1,7 +1,8 @@
 // The About dialog: Vistrel's page host. It shows "index_splash.html" of the
-// page folder through the local web host, stays hidden until the page calls
-// "jsShowUI", forwards the page's calls to its presenter on the main thread
-// and ends itself 4.5 s after it opened.
+// page folder through the local web host, zooms it for the monitor once it has
+// loaded (which shows the window) and hooks its page window, hands every window
+// message to its presenter first, forwards the page's calls to the presenter
+// on the main thread and ends itself 4.5 s after it opened.
 #pragma once
 
 #include "Vistrel/ui/IGui.h"

@@ -1,9 +1,10 @@
 #include "Vistrel/core/shell/PageDialog.h"
 
-#include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/shell/PageScriptMethods.h"
 #include "Vistrel/core/shell/Presenter_NorvikAIO.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
+#include "Vistrel/ui/PageHooks.h"
+#include "Vistrel/ui/RunJScript.h"
 #include "Vistrel/ui/viewmodels/DecimalValue.h"
 
 #include "Platform/desktop/MessageQueue.h"
@@ -72,6 +73,10 @@ LRESULT PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (dialog->PreTranslateMessage(msg)) {
             return 0;
         }
+        // The accelerator hook: browser keys never reach the page.
+        if (IsKeyMessage(message) && FilterPageKey(msg) == 0) {
+            return 0;
+        }
     }
     return Platform::DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -134,6 +139,12 @@ PageDialog::PageDialog(Platform::HtmlHost* host, std::uint64_t page, std::string
     window_ = Platform::CreateWindowEx(0, PageClass, name_, WS_POPUP, 0, 0, 500, 350, nullptr, nullptr, nullptr,
                                        this);
     presenter_ = CreatePresenter(this);
+    // The page has loaded once its stream opened, which made this dialog: its
+    // zoom follows the monitor's DPI from now on and its window is hooked.
+    if (HtmlDlgZoomHelper* zoom = presenter_->GetZoomHelper()) {
+        static_cast<void>(zoom->SetDpiZoom(0)); // the DPI percent applied; nothing to check
+    }
+    HookPageWindow(window_);
 }
 
 PageDialog::~PageDialog()
@@ -141,6 +152,7 @@ PageDialog::~PageDialog()
     // The presenter first: its jobs and view models use the window.
     presenter_.reset();
     if (window_ != nullptr) {
+        UnhookPageWindow(window_);
         // Its last messages find no dialog.
         Platform::SetWindowLongPtr(window_, GWLP_USERDATA, 0);
         Platform::DestroyWindow(window_);
@@ -154,14 +166,7 @@ bool PageDialog::PreTranslateMessage(const MSG& message)
 
 bool PageDialog::CallScript(const std::string& function, const std::vector<std::string>& args)
 {
-    if (host_ == nullptr) {
-        return false;
-    }
-    if (!host_->RunScript(page_, function, args)) {
-        DebugPrintW("[RunJScript] Function does not exist: %s\n", function);
-        return false;
-    }
-    return true;
+    return RunJScript(PageDocument{host_, page_}, function, args);
 }
 
 std::int32_t PageDialog::Zoom(std::int32_t percent)

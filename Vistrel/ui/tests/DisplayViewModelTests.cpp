@@ -1,9 +1,13 @@
+#include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/features/IDisplay_NorvikAIO.h"
+#include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 #include "Vistrel/plugins/testing/TopologyMachines.h"
 #include "Vistrel/ui/tests/PageRecorder.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
 #include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
 
+#include "Platform/display/DisplaySettings.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +233,143 @@ TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)
     EXPECT_EQ(out, R"({"name":"display.hdr","supported":0,"value":0})");
     EXPECT_FALSE(model.GetData("dispnames", out));
     EXPECT_FALSE(model.SetData("resolution", "1x1"));
+}
+
+// The all-in-one displays plug-in: HDR and the display the page selected.
+class AllInOneDisplays : public RecordingDisplays, public IDisplay_NorvikAIO {
+public:
+    using RecordingDisplays::RecordingDisplays;
+    bool IsHdrOn() override { return false; }
+    std::int32_t GetProductDisplay() override { return selected; }
+    void SetProductDisplay(std::int32_t display) override { selected = display; }
+    std::int32_t selected = 0;
+};
+
+// A DDC plug-in that becomes ready only when the test says so.
+class LateDdc : public Testing::DdcStub {
+public:
+    using DdcStub::DdcStub;
+    std::int32_t SetReady() override { return GetState(); }
+    void BecomeReady() { ChangeState(Ready); }
+};
+
+// A is the all-in-one panel (an internal connection), B an external monitor.
+class AllInOneDisplayViewModelTest : public Platform::Testing::PlatformTest {
+protected:
+    AllInOneDisplayViewModelTest()
+    {
+        Testing::UseTopologyMachine();
+        TestSystemInfo::ResetForTest();
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([this](IProduct* owner) {
+                              return displays_ = new AllInOneDisplays(owner);
+                          }));
+        product_.Register(PluginIds::Ddc, Testing::MakePluginFactory([this](IProduct* owner) {
+                              return ddc_ = new LateDdc(owner);
+                          }));
+        product_.GetPlugin(PluginIds::Ddc);
+        model_ = std::make_unique<DisplayVM_NorvikAIO>(&page_.presenter, &product_);
+        displays_->Amend(A, [](DisplayInfo& r) { r.monitorName = "Alpha", r.serial = "11", r.outputTechnology = 0x80000000; });
+        displays_->Amend(B, [](DisplayInfo& r) { r.monitorName = "Beta", r.serial = "22"; });
+    }
+    ~AllInOneDisplayViewModelTest() override
+    {
+        model_.reset();
+        TestSystemInfo::ResetForTest();
+    }
+
+    std::string Call(std::string_view command, std::string_view argument = "")
+    {
+        std::string out = "unanswered";
+        EXPECT_TRUE(model_->Call(command, argument, out)) << command;
+        return out;
+    }
+
+    Testing::PluginTestProduct product_;
+    Testing::PageRecorder page_;
+    AllInOneDisplays* displays_ = nullptr;
+    LateDdc* ddc_ = nullptr;
+    std::unique_ptr<DisplayVM_NorvikAIO> model_;
+};
+
+TEST_F(AllInOneDisplayViewModelTest, SetInternalChoosesThePanelOrLeavesItForTheFirstOtherDisplay)
+{
+    const struct {
+        std::uint32_t before;
+        const char* argument;
+        std::uint32_t after;
+    } cases[] = {{B, "1", A}, {A, "1", A}, {A, "0", B}, {B, "0", B}, {A, "", B}};
+    for (const auto& c : cases) {
+        displays_->SetCurrent(c.before);
+        EXPECT_EQ(Call("set_internal", c.argument), "") << c.argument;
+        EXPECT_EQ(displays_->GetCurrentDisplay(), c.after) << c.before << " " << c.argument;
+    }
+}
+
+TEST_F(AllInOneDisplayViewModelTest, ThePanelIsKnownOnlyOnceTheDdcPlugInIsReadyExceptOnTheMakersSystems)
+{
+    displays_->SetCurrent(A);
+    EXPECT_EQ(Call("is_internal"), "0");
+    EXPECT_EQ(Call("is_internal_attached"), "0");
+
+    ddc_->BecomeReady();
+    EXPECT_EQ(Call("is_internal"), "1");
+    EXPECT_EQ(Call("is_internal_attached"), "1");
+    displays_->SetCurrent(B);
+    EXPECT_EQ(Call("is_internal"), "0");
+    EXPECT_EQ(Call("is_internal_attached"), "1");
+    // Without the panel's internal connection no display is the product's.
+    displays_->Amend(A, [](DisplayInfo& r) { r.outputTechnology = -1; });
+    EXPECT_EQ(Call("is_internal_attached"), "0");
+
+    auto machine = *Platform::CurrentMachine();
+    machine.adapters.front().subSysId = 0x22D81E2B; // one of the maker's systems
+    machine.adapters.front().pnpDeviceId.clear();
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    TestSystemInfo::ResetForTest();
+    EXPECT_EQ(Call("is_internal"), "1");
+}
+
+TEST_F(AllInOneDisplayViewModelTest, TheDisplayChosenByNameIsSelectedAgainBySetSelected)
+{
+    ASSERT_TRUE(model_->SetData("dispnames", "2 - Beta(22)"));
+    EXPECT_EQ(displays_->selected, static_cast<std::int32_t>(B));
+    displays_->SetCurrent(A);
+    EXPECT_EQ(Call("set_selected"), "");
+    EXPECT_EQ(displays_->GetCurrentDisplay(), B);
+}
+
+TEST_F(AllInOneDisplayViewModelTest, ConfigurationChangesWaitForTheDdcPlugInWhichAnnouncesThemWhenReady)
+{
+    const DataEventArgs config("ConfigChanged");
+    product_.RaiseData(PluginIds::Displays, &config);
+    EXPECT_TRUE(page_.Calls().empty());
+
+    ddc_->BecomeReady();
+    const std::vector<std::string> announced{
+        R"(update_Data({"name":"evt.disp_config_changed","value":1}))",
+        R"j(update_Data({"name":"display.dispnames","value":"1 - Alpha","values":["1 - Alpha","2 - Beta(22)"]}))j"};
+    EXPECT_EQ(page_.Calls(), announced);
+    page_.Calls().clear();
+    product_.RaiseData(PluginIds::Displays, &config);
+    EXPECT_EQ(page_.Calls().size(), 2u);
+}
+
+TEST_F(AllInOneDisplayViewModelTest, SetPreferredResolutionAnswersWhetherItSwitched)
+{
+    GiveAModes();
+    displays_->SetCurrent(A);
+    EXPECT_EQ(Call("set_pref_res"), "0") << "already at its preferred size";
+    Platform::DEVMODEW smaller;
+    smaller.dmFields = Platform::DM_PELSWIDTH | Platform::DM_PELSHEIGHT;
+    smaller.dmPelsWidth = 1280;
+    smaller.dmPelsHeight = 720;
+    ASSERT_EQ(Platform::ChangeDisplaySettingsExW(u"\\\\.\\DISPLAY1", &smaller, nullptr, 0, nullptr),
+              Platform::DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(Call("set_pref_res"), "1");
+    Platform::DEVMODEW now;
+    ASSERT_TRUE(Platform::EnumDisplaySettingsW(u"\\\\.\\DISPLAY1", Platform::ENUM_CURRENT_SETTINGS, &now));
+    EXPECT_EQ(now.dmPelsWidth, 1920u);
+    EXPECT_EQ(now.dmPelsHeight, 1080u);
 }
 
 } // namespace

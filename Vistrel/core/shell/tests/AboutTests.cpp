@@ -10,11 +10,16 @@
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/ui/JSJob.h"
 #include "Vistrel/ui/Links.h"
+#include "Vistrel/ui/PageHooks.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/core/Environment.h"
 
+#include "Platform/desktop/CurrentDesktop.h"
+#include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/TouchInput.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Platform/files/WindowsPath.h"
 
 #include <httplib.h>
@@ -255,6 +260,67 @@ TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSyst
     }
     About::SetOnOpenedForTest({});
     EXPECT_EQ(handled, (std::vector<LONG_PTR>{1, 1}));
+    app.Exit();
+}
+
+} // namespace
+} // namespace Lumira
+
+// The page window of the dialog: its zoom once the page has loaded and on a DPI change, and its hook.
+namespace Lumira {
+namespace {
+
+class AboutPageWindowTest : public Testing::ShellTest {};
+
+// The zoom percents the dialog asked of its page so far.
+std::vector<std::string> PageCalls(const About& about, const std::string& function)
+{
+    std::vector<std::string> calls;
+    for (const std::string& event : about.Host()->Events()) {
+        const auto json = nlohmann::json::parse(event);
+        if (json.value("call", "") == function) {
+            calls.push_back(json["args"].at(0).get<std::string>());
+        }
+    }
+    return calls;
+}
+
+TEST_F(AboutPageWindowTest, ThePageIsZoomedWhenItLoadsAndAgainOnTheMonitorItMovesTo)
+{
+    // The second monitor, right of the first, at 150 percent.
+    ASSERT_TRUE(Platform::SetCurrentMachine(Simulators::MakeTwoMonitorMachine()));
+    Platform::VirtualDesktop desktop;
+    desktop.monitorDpi.push_back({"\\\\.\\DISPLAY2", 144});
+    ASSERT_TRUE(Platform::SetCurrentDesktop(desktop));
+    Platform::InstallShcoreModule();
+    App app([](App& a) { return std::make_unique<Product>(&a); });
+    app.Init();
+    std::vector<std::string> loaded, moved, told;
+    bool hooked = false;
+    LRESULT touch = 0;
+    About::SetOnOpenedForTest([&](About& about) {
+        const HWND window = about.GetHwnd();
+        loaded = PageCalls(about, "jsZoom");
+        hooked = IsPageWindowHooked(window) &&
+                 Platform::GetWindowLongPtr(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&PageWindowProc);
+        touch = Platform::SendMessage(window, WM_TOUCH, 1, 0);
+        ASSERT_TRUE(Platform::SetWindowPos(window, nullptr, 2200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        static_cast<void>(Platform::SendMessage(window, WM_DPICHANGED, 0, 0));
+        moved = PageCalls(about, "jsZoom");
+        told = PageCalls(about, "dpi_changed");
+        ASSERT_TRUE(Platform::PostMessage(window, WM_SYSCOMMAND, 0xF060, 0));
+    });
+    {
+        About dialog;
+        dialog.DoModal(nullptr);
+    }
+    About::SetOnOpenedForTest({});
+    EXPECT_EQ(loaded, std::vector<std::string>{"100"});
+    EXPECT_TRUE(hooked);
+    EXPECT_EQ(touch, 1);
+    // 150 * 100 / 100 * 100 / 125: the DPI percent over the 125 the pages are drawn for.
+    EXPECT_EQ(moved, (std::vector<std::string>{"100", "120"}));
+    EXPECT_EQ(told, std::vector<std::string>{"150"});
     app.Exit();
 }
 

@@ -5,6 +5,13 @@
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
+#include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/ui/PageHooks.h"
+
+#include "Platform/core/DebugOutput.h"
+#include "Platform/desktop/GestureConfig.h"
+#include "Platform/desktop/TouchInput.h"
+#include "Platform/desktop/Window.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -130,6 +137,83 @@ TEST_F(PageDialogTest, TheDialogsWindowMessagesReachItsPresenterFirst)
     EXPECT_EQ(after.top, before.top + 15);
     static_cast<void>(Platform::SendMessage(window, WM_LBUTTONUP, 0, 0));
     EXPECT_EQ(Platform::GetCapture(), nullptr);
+}
+
+} // namespace
+} // namespace Lumira
+
+// The page window of each dialog: its zoom once the page has loaded, its hook and its page calls.
+namespace Lumira {
+namespace {
+
+bool Sees(Platform::Testing::Tab& tab, const std::string& event)
+{
+    return PumpUntil([&] { return tab.Received().find(event) != std::string::npos; });
+}
+
+TEST_F(PageDialogTest, APageIsZoomedOnceItLoadsSoTheUsersZoomChangesIt)
+{
+    Platform::Testing::Tab page(host_, "monitor.html");
+    ASSERT_TRUE(PumpUntil([] { return PageDialogs::Pages().size() == 1; }));
+    const std::uint64_t id = page.Id();
+    const HWND window = PageDialogs::Find(id)->GetHwnd();
+    // At 100 percent DPI the page keeps the browser's own zoom.
+    EXPECT_TRUE(Sees(page, R"({"args":["100"],"call":"jsZoom"})"));
+    RECT opened{};
+    ASSERT_TRUE(Platform::GetWindowRect(window, &opened));
+
+    // 125 * 150 / 100 * 100 / 125 in integers, and the window at that zoom.
+    EXPECT_EQ(Call(id, R"({"method":"setData","args":["this.zoom","150"]})"), "200 true");
+    EXPECT_TRUE(Sees(page, R"({"args":["149"],"call":"jsZoom"})"));
+    RECT zoomed{};
+    ASSERT_TRUE(Platform::GetWindowRect(window, &zoomed));
+    EXPECT_EQ(zoomed.right - zoomed.left, (opened.right - opened.left) * 149 / 100);
+    EXPECT_EQ(zoomed.bottom - zoomed.top, (opened.bottom - opened.top) * 149 / 100);
+
+    Call(id, R"({"method":"call","args":["this.zoom_in",""]})");
+    EXPECT_TRUE(Sees(page, R"({"args":["180"],"call":"jsZoom"})"));
+}
+
+TEST_F(PageDialogTest, EveryPageDialogIsHookedSoTouchNeverReachesItsPage)
+{
+    Platform::Testing::Tab first(host_, "monitor.html");
+    Platform::Testing::Tab second(host_, "displays.html");
+    ASSERT_TRUE(PumpUntil([] { return PageDialogs::Pages().size() == 2; }));
+    for (const std::uint64_t id : {first.Id(), second.Id()}) {
+        const HWND window = PageDialogs::Find(id)->GetHwnd();
+        EXPECT_TRUE(IsPageWindowHooked(window)) << id;
+        EXPECT_EQ(Platform::GetWindowLongPtr(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&PageWindowProc));
+        EXPECT_EQ(Platform::SendMessage(window, WM_TOUCH, 1, 0), 1) << "swallowed";
+        static_cast<void>(Platform::InjectGestureNotify(window, POINTS{10, 10}));
+        std::vector<GESTURECONFIG> config;
+        ASSERT_TRUE(Platform::GetGestureConfig(window, config)) << id;
+        EXPECT_EQ(config.front().dwWant, GC_ALLGESTURES);
+    }
+    // The rest still reaches the dialog: its presenter takes the DPI notice.
+    const HWND window = PageDialogs::Find(first.Id())->GetHwnd();
+    EXPECT_EQ(Platform::SendMessage(window, WM_DPICHANGED, 0, 0), 0);
+    EXPECT_TRUE(Sees(first, R"({"args":["100"],"call":"dpi_changed"})"));
+}
+
+TEST_F(PageDialogTest, APageCallThatCannotBeMadeIsTracedWithWhy)
+{
+    Platform::Testing::Tab page(host_, "monitor.html");
+    ASSERT_TRUE(PumpUntil([] { return PageDialogs::Pages().size() == 1; }));
+    const std::uint64_t id = page.Id();
+    EXPECT_EQ(Call(id, R"({"method":"announce","args":["jsZoom"]})"), "200 null");
+    PageDialog gone(&host_, id + 100, "gone.html");
+    PageDialog none(nullptr, 1, "none.html");
+
+    SetDebugLogLevel(DebugLogLevel);
+    Platform::DebugCapture capture;
+    EXPECT_TRUE(PageDialogs::Find(id)->CallScript("jsZoom", {"120"}));
+    EXPECT_FALSE(PageDialogs::Find(id)->CallScript("update_Data", {"{}"}));
+    EXPECT_FALSE(gone.CallScript("update_Data", {"{}"}));
+    EXPECT_FALSE(none.CallScript("update_Data", {"{}"}));
+    SetDebugLogLevel(0);
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"[RunJScript] Function does not exist: update_Data",
+                                                         "[RunJScript] Failed to execute: update_Data",
+                                                         "[RunJScript] spHtmlDoc is NULL"}));
 }
 
 } // namespace
