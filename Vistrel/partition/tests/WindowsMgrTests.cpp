@@ -1,6 +1,8 @@
 #include "Vistrel/partition/WindowsMgr.h"
 
+#include "Vistrel/partition/DPMenu.h"
 #include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IPartitionManager.h"
@@ -646,6 +648,77 @@ TEST_F(PartitionPluginSnapTest, SnapWindowAtPlacesNotepadThroughTheServiceAndTel
     EXPECT_EQ(service->Calls()[0].operation, "SetWindowPlacement");
     plugin->Stop();
     EXPECT_EQ(CurrentWindowTracker(), nullptr);
+}
+
+// The system shell's own windows, such as its search, are never offered
+// among the windows to find and snap, by either partition plug-in.
+template <class Plugin>
+class ShellWindowTest : public PartitionTests::PartitionDesktopTest {
+protected:
+    static constexpr DWORD ShellProcess = 702;
+
+    ShellWindowTest()
+    {
+        DPSync::SetOwnerThreadsForTest(false);
+        EXPECT_TRUE(Platform::UpdateCurrentDesktop([](Platform::VirtualDesktop& desktop) {
+            Simulators::AddProcess(desktop, ShellProcess,
+                                   "C:\\Windows\\SystemApps\\MicrosoftWindows.Client.CBS_cw5n1h2txyewy\\SearchHost.exe");
+            Simulators::AddWindow(desktop, "Windows.UI.Core.CoreWindow", "Search", WS_POPUP | WS_VISIBLE,
+                                  RECT{0, 400, 600, 1040}, ShellProcess);
+        }));
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) {
+                              return new Testing::MachineDisplaysPlugin(owner);
+                          }));
+        product_.Register(PluginIds::DisplayService,
+                          Testing::MakePluginFactory([](IProduct* owner) { return new ServicePlugin(owner); }));
+        product_.Register(PluginIds::Partition,
+                          Testing::MakePluginFactory([](IProduct* owner) { return new Plugin(owner); }));
+    }
+    ~ShellWindowTest() override
+    {
+        product_.DeletePlugins();
+        DPSync::Destroy();
+        DPSync::SetOwner(false);
+    }
+
+    // The titles under "Find Windows" of the tray's partition section.
+    std::vector<std::string> FoundWindows()
+    {
+        HMENU menu = Platform::CreatePopupMenu();
+        EXPECT_EQ(DPMenu().AppendPartitionSection(menu, DPMenu::WithWindowList), menu);
+        std::vector<std::string> titles;
+        for (const Platform::MenuItem& item : Platform::MenuItems(menu)) {
+            for (const Platform::MenuItem& window : item.subItems) {
+                titles.push_back(window.text);
+            }
+        }
+        Platform::DestroyMenu(menu);
+        return titles;
+    }
+
+    Testing::PluginTestProduct product_;
+};
+
+using PartitionPlugins = ::testing::Types<DesktopPartitonPlugin, DPPlugin_Vistrel>;
+TYPED_TEST_SUITE(ShellWindowTest, PartitionPlugins);
+
+TYPED_TEST(ShellWindowTest, TheShellsSearchIsNeverAmongTheWindowsToFind)
+{
+    auto* plugin = dynamic_cast<TypeParam*>(this->product_.GetPlugin(PluginIds::Partition));
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    const HWND search = Platform::FindWindow("Windows.UI.Core.CoreWindow", "Search");
+    ASSERT_NE(search, nullptr);
+
+    const std::vector<std::string> found = this->FoundWindows();
+    EXPECT_NE(std::find(found.begin(), found.end(), "Untitled - Notepad"), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), "Search"), found.end());
+    EXPECT_FALSE(plugin->IsSnappableWindow(search));
+
+    // A window whose process cannot be opened is not known to be the shell's: it is listed.
+    Platform::SetProcessFaultForTest(TestFixture::ShellProcess, Platform::ProcessFault::Open, true);
+    const std::vector<std::string> unopened = this->FoundWindows();
+    EXPECT_NE(std::find(unopened.begin(), unopened.end(), "Search"), unopened.end());
 }
 
 } // namespace
