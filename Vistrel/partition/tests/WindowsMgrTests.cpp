@@ -22,6 +22,7 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/machine/CurrentMachine.h"
+#include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
@@ -262,6 +263,33 @@ TEST_F(WindowsMgrTest, AWindowMovedToAScreenOfAnotherDpiTakesTheRawCellFirstAndI
     EXPECT_EQ(calls[0].flags, SWP_NOZORDER);
     EXPECT_EQ(calls[1].tick - calls[0].tick, WindowsMgr::DpiSettleMs);
     EXPECT_TRUE(IsRecorded(notepad_));
+}
+
+// Without the per-monitor DPI functions a window's device context tells the
+// DPI (the system's, here the primary monitor's 120) for its frame, its
+// minimum size and, lacking the per-window DPI too, the unaware shrink.
+TEST_F(WindowsMgrTest, WithoutThePerMonitorDpiTheWindowsDeviceContextTellsTheDpi)
+{
+    ASSERT_TRUE(Platform::UpdateCurrentDesktop(
+        [](Platform::VirtualDesktop& desktop) { desktop.monitorDpi.push_back({"\\\\.\\DISPLAY1", 120}); }));
+    Platform::SetFunctionAbsentForTest("Shcore.dll", "GetDpiForMonitor", true);
+    const struct {
+        const char* name;
+        bool perWindowDpi;
+        HWND window;
+        std::uint32_t cell;
+        RECT placed;
+    } cases[] = {
+        // The frame at 120 DPI: 8 pixels on each side, none past the work area's bottom.
+        {"aware, into the first screen's second column", true, notepad_, PackCell(0, 1, 2), {953, 0, 1928, 1048}},
+        // The frame at 120 DPI, then shrunk by 96 / 120.
+        {"unaware, into the second screen's first column", false, legacy_, PackCell(0, 2, 1), {1912, 0, 2693, 870}},
+    };
+    for (const auto& c : cases) {
+        Platform::SetFunctionAbsentForTest("User32.dll", "GetDpiForWindow", !c.perWindowDpi);
+        tracker_->SnapToCell(c.window, c.cell, false);
+        EXPECT_EQ(NormalRect(c.window), c.placed) << c.name;
+    }
 }
 
 TEST_F(WindowsMgrTest, AFailedPlacementLeavesNoRecordAndAFailedMoveIsMadeHere)
