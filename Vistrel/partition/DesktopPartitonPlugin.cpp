@@ -179,6 +179,9 @@ void DesktopPartitonPlugin::CreateMainWindow()
             owner->RaiseData(Id, &event);
         }
     };
+    hooks.serviceKeyState = [service = service_](int virtualKey, std::int16_t& state) {
+        return service != nullptr && service->GetAsyncKeyState(virtualKey, state);
+    };
     hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
         // The snap toolbar is made anew with each tracker.
         (void)DPSCToolBar::CreateToolbar(this, storage_);

@@ -18,6 +18,7 @@
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/plugins/testing/WindowServiceDouble.h"
 
+#include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
@@ -676,6 +678,61 @@ TEST_F(PartitionPluginSnapTest, SnapWindowAtPlacesNotepadThroughTheServiceAndTel
     EXPECT_EQ(service->Calls()[0].operation, "SetWindowPlacement");
     plugin->Stop();
     EXPECT_EQ(CurrentWindowTracker(), nullptr);
+}
+
+// A drag start reads the left button locally; where that says nothing, the
+// display service's view decides whether the drag goes on (a snapped window
+// then gets its size from before the snap back) or ends.
+TEST_F(PartitionPluginSnapTest, ADragStartAsksTheServiceForTheButtonOnlyWhenTheLocalStateSaysNothing)
+{
+    auto* service = dynamic_cast<ServicePlugin*>(product_.GetPlugin(PluginIds::DisplayService));
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(product_.GetPlugin(PluginIds::Partition));
+    ASSERT_NE(service, nullptr);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    plugin->SetLayoutType(1, 1);
+    constexpr int LeftButton = 0x01;
+    const struct {
+        const char* name;
+        SHORT local;
+        std::int16_t service;
+        bool asked;
+        bool goesOn;
+    } cases[] = {
+        {"a release only the service saw ends it", 0, 0x0001, true, false},
+        {"the service has the button down", 0, static_cast<std::int16_t>(0x8000), true, true},
+        {"the service says nothing either", 0, 0, true, true},
+        {"the local state has it down: the service is not asked", static_cast<SHORT>(0x8000), 0x0001, false, true},
+    };
+    std::size_t snaps = 0;
+    const auto waitForSnaps = [&](std::size_t count) {
+        // The clock moves the drag start's mouse polls on; real time only bounds a broken run.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (LONG step = 0; events_.Snapped().size() < count && std::chrono::steady_clock::now() < giveUp; ++step) {
+            ASSERT_TRUE(Platform::SetCursorPos(1400 + 20 * (step % 2), 10)); // the mouse moves, whenever it was read
+            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(events_.Snapped().size(), count);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin->SnapWindowAt(1, 2, 0, notepad_, 0);
+        waitForSnaps(++snaps);
+        ASSERT_EQ(WindowRect(notepad_), (RECT{954, 0, 1927, 1047}));
+
+        Platform::SetAsyncKeyStateForTest(LeftButton, c.local);
+        service->keyState = c.service;
+        const int asked = service->KeyStateAsks();
+        PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_START, Bits(notepad_), 0, Bits(notepad_)});
+        plugin->SnapWindowAt(1, 1, 0, dialog_, 0); // carried out once the drag start is done
+        waitForSnaps(++snaps);
+
+        EXPECT_EQ(service->KeyStateAsks() - asked, c.asked ? 1 : 0);
+        const RECT now = WindowRect(notepad_);
+        EXPECT_EQ(now.right - now.left, c.goesOn ? 800 : 973);
+        EXPECT_EQ(now.bottom - now.top, c.goesOn ? 600 : 1047);
+    }
 }
 
 // The system shell's own windows, such as its search, are never offered
