@@ -10,6 +10,8 @@
 #include "Vistrel/partition/PartitionCell.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/SendToPanel.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
@@ -678,6 +680,108 @@ TEST_F(PartitionPluginSnapTest, SnapWindowAtPlacesNotepadThroughTheServiceAndTel
     EXPECT_EQ(service->Calls()[0].operation, "SetWindowPlacement");
     plugin->Stop();
     EXPECT_EQ(CurrentWindowTracker(), nullptr);
+}
+
+// A display change on the two-monitor machine, carried out by the plug-in's
+// own message thread with its manager and tracker: the second monitor goes,
+// then comes back at another resolution.
+TEST_F(PartitionPluginSnapTest, AMonitorRemovedAndAddedClosesTheGridsRemapsAndResnapsAndRebuildsThePanel)
+{
+    product_.postToThreads = true; // the overlay windows are made on the plug-in's window thread
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(product_.GetPlugin(PluginIds::Partition));
+    auto* displays = dynamic_cast<Testing::MachineDisplaysPlugin*>(product_.GetPlugin(PluginIds::Displays));
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_NE(displays, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    std::size_t snaps = 0;
+    // Snaps after the messages posted before it: a marker of their end.
+    const auto carriedOut = [&] {
+        plugin->SnapWindowAt(1, 1, 0, orphan_, 0);
+        ++snaps;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (events_.Snapped().size() < snaps && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(events_.Snapped().size(), snaps);
+    };
+    const Platform::MachineMonitor monitorTwo = Platform::CurrentMachine()->adapters.front().outputs.back().monitors.at(0);
+    const auto configurationChanged = [&] {
+        displays->Enumerate();
+        const DataEventArgs changed("ConfigChanged");
+        product_.RaiseData(PluginIds::Displays, &changed);
+    };
+    // The second output's monitor unplugged, or `monitor` plugged in showing `desktop`.
+    const auto changeMonitorTwo = [&](bool plugged, RECT desktop, const Platform::MachineMonitor& monitor) {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& machine) {
+            auto& second = machine.adapters.front().outputs.back();
+            second.attachedToDesktop = plugged;
+            second.desktop = desktop;
+            second.monitors.clear();
+            if (plugged) {
+                second.monitors.push_back(monitor);
+            }
+        }));
+        configurationChanged();
+    };
+    const auto manager = [] { return std::dynamic_pointer_cast<PartitionMgr>(CurrentPartitionManager()); };
+    const auto tracker = [] { return CurrentWindowTracker(); };
+
+    plugin->SetLayoutType(1, 1);
+    plugin->SetLayoutType(2, 1);
+    plugin->SnapWindowAt(1, 2, 0, notepad_, 0);
+    plugin->SnapWindowAt(2, 1, 0, dialog_, 0);
+    snaps += 2;
+    plugin->ShowGrids(0, 0);
+    carriedOut();
+    ASSERT_TRUE(PartitionOverlay::Customising());
+    HWND firstGrid = PartitionOverlay::GridWindowOf(1);
+    ASSERT_TRUE(Platform::IsWindowVisible(firstGrid));
+    auto panel = std::dynamic_pointer_cast<SendToPanel>(tracker()->SendToPanel());
+    ASSERT_NE(panel, nullptr);
+    const SIZE twoScreens = panel->PanelSize();
+    ASSERT_TRUE(tracker()->RestoreRectOf(dialog_));
+    ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    // From here the clock runs on by itself through the change's settling waits
+    // (the overlay windows, which wait for their making on it, exist by now).
+    TestClock().SetAutoAdvance(true);
+
+    // The second monitor goes.
+    changeMonitorTwo(false, RECT{1920, 0, 3840, 1080}, monitorTwo);
+    carriedOut();
+    EXPECT_FALSE(PartitionOverlay::Customising()) << "the grids closed";
+    EXPECT_FALSE(Platform::IsWindowVisible(firstGrid));
+    EXPECT_EQ(manager()->DisplayIndexes(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047})) << "snapped again into its cell";
+    EXPECT_FALSE(tracker()->RestoreRectOf(dialog_)) << "its display is gone";
+    const SIZE oneScreen = panel->PanelSize();
+    EXPECT_NE(oneScreen.cx, twoScreens.cx) << "the panel has one screen left";
+
+    // It comes back at 1280 x 1024: its area is read again and its layout built on it.
+    ASSERT_TRUE(Platform::SetWindowPos(dialog_, nullptr, 2200, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    changeMonitorTwo(true, RECT{1920, 0, 3200, 1024}, monitorTwo);
+    carriedOut();
+    EXPECT_EQ(manager()->DisplayIndexes(), (std::vector<std::uint32_t>{1, 2}));
+    std::vector<RECT> cells;
+    for (const PartitionCell& cell : manager()->CellsOf(2)) {
+        cells.push_back(cell.rect);
+    }
+    EXPECT_EQ(cells, (std::vector<RECT>{{1920, 0, 3200, 1024}, {1920, 0, 2560, 1024}, {2561, 0, 3200, 1024}}));
+    EXPECT_EQ(WindowRect(dialog_).left, 2200) << "forgotten, so not snapped back";
+    EXPECT_NE(panel->PanelSize().cx, oneScreen.cx);
+
+    // Another monitor in its place: the screens' labels follow it, so a window
+    // snapped on it keeps its record through the next change and is put back.
+    changeMonitorTwo(true, RECT{1920, 0, 3200, 1024}, Simulators::MakeMonitor("three", "NVK", 3, "Three"));
+    carriedOut();
+    plugin->SnapWindowAt(2, 1, 0, dialog_, 0);
+    ++snaps;
+    carriedOut();
+    const RECT placed = WindowRect(dialog_);
+    ASSERT_TRUE(Platform::SetWindowPos(dialog_, nullptr, 2000, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    configurationChanged();
+    carriedOut();
+    EXPECT_TRUE(tracker()->RestoreRectOf(dialog_));
+    EXPECT_EQ(WindowRect(dialog_), placed);
 }
 
 // A drag start reads the left button locally; where that says nothing, the
