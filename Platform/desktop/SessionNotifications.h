@@ -15,6 +15,15 @@ inline constexpr DWORD DEVICE_NOTIFY_WINDOW_HANDLE = 0;
 // {02731015-4510-4526-99E6-E5A17EBD1AEA}
 inline constexpr GUID GUID_MONITOR_POWER_ON = {0x02731015, 0x4510, 0x4526, {0x99, 0xE6, 0xE5, 0xA1, 0x7E, 0xBD, 0x1A, 0xEA}};
 
+// WM_POWERBROADCAST's wParam of a power-setting notice; its lParam points at
+// the record below, whose data runs DataLength bytes from Data on.
+inline constexpr WPARAM PBT_POWERSETTINGCHANGE = 0x8013;
+struct POWERBROADCAST_SETTING {
+    GUID PowerSetting;
+    DWORD DataLength = 0;
+    BYTE Data[1] = {};
+};
+
 namespace Platform {
 
 // FALSE for a window that is gone.

@@ -5,6 +5,7 @@
 #include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/VirtualDesktop.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/gdiplus/detail/GdiObjectTable.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -99,13 +100,16 @@ std::optional<DcTools> ToolsOf(HDC dc)
 
 HDC GetDC(HWND window)
 {
-    if (window && !WindowSurface(window)) {
+    // Another application's window paints itself elsewhere: its DC answers
+    // GetDeviceCaps as the screen's does and draws nowhere.
+    const bool foreign = reinterpret_cast<std::uintptr_t>(window) >= kVirtualWindowFirst && IsWindow(window);
+    if (window && !foreign && !WindowSurface(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     Table& table = Objects();
     std::lock_guard lock(table.mutex);
-    return NewDcLocked(table, window ? DcType::Window : DcType::Screen, window);
+    return NewDcLocked(table, window && !foreign ? DcType::Window : DcType::Screen, window);
 }
 
 int ReleaseDC(HWND, HDC dc)

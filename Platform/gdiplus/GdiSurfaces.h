@@ -27,8 +27,9 @@ struct GdiPixels {
 };
 
 // Null `window`: the screen; one of this process's windows: a DC on its
-// surface; null (ERROR_INVALID_WINDOW_HANDLE) for a window that is gone or
-// another application's.
+// surface; another application's window: a DC that answers GetDeviceCaps as
+// the screen's and draws nowhere; null (ERROR_INVALID_WINDOW_HANDLE) for a
+// window that is gone.
 [[nodiscard]] HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 // DeleteDC (Platform/display/GammaRamps.h) deletes it, as it does display DCs.

@@ -357,7 +357,14 @@ void DPMsgDispatcher::DragStart(HWND window)
         idle(); // resized by a border, not moved
         return;
     }
-    const SHORT button = Platform::GetAsyncKeyState(kVkLButton);
+    SHORT button = Platform::GetAsyncKeyState(kVkLButton);
+    if (button == 0 && hooks_.serviceKeyState) {
+        // This process may not see the input (an elevated window in front); the display service's view decides then.
+        std::int16_t answer = 0;
+        if (hooks_.serviceKeyState(kVkLButton, answer)) {
+            button = answer;
+        }
+    }
     if (button != 0 && (static_cast<unsigned short>(button) & 0x8000u) == 0) {
         idle();
         return;

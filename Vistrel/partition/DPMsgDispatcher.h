@@ -34,6 +34,9 @@ public:
         // Builds the window tracker at the start; without it the current
         // tracker is left as it is.
         std::function<std::shared_ptr<IWindowTracker>()> makeTracker;
+        // The display service's view of a key (GetAsyncKeyState's form), asked
+        // when the local state says nothing; false when it could not be asked.
+        std::function<bool(int virtualKey, std::int16_t& state)> serviceKeyState;
     };
 
     struct DragState {

@@ -182,6 +182,7 @@ void DPPlugin_Vistrel::LoadDisplayLayouts()
 
 bool DPPlugin_Vistrel::IsSnappableWindow(HWND window)
 {
+    // The base's classes and shell package; a process that cannot be read goes on to the title.
     if (!DesktopPartitonPlugin::IsSnappableWindow(window)) {
         return false;
     }

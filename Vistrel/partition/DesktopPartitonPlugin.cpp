@@ -11,6 +11,7 @@
 #include "Vistrel/partition/PartitionCell.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionWindow.h"
+#include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
@@ -49,6 +50,10 @@ constexpr std::uint32_t FirstDisplayId = 0x10000;
 // Windows that are never tracked: the desktop, the subsystem's own windows and buttons.
 constexpr std::array<std::string_view, 5> UnsnappableClasses{"Progman", "WorkerW", "DP_MenuBarClass",
                                                             "Lumira_SendTo_Panel_Class", "Button"};
+
+// The system shell's package: its windows (start menu, search, notification
+// centre) are the shell's own, never another application's to snap.
+constexpr std::u16string_view ShellPackage = u"MicrosoftWindows.Client.CBS_cw5n1h2txyewy";
 
 std::uint64_t HandleBits(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
@@ -173,6 +178,9 @@ void DesktopPartitonPlugin::CreateMainWindow()
             const DPSnapEventArgs event(snapped);
             owner->RaiseData(Id, &event);
         }
+    };
+    hooks.serviceKeyState = [service = service_](int virtualKey, std::int16_t& state) {
+        return service != nullptr && service->GetAsyncKeyState(virtualKey, state);
     };
     hooks.makeTracker = [this]() -> std::shared_ptr<IWindowTracker> {
         // The snap toolbar is made anew with each tracker.
@@ -593,10 +601,8 @@ bool DesktopPartitonPlugin::IsSnappableWindow(HWND window)
             return false;
         }
     }
-    // A window whose process cannot be inspected counts as snappable; the
-    // shell's own package is told apart once the desktop layer names a
-    // window's process image.
-    return true;
+    // A window whose process cannot be inspected reads an empty image and counts as snappable.
+    return WindowChecks::GetWindowProcessImage(window).find(ShellPackage) == std::u16string::npos;
 }
 
 } // namespace Lumira

@@ -381,11 +381,12 @@ HWND PartitionMgr::EnsureOverlayWindows()
     }
     const std::weak_ptr<PartitionMgr> self = weak_from_this();
     const HWND owner = DPMainWindow::Get();
-    const Delegate job(std::make_shared<ActionJob>([self, owner](ActionJob&, JobResult&, IWorkToken*) {
+    const std::uint32_t flags = FeatureFlags();
+    const Delegate job(std::make_shared<ActionJob>([self, owner, flags](ActionJob&, JobResult&, IWorkToken*) {
         if (std::shared_ptr<PartitionMgr> manager = self.lock()) {
             SetCurrentPartitionManager(manager);
         }
-        (void)PartitionOverlay::Create(owner, CurrentPartitionManager() != nullptr);
+        (void)PartitionOverlay::Create(owner, CurrentPartitionManager() != nullptr, flags);
         if (const std::shared_ptr<DPSCToolBar> bar = DPSCToolBar::Get(); bar && bar->Window() == nullptr) {
             (void)bar->Create();
         }
@@ -494,10 +495,13 @@ void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
                 continue;
             }
             DPRects fractions;
-            if (!partition_->GetTemplateRects(target, fractions, templateIndex)) {
+            Platform::MONITORINFOEXA info;
+            // The monitor's work area as it is now, which a moved taskbar may have changed since the areas were read.
+            if (!partition_->GetTemplateRects(target, fractions, templateIndex) ||
+                !GetDisplayMonitorInfo(displays_, target, info)) {
                 continue;
             }
-            const RECT& work = area->workArea;
+            const RECT& work = info.rcWork;
             std::vector<RECT> cells;
             FractionsToRects(work.right - work.left, work.bottom - work.top, fractions, cells, work.left, work.top);
             model->SetCells(target, cells);

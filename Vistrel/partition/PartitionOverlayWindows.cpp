@@ -1,5 +1,6 @@
 #include "Vistrel/partition/PartitionOverlayWindows.h"
 
+#include "Vistrel/partition/CustomGridEditor.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMessages.h"
@@ -9,6 +10,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Painting.h"
+#include "Platform/desktop/TouchInput.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/gdiplus/GdiDrawing.h"
 #include "Platform/gdiplus/GdiObjects.h"
@@ -28,6 +30,8 @@ struct State {
     HWND preview = nullptr;
     std::map<HWND, std::uint32_t> grids;
     std::atomic<WNDPROC> editor{nullptr};
+    // The partition plug-in's feature word when the windows were made.
+    std::atomic<std::uint32_t> featureFlags{0};
     std::atomic<bool> previewShown{false};
     std::atomic<bool> customising{false};
     std::atomic<bool> pendingClick{false};
@@ -42,6 +46,7 @@ State& TheState()
                                         s.preview = nullptr;
                                         s.grids.clear();
                                         s.editor = nullptr;
+                                        s.featureFlags = 0;
                                         s.previewShown = false;
                                         s.customising = false;
                                         s.pendingClick = false;
@@ -56,8 +61,25 @@ bool IsDismissal(UINT message)
     return message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
 }
 
+// With raw touch the windows take fine touch input from their creation on,
+// so the grid editor gets WM_TOUCH rather than gestures.
+bool WantsTouch() { return (TheState().featureFlags.load() & CustomGridEditor::RawTouchFlag) != 0; }
+
+void FollowTouchLifetime(HWND window, UINT message)
+{
+    if (message == WM_CREATE && WantsTouch()) {
+        if (!Platform::RegisterTouchWindow(window, TWF_FINETOUCH)) {
+            DebugPrintW("[PartitionOverlay] the window was not registered for touch\n");
+        }
+    } else if (message == WM_DESTROY && WantsTouch()) {
+        (void)Platform::UnregisterTouchWindow(window);
+    }
+}
+
+// The class procedure: the preview window's, and every grid window's until it is sub-classed.
 LRESULT PreviewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    FollowTouchLifetime(window, message);
     if (message == WM_PAINT) {
         // The class brush fills the window.
         PAINTSTRUCT paint;
@@ -95,6 +117,9 @@ void PaintGrid(HWND window)
 
 LRESULT GridProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_DESTROY) {
+        FollowTouchLifetime(window, message);
+    }
     State& s = TheState();
     if (s.customising.load()) {
         if (WNDPROC editor = s.editor.load()) {
@@ -124,7 +149,7 @@ HWND MakeOverlayWindow(HWND owner)
 
 } // namespace
 
-HWND Create(HWND owner, bool withGrids)
+HWND Create(HWND owner, bool withGrids, std::uint32_t featureFlags)
 {
     State& s = TheState();
     {
@@ -132,6 +157,7 @@ HWND Create(HWND owner, bool withGrids)
         if (s.preview != nullptr && Platform::IsWindow(s.preview)) {
             return s.preview;
         }
+        s.featureFlags = featureFlags;
         // Windows of an ended window thread are gone.
         std::erase_if(s.grids, [](const auto& entry) { return !Platform::IsWindow(entry.first); });
     }

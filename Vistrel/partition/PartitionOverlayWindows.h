@@ -25,9 +25,11 @@ inline constexpr std::uint32_t GridWindowCount = 9;
 inline constexpr WPARAM StartEditorCommand = 107;
 
 // Registers the class and makes the preview window, then, with `withGrids`, a
-// grid window per display index owned by `owner`. Runs on the window thread
-// (the windows are its own); the preview window, or null when it cannot be made.
-HWND Create(HWND owner, bool withGrids);
+// grid window per display index owned by `owner`; with the raw-touch bit in
+// the partition plug-in's `featureFlags` each takes fine touch input while it
+// lives. Runs on the window thread (the windows are its own); the preview
+// window, or null when it cannot be made.
+HWND Create(HWND owner, bool withGrids, std::uint32_t featureFlags);
 
 // Repaints a grid window now.
 void Redraw(HWND grid);

@@ -7,6 +7,7 @@
 #include "Platform/desktop/Themes.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowMessages.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/modules/ModuleLoader.h"
 #include "Platform/modules/OsVersion.h"
 #include "Platform/modules/WorkstationInfo.h"
@@ -85,6 +86,18 @@ int MonitorDpi(HMONITOR monitor)
         return 0;
     }
     return static_cast<int>(std::min(x, y));
+}
+
+// The LOGPIXELSX capability of the window's device context; 0 without one.
+int WindowDcDpi(HWND window)
+{
+    HDC dc = Platform::GetDC(window);
+    if (dc == nullptr) {
+        return 0;
+    }
+    const int dpi = Platform::GetDeviceCaps(dc, LOGPIXELSX);
+    (void)Platform::ReleaseDC(window, dc);
+    return dpi;
 }
 
 bool IsWindows10OrLater()
@@ -202,8 +215,8 @@ bool IsAutodeskWindow(HWND window)
 int GetWindowMonitorDpi(HWND window)
 {
     const int dpi = MonitorDpi(Platform::MonitorFromWindow(window, Platform::MONITOR_DEFAULTTONEAREST));
-    // Without the per-monitor answer the system DPI stands in.
-    return dpi > 0 ? dpi : 96;
+    // Without the per-monitor answer the window's device context tells its DPI.
+    return dpi > 0 ? dpi : WindowDcDpi(window);
 }
 
 void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_t featureFlags)
@@ -267,7 +280,6 @@ void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_
 
 void ScaleRectForUnawareProcess(HWND window, RECT& target)
 {
-    int dpi = 0;
     auto forWindow = Lookup<GetDpiForWindowFn>("User32.dll", "GetDpiForWindow");
     const UINT windowDpi = forWindow != nullptr ? forWindow(window) : 0;
     if (windowDpi == 96) {
@@ -276,7 +288,11 @@ void ScaleRectForUnawareProcess(HWND window, RECT& target)
     if (!IsProcessDpiUnaware(window)) {
         return;
     }
-    dpi = MonitorDpi(Platform::MonitorFromRect(&target, Platform::MONITOR_DEFAULTTONEAREST));
+    int dpi = MonitorDpi(Platform::MonitorFromRect(&target, Platform::MONITOR_DEFAULTTONEAREST));
+    // Only a system without the per-window DPI falls back to the window's device context.
+    if (dpi <= 0 && windowDpi == 0) {
+        dpi = WindowDcDpi(window);
+    }
     if (dpi <= 96) {
         return;
     }

@@ -21,7 +21,8 @@ bool IsTaskbarWindow(HWND window);
 // The test every window event passes before the dispatcher follows the window.
 bool IsUntrackableWindow(HWND window);
 bool IsAutodeskWindow(HWND window);
-// The effective DPI of the monitor nearest the window.
+// The effective DPI of the monitor nearest the window; without the
+// per-monitor DPI function, the LOGPIXELSX of the window's device context.
 int GetWindowMonitorDpi(HWND window);
 
 // Track sizes and the work area; `featureFlags` is the partition plug-in's word.

@@ -214,10 +214,16 @@ TEST_F(WindowPaintingTest, GoneAndOtherApplicationsWindowsHaveNoSurface)
     ASSERT_TRUE(DestroyWindow(gone));
     PAINTSTRUCT paint;
     for (const HWND window : {foreign, gone}) {
-        EXPECT_EQ(GetDC(window), nullptr);
         EXPECT_FALSE(CopyWindowSurface(window));
         EXPECT_EQ(BeginPaint(window, &paint), nullptr);
     }
+    EXPECT_EQ(GetDC(gone), nullptr);
+    // Another application's DC tells the screen's resolution and draws on nothing.
+    const HDC dc = GetDC(foreign);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_EQ(SelectedPixels(dc), nullptr);
+    EXPECT_EQ(ReleaseDC(foreign, dc), 1);
     EXPECT_EQ(LiveGdiObjectsForTest(), 1u) << "only the class brush";
 }
 

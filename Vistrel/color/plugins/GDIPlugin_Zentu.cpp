@@ -6,12 +6,6 @@ namespace Lumira {
 
 GDIPlugin_Zentu::GDIPlugin_Zentu(IProduct* owner) : GDI_Plugin(owner) {}
 
-bool GDIPlugin_Zentu::GetName(std::string& name) const
-{
-    name = "GDIPlugin_Zentu";
-    return true;
-}
-
 bool GDIPlugin_Zentu::PostApply(std::uint32_t key, const GdiSettings& settings, bool save)
 {
     return PostJob(std::make_shared<ApplyGDIJob<GDIPlugin_Zentu>>(&GDI_Plugin::ApplySettings, Link(), key, settings, save));

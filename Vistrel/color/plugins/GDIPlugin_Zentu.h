@@ -13,7 +13,6 @@ public:
 
     explicit GDIPlugin_Zentu(IProduct* owner);
 
-    bool GetName(std::string& name) const override;
 
     void Reset(std::uint32_t display) override;
     bool SetVcp(std::uint32_t display, std::int32_t code, std::int32_t value) override;

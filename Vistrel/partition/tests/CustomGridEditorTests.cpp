@@ -297,11 +297,57 @@ TEST_F(CustomGridEditorTest, ATwoFingerTapPicksALineFrom49PixelsAwayThenTheToler
     EXPECT_EQ(Tolerance().y, 2);
 }
 
+TEST_F(CustomGridEditorTest, OnlyWithRawTouchAreTheGridAndPreviewWindowsTouchWindowsWhileTheyLive)
+{
+    for (const bool rawTouch : {false, true}) {
+        SCOPED_TRACE(rawTouch ? "raw touch" : "gestures");
+        plugin_->extraFlags = rawTouch ? CustomGridEditor::RawTouchFlag : 0;
+        Open(0);
+        const auto grids = PartitionOverlay::GridWindows();
+        ASSERT_EQ(grids.size(), PartitionOverlay::GridWindowCount);
+        std::vector<HWND> overlays{PartitionOverlay::PreviewWindow()};
+        for (const auto& [grid, index] : grids) {
+            overlays.push_back(grid);
+        }
+        for (HWND window : overlays) {
+            ULONG flags = 0;
+            EXPECT_EQ(Platform::IsTouchWindow(window, &flags) != FALSE, rawTouch);
+            if (rawTouch) {
+                EXPECT_EQ(flags, TWF_FINETOUCH);
+            }
+        }
+        manager_->CloseGrids(0, false);
+        SyncWindowThread();
+        if (!rawTouch) {
+            // Made again with the next opening, as a new start of partitioning would.
+            ASSERT_TRUE(plugin_->RunOnWindowThread(
+                Delegate(std::make_shared<ActionJob>([overlays](ActionJob&, JobResult&, IWorkToken*) {
+                    for (HWND window : overlays) {
+                        (void)Platform::DestroyWindow(window);
+                    }
+                })),
+                nullptr, ILumiraThread::PostNormal));
+            SyncWindowThread();
+        }
+    }
+    // The grids go with the plug-in's window side and give their touch registration back.
+    const auto grids = PartitionOverlay::GridWindows();
+    Platform::ClearDesktopOperations();
+    plugin_->Stop();
+    std::size_t unregistered = 0;
+    for (const auto& op : Platform::DesktopOperations()) {
+        if (op.operation == "UnregisterTouchWindow" && op.succeeded && grids.count(op.hwnd) != 0) {
+            ++unregistered;
+        }
+    }
+    EXPECT_EQ(unregistered, grids.size());
+}
+
 TEST_F(CustomGridEditorTest, ATrackedTouchWidensTheToleranceAndLyingCountsChangeNothing)
 {
+    plugin_->extraFlags = CustomGridEditor::RawTouchFlag;
     Open(1);
     HWND grid = Grid(1);
-    ASSERT_TRUE(Platform::RegisterTouchWindow(grid, 0));
 
     // A count far past the inputs held reads only those.
     Touch(grid, 7, TOUCHEVENTF_DOWN | TOUCHEVENTF_PRIMARY, WORD{0xFFFF});

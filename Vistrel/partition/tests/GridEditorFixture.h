@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -50,6 +51,15 @@ namespace Lumira::Testing {
 class GridEditorDisplays : public PlugInBase, public MachineDisplays {
 public:
     explicit GridEditorDisplays(IProduct* owner) : PlugInBase(owner, PluginIds::Displays) {}
+};
+
+// The product line's plug-in with feature bits a test may add before the
+// overlay windows are made (at the first opening of the grids).
+class EditorPartition : public DPPlugin_Vistrel {
+public:
+    using DPPlugin_Vistrel::DPPlugin_Vistrel;
+    std::uint32_t GetFeatureFlags() override { return DPPlugin_Vistrel::GetFeatureFlags() | extraFlags.load(); }
+    std::atomic<std::uint32_t> extraFlags{0};
 };
 
 inline constexpr RECT kEditorWork1{0, 0, 1920, 1040};
@@ -71,8 +81,8 @@ protected:
         product_.Register(PluginIds::Displays,
                           MakePluginFactory([](IProduct* owner) { return new GridEditorDisplays(owner); }));
         product_.Register(PluginIds::Partition,
-                          MakePluginFactory([](IProduct* owner) { return new DPPlugin_Vistrel(owner); }));
-        plugin_ = dynamic_cast<DPPlugin_Vistrel*>(product_.GetPlugin(PluginIds::Partition));
+                          MakePluginFactory([](IProduct* owner) { return new EditorPartition(owner); }));
+        plugin_ = dynamic_cast<EditorPartition*>(product_.GetPlugin(PluginIds::Partition));
         displays_ = dynamic_cast<GridEditorDisplays*>(product_.GetPlugin(PluginIds::Displays));
         EXPECT_NE(plugin_, nullptr);
         EXPECT_NE(displays_, nullptr);
@@ -241,7 +251,7 @@ protected:
 
     HWND barrier_ = nullptr;
     PluginTestProduct product_;
-    DPPlugin_Vistrel* plugin_ = nullptr;
+    EditorPartition* plugin_ = nullptr;
     GridEditorDisplays* displays_ = nullptr;
     std::shared_ptr<DPSCToolBar> toolbar_;
     std::shared_ptr<PartitionMgr> manager_;

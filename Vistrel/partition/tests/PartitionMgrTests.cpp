@@ -1,5 +1,6 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
+#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DPMainWindow.h"
 #include "Vistrel/partition/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
@@ -422,6 +423,26 @@ TEST_F(PartitionMgrTest, OpeningTheGridsWhileCustomisingDoesNothing)
     manager_->OpenGrids(2, true);
     EXPECT_TRUE(Platform::IsWindowVisible(second));
     EXPECT_EQ(starts().size(), 2u);
+}
+
+TEST_F(PartitionMgrTest, OpenedGridsStartFromTheMonitorsWorkAreaAsItIsNow)
+{
+    // A taskbar along the top of the second monitor, since the areas were read.
+    ASSERT_TRUE(Platform::UpdateCurrentDesktop([](Platform::VirtualDesktop& desktop) {
+        Simulators::AddWindow(desktop, "Shell_SecondaryTrayWnd", "", WS_POPUP | WS_VISIBLE, RECT{1920, 0, 3840, 40},
+                              PartitionTests::kNotepadId);
+    }));
+    ASSERT_EQ(manager_->DisplayAreaOf(2)->workArea, Work2);
+
+    manager_->OpenGrids(2, true);
+
+    // The second screen's first template: the quadrants, in the work area below the taskbar.
+    const std::shared_ptr<DPCustomGrid> model = manager_->CustomGridModel();
+    ASSERT_NE(model, nullptr);
+    std::vector<RECT> cells;
+    ASSERT_TRUE(model->GetCells(2, cells));
+    EXPECT_EQ(cells, (std::vector<RECT>{{1920, 40, 2880, 560}, {1920, 561, 2880, 1080}, {2881, 40, 3840, 560},
+                                        {2881, 561, 3840, 1080}}));
 }
 
 TEST_F(PartitionMgrTest, WhileCustomisingTheGridsHandTheirMessagesToTheEditor)

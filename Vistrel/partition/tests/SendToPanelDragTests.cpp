@@ -106,7 +106,7 @@ protected:
         RunOnWindowThread([this, hooks] {
             dispatcher_.Start(hooks);
             // Made now, so the message thread never waits for them while the test steps the clock.
-            (void)PartitionOverlay::Create(DPMainWindow::Get(), true);
+            (void)PartitionOverlay::Create(DPMainWindow::Get(), true, plugin_->GetFeatureFlags());
         });
         tracker_ = CurrentWindowTracker();
         EXPECT_NE(tracker_, nullptr);

@@ -1,6 +1,8 @@
 #include "Vistrel/partition/WindowsMgr.h"
 
+#include "Vistrel/partition/DPMenu.h"
 #include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IPartitionManager.h"
@@ -8,6 +10,8 @@
 #include "Vistrel/partition/PartitionCell.h"
 #include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/SendToPanel.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
@@ -16,10 +20,12 @@
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 #include "Vistrel/plugins/testing/WindowServiceDouble.h"
 
+#include "Platform/desktop/KeyState.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/machine/CurrentMachine.h"
+#include "Platform/modules/ModuleLoader.h"
 #include "Platform/shm/MemoryProtection.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
@@ -30,6 +36,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
@@ -260,6 +267,33 @@ TEST_F(WindowsMgrTest, AWindowMovedToAScreenOfAnotherDpiTakesTheRawCellFirstAndI
     EXPECT_EQ(calls[0].flags, SWP_NOZORDER);
     EXPECT_EQ(calls[1].tick - calls[0].tick, WindowsMgr::DpiSettleMs);
     EXPECT_TRUE(IsRecorded(notepad_));
+}
+
+// Without the per-monitor DPI functions a window's device context tells the
+// DPI (the system's, here the primary monitor's 120) for its frame, its
+// minimum size and, lacking the per-window DPI too, the unaware shrink.
+TEST_F(WindowsMgrTest, WithoutThePerMonitorDpiTheWindowsDeviceContextTellsTheDpi)
+{
+    ASSERT_TRUE(Platform::UpdateCurrentDesktop(
+        [](Platform::VirtualDesktop& desktop) { desktop.monitorDpi.push_back({"\\\\.\\DISPLAY1", 120}); }));
+    Platform::SetFunctionAbsentForTest("Shcore.dll", "GetDpiForMonitor", true);
+    const struct {
+        const char* name;
+        bool perWindowDpi;
+        HWND window;
+        std::uint32_t cell;
+        RECT placed;
+    } cases[] = {
+        // The frame at 120 DPI: 8 pixels on each side, none past the work area's bottom.
+        {"aware, into the first screen's second column", true, notepad_, PackCell(0, 1, 2), {953, 0, 1928, 1048}},
+        // The frame at 120 DPI, then shrunk by 96 / 120.
+        {"unaware, into the second screen's first column", false, legacy_, PackCell(0, 2, 1), {1912, 0, 2693, 870}},
+    };
+    for (const auto& c : cases) {
+        Platform::SetFunctionAbsentForTest("User32.dll", "GetDpiForWindow", !c.perWindowDpi);
+        tracker_->SnapToCell(c.window, c.cell, false);
+        EXPECT_EQ(NormalRect(c.window), c.placed) << c.name;
+    }
 }
 
 TEST_F(WindowsMgrTest, AFailedPlacementLeavesNoRecordAndAFailedMoveIsMadeHere)
@@ -646,6 +680,234 @@ TEST_F(PartitionPluginSnapTest, SnapWindowAtPlacesNotepadThroughTheServiceAndTel
     EXPECT_EQ(service->Calls()[0].operation, "SetWindowPlacement");
     plugin->Stop();
     EXPECT_EQ(CurrentWindowTracker(), nullptr);
+}
+
+// A display change on the two-monitor machine, carried out by the plug-in's
+// own message thread with its manager and tracker: the second monitor goes,
+// then comes back at another resolution.
+TEST_F(PartitionPluginSnapTest, AMonitorRemovedAndAddedClosesTheGridsRemapsAndResnapsAndRebuildsThePanel)
+{
+    product_.postToThreads = true; // the overlay windows are made on the plug-in's window thread
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(product_.GetPlugin(PluginIds::Partition));
+    auto* displays = dynamic_cast<Testing::MachineDisplaysPlugin*>(product_.GetPlugin(PluginIds::Displays));
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_NE(displays, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    std::size_t snaps = 0;
+    // Snaps after the messages posted before it: a marker of their end.
+    const auto carriedOut = [&] {
+        plugin->SnapWindowAt(1, 1, 0, orphan_, 0);
+        ++snaps;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (events_.Snapped().size() < snaps && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(events_.Snapped().size(), snaps);
+    };
+    const Platform::MachineMonitor monitorTwo = Platform::CurrentMachine()->adapters.front().outputs.back().monitors.at(0);
+    const auto configurationChanged = [&] {
+        displays->Enumerate();
+        const DataEventArgs changed("ConfigChanged");
+        product_.RaiseData(PluginIds::Displays, &changed);
+    };
+    // The second output's monitor unplugged, or `monitor` plugged in showing `desktop`.
+    const auto changeMonitorTwo = [&](bool plugged, RECT desktop, const Platform::MachineMonitor& monitor) {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& machine) {
+            auto& second = machine.adapters.front().outputs.back();
+            second.attachedToDesktop = plugged;
+            second.desktop = desktop;
+            second.monitors.clear();
+            if (plugged) {
+                second.monitors.push_back(monitor);
+            }
+        }));
+        configurationChanged();
+    };
+    const auto manager = [] { return std::dynamic_pointer_cast<PartitionMgr>(CurrentPartitionManager()); };
+    const auto tracker = [] { return CurrentWindowTracker(); };
+
+    plugin->SetLayoutType(1, 1);
+    plugin->SetLayoutType(2, 1);
+    plugin->SnapWindowAt(1, 2, 0, notepad_, 0);
+    plugin->SnapWindowAt(2, 1, 0, dialog_, 0);
+    snaps += 2;
+    plugin->ShowGrids(0, 0);
+    carriedOut();
+    ASSERT_TRUE(PartitionOverlay::Customising());
+    HWND firstGrid = PartitionOverlay::GridWindowOf(1);
+    ASSERT_TRUE(Platform::IsWindowVisible(firstGrid));
+    auto panel = std::dynamic_pointer_cast<SendToPanel>(tracker()->SendToPanel());
+    ASSERT_NE(panel, nullptr);
+    const SIZE twoScreens = panel->PanelSize();
+    ASSERT_TRUE(tracker()->RestoreRectOf(dialog_));
+    ASSERT_TRUE(Platform::SetWindowPos(notepad_, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    // From here the clock runs on by itself through the change's settling waits
+    // (the overlay windows, which wait for their making on it, exist by now).
+    TestClock().SetAutoAdvance(true);
+
+    // The second monitor goes.
+    changeMonitorTwo(false, RECT{1920, 0, 3840, 1080}, monitorTwo);
+    carriedOut();
+    EXPECT_FALSE(PartitionOverlay::Customising()) << "the grids closed";
+    EXPECT_FALSE(Platform::IsWindowVisible(firstGrid));
+    EXPECT_EQ(manager()->DisplayIndexes(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(NormalRect(notepad_), (RECT{954, 0, 1927, 1047})) << "snapped again into its cell";
+    EXPECT_FALSE(tracker()->RestoreRectOf(dialog_)) << "its display is gone";
+    const SIZE oneScreen = panel->PanelSize();
+    EXPECT_NE(oneScreen.cx, twoScreens.cx) << "the panel has one screen left";
+
+    // It comes back at 1280 x 1024: its area is read again and its layout built on it.
+    ASSERT_TRUE(Platform::SetWindowPos(dialog_, nullptr, 2200, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    changeMonitorTwo(true, RECT{1920, 0, 3200, 1024}, monitorTwo);
+    carriedOut();
+    EXPECT_EQ(manager()->DisplayIndexes(), (std::vector<std::uint32_t>{1, 2}));
+    std::vector<RECT> cells;
+    for (const PartitionCell& cell : manager()->CellsOf(2)) {
+        cells.push_back(cell.rect);
+    }
+    EXPECT_EQ(cells, (std::vector<RECT>{{1920, 0, 3200, 1024}, {1920, 0, 2560, 1024}, {2561, 0, 3200, 1024}}));
+    EXPECT_EQ(WindowRect(dialog_).left, 2200) << "forgotten, so not snapped back";
+    EXPECT_NE(panel->PanelSize().cx, oneScreen.cx);
+
+    // Another monitor in its place: the screens' labels follow it, so a window
+    // snapped on it keeps its record through the next change and is put back.
+    changeMonitorTwo(true, RECT{1920, 0, 3200, 1024}, Simulators::MakeMonitor("three", "NVK", 3, "Three"));
+    carriedOut();
+    plugin->SnapWindowAt(2, 1, 0, dialog_, 0);
+    ++snaps;
+    carriedOut();
+    const RECT placed = WindowRect(dialog_);
+    ASSERT_TRUE(Platform::SetWindowPos(dialog_, nullptr, 2000, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    configurationChanged();
+    carriedOut();
+    EXPECT_TRUE(tracker()->RestoreRectOf(dialog_));
+    EXPECT_EQ(WindowRect(dialog_), placed);
+}
+
+// A drag start reads the left button locally; where that says nothing, the
+// display service's view decides whether the drag goes on (a snapped window
+// then gets its size from before the snap back) or ends.
+TEST_F(PartitionPluginSnapTest, ADragStartAsksTheServiceForTheButtonOnlyWhenTheLocalStateSaysNothing)
+{
+    auto* service = dynamic_cast<ServicePlugin*>(product_.GetPlugin(PluginIds::DisplayService));
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(product_.GetPlugin(PluginIds::Partition));
+    ASSERT_NE(service, nullptr);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    plugin->SetLayoutType(1, 1);
+    constexpr int LeftButton = 0x01;
+    const struct {
+        const char* name;
+        SHORT local;
+        std::int16_t service;
+        bool asked;
+        bool goesOn;
+    } cases[] = {
+        {"a release only the service saw ends it", 0, 0x0001, true, false},
+        {"the service has the button down", 0, static_cast<std::int16_t>(0x8000), true, true},
+        {"the service says nothing either", 0, 0, true, true},
+        {"the local state has it down: the service is not asked", static_cast<SHORT>(0x8000), 0x0001, false, true},
+    };
+    std::size_t snaps = 0;
+    const auto waitForSnaps = [&](std::size_t count) {
+        // The clock moves the drag start's mouse polls on; real time only bounds a broken run.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (LONG step = 0; events_.Snapped().size() < count && std::chrono::steady_clock::now() < giveUp; ++step) {
+            ASSERT_TRUE(Platform::SetCursorPos(1400 + 20 * (step % 2), 10)); // the mouse moves, whenever it was read
+            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(events_.Snapped().size(), count);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin->SnapWindowAt(1, 2, 0, notepad_, 0);
+        waitForSnaps(++snaps);
+        ASSERT_EQ(WindowRect(notepad_), (RECT{954, 0, 1927, 1047}));
+
+        Platform::SetAsyncKeyStateForTest(LeftButton, c.local);
+        service->keyState = c.service;
+        const int asked = service->KeyStateAsks();
+        PartitionMessageQueue::Post({DP_MSG_MOVE_SIZE_START, Bits(notepad_), 0, Bits(notepad_)});
+        plugin->SnapWindowAt(1, 1, 0, dialog_, 0); // carried out once the drag start is done
+        waitForSnaps(++snaps);
+
+        EXPECT_EQ(service->KeyStateAsks() - asked, c.asked ? 1 : 0);
+        const RECT now = WindowRect(notepad_);
+        EXPECT_EQ(now.right - now.left, c.goesOn ? 800 : 973);
+        EXPECT_EQ(now.bottom - now.top, c.goesOn ? 600 : 1047);
+    }
+}
+
+// The system shell's own windows, such as its search, are never offered
+// among the windows to find and snap, by either partition plug-in.
+template <class Plugin>
+class ShellWindowTest : public PartitionTests::PartitionDesktopTest {
+protected:
+    static constexpr DWORD ShellProcess = 702;
+
+    ShellWindowTest()
+    {
+        DPSync::SetOwnerThreadsForTest(false);
+        EXPECT_TRUE(Platform::UpdateCurrentDesktop([](Platform::VirtualDesktop& desktop) {
+            Simulators::AddProcess(desktop, ShellProcess,
+                                   "C:\\Windows\\SystemApps\\MicrosoftWindows.Client.CBS_cw5n1h2txyewy\\SearchHost.exe");
+            Simulators::AddWindow(desktop, "Windows.UI.Core.CoreWindow", "Search", WS_POPUP | WS_VISIBLE,
+                                  RECT{0, 400, 600, 1040}, ShellProcess);
+        }));
+        product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) {
+                              return new Testing::MachineDisplaysPlugin(owner);
+                          }));
+        product_.Register(PluginIds::DisplayService,
+                          Testing::MakePluginFactory([](IProduct* owner) { return new ServicePlugin(owner); }));
+        product_.Register(PluginIds::Partition,
+                          Testing::MakePluginFactory([](IProduct* owner) { return new Plugin(owner); }));
+    }
+    ~ShellWindowTest() override
+    {
+        product_.DeletePlugins();
+        DPSync::Destroy();
+        DPSync::SetOwner(false);
+    }
+
+    // The titles under "Find Windows" of the tray's partition section.
+    std::vector<std::string> FoundWindows()
+    {
+        HMENU menu = Platform::CreatePopupMenu();
+        EXPECT_EQ(DPMenu().AppendPartitionSection(menu, DPMenu::WithWindowList), menu);
+        std::vector<std::string> titles;
+        for (const Platform::MenuItem& item : Platform::MenuItems(menu)) {
+            for (const Platform::MenuItem& window : item.subItems) {
+                titles.push_back(window.text);
+            }
+        }
+        Platform::DestroyMenu(menu);
+        return titles;
+    }
+
+    Testing::PluginTestProduct product_;
+};
+
+using PartitionPlugins = ::testing::Types<DesktopPartitonPlugin, DPPlugin_Vistrel>;
+TYPED_TEST_SUITE(ShellWindowTest, PartitionPlugins);
+
+TYPED_TEST(ShellWindowTest, TheShellsSearchIsNeverAmongTheWindowsToFind)
+{
+    auto* plugin = dynamic_cast<TypeParam*>(this->product_.GetPlugin(PluginIds::Partition));
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetState(), IPlugin::Ready);
+    const HWND search = Platform::FindWindow("Windows.UI.Core.CoreWindow", "Search");
+    ASSERT_NE(search, nullptr);
+
+    const std::vector<std::string> found = this->FoundWindows();
+    EXPECT_NE(std::find(found.begin(), found.end(), "Untitled - Notepad"), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), "Search"), found.end());
+    EXPECT_FALSE(plugin->IsSnappableWindow(search));
+
+    // A window whose process cannot be opened is not known to be the shell's: it is listed.
+    Platform::SetProcessFaultForTest(TestFixture::ShellProcess, Platform::ProcessFault::Open, true);
+    const std::vector<std::string> unopened = this->FoundWindows();
+    EXPECT_NE(std::find(unopened.begin(), unopened.end(), "Search"), unopened.end());
 }
 
 } // namespace

@@ -20,12 +20,6 @@ ContextMenu_NorvikAIO::~ContextMenu_NorvikAIO()
     StopTracking();
 }
 
-bool ContextMenu_NorvikAIO::GetName(std::string& name) const
-{
-    name = "ContextMenu_NorvikAIO";
-    return true;
-}
-
 std::int32_t ContextMenu_NorvikAIO::SetReady()
 {
     const std::int32_t previous = GetState();

@@ -25,7 +25,6 @@ public:
     explicit ContextMenu_NorvikAIO(IProduct* owner);
     ~ContextMenu_NorvikAIO() override;
 
-    bool GetName(std::string& name) const override;
     std::int32_t SetReady() override;
     void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;

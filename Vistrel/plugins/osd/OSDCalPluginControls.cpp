@@ -35,6 +35,8 @@ namespace {
 // Panel classes reported with a factory reset.
 constexpr std::uint32_t SecondAllInOneClass = 12;
 constexpr std::uint32_t AllInOneClass = 11;
+// The factory reset's panel report carries no extra value.
+constexpr std::uint32_t NoExtra = 0;
 
 using OsdValueFields::Answer;
 using OsdValueFields::ToField;
@@ -120,8 +122,13 @@ bool OSDCalPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint1
         outCurrent = ToField(static_cast<std::int32_t>(std::min<DWORD>(stored, 100)));
         return true;
     }
-    if (IsGain(code) && Lists(resolved, ColorPresetCode)) {
-        if (!Lists(resolved, code) || !peers_.ddc->GetCachedVCP(resolved, code, minimum, maximum, current)) {
+    if (IsGain(code)) {
+        // Read where the write goes: the monitor with its colour presets, else the gamma emulation.
+        if (!Lists(resolved, ColorPresetCode)) {
+            if (!Emulates(resolved, code) || !peers_.gdi->GetVcp(resolved, code, minimum, maximum, current)) {
+                return false;
+            }
+        } else if (!Lists(resolved, code) || !peers_.ddc->GetCachedVCP(resolved, code, minimum, maximum, current)) {
             return Answer(false, 0, 0, 0, outMinimum, outMaximum, outCurrent);
         }
         return Answer(true, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
@@ -343,7 +350,7 @@ bool OSDCalPlugin::RestoreFactoryDefaults(std::uint32_t display)
             const std::uint32_t panelClass = TestSystemInfo::IsSecondAllInOneModel() ? SecondAllInOneClass
                                              : TestSystemInfo::IsAllInOneDisplay()   ? AllInOneClass
                                                                                      : type;
-            reported = peers_.zentuService->ReportPanel(record.productId, panelClass);
+            reported = peers_.zentuService->ReportPanelEx(record.productId, panelClass, NoExtra);
         }
         if (!reported) {
             DebugPrintW("[OSDCalPlugin::RestoreFactoryDefaults] the display service did not take the panel.\n");

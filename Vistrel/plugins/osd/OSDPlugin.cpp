@@ -22,15 +22,20 @@
 #include "Vistrel/plugins/osd/OsdValueFields.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/desktop/SessionNotifications.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace Lumira {
 
 namespace {
 
-constexpr WPARAM PowerSettingChange = 0x8013;
+// The monitor's power state in a power-setting notice's first data word.
+constexpr DWORD MonitorOff = 0;
+constexpr DWORD MonitorOn = 1;
 constexpr std::int32_t UserPreset = 11;
 
 using OsdValueFields::Answer;
@@ -58,12 +63,6 @@ OSDPlugin::~OSDPlugin()
     StopTimers();
     LumiraThread::StopAndDelete(worker_);
     LumiraThread::StopAndDelete(scalerWorker_);
-}
-
-bool OSDPlugin::GetName(std::string& name) const
-{
-    name = "OSDPlugin";
-    return true;
 }
 
 std::int32_t OSDPlugin::SetReady()
@@ -143,10 +142,37 @@ void OSDPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args
             this, &OSDPlugin::HandleWindowMessage, *message);
         Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
     } else if (eventId == SystemEventId::PowerBroadcast && message != nullptr &&
-               message->wParam == PowerSettingChange) {
+               message->wParam == PBT_POWERSETTINGCHANGE) {
         OnPowerSettingChange(*message);
     }
     ForwardToMultiScreen(eventId, args);
+}
+
+void OSDPlugin::OnPowerSettingChange(const WmNotificationArgs& message)
+{
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(message.lParam);
+    if (setting == nullptr) {
+        return;
+    }
+    // The data runs DataLength bytes: a shorter word is read as far as it goes.
+    DWORD value = 0;
+    const auto* data = reinterpret_cast<const BYTE*>(setting) + offsetof(POWERBROADCAST_SETTING, Data);
+    std::memcpy(&value, data, std::min<std::size_t>(setting->DataLength, sizeof(value)));
+    DebugPrintW("sysevt_power_changed data lenght: %d value: %d\n", static_cast<int>(setting->DataLength),
+                static_cast<int>(value));
+    if (value == MonitorOff) {
+        DebugPrintW("Monitor OFF\n");
+        if (TestSystemInfo::IsTessupSystem() || TestSystemInfo::IsMarloDisplayAt(ProductDisplay())) {
+            std::lock_guard lock(timerMutex_);
+            static_cast<void>(inputPollTimer_.Stop());
+        }
+    } else if (value == MonitorOn) {
+        DebugPrintW("Monitor ON\n");
+        if (TestSystemInfo::IsTessupSystem() && inputPollEnabled_.load() != 0) {
+            std::lock_guard lock(timerMutex_);
+            static_cast<void>(inputPollTimer_.Start()); // its interval as it was
+        }
+    }
 }
 
 void OSDPlugin::OnStop()

@@ -121,7 +121,6 @@ public:
     explicit OSDPlugin(IProduct* owner);
     ~OSDPlugin() override;
 
-    bool GetName(std::string& name) const override;
     // The product's start.
     std::int32_t SetReady() override;
     void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
@@ -200,7 +199,6 @@ protected:
     virtual void EngageMultiScreen();
     virtual void InitMultiScreen();
     virtual void ForwardToMultiScreen(std::uint32_t type, const SystemEventArgs* args);
-    virtual void OnPowerSettingChange(const WmNotificationArgs&) {}
     virtual void StartInputPolling(std::uint32_t intervalMs);
     virtual bool HandleWindowMessage(WmNotificationArgs message);
 
@@ -235,6 +233,9 @@ private:
     bool EmulatesCode(std::uint32_t display, std::int32_t code) const;
 
     void StartUp();
+    // A monitor-off notice stops the input poll where the monitor would not
+    // answer it; a monitor-on notice starts it again on Tessup systems.
+    void OnPowerSettingChange(const WmNotificationArgs& message);
     void SendServiceCommand(std::string_view text);
     // The job of a timer or a short-lived thread: runs the call while the plug-in is alive.
     std::shared_ptr<ILumiraJob> LinkedJob(void (OSDPlugin::*call)());

@@ -14,12 +14,6 @@ Pivot_Zentu::~Pivot_Zentu()
     StopTracking();
 }
 
-bool Pivot_Zentu::GetName(std::string& name) const
-{
-    name = "Pivot_Zentu";
-    return true;
-}
-
 std::int32_t Pivot_Zentu::SetReady()
 {
     const std::int32_t previous = GetState();

@@ -22,7 +22,6 @@ public:
     explicit Pivot_Zentu(IProduct* owner);
     ~Pivot_Zentu() override;
 
-    bool GetName(std::string& name) const override;
     // Ready with the displays, DDC and service plug-ins; no "PivotEnabled" is
     // written, so a display without one is not turned automatically.
     std::int32_t SetReady() override;

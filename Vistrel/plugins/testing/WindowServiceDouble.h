@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct WindowServiceCall {
 class WindowServiceDouble : public ILumiraService {
 public:
     bool refuse = false;
+    // Set: the key state the service sees, whatever this desktop's is. Set before the service is asked.
+    std::optional<std::int16_t> keyState;
 
     std::vector<WindowServiceCall> Calls() const
     {
@@ -64,8 +67,21 @@ public:
     }
     bool GetAsyncKeyState(std::int32_t virtualKey, std::int16_t& state) override
     {
+        {
+            std::lock_guard lock(mutex_);
+            ++keyStateAsks_;
+            if (keyState) {
+                state = *keyState;
+                return true;
+            }
+        }
         state = Platform::GetAsyncKeyState(virtualKey);
         return true;
+    }
+    int KeyStateAsks() const
+    {
+        std::lock_guard lock(mutex_);
+        return keyStateAsks_;
     }
     bool IsHelperWindowPresent() override { return false; }
 
@@ -114,6 +130,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<WindowServiceCall> calls_;
+    int keyStateAsks_ = 0;
 };
 
 } // namespace Lumira::Testing

@@ -15,6 +15,7 @@
 #include "Platform/display/DxgiModule.h"
 #include "Platform/display/GammaRamps.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/files/IniFile.h"
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/power/ExecutionState.h"
@@ -42,6 +43,9 @@ const FixtureMonitor PeltoPanel{Testing::PeltoAdapter, "SDC", 0x416C};
 // Not a calibrated platform: only the panel tests hold.
 const FixtureMonitor ProductIdPanel{Testing::ProductIdAdapter, "SDC", 0x416C};
 const FixtureMonitor OtherMonitor{Testing::OtherComputer, "NVK", 0x0A0A};
+// A feature-byte platform whose panel has its own low-blue factor.
+const FixtureMonitor FerrowPanel{0x22501E2B, "AUO", 0x3C9A};
+constexpr double FerrowBlueFactor = 0.88;
 
 std::string SharedFolder()
 {
@@ -246,10 +250,11 @@ TEST_F(OSDCalPluginTest, EachCodeIsReadFromItsOwnBackEnd)
 {
     Lay({CalibratedPanel, OtherMonitor});
     ddc_->SetCode(First, 28, MonitorCode{0, 10, 7});
+    ddc_->SetCode(First, 22, MonitorCode{0, 100, 70}); // listed, yet without presets its writes are emulated
     ddc_->SetCode(Second, 20, MonitorCode{0, 12, 5});
     ddc_->SetCode(Second, 22, MonitorCode{0, 100, 44});
     auto& cal = Start();
-    gamma_->emulated = {{24, 61}, {18, 30}};
+    gamma_->emulated = {{24, 61}, {18, 30}, {22, 33}};
     const struct {
         const char* name;
         std::uint32_t display;
@@ -261,6 +266,7 @@ TEST_F(OSDCalPluginTest, EachCodeIsReadFromItsOwnBackEnd)
         {"a gain of a monitor with presets from the DDC cache", Second, 22, true, 44},
         {"an unlisted gain of a monitor with presets", Second, 24, false, 0},
         {"a gain of a panel without presets from the emulation", First, 24, true, 61},
+        {"a gain the panel lists without presets from the emulation too", First, 22, true, 33},
         {"an unlisted code from the emulation", First, 18, true, 30},
         {"a code nobody has", First, 26, false, 0},
     };
@@ -271,6 +277,13 @@ TEST_F(OSDCalPluginTest, EachCodeIsReadFromItsOwnBackEnd)
             EXPECT_EQ(current, c.current) << c.name;
         }
     }
+    // A gain written to the emulation reads back from there, not from the monitor.
+    ASSERT_TRUE(cal.SetValue(First, 22, 40));
+    EXPECT_EQ(gamma_->writes.back(), (DdcCall{First, 22, 40}));
+    EXPECT_EQ(ddc_->Current(First, 22), 70);
+    std::uint16_t minimum = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(cal.GetValue(First, 22, minimum, maximum, current));
+    EXPECT_EQ(current, 40);
 }
 
 TEST_F(OSDCalPluginTest, ARestoreReportsThePanelResetsTheEmulationAndEmptiesTheModes)
@@ -287,7 +300,7 @@ TEST_F(OSDCalPluginTest, ARestoreReportsThePanelResetsTheEmulationAndEmptiesTheM
     zentu_->ClearRequests();
 
     ASSERT_TRUE(cal.SetValue(0, 4, 1));
-    EXPECT_EQ(zentu_->Requests(), (std::vector<ZentuRequest>{{"ReportPanel", "SDC416C", {5}}}));
+    EXPECT_EQ(zentu_->Requests(), (std::vector<ZentuRequest>{{"ReportPanelEx", "SDC416C", {5, 0}}}));
     EXPECT_EQ(gamma_->resets, std::vector<std::uint32_t>{0});
     EXPECT_EQ(wmi_->set, std::vector<std::int32_t>{63}); // the level of 90 %
     EXPECT_EQ(cal.ViewMode().GetCurrentMode(First), 0);
@@ -453,6 +466,94 @@ TEST_F(OSDCalPluginTest, TheMonitorKeysStepTheBrightnessAndARepeatOnlyTraces)
     EXPECT_FALSE(cal.HandleWindowMessage(WmNotificationArgs(4025, 0xE00017, 3)));
     EXPECT_FALSE(cal.HandleWindowMessage(WmNotificationArgs(4029, 0xE00017, 0)));
     EXPECT_EQ(ddc_->Current(First, 16), 39);
+}
+
+// The Ferrow system ----------------------------------------------------------
+
+class FerrowTest : public OSDCalPluginTest {
+protected:
+    // The Ferrow system: its adapter and the BIOS feature byte naming it.
+    void LayFerrow()
+    {
+        Lay({FerrowPanel}, false);
+        ASSERT_TRUE(Platform::CreateDirectoryChain(*Platform::MapWindowsPath("C:\\Norvik\\BIN")));
+        ASSERT_TRUE(Platform::WritePrivateProfileString("BIOS Strings", "FeatureByte", "abnSxy",
+                                                        "C:\\Norvik\\BIN\\qtarn_bbv2.ini"));
+        ASSERT_TRUE(TestSystemInfo::ReadFeatureByte());
+        MakeFirstTheProductPanel();
+    }
+    static std::vector<std::uint8_t> Bytes(const Platform::GammaRamp& ramp)
+    {
+        std::vector<std::uint8_t> bytes(sizeof(ramp));
+        std::memcpy(bytes.data(), ramp.data(), bytes.size());
+        return bytes;
+    }
+    static std::vector<std::uint8_t> LowBlueTable(std::uint32_t contrast)
+    {
+        return Bytes(PanelLookupTables::BuildRamp(contrast, FerrowBlueFactor));
+    }
+};
+
+TEST_F(FerrowTest, TheStartLoadsTheTableOfTheStoredFerrowMode)
+{
+    const struct {
+        const char* name;
+        std::optional<DWORD> stored;
+        bool lowBlue;
+    } cases[] = {{"no mode stored: the contrast table", std::nullopt, false},
+                 {"mode 13: the contrast table", 13, false},
+                 {"mode 77: the low-blue table", 77, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayFerrow();
+        product_->dwords[{"", "Ferrow_Contrast"}] = 60;
+        if (c.stored) {
+            product_->dwords[{"", "Ferrow_Mode"}] = *c.stored;
+        }
+        ASSERT_EQ(Start().GetState(), IPlugin::Ready);
+        EXPECT_EQ(LastTable(), c.lowBlue ? LowBlueTable(60) : TableOf(60));
+        std::vector<std::uint16_t> modes;
+        ASSERT_TRUE(cal_->GetSupportedValues(0, 220, modes));
+        EXPECT_EQ(modes, (std::vector<std::uint16_t>{13, 77}));
+        app_.reset();
+        product_ = nullptr;
+    }
+}
+
+TEST_F(FerrowTest, ModesAndContrastGoToThePanelsTable)
+{
+    LayFerrow();
+    auto& cal = Start();
+    events_.Clear();
+
+    // A mode loads its table, is remembered as the Ferrow mode and announced.
+    ASSERT_TRUE(cal.SetValue(0, 220, 77));
+    EXPECT_EQ(LastTable(), LowBlueTable(50));
+    EXPECT_EQ(Dword("Ferrow_Mode"), std::optional<DWORD>(77));
+    ASSERT_FALSE(events_.Named("vcp220").empty());
+    EXPECT_EQ(events_.Named("vcp220").back().current, 77);
+
+    // Contrast is stored clamped and loaded with the table of the mode in force.
+    ASSERT_TRUE(cal.SetValue(0, 18, 150));
+    EXPECT_EQ(Dword("Ferrow_Contrast"), std::optional<DWORD>(100));
+    EXPECT_EQ(LastTable(), LowBlueTable(100));
+    ASSERT_TRUE(cal.SetValue(0, 220, 13));
+    gamma_->writes.clear(); // the mode's own settings
+    ASSERT_TRUE(cal.SetValue(0, 18, 20));
+    EXPECT_EQ(LastTable(), TableOf(20));
+    EXPECT_EQ(cal.Modes().Get(13).contrast, 20);
+    std::uint16_t minimum = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(cal.GetValue(0, 18, minimum, maximum, current));
+    EXPECT_EQ(current, 20);
+    EXPECT_TRUE(ddc_->Writes().empty()); // the panel's contrast never reached a monitor
+    EXPECT_TRUE(gamma_->writes.empty());
+
+    // An outside mode request is not taken on a Ferrow system.
+    TestClock().Advance(Platform::Milliseconds(5000));
+    events_.Clear();
+    cal.ApplyViewMode(0, 77);
+    EXPECT_EQ(Dword("Ferrow_Mode"), std::optional<DWORD>(13));
+    EXPECT_TRUE(events_.Named("vcp220").empty());
 }
 
 // The factory calibration --------------------------------------------------

@@ -3,13 +3,19 @@
 #include "Vistrel/plugins/osd/tests/OsdFixture.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
+#include "Vistrel/plugins/menu/ContextMenu_NorvikAIO.h"
+#include "Vistrel/plugins/pivot/Pivot_Zentu.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/LastInput.h"
+#include "Platform/desktop/SessionNotifications.h"
+#include "Platform/desktop/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace Lumira {
 namespace {
@@ -415,6 +421,123 @@ TEST_F(OSDPluginTest, TheScalerPollReadsTheGainsOnlyForTheUserPreset)
     }
     osd_->SetScalerPolling(false, 0);
     EXPECT_EQ(product_->timers.back().timer->IsRunning(), 0);
+}
+
+// Only the rotation plug-ins name themselves; these others keep the base's answer.
+using PlugInNameTest = Platform::Testing::PlatformTest;
+
+TEST_F(PlugInNameTest, OnlyTheRotationPlugInNamesItselfAmongTheseFour)
+{
+    Testing::PluginTestProduct product;
+    const struct {
+        const char* what;
+        std::unique_ptr<PlugInBase> plugin;
+        bool named;
+        std::string name;
+    } cases[] = {
+        {"on-screen display", std::make_unique<OSDPlugin>(&product), false, ""},
+        {"gamma", std::make_unique<GDIPlugin_Zentu>(&product), false, ""},
+        {"context menu", std::make_unique<ContextMenu_NorvikAIO>(&product), false, ""},
+        {"rotation", std::make_unique<Pivot_Zentu>(&product), true, "PivotPlugin"},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        EXPECT_EQ(c.plugin->GetName(name), c.named) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+    }
+}
+
+// Power -----------------------------------------------------------------------
+
+// The monitor's power notice as the main window gets it: a power-setting
+// record of `length` data bytes holding `state`.
+void SendMonitorPower(App& app, DWORD state, DWORD length = sizeof(DWORD))
+{
+    std::vector<BYTE> record(offsetof(POWERBROADCAST_SETTING, Data) + sizeof(DWORD));
+    POWERBROADCAST_SETTING header;
+    header.PowerSetting = GUID_MONITOR_POWER_ON;
+    header.DataLength = length;
+    std::memcpy(record.data(), &header, offsetof(POWERBROADCAST_SETTING, Data));
+    std::memcpy(record.data() + offsetof(POWERBROADCAST_SETTING, Data), &state, sizeof(state));
+    app.OnWindowMessage(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(record.data()));
+}
+
+TEST_F(OSDPluginTest, TheMonitorsPowerStopsTheInputPollWhereItCannotAnswerAndTessupStartsItAgain)
+{
+    constexpr std::uint32_t Type8Adapter = 0x27001E2B;
+    const struct {
+        const char* name;
+        std::uint32_t subsystem;
+        const char* model;
+        bool pollOn;
+        int runningAfterOff; // -1: no poll timer at all
+        int runningAfterOn;
+    } cases[] = {
+        {"Tessup: off stops it, on starts it again", Testing::OtherComputer, "tessup 24", true, 0, 1},
+        {"a Marlo display: off stops it for good", Testing::OtherComputer, "Marlo 27", true, 0, 0},
+        {"another polling platform: it goes on", Type8Adapter, "", true, 1, 1},
+        {"Tessup, never switched on: nothing starts", Testing::OtherComputer, "tessup 24", false, -1, -1},
+    };
+    const auto pollTimer = [&]() -> std::shared_ptr<TimerJob> {
+        for (const auto& timer : product_->timers) {
+            if (timer.id == OSDPlugin::InputPollTimerId) {
+                return timer.timer;
+            }
+        }
+        return nullptr;
+    };
+    const auto running = [&] {
+        const auto timer = pollTimer();
+        return timer ? timer->IsRunning() : -1;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({{c.subsystem}});
+        ddc_->SetCode(First, 96, MonitorCode{0, 17, 15, {15, 17}});
+        ddc_->SetModel(First, c.model);
+        StartOsd();
+        ASSERT_EQ(osd_->GetState(), IPlugin::Ready);
+        if (c.pollOn) {
+            osd_->SetInputPolling(true, 5000);
+            ASSERT_EQ(running(), 1);
+        }
+        SetDebugLogLevel(DebugLogLevel);
+        Platform::DebugCapture trace;
+        SendMonitorPower(*app_, 0);
+        EXPECT_EQ(running(), c.runningAfterOff);
+        SendMonitorPower(*app_, 1);
+        EXPECT_EQ(running(), c.runningAfterOn);
+        if (c.runningAfterOn == 1) {
+            EXPECT_EQ(pollTimer()->GetInterval(), 5000u);
+        }
+        EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"WM_POWERBROADCAST - wParam = 32787",
+                                                           "sysevt_power_changed data lenght: 4 value: 0", "Monitor OFF",
+                                                           "WM_POWERBROADCAST - wParam = 32787",
+                                                           "sysevt_power_changed data lenght: 4 value: 1",
+                                                           "Monitor ON"}));
+        Testing::OsdTest::TearDown();
+        product_ = nullptr;
+    }
+}
+
+TEST_F(OSDPluginTest, APowerNoticeIsReadNoFurtherThanItsDataAndOtherStatesDoNothing)
+{
+    Build({{}});
+    ddc_->SetModel(First, "tessup 24");
+    StartOsd();
+    osd_->SetInputPolling(true, 5000);
+    SetDebugLogLevel(DebugLogLevel);
+    Platform::DebugCapture trace;
+    SendMonitorPower(*app_, 0x0100, 1); // only the low byte is data
+    SendMonitorPower(*app_, 2);
+    app_->OnWindowMessage(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, 0);
+    app_->OnWindowMessage(WM_POWERBROADCAST, 0x000A, 0); // another power notice
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"WM_POWERBROADCAST - wParam = 32787",
+                                                       "sysevt_power_changed data lenght: 1 value: 0", "Monitor OFF",
+                                                       "WM_POWERBROADCAST - wParam = 32787",
+                                                       "sysevt_power_changed data lenght: 4 value: 2",
+                                                       "WM_POWERBROADCAST - wParam = 32787",
+                                                       "WM_POWERBROADCAST - wParam = 10"}));
 }
 
 TEST_F(OSDPluginTest, AMonitorWithoutTheVersionCodeIsNotPolled)

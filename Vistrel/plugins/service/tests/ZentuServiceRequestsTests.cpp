@@ -8,6 +8,7 @@
 #include "Vistrel/plugins/service/AutoPivotAnswer.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/SessionPipeRecord.h"
+#include "Vistrel/plugins/service/ZentuServiceListener.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Simulators/display_service/GenericPipeService.h"
@@ -66,6 +67,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         return data_;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        states_.clear();
+        data_.clear();
     }
     // Only inside WaitFor's predicate, with the lock held.
     std::size_t DataCountLocked() const { return data_.size(); }
@@ -287,7 +294,19 @@ TEST_F(ZentuServiceRequestsTest, AStopRightAfterTheStartEndsTheListenerToo)
 {
     plugin_->SetReady();
     plugin_.reset(); // the destructor stops it, whether or not its window exists yet
-    SUCCEED();
+    // No listener window is left, and its thread said all it had to say before it ended:
+    // nothing when the stop came before the window, else both ready announcements.
+    EXPECT_EQ(Platform::FindWindowEx(HWND_MESSAGE, nullptr, ZentuServiceListener::WindowClass, std::nullopt), nullptr);
+    const auto states = events_.States();
+    using States = std::vector<std::pair<std::uint32_t, std::int32_t>>;
+    EXPECT_TRUE(states.empty() || states == (States{{PluginIds::DisplayService, IPlugin::Ready},
+                                                     {PluginIds::DisplayService, IPlugin::Ready}}))
+        << states.size() << " announcements";
+    // A new plug-in makes a listener of its own, as a first one would.
+    plugin_ = std::make_unique<Zentu_ServicePlugin>(&product_);
+    events_.Clear();
+    StartAndWaitUntilReady();
+    EXPECT_NE(Platform::FindWindowEx(HWND_MESSAGE, nullptr, ZentuServiceListener::WindowClass, std::nullopt), nullptr);
 }
 
 using ZentuServiceGenericTest = ZentuServiceRequestsTest;
