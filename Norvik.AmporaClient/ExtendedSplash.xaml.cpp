@@ -69,8 +69,8 @@ ExtendedSplash::ExtendedSplash(std::shared_ptr<SplashScreen> splashscreen, bool 
 
     splash = std::move(splashscreen);
     if (splash) {
-        // The system's dismissal may come on any thread; the desktop start needs nothing of the page.
-        dismissedToken_ = splash->Dismissed.Add([](SplashScreen&) { DismissedEventHandlerStatic(); });
+        // The system's dismissal may come on any thread; the page is looked at only on the UI thread.
+        dismissedToken_ = splash->Dismissed.Add([alive, this](SplashScreen&) { StartDesktopComponent(alive, this); });
         splashImageRect = splash->ImageLocation();
         PositionImage();
         PositionRing();
@@ -98,20 +98,31 @@ ExtendedSplash::ExtendedSplash(std::shared_ptr<SplashScreen> splashscreen, bool 
 
 ExtendedSplash::~ExtendedSplash() = default;
 
-void ExtendedSplash::DismissedEventHandler() { DismissedEventHandlerStatic(); }
+void ExtendedSplash::DismissedEventHandler() { StartDesktopComponent(Lifetime(), this); }
 
-void ExtendedSplash::DismissedEventHandlerStatic()
+void ExtendedSplash::StartDesktopComponent(std::weak_ptr<void> alive, ExtendedSplash* self)
 {
     if (!AppState::IsBraxisAccess)
-        FireAndForget(LaunchAmporaWin32Async(), "Starting the desktop component");
+        FireAndForget(LaunchAmporaWin32Async(std::move(alive), self), "Starting the desktop component");
 }
 
-Platform::Task<void> ExtendedSplash::LaunchAmporaWin32Async()
+Platform::Task<void> ExtendedSplash::LaunchAmporaWin32Async(std::weak_ptr<void> alive, ExtendedSplash* self)
 {
     // Cleared before the start: the validation that the component's connection
     // starts may finish first, and its status must stand.
     AppState::IsValidationFailure = 0;
-    co_await KRELAccess::AppServiceAccess::Instance().LaunchDesktopApp();
+    auto& access = KRELAccess::AppServiceAccess::Instance();
+    co_await access.LaunchDesktopApp();
+    if (!access.DesktopLaunched) {
+        AppState::IsValidationFailure = 1;
+        Helpers::FileLogger::Log("The desktop component could not be started: no access to the service layer",
+                                 Platform::Tracing::LoggingLevel::Error);
+    } else if (co_await access.WaitForDesktopConnectionAsync()) {
+        // The connection starts the validation, which dismisses the splash.
+        co_return;
+    }
+    // Nothing will validate: the status (1) shows its failure screen.
+    co_await Dismiss(std::move(alive), self);
 }
 
 void ExtendedSplash::App_BackgroundCompleted() { validation_ = Reported(ValidationAsync()); }

@@ -3,7 +3,9 @@
 // in-process road, else once the desktop component, started when the system
 // splash goes, has connected back), registers the background tasks, then
 // opens the home page of the requested theme in a new frame, or turns into
-// the error screen with the failed check's text and a close button.
+// the error screen with the failed check's text and a close button. A
+// desktop component that does not start or never connects back is the error
+// screen of status 1 (no access to the service layer), not a ring for ever.
 //
 // Thread model: the constructor and the handlers run on the UI thread; the
 // validation runs on a worker and its outcome on the UI thread's dispatcher.
@@ -59,14 +61,17 @@ private:
     void LoadHighContrastSettings();
     void PositionImage();
     void PositionRing();
-    static void DismissedEventHandlerStatic();
+    // Starts the desktop component unless the process reaches the service itself.
+    static void StartDesktopComponent(std::weak_ptr<void> alive, ExtendedSplash* self);
     static void ClearPreviousNotified();
     static Platform::Task<void> Validate(std::weak_ptr<void> alive, ExtendedSplash* self);
     static Platform::Task<void> Dismiss(std::weak_ptr<void> alive, ExtendedSplash* self);
     // The task whose error, if any, goes to the application's unhandled-error handler.
     static Platform::Task<void> Reported(Platform::Task<void> task);
     static Platform::Task<void> RestoreStateAsync(bool loadState);
-    static Platform::Task<void> LaunchAmporaWin32Async();
+    // A component that does not start, or does not connect back in time, is
+    // status 1 and the failure screen.
+    static Platform::Task<void> LaunchAmporaWin32Async(std::weak_ptr<void> alive, ExtendedSplash* self);
 
     std::shared_ptr<Platform::Xaml::SplashScreen> splash;
     Platform::Xaml::Rect splashImageRect;

@@ -61,10 +61,12 @@ AppServiceAccess& AppServiceAccess::Instance()
 void AppServiceAccess::IsBraxisAvailable()
 {
     try {
-        // Only a refused caller closes the road: a service error for a moment is no answer.
         AppState::IsBraxisAccess = power_.ProbeCustomCapability();
     } catch (...) {
-        Helpers::FileLogger::Log("IsBraxisAvailable: the probe failed, the road stays as it was: " + CaughtReason(),
+        // A service that fails the probe cannot be used in process either.
+        AppState::IsBraxisAccess = false;
+        Helpers::FileLogger::Log("IsBraxisAvailable: the probe failed, requests take the app service: " +
+                                     CaughtReason(),
                                  LoggingLevel::Error);
     }
 }

@@ -69,7 +69,7 @@ public:
     std::atomic<bool> DesktopLaunched{false};
 
     // AppState::IsBraxisAccess = whether the service takes this process's
-    // calls. A probe that fails with an error leaves the flag and is logged.
+    // calls. A probe that fails with an error gives false and is logged.
     void IsBraxisAvailable();
 
     Platform::Task<RequestReply> SendRequest(Platform::ValueSet message);
@@ -121,7 +121,8 @@ public:
     // --- Validation (AppServiceAccessValidation.cpp) ---
     // The error code text ("" when every check passed); none when nothing was
     // gathered or the desktop component's code was no text. Leaves the verdict
-    // in AppState::IsValidationFailure; an unanswered validation is status 1.
+    // in AppState::IsValidationFailure; a validation that fails with an error
+    // on either road, or goes unanswered, is status 1 and is logged.
     Platform::Task<std::optional<std::string>> ValidateAmpora();
     // The in-process checks (the client library's); error is left as it is on success.
     void ValidateAmporaBraxis(std::string& error, std::string& peakShift);
