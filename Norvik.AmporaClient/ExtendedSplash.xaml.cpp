@@ -117,9 +117,11 @@ Platform::Task<void> ExtendedSplash::LaunchAmporaWin32Async(std::weak_ptr<void> 
         AppState::IsValidationFailure = 1;
         Helpers::FileLogger::Log("The desktop component could not be started: no access to the service layer",
                                  Platform::Tracing::LoggingLevel::Error);
-    } else if (co_await access.WaitForDesktopConnectionAsync()) {
+    } else {
+        Platform::Task<bool> wait = access.WaitForDesktopConnectionAsync();
         // The connection starts the validation, which dismisses the splash.
-        co_return;
+        if (co_await std::move(wait))
+            co_return;
     }
     // Nothing will validate: the status (1) shows its failure screen.
     co_await Dismiss(std::move(alive), self);
