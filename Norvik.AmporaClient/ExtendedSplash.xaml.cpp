@@ -10,6 +10,7 @@
 #include "Norvik.AmporaClient/KRELAccess/ValidationAccesser.h"
 #include "Norvik.AmporaClient/SuspensionManager.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
+#include "Platform/async/DispatcherTimer.h"
 #include "Platform/async/FireAndForget.h"
 #include "Platform/core/DebugOutput.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
@@ -113,21 +114,43 @@ Platform::Task<void> ExtendedSplash::LaunchAmporaWin32Async(std::weak_ptr<void> 
     AppState::IsValidationFailure = 0;
     auto& access = KRELAccess::AppServiceAccess::Instance();
     co_await access.LaunchDesktopApp();
-    if (!access.DesktopLaunched) {
-        AppState::IsValidationFailure = 1;
-        Helpers::FileLogger::Log("The desktop component could not be started: no access to the service layer",
-                                 Platform::Tracing::LoggingLevel::Error);
-    } else {
-        Platform::Task<bool> wait = access.WaitForDesktopConnectionAsync();
-        // The connection starts the validation, which dismisses the splash.
-        if (co_await std::move(wait))
-            co_return;
+    if (access.DesktopLaunched) {
+        // Its connection starts the validation; the page gives up on it after a while.
+        (void)Window::Dispatcher()->Post([alive, self] {
+            if (alive.lock())
+                self->AwaitDesktopConnection();
+        });
+        co_return;
     }
-    // Nothing will validate: the status (1) shows its failure screen.
+    AppState::IsValidationFailure = 1;
+    Helpers::FileLogger::Log("The desktop component could not be started: no access to the service layer",
+                             Platform::Tracing::LoggingLevel::Error);
     co_await Dismiss(std::move(alive), self);
 }
 
-void ExtendedSplash::App_BackgroundCompleted() { validation_ = Reported(ValidationAsync()); }
+void ExtendedSplash::AwaitDesktopConnection()
+{
+    if (AppState::AppServiceConnection())
+        return;
+    // A timer, not a waiting thread: nothing holds the process when it ends meanwhile.
+    if (!connectionTimer_) {
+        connectionTimer_ = std::make_unique<Platform::DispatcherTimer>(Window::Dispatcher());
+        connectionTimer_->Interval(KRELAccess::kDesktopConnectionTimeout);
+        connectionTimeoutToken_ = connectionTimer_->Tick.Add([this](Platform::DispatcherTimer&) {
+            connectionTimer_->Stop();
+            if (KRELAccess::AppServiceAccess::Instance().DesktopConnectionMissing())
+                ShowOutcome();
+        });
+    }
+    (void)connectionTimer_->Start();
+}
+
+void ExtendedSplash::App_BackgroundCompleted()
+{
+    if (connectionTimer_)
+        connectionTimer_->Stop();
+    validation_ = Reported(ValidationAsync());
+}
 
 Platform::Task<void> ExtendedSplash::ValidationAsync() { return Validate(Lifetime(), this); }
 

@@ -13,6 +13,7 @@
 // the system splash's and the window's events) holds it weakly.
 #pragma once
 
+#include "Platform/async/DispatcherTimer.h"
 #include "Platform/async/Task.h"
 #include "Platform/core/EventSource.h"
 #include "Platform/xaml/AccessibilitySettings.h"
@@ -72,6 +73,9 @@ private:
     // A component that does not start, or does not connect back in time, is
     // status 1 and the failure screen.
     static Platform::Task<void> LaunchAmporaWin32Async(std::weak_ptr<void> alive, ExtendedSplash* self);
+    // On the UI thread, after a start: the failure screen unless the
+    // connection comes within kDesktopConnectionTimeout.
+    void AwaitDesktopConnection();
 
     std::shared_ptr<Platform::Xaml::SplashScreen> splash;
     Platform::Xaml::Rect splashImageRect;
@@ -81,6 +85,9 @@ private:
     Platform::EventToken resizeToken_;
     Platform::EventToken dismissedToken_;
     Platform::EventToken backgroundCompletedToken_;
+    std::unique_ptr<Platform::DispatcherTimer> connectionTimer_;
+    // After the timer: removed before it goes.
+    Platform::EventToken connectionTimeoutToken_;
 };
 
 } // namespace Norvik::AmporaClient

@@ -130,16 +130,15 @@ Platform::Task<void> AppServiceAccess::LaunchDesktopApp()
     }
 }
 
-Platform::Task<bool> AppServiceAccess::WaitForDesktopConnectionAsync()
+bool AppServiceAccess::DesktopConnectionMissing()
 {
-    co_await Platform::resume_background();
-    if (AppState::WaitForAppServiceConnection(kDesktopConnectionTimeout)) {
-        co_return true;
+    if (AppState::AppServiceConnection()) {
+        return false;
     }
     AppState::IsValidationFailure = 1;
     Helpers::FileLogger::Log("The desktop component did not connect within 30 s: no access to the service layer",
                              LoggingLevel::Error);
-    co_return false;
+    return true;
 }
 
 void AppServiceAccess::SetSettings(const std::optional<std::string>& key, Platform::ApplicationDataValue value)

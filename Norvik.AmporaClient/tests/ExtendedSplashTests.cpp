@@ -250,23 +250,43 @@ TEST_F(SplashTest, ADesktopComponentThatNeverConnectsBackEndsInTheFrameworkScree
     auto screen = std::make_shared<SplashScreen>();
     auto splash = MakeSplash(screen);
     AppState::IsValidationFailure = 9;
-    const auto dismissed = TestClock().TickCount64();
     screen->Dismiss();
     EXPECT_TRUE(AppServiceAccess::Instance().DesktopLaunched);
     EXPECT_EQ(AppState::IsValidationFailure.load(), 0) << "cleared when the component starts";
     Window::Dispatcher()->RunPending();
+    TestClock().Advance(KRELAccess::kDesktopConnectionTimeout - Platform::Milliseconds(1));
+    Window::Dispatcher()->RunPending();
     EXPECT_FALSE(splash->IsAppInErrorState()) << "the component may still connect";
     EXPECT_TRUE(splash->IsProgressActive());
-    {
-        Platform::Testing::ClockAdvancer advancer(TestClock());
-        ASSERT_TRUE(PumpUntil([&] { return splash->IsAppInErrorState(); }));
-        EXPECT_GE(TestClock().TickCount64() - dismissed, 30000u);
-        EXPECT_TRUE(Platform::WinRT::Testing::WaitForFullTrustExits(std::chrono::minutes(1)));
-    }
+
+    TestClock().Advance(Platform::Milliseconds(1));
+    Window::Dispatcher()->RunPending();
+    EXPECT_TRUE(splash->IsAppInErrorState());
     EXPECT_EQ(AppState::IsValidationFailure.load(), 1);
     EXPECT_EQ(splash->Named("richTxtBlockKRELError")->Visibility(), Visibility::Visible);
     EXPECT_TRUE(MadeHomePages().empty());
     EXPECT_NE(SavedLog().find("did not connect within 30 s"), std::string::npos);
+    EXPECT_TRUE(Platform::WinRT::Testing::WaitForFullTrustExits(std::chrono::minutes(1)));
+}
+
+TEST_F(SplashTest, AComponentThatConnectsInTimeIsValidatedAndNotGivenUpOn)
+{
+    Platform::WinRT::Testing::WriteFullTrustManifest("/bin/true");
+    auto screen = std::make_shared<SplashScreen>();
+    auto splash = MakeSplash(screen);
+    screen->Dismiss();
+    Window::Dispatcher()->RunPending();
+    // The component connects back and passes the validation.
+    auto component = Connect([](const Platform::ValueSet&) {
+        return Texts({{"error", ""}, {"peakshift", "True"}, {"chargeinfo", "True"}});
+    });
+    AppState::RaiseBackgroundCompleted();
+    ASSERT_TRUE(PumpUntil([&] { return ShowsHomePage(); }));
+    TestClock().Advance(KRELAccess::kDesktopConnectionTimeout);
+    Window::Dispatcher()->RunPending();
+    EXPECT_EQ(AppState::IsValidationFailure.load(), 0);
+    EXPECT_FALSE(splash->IsAppInErrorState());
+    EXPECT_TRUE(Platform::WinRT::Testing::WaitForFullTrustExits(std::chrono::minutes(1)));
 }
 
 TEST_F(SplashTest, APageLetGoIsNotTouchedByItsValidationOrItsEvents)
