@@ -2,7 +2,6 @@
 
 #include "Platform/core/ProcessReset.h"
 
-#include <condition_variable>
 #include <mutex>
 
 namespace Norvik::AmporaClient {
@@ -11,7 +10,6 @@ namespace {
 
 struct SharedConnection {
     std::mutex mutex;
-    std::condition_variable stored;
     std::shared_ptr<Platform::AppServiceConnection> connection;
     std::shared_ptr<Analytics::Session::AnalyticsSession> session;
     Platform::EventSource<> backgroundCompleted;
@@ -35,18 +33,8 @@ std::shared_ptr<Platform::AppServiceConnection> AppState::AppServiceConnection()
 
 void AppState::AppServiceConnection(std::shared_ptr<Platform::AppServiceConnection> connection)
 {
-    {
-        std::lock_guard lock(Shared().mutex);
-        Shared().connection = std::move(connection);
-    }
-    Shared().stored.notify_all();
-}
-
-bool AppState::WaitForAppServiceConnection(Platform::Milliseconds timeout)
-{
-    auto& shared = Shared();
-    std::unique_lock lock(shared.mutex);
-    return Platform::GetClock().WaitFor(lock, shared.stored, timeout, [&] { return shared.connection != nullptr; });
+    std::lock_guard lock(Shared().mutex);
+    Shared().connection = std::move(connection);
 }
 
 std::shared_ptr<Analytics::Session::AnalyticsSession> AppState::IsAnalyticSession()

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "Norvik.Analytics/Session/AnalyticsSession.h"
-#include "Platform/core/Clock.h"
 #include "Platform/core/EventSource.h"
 #include "Platform/winrt/AppServiceConnection.h"
 
@@ -43,8 +42,6 @@ public:
     // The desktop component's connection; none until it connects back.
     static std::shared_ptr<Platform::AppServiceConnection> AppServiceConnection();
     static void AppServiceConnection(std::shared_ptr<Platform::AppServiceConnection> connection);
-    // Waits on the process clock until a connection is stored; true once one is.
-    static bool WaitForAppServiceConnection(Platform::Milliseconds timeout);
 
     // Raised (sender-less) when the desktop component's connection arrived.
     [[nodiscard]] static Platform::EventToken AddBackgroundCompleted(std::function<void()> handler);

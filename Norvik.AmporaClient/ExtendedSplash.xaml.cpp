@@ -10,6 +10,7 @@
 #include "Norvik.AmporaClient/KRELAccess/ValidationAccesser.h"
 #include "Norvik.AmporaClient/SuspensionManager.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
+#include "Platform/async/DispatcherTimer.h"
 #include "Platform/async/FireAndForget.h"
 #include "Platform/core/DebugOutput.h"
 #include "Platform/winrt/ApplicationDataContainer.h"
@@ -69,8 +70,8 @@ ExtendedSplash::ExtendedSplash(std::shared_ptr<SplashScreen> splashscreen, bool 
 
     splash = std::move(splashscreen);
     if (splash) {
-        // The system's dismissal may come on any thread; the desktop start needs nothing of the page.
-        dismissedToken_ = splash->Dismissed.Add([](SplashScreen&) { DismissedEventHandlerStatic(); });
+        // The system's dismissal may come on any thread; the page is looked at only on the UI thread.
+        dismissedToken_ = splash->Dismissed.Add([alive, this](SplashScreen&) { StartDesktopComponent(alive, this); });
         splashImageRect = splash->ImageLocation();
         PositionImage();
         PositionRing();
@@ -98,23 +99,58 @@ ExtendedSplash::ExtendedSplash(std::shared_ptr<SplashScreen> splashscreen, bool 
 
 ExtendedSplash::~ExtendedSplash() = default;
 
-void ExtendedSplash::DismissedEventHandler() { DismissedEventHandlerStatic(); }
+void ExtendedSplash::DismissedEventHandler() { StartDesktopComponent(Lifetime(), this); }
 
-void ExtendedSplash::DismissedEventHandlerStatic()
+void ExtendedSplash::StartDesktopComponent(std::weak_ptr<void> alive, ExtendedSplash* self)
 {
     if (!AppState::IsBraxisAccess)
-        FireAndForget(LaunchAmporaWin32Async(), "Starting the desktop component");
+        FireAndForget(LaunchAmporaWin32Async(std::move(alive), self), "Starting the desktop component");
 }
 
-Platform::Task<void> ExtendedSplash::LaunchAmporaWin32Async()
+Platform::Task<void> ExtendedSplash::LaunchAmporaWin32Async(std::weak_ptr<void> alive, ExtendedSplash* self)
 {
     // Cleared before the start: the validation that the component's connection
     // starts may finish first, and its status must stand.
     AppState::IsValidationFailure = 0;
-    co_await KRELAccess::AppServiceAccess::Instance().LaunchDesktopApp();
+    auto& access = KRELAccess::AppServiceAccess::Instance();
+    co_await access.LaunchDesktopApp();
+    if (access.DesktopLaunched) {
+        // Its connection starts the validation; the page gives up on it after a while.
+        (void)Window::Dispatcher()->Post([alive, self] {
+            if (alive.lock())
+                self->AwaitDesktopConnection();
+        });
+        co_return;
+    }
+    AppState::IsValidationFailure = 1;
+    Helpers::FileLogger::Log("The desktop component could not be started: no access to the service layer",
+                             Platform::Tracing::LoggingLevel::Error);
+    co_await Dismiss(std::move(alive), self);
 }
 
-void ExtendedSplash::App_BackgroundCompleted() { validation_ = Reported(ValidationAsync()); }
+void ExtendedSplash::AwaitDesktopConnection()
+{
+    if (AppState::AppServiceConnection())
+        return;
+    // A timer, not a waiting thread: nothing holds the process when it ends meanwhile.
+    if (!connectionTimer_) {
+        connectionTimer_ = std::make_unique<Platform::DispatcherTimer>(Window::Dispatcher());
+        connectionTimer_->Interval(KRELAccess::kDesktopConnectionTimeout);
+        connectionTimeoutToken_ = connectionTimer_->Tick.Add([this](Platform::DispatcherTimer&) {
+            connectionTimer_->Stop();
+            if (KRELAccess::AppServiceAccess::Instance().DesktopConnectionMissing())
+                ShowOutcome();
+        });
+    }
+    (void)connectionTimer_->Start();
+}
+
+void ExtendedSplash::App_BackgroundCompleted()
+{
+    if (connectionTimer_)
+        connectionTimer_->Stop();
+    validation_ = Reported(ValidationAsync());
+}
 
 Platform::Task<void> ExtendedSplash::ValidationAsync() { return Validate(Lifetime(), this); }
 

@@ -3,7 +3,9 @@
 // in-process road, else once the desktop component, started when the system
 // splash goes, has connected back), registers the background tasks, then
 // opens the home page of the requested theme in a new frame, or turns into
-// the error screen with the failed check's text and a close button.
+// the error screen with the failed check's text and a close button. A
+// desktop component that does not start or never connects back is the error
+// screen of status 1 (no access to the service layer), not a ring for ever.
 //
 // Thread model: the constructor and the handlers run on the UI thread; the
 // validation runs on a worker and its outcome on the UI thread's dispatcher.
@@ -11,6 +13,7 @@
 // the system splash's and the window's events) holds it weakly.
 #pragma once
 
+#include "Platform/async/DispatcherTimer.h"
 #include "Platform/async/Task.h"
 #include "Platform/core/EventSource.h"
 #include "Platform/xaml/AccessibilitySettings.h"
@@ -59,14 +62,20 @@ private:
     void LoadHighContrastSettings();
     void PositionImage();
     void PositionRing();
-    static void DismissedEventHandlerStatic();
+    // Starts the desktop component unless the process reaches the service itself.
+    static void StartDesktopComponent(std::weak_ptr<void> alive, ExtendedSplash* self);
     static void ClearPreviousNotified();
     static Platform::Task<void> Validate(std::weak_ptr<void> alive, ExtendedSplash* self);
     static Platform::Task<void> Dismiss(std::weak_ptr<void> alive, ExtendedSplash* self);
     // The task whose error, if any, goes to the application's unhandled-error handler.
     static Platform::Task<void> Reported(Platform::Task<void> task);
     static Platform::Task<void> RestoreStateAsync(bool loadState);
-    static Platform::Task<void> LaunchAmporaWin32Async();
+    // A component that does not start, or does not connect back in time, is
+    // status 1 and the failure screen.
+    static Platform::Task<void> LaunchAmporaWin32Async(std::weak_ptr<void> alive, ExtendedSplash* self);
+    // On the UI thread, after a start: the failure screen unless the
+    // connection comes within kDesktopConnectionTimeout.
+    void AwaitDesktopConnection();
 
     std::shared_ptr<Platform::Xaml::SplashScreen> splash;
     Platform::Xaml::Rect splashImageRect;
@@ -76,6 +85,9 @@ private:
     Platform::EventToken resizeToken_;
     Platform::EventToken dismissedToken_;
     Platform::EventToken backgroundCompletedToken_;
+    std::unique_ptr<Platform::DispatcherTimer> connectionTimer_;
+    // After the timer: removed before it goes.
+    Platform::EventToken connectionTimeoutToken_;
 };
 
 } // namespace Norvik::AmporaClient

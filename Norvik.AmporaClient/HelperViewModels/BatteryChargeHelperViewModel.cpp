@@ -366,14 +366,26 @@ void BatteryChargeHelperViewModel::MinHealthGridPressedHelper()
     Platform::FireAndForget(HealthChoice(false), "BatteryChargeHelperViewModel.Minimize");
 }
 
+BatteryChargeHelperViewModel::Choice BatteryChargeHelperViewModel::CurrentChoice() const
+{
+    return {maximize_, minimize_, letNorvik_, schedule_, intelligentChargeScheduler_};
+}
+
+void BatteryChargeHelperViewModel::RestoreChoice(const Choice& before, std::string_view what)
+{
+    // The firmware kept its mode: the page shows it again rather than the choice.
+    StoreFlags(before.maximize, before.minimize, before.letNorvik, before.schedule);
+    intelligentChargeScheduler_ = before.scheduler;
+    Helpers::FileLogger::Log(std::string(what) + " was not taken by the firmware; the previous choice stands",
+                             Platform::Tracing::LoggingLevel::Error);
+}
+
 Platform::Task<void> BatteryChargeHelperViewModel::HealthChoice(bool maximize)
 {
     const auto alive = shared_from_this();
     const Platform::CallerContext caller;
     ShowLoading();
-    struct Before {
-        bool maximize, minimize, letNorvik, schedule, scheduler;
-    } const before{maximize_, minimize_, letNorvik_, schedule_, intelligentChargeScheduler_};
+    const Choice before = CurrentChoice();
     StoreFlags(maximize, !maximize, false, false);
     ICSToggledState("");
     IntelligentChargeScheduler(false);
@@ -388,15 +400,10 @@ Platform::Task<void> BatteryChargeHelperViewModel::HealthChoice(bool maximize)
     }
     try {
         co_await caller.Resume();
-        if (written) {
+        if (written)
             GridPointerExitedHelper();
-        } else {
-            // The firmware kept its mode: the page shows it again rather than the choice.
-            StoreFlags(before.maximize, before.minimize, before.letNorvik, before.schedule);
-            intelligentChargeScheduler_ = before.scheduler;
-            Helpers::FileLogger::Instance().LogMessage(maximize ? "Maximize battery health was not written"
-                                                                : "Minimize battery health was not written");
-        }
+        else
+            RestoreChoice(before, maximize ? "Maximize battery health" : "Minimize battery health management");
         UpdatePublicProperties();
     } catch (...) {
     }
@@ -413,10 +420,13 @@ Platform::Task<void> BatteryChargeHelperViewModel::LetNorvikChoice()
     const auto alive = shared_from_this();
     const Platform::CallerContext caller;
     ShowLoading();
+    const Choice before = CurrentChoice();
+    bool refused = false;
     try {
         StoreFlags(false, false, true, false);
-        intelligentChargeScheduler_ = co_await SetLetNorvikManageMyBatterySelection();
+        const bool schedulerOn = co_await SetLetNorvikManageMyBatterySelection();
         co_await caller.Resume();
+        intelligentChargeScheduler_ = schedulerOn;
         GridPointerExited();
         const bool ics = co_await CheckIfICSSupported();
         co_await caller.Resume();
@@ -427,10 +437,17 @@ Platform::Task<void> BatteryChargeHelperViewModel::LetNorvikChoice()
         if (IsICSSupported() || IsIHSSupported())
             UpdateICSStyle();
         UpdatePublicProperties();
+    } catch (const AmporaClientLibrary::KRELAccess::SettingRefused&) {
+        refused = true;
     } catch (...) {
         HideLoading();
         (void)Platform::Xaml::ReportUnhandledError(std::current_exception());
         co_return;
+    }
+    if (refused) {
+        co_await caller.Resume();
+        RestoreChoice(before, "Let Norvik manage the battery");
+        UpdatePublicProperties();
     }
     HideLoading();
 }
@@ -497,6 +514,12 @@ Platform::Task<void> BatteryChargeHelperViewModel::SwitchChoice(bool on)
         const bool result = co_await std::move(change);
         co_await caller.Resume();
         intelligentChargeScheduler_ = on ? result : !result;
+        if (!result) {
+            // The switch shows the scheduler as it stayed.
+            Helpers::FileLogger::Log(on ? "The intelligent charge scheduler could not be switched on; it stays off"
+                                        : "The intelligent charge scheduler could not be switched off; it stays on",
+                                     Platform::Tracing::LoggingLevel::Error);
+        }
         RaisePropertyChanged("IntelligentChargeScheduler");
         UpdatePublicProperties();
     } catch (...) {

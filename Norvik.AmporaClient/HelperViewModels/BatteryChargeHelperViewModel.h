@@ -10,8 +10,9 @@
 // nothing reaches a destroyed view model.
 //
 // Failures: the library answers false or mode 5 for its own failures. A
-// maximize or minimize choice the firmware did not take puts the options as
-// they were back on the page and logs it. An error of the mode read or of
+// maximize, minimize or let-Norvik choice the firmware did not take puts the
+// options as they were back on the page and logs it; so does a scheduler
+// switch that did not switch. Any other error of the mode read or of
 // let-Norvik reaches the application's unhandled-error handler; one of the
 // schedule choice is dropped with its navigation. The loading notices close on
 // every path.
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Norvik::AmporaClient::HelperViewModels {
 
@@ -133,6 +135,14 @@ public:
 private:
     BatteryChargeHelperViewModel();
     Platform::Task<void> Start();
+
+    // The options and the scheduler switch as the page shows them.
+    struct Choice {
+        bool maximize, minimize, letNorvik, schedule, scheduler;
+    };
+    Choice CurrentChoice() const;
+    // Puts `before` back and logs that `what` was not taken.
+    void RestoreChoice(const Choice& before, std::string_view what);
 
     template <class Handler>
     Command MakeCommand(Handler handler)

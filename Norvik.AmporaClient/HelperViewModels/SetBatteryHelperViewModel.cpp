@@ -2,9 +2,11 @@
 
 #include "Norvik.AmporaClient/Helpers/ComboBoxPercentageConverter.h"
 #include "Norvik.AmporaClient/Helpers/DelegateCommand.h"
+#include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
+#include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
+#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Platform/async/FireAndForget.h"
-#include "Platform/xaml/Application.h"
 
 #include <exception>
 
@@ -13,26 +15,25 @@ namespace {
 
 using Loading = ViewModel::CommonViewModel;
 
-bool DarkTheme()
-{
-    const auto* app = Platform::Xaml::Application::Current();
-    return app && app->RequestedTheme() == Platform::Xaml::ApplicationTheme::Dark;
-}
+constexpr const char* BackIcon = "/Image/BackButtonIcon.png";
+// Light on dark: the dark theme's, and a dark high-contrast scheme's.
+constexpr const char* BackIconWhite = "/Image/BackButtonIcon_white.png";
 
 } // namespace
 
 std::shared_ptr<SetBatteryHelperViewModel> SetBatteryHelperViewModel::Create()
 {
-    auto viewModel = std::make_shared<SetBatteryHelperViewModel>();
+    std::shared_ptr<SetBatteryHelperViewModel> viewModel(new SetBatteryHelperViewModel());
+    // The high-contrast hook holds the view model weakly, so it is made once the view model is shared.
+    viewModel->GenerateAccessibilitySettings();
+    viewModel->LoadHighContrastSettings();
+    viewModel->AddSliderValuesCollection();
     Platform::FireAndForget(viewModel->UpdatePeakListAndBatteryThreshold(), "Reading the battery schedule");
     return viewModel;
 }
 
 SetBatteryHelperViewModel::SetBatteryHelperViewModel()
 {
-    GenerateAccessibilitySettings();
-    LoadHighContrastSettings();
-    AddSliderValuesCollection();
     AddCommand("ApplyCommand", [](SetBatteryHelperViewModel& self) {
         self.ApplyChargeSchedulerAndBatteryThresholdChanges();
     });
@@ -63,25 +64,26 @@ void SetBatteryHelperViewModel::AddCommand(const char* name, void (*run)(SetBatt
 void SetBatteryHelperViewModel::GenerateAccessibilitySettings()
 {
     _accessibilitySettings = std::make_unique<Platform::Xaml::AccessibilitySettings>();
-    highContrastChanged_ = _accessibilitySettings->HighContrastChanged().Add(
-        [this](Platform::Xaml::AccessibilitySettings& sender) { AccessibilitySettings_HighContrastChanged(sender); });
+    highContrastChanged_ = Helpers::FollowHighContrast(*_accessibilitySettings, weak_from_this(),
+                                                       &SetBatteryHelperViewModel::AccessibilitySettings_HighContrastChanged);
 }
 
-void SetBatteryHelperViewModel::AccessibilitySettings_HighContrastChanged(Platform::Xaml::AccessibilitySettings&)
-{
-    LoadHighContrastSettings();
-}
+void SetBatteryHelperViewModel::AccessibilitySettings_HighContrastChanged() { LoadHighContrastSettings(); }
 
 void SetBatteryHelperViewModel::LoadHighContrastSettings()
 {
     GridBorderThickness(Platform::Xaml::Thickness::Uniform(0));
     if (!_accessibilitySettings)
         return;
-    BackButtonImagePath("/Image/BackButtonIcon.png");
-    if (_accessibilitySettings->HighContrast())
+    BackButtonImagePath(BackIcon);
+    if (_accessibilitySettings->HighContrast()) {
         GridBorderThickness(Platform::Xaml::Thickness::Uniform(2));
-    if (DarkTheme())
-        BackButtonImagePath("/Image/BackButtonIcon_white.png");
+        // The dark icon would vanish on a dark scheme's background.
+        if (_accessibilitySettings->HighContrastScheme() != Helpers::ThemeConstants::HighContrastWhite)
+            BackButtonImagePath(BackIconWhite);
+    }
+    if (Helpers::IsDarkTheme())
+        BackButtonImagePath(BackIconWhite);
 }
 
 void SetBatteryHelperViewModel::AddSliderValuesCollection()

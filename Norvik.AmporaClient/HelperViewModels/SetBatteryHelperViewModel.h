@@ -6,7 +6,10 @@
 //
 // Make it with Create: the first read starts once the view model is shared,
 // and it and cancel keep the view model alive until they end. The commands
-// hold it weakly, and the high-contrast subscription goes with it.
+// hold it weakly; a high-contrast change, raised on the thread that made it,
+// restyles on the UI thread while the view model lives. Under a high-contrast
+// scheme other than "High Contrast White" the back button's picture is the
+// light one.
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/ViewModel/SetBatteryScheduleViewModel.h"
@@ -26,7 +29,6 @@ public:
 
     // Constructs, then starts UpdatePeakListAndBatteryThreshold.
     static std::shared_ptr<SetBatteryHelperViewModel> Create();
-    SetBatteryHelperViewModel();
     ~SetBatteryHelperViewModel() override;
 
     NORVIK_NOTIFYING_PROPERTY(std::shared_ptr<Texts>, PercentageNumbersCollection)
@@ -41,11 +43,12 @@ public:
     void AddSliderValuesCollection();
     void GenerateAccessibilitySettings();
     void LoadHighContrastSettings();
-    void AccessibilitySettings_HighContrastChanged(Platform::Xaml::AccessibilitySettings& sender);
+    void AccessibilitySettings_HighContrastChanged();
 
     std::unique_ptr<Platform::Xaml::AccessibilitySettings> _accessibilitySettings;
 
 private:
+    SetBatteryHelperViewModel();
     std::shared_ptr<SetBatteryHelperViewModel> Self();
     void AddCommand(const char* name, void (*run)(SetBatteryHelperViewModel&));
 

@@ -61,10 +61,12 @@ AppServiceAccess& AppServiceAccess::Instance()
 void AppServiceAccess::IsBraxisAvailable()
 {
     try {
-        // Only a refused caller closes the road: a service error for a moment is no answer.
         AppState::IsBraxisAccess = power_.ProbeCustomCapability();
     } catch (...) {
-        Helpers::FileLogger::Log("IsBraxisAvailable: the probe failed, the road stays as it was: " + CaughtReason(),
+        // A service that fails the probe cannot be used in process either.
+        AppState::IsBraxisAccess = false;
+        Helpers::FileLogger::Log("IsBraxisAvailable: the probe failed, requests take the app service: " +
+                                     CaughtReason(),
                                  LoggingLevel::Error);
     }
 }
@@ -128,16 +130,15 @@ Platform::Task<void> AppServiceAccess::LaunchDesktopApp()
     }
 }
 
-Platform::Task<bool> AppServiceAccess::WaitForDesktopConnectionAsync()
+bool AppServiceAccess::DesktopConnectionMissing()
 {
-    co_await Platform::resume_background();
-    if (AppState::WaitForAppServiceConnection(kDesktopConnectionTimeout)) {
-        co_return true;
+    if (AppState::AppServiceConnection()) {
+        return false;
     }
     AppState::IsValidationFailure = 1;
     Helpers::FileLogger::Log("The desktop component did not connect within 30 s: no access to the service layer",
                              LoggingLevel::Error);
-    co_return false;
+    return true;
 }
 
 void AppServiceAccess::SetSettings(const std::optional<std::string>& key, Platform::ApplicationDataValue value)

@@ -5,8 +5,8 @@
 //     caller's thread (SendMessageBraxis, AppServiceAccessDispatch.cpp);
 //   - otherwise over the desktop component's app-service connection
 //     (AppState::AppServiceConnection); without one, the empty text at once.
-// It also probes the road, starts the desktop component, waits for its
-// connection, validates the platform (AppServiceAccessValidation.cpp), and
+// It also probes the road, starts the desktop component, tells when its
+// connection is overdue, validates the platform (AppServiceAccessValidation.cpp), and
 // offers direct firmware operations (AppServiceAccessFirmware.cpp).
 //
 // Replies set the application's validation status (AppState): "0x80000006"
@@ -69,7 +69,7 @@ public:
     std::atomic<bool> DesktopLaunched{false};
 
     // AppState::IsBraxisAccess = whether the service takes this process's
-    // calls. A probe that fails with an error leaves the flag and is logged.
+    // calls. A probe that fails with an error gives false and is logged.
     void IsBraxisAvailable();
 
     Platform::Task<RequestReply> SendRequest(Platform::ValueSet message);
@@ -81,10 +81,9 @@ public:
     // Starts the desktop component once; a failed start is logged and tried
     // again by the next call.
     Platform::Task<void> LaunchDesktopApp();
-    // After the launch: completes true once the desktop component's connection
-    // is stored, or false after kDesktopConnectionTimeout on the process clock,
-    // with the validation status then 1 and the wait logged.
-    Platform::Task<bool> WaitForDesktopConnectionAsync();
+    // Asked kDesktopConnectionTimeout after the launch: true, with the
+    // validation status 1 and the wait logged, when no connection has come.
+    bool DesktopConnectionMissing();
 
     // --- In-process dispatch (AppServiceAccessDispatch.cpp) ---
     // Serves one settings request message (nullptr: none) with the KREL
@@ -121,7 +120,8 @@ public:
     // --- Validation (AppServiceAccessValidation.cpp) ---
     // The error code text ("" when every check passed); none when nothing was
     // gathered or the desktop component's code was no text. Leaves the verdict
-    // in AppState::IsValidationFailure; an unanswered validation is status 1.
+    // in AppState::IsValidationFailure; a validation that fails with an error
+    // on either road, or goes unanswered, is status 1 and is logged.
     Platform::Task<std::optional<std::string>> ValidateAmpora();
     // The in-process checks (the client library's); error is left as it is on success.
     void ValidateAmporaBraxis(std::string& error, std::string& peakShift);

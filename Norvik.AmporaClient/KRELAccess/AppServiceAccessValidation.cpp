@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClient/AppState.h"
 #include "Norvik.AmporaClient/Helpers/FileLogger.h"
 #include "Norvik.AmporaClientLibrary/KRELAccess/AppServiceAccess.h"
+#include "Platform/core/FailureText.h"
 
 #include <stdexcept>
 
@@ -44,7 +45,8 @@ Platform::Task<std::optional<std::string>> AppServiceAccess::ValidateAmpora()
 {
     std::optional<std::string> error = std::string();
     std::optional<std::string> peakShift = std::string();
-    bool unanswered = false;
+    // Why nothing could be validated; none when the checks ran.
+    std::optional<std::string> unvalidated;
     try {
         if (AppState::IsBraxisAccess) {
             std::string code;
@@ -57,20 +59,21 @@ Platform::Task<std::optional<std::string>> AppServiceAccess::ValidateAmpora()
             request.Insert("request", std::string("validateAmpora"));
             const auto answer = co_await connection->SendMessageAsync(request);
             if (answer.Status != Platform::AppServiceResponseStatus::Success) {
-                unanswered = true;
+                unvalidated = "the desktop component did not answer the validation";
             } else {
                 error = ReplyText(answer.Message, "error");
                 peakShift = ReplyText(answer.Message, "peakshift");
             }
         }
+    } catch (const MissingReplyKey&) {
+        // A reply without a key ends the gathering; what was read before stays.
     } catch (...) {
-        // Errors while gathering leave what was gathered.
+        unvalidated = Platform::FailureText("the checks", std::current_exception());
     }
-    if (unanswered) {
+    if (unvalidated) {
         // Without an answer nothing is validated: the home page must not open.
         AppState::IsValidationFailure = 1;
-        Helpers::FileLogger::Log("ValidateAmpora: the desktop component did not answer the validation",
-                                 Platform::Tracing::LoggingLevel::Error);
+        Helpers::FileLogger::Log("ValidateAmpora: " + *unvalidated, Platform::Tracing::LoggingLevel::Error);
         co_return std::nullopt;
     }
     if (!error) {

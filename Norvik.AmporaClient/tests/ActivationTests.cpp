@@ -148,8 +148,8 @@ TEST_F(ActivationTest, TheLaunchedComponentConnectsBackAndAnswers)
     auto& access = AppServiceAccess::Instance();
     access.LaunchDesktopApp().get();
     ASSERT_TRUE(access.DesktopLaunched);
-    ASSERT_TRUE(access.WaitForDesktopConnectionAsync().get());
     ASSERT_TRUE(WaitForCompleted(1));
+    ASSERT_NE(AppState::AppServiceConnection(), nullptr);
     EXPECT_EQ(completed.load(), 1);
     EXPECT_EQ(access.ServiceGetKrel("PowerControl.BatterySwitchThreshold").get(), "80");
     EXPECT_EQ(access.ValidateAmpora().get(), "");

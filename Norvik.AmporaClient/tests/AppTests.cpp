@@ -158,6 +158,34 @@ TEST_F(AppTest, HighContrastIsFollowedOnALaunch)
     EXPECT_TRUE(ClassForContrast::IsContrast);
 }
 
+TEST_F(AppTest, ASuspendedApplicationSavesItsLogAndAnnouncesTheFileWhenItResumes)
+{
+    using Helpers::LoggingScenarioEventType;
+    auto app = StartApp();
+    Helpers::FileLogger::Log("written before the suspension", Platform::Tracing::LoggingLevel::Error);
+    std::vector<Helpers::LoggingScenarioEventArgs> told;
+    auto token = Helpers::FileLogger::Instance().AddStatusChanged(
+        [&](const auto&, const Helpers::LoggingScenarioEventArgs& e) { told.push_back(e); });
+
+    const auto operation = SuspendApplication();
+    ASSERT_TRUE(PumpUntil([&] { return operation->IsComplete(); }));
+    const auto saved = LocalText("NorvikAmpora_LogFileGeneratedBeforeSuspend");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(Platform::ReadWholeFile(*saved).value_or("").find("written before the suspension"), std::string::npos);
+    EXPECT_NE(saved->find("NorvikAmpora_LogFiles"), std::string::npos);
+    EXPECT_FALSE(Helpers::FileLogger::Instance().IsLoggingEnabled());
+    EXPECT_TRUE(told.empty()) << "nothing is announced before the resumption";
+
+    ResumeApplication();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Type, LoggingScenarioEventType::LogFileGeneratedAtSuspend);
+    EXPECT_EQ(told[0].LogFilePath, saved);
+    EXPECT_FALSE(LocalText("NorvikAmpora_LogFileGeneratedBeforeSuspend"));
+    EXPECT_TRUE(Helpers::FileLogger::Instance().IsLoggingEnabled());
+    ResumeApplication();
+    EXPECT_EQ(told.size(), 1u) << "the file is announced once";
+}
+
 // The desktop component's connection through the application's own app
 // service: each activation reaches the application on its UI thread.
 class AppActivationTest : public AppTest {

@@ -6,6 +6,7 @@
 #include "Platform/xaml/ApplicationView.h"
 #include "Platform/xaml/ToolTip.h"
 #include "Platform/xaml/Window.h"
+#include "Simulators/ics_engine/IcsEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,84 @@ TEST_F(ChargeManagerPageTest, ChoosingMaximizeWritesItAndAFailedWriteShowsTheFir
     EXPECT_EQ(Options(*page), (std::vector<bool>{true, false, false, false}));
     // A new page reads the firmware's mode afresh.
     EXPECT_EQ(Options(*Open()), (std::vector<bool>{true, false, false, false}));
+}
+
+// A code the firmware refuses a setting with (anything but 0).
+constexpr std::int32_t kRefused = 2;
+
+TEST_F(ChargeManagerPageTest, AChoiceTheFirmwareRefusesLeavesThePreviousOptionAndIsLogged)
+{
+    struct Case {
+        const char* grid;
+        const char* logged;
+        std::vector<bool> taken;
+    };
+    const Case cases[] = {
+        {"MaxHealthGrid", "Maximize battery health was not taken", {true, false, false, false}},
+        {"MinHealthGrid", "Minimize battery health management was not taken", {false, true, false, false}},
+        {"LetNorvikGrid", "Let Norvik manage the battery was not taken", {false, false, true, false}},
+    };
+    OpenInProcessRoad();
+    const std::string minimize(PowerConstants::minHealthDatacq2);
+    const std::vector<std::string> values{std::string(PowerConstants::maxHealthDatacq2),
+                                          std::string(PowerConstants::letNorvikDatacq2), minimize};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        // In force: maximize, or minimize where maximize is the choice.
+        const std::string before = c.taken[0] ? minimize : values[0];
+        const std::vector<bool> shown = c.taken[0] ? std::vector<bool>{false, true, false, false}
+                                                   : std::vector<bool>{true, false, false, false};
+        HealthManagerValues(values, before);
+        auto page = Open();
+        ASSERT_EQ(Options(*page), shown);
+
+        service.Firmware().RefuseSetting("Battery Health Manager", kRefused);
+        Press(*page, c.grid);
+        EXPECT_EQ(HealthValue(), before);
+        EXPECT_EQ(Options(*page), shown) << "the page claims a mode the firmware does not have";
+
+        service.Firmware().AllowSetting("Battery Health Manager");
+        Press(*page, c.grid);
+        EXPECT_EQ(Options(*page), c.taken);
+        EXPECT_NE(HealthValue(), before);
+    }
+    const std::string log = SavedLog();
+    for (const auto& c : cases)
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.logged;
+}
+
+TEST_F(ChargeManagerPageTest, ASchedulerSwitchTheFirmwareRefusesStaysOffAndIsLogged)
+{
+    Simulators::IcsEngine::IcsEngine engine;
+    ASSERT_TRUE(engine.Start());
+    OpenInProcessRoad();
+    HealthManagerValues({Maximize(), LetNorvik()}, LetNorvik());
+    auto settings = Platform::ApplicationData::LocalSettings();
+    settings.Insert("ICS_ToggleStatus", std::string("false"));
+    settings.Insert("ICSChanged", std::string("true"));
+    settings.Insert("IsCommunicationOngoing", std::string("false"));
+    auto page = Open();
+    ASSERT_EQ(Options(*page), (std::vector<bool>{false, false, true, false}));
+    ASSERT_TRUE(page->ViewModel()->IsICSSupported());
+    auto toggle = page->Named("ICSToggleButton");
+    ASSERT_TRUE(toggle->IsEnabled());
+    ASSERT_EQ(toggle->IsChecked(), false);
+
+    // Switching on writes the let-Norvik value again, which the firmware refuses.
+    service.Firmware().RefuseSetting("Battery Health Manager", kRefused);
+    toggle->UserClick();
+    ASSERT_TRUE(PumpUntil([&] { return LocalText("ICS_ToggleStatus") == "false" && toggle->IsChecked() == false; }));
+    EXPECT_FALSE(page->ViewModel()->IntelligentChargeScheduler());
+    EXPECT_EQ(toggle->Style(), "ICSToggleOFF");
+    EXPECT_EQ(LocalText("IsCommunicationOngoing"), "false");
+    EXPECT_NE(SavedLog().find("could not be switched on; it stays off"), std::string::npos);
+
+    service.Firmware().AllowSetting("Battery Health Manager");
+    toggle->UserClick();
+    ASSERT_TRUE(PumpUntil([&] { return page->ViewModel()->IntelligentChargeScheduler(); }));
+    EXPECT_EQ(toggle->IsChecked(), true);
+    EXPECT_EQ(LocalText("ICS_ToggleStatus"), "true");
+    engine.Stop();
 }
 
 TEST_F(ChargeManagerPageTest, ChoosingTheScheduleAsksTheHomePageForTheSchedulePage)

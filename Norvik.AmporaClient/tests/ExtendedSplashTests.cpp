@@ -2,6 +2,8 @@
 #include "Norvik.AmporaClient/tests/AppTestSupport.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
 #include "Platform/testsupport/ClockAdvancer.h"
+#include "Platform/winrt/BackgroundTasks.h"
+#include "Platform/winrt/FullTrustProcessLauncher.h"
 #include "Platform/winrt/LocalDateTime.h"
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/Automation.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -212,16 +215,78 @@ TEST_F(SplashTest, WithoutTheInProcessRoadValidationWaitsForTheComponentsConnect
     EXPECT_TRUE(MadeHomePages().empty());
 }
 
-TEST_F(SplashTest, TheSystemSplashGoingStartsTheDesktopComponentAfterClearingTheStatus)
+TEST_F(SplashTest, ADesktopComponentThatCannotStartEndsInTheFrameworkScreenAndTheSignal)
 {
     auto screen = std::make_shared<SplashScreen>();
     auto splash = MakeSplash(screen);
+    // The constructor registered the start-up tasks.
+    const auto registered = Platform::Background::BackgroundTaskRegistration::AllTasks();
+    const auto signalled = std::find_if(registered.begin(), registered.end(),
+                                        [](const auto& task) { return task.Name == "ApplicationTriggeredICSService"; });
+    ASSERT_EQ(registered.size(), 3u);
+    ASSERT_NE(signalled, registered.end());
+
     AppState::IsValidationFailure = 9;
-    // No manifest: the start fails and is logged, and is tried again next time.
+    // No manifest: the start fails.
     screen->Dismiss();
+    ASSERT_TRUE(PumpUntil([&] { return splash->IsAppInErrorState(); })) << "the ring turned for ever";
+    EXPECT_EQ(AppState::IsValidationFailure.load(), 1);
+    EXPECT_FALSE(AppServiceAccess::Instance().DesktopLaunched) << "the next dismissal tries again";
+    EXPECT_EQ(splash->Named("richTxtBlockKRELError")->Visibility(), Visibility::Visible);
+    EXPECT_FALSE(splash->IsProgressActive());
+    EXPECT_TRUE(MadeHomePages().empty());
+    // The error path signals the application-triggered task.
+    const auto started = Platform::Background::Testing::StartedTasks();
+    EXPECT_NE(std::find(started.begin(), started.end(), signalled->TaskId), started.end());
+    const std::string log = SavedLog();
+    EXPECT_NE(log.find("the desktop component did not start"), std::string::npos);
+    EXPECT_NE(log.find("The desktop component could not be started"), std::string::npos);
+}
+
+TEST_F(SplashTest, ADesktopComponentThatNeverConnectsBackEndsInTheFrameworkScreenAfterThirtySeconds)
+{
+    // It starts, and ends without connecting.
+    Platform::WinRT::Testing::WriteFullTrustManifest("/bin/true");
+    auto screen = std::make_shared<SplashScreen>();
+    auto splash = MakeSplash(screen);
+    AppState::IsValidationFailure = 9;
+    screen->Dismiss();
+    EXPECT_TRUE(AppServiceAccess::Instance().DesktopLaunched);
+    EXPECT_EQ(AppState::IsValidationFailure.load(), 0) << "cleared when the component starts";
+    Window::Dispatcher()->RunPending();
+    TestClock().Advance(KRELAccess::kDesktopConnectionTimeout - Platform::Milliseconds(1));
+    Window::Dispatcher()->RunPending();
+    EXPECT_FALSE(splash->IsAppInErrorState()) << "the component may still connect";
+    EXPECT_TRUE(splash->IsProgressActive());
+
+    TestClock().Advance(Platform::Milliseconds(1));
+    Window::Dispatcher()->RunPending();
+    EXPECT_TRUE(splash->IsAppInErrorState());
+    EXPECT_EQ(AppState::IsValidationFailure.load(), 1);
+    EXPECT_EQ(splash->Named("richTxtBlockKRELError")->Visibility(), Visibility::Visible);
+    EXPECT_TRUE(MadeHomePages().empty());
+    EXPECT_NE(SavedLog().find("did not connect within 30 s"), std::string::npos);
+    EXPECT_TRUE(Platform::WinRT::Testing::WaitForFullTrustExits(std::chrono::minutes(1)));
+}
+
+TEST_F(SplashTest, AComponentThatConnectsInTimeIsValidatedAndNotGivenUpOn)
+{
+    Platform::WinRT::Testing::WriteFullTrustManifest("/bin/true");
+    auto screen = std::make_shared<SplashScreen>();
+    auto splash = MakeSplash(screen);
+    screen->Dismiss();
+    Window::Dispatcher()->RunPending();
+    // The component connects back and passes the validation.
+    auto component = Connect([](const Platform::ValueSet&) {
+        return Texts({{"error", ""}, {"peakshift", "True"}, {"chargeinfo", "True"}});
+    });
+    AppState::RaiseBackgroundCompleted();
+    ASSERT_TRUE(PumpUntil([&] { return ShowsHomePage(); }));
+    TestClock().Advance(KRELAccess::kDesktopConnectionTimeout);
+    Window::Dispatcher()->RunPending();
     EXPECT_EQ(AppState::IsValidationFailure.load(), 0);
-    EXPECT_TRUE(PumpUntil([] { return !AppServiceAccess::Instance().DesktopLaunched; }));
-    EXPECT_NE(SavedLog().find("the desktop component did not start"), std::string::npos);
+    EXPECT_FALSE(splash->IsAppInErrorState());
+    EXPECT_TRUE(Platform::WinRT::Testing::WaitForFullTrustExits(std::chrono::minutes(1)));
 }
 
 TEST_F(SplashTest, APageLetGoIsNotTouchedByItsValidationOrItsEvents)
@@ -256,6 +321,33 @@ TEST_F(InProcessSplashTest, WithTheInProcessRoadTheSplashValidatesAtOnceAndNever
     EXPECT_TRUE(ShowsHomePage());
     screen->Dismiss();
     EXPECT_FALSE(AppServiceAccess::Instance().DesktopLaunched);
+}
+
+// A failure of the service itself, not a refusal of the caller.
+constexpr std::int32_t kServiceFailure = 1726;
+const std::string kSysInfo = "NorvikSysInfoRpcEndpoint";
+
+TEST_F(InProcessSplashTest, AServiceFailingTheRoadsProbeSendsTheSplashDownTheAppServiceRoad)
+{
+    ASSERT_TRUE(AppState::IsBraxisAccess);
+    service.Knobs().SetCommandStatus(kSysInfo, "WMIService", 2, kServiceFailure);
+    auto splash = MakeSplash();
+    EXPECT_FALSE(AppState::IsBraxisAccess);
+    EXPECT_EQ(splash->PendingValidation(), nullptr) << "validation waits for the desktop component";
+    EXPECT_NE(SavedLog().find("IsBraxisAvailable: the probe failed"), std::string::npos);
+}
+
+TEST_F(InProcessSplashTest, AnErrorInTheInProcessChecksIsTheFrameworkScreenNotTheHomePage)
+{
+    // The power-control setting cannot be read.
+    service.Knobs().SetCommandStatus(kSysInfo, "WMIService", 16, kServiceFailure);
+    auto splash = MakeSplash();
+    ASSERT_NE(splash->PendingValidation(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return splash->PendingValidation()->is_ready(); }));
+    EXPECT_EQ(AppState::IsValidationFailure.load(), 1);
+    EXPECT_TRUE(splash->IsAppInErrorState());
+    EXPECT_TRUE(MadeHomePages().empty());
+    EXPECT_NE(SavedLog().find("ValidateAmpora: the checks failed"), std::string::npos);
 }
 
 } // namespace

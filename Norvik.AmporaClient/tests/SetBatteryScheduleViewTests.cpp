@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -270,6 +271,7 @@ TEST_F(ScheduleViewTest, BackGoesToTheTwinsOwnRequestAndTheLookFollowsThemeAndCo
         EXPECT_EQ(page->ViewModel()->BackButtonImagePath(), "/Image/BackButtonIcon.png");
         EXPECT_EQ(page->Named("All_Controls_Grid")->StringOr("BorderThickness", ""), "0");
         Platform::Xaml::SetHighContrastForTest(true);
+        PumpUiThread();
         EXPECT_EQ(page->Named("All_Controls_Grid")->StringOr("BorderThickness", ""), "2");
         page->Named("BackButton")->UserClick();
     }
@@ -283,6 +285,37 @@ TEST_F(ScheduleViewTest, BackGoesToTheTwinsOwnRequestAndTheLookFollowsThemeAndCo
     EXPECT_EQ(page->ViewModel()->BackButtonImagePath(), "/Image/BackButtonIcon_white.png");
     page->Named("BackButton")->UserClick();
     EXPECT_EQ(std::make_pair(light, dark), std::make_pair(1, 1));
+}
+
+TEST_F(ScheduleViewTest, AContrastChangeOnAnotherThreadRestylesOnTheUiThreadWithABackIconThatShows)
+{
+    struct Case {
+        const char* scheme;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"High Contrast Black", "/Image/BackButtonIcon_white.png"},
+        {"High Contrast White", "/Image/BackButtonIcon.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        Platform::Xaml::SetHighContrastForTest(false);
+        auto page = Open();
+        std::vector<bool> onUiThread;
+        auto token = page->ViewModel()->AddPropertyChanged([&](const auto&, const auto& e) {
+            if (e.PropertyName == "GridBorderThickness")
+                onUiThread.push_back(Platform::Xaml::Window::Dispatcher()->HasThreadAccess());
+        });
+        std::thread([&] { Platform::Xaml::SetHighContrastForTest(true, c.scheme); }).join();
+        EXPECT_TRUE(onUiThread.empty()) << "restyled on the thread that changed the setting";
+        EXPECT_EQ(page->Named("All_Controls_Grid")->StringOr("BorderThickness", ""), "0");
+
+        PumpUiThread();
+        EXPECT_EQ(page->Named("All_Controls_Grid")->StringOr("BorderThickness", ""), "2");
+        EXPECT_EQ(page->Named("BackButtonImage")->StringOr("Source", ""), c.icon);
+        EXPECT_FALSE(onUiThread.empty());
+        EXPECT_EQ(std::count(onUiThread.begin(), onUiThread.end(), false), 0);
+    }
 }
 
 TEST_F(ScheduleViewTest, ACommandKeptPastItsPageDoesNothing)

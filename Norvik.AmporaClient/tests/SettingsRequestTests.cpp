@@ -104,21 +104,6 @@ TEST_F(SettingsRequestTest, TheDesktopComponentStartsOnceAndAFailedStartIsTriedA
     EXPECT_EQ(launches[1].executable, DESKTOP_COMPONENT_PROGRAM);
 }
 
-TEST_F(SettingsRequestTest, NoConnectionWithinThirtySecondsAfterTheLaunchIsStatus1)
-{
-    TestClock().SetAutoAdvance(true);
-    const auto started = TestClock().TickCount64();
-    EXPECT_FALSE(AppServiceAccess::Instance().WaitForDesktopConnectionAsync().get());
-    EXPECT_EQ(TestClock().TickCount64() - started, 30000u);
-    EXPECT_EQ(AppState::IsValidationFailure.load(), 1);
-    EXPECT_NE(SavedLog().find("did not connect within 30 s"), std::string::npos);
-
-    AppState::IsValidationFailure = 0;
-    auto component = Connect([](const Platform::ValueSet&) { return std::nullopt; });
-    EXPECT_TRUE(AppServiceAccess::Instance().WaitForDesktopConnectionAsync().get());
-    EXPECT_EQ(AppState::IsValidationFailure.load(), 0);
-}
-
 // The firmware's threshold through the component: the reply is what it holds.
 class ThresholdTest : public SettingsRequestTest {
 protected:

@@ -147,7 +147,11 @@ Platform::Task<void> PowerAccesser::SetBatteryChargeControl(std::string value)
 {
     const auto alive = KeepAlive();
     const std::string_view name = InProcess() ? C::BatteryChargeControlcommand : C::BatteryChargeControlKrelcommand;
-    SetBatteryControlValue = co_await Access().ServiceSetKrel(std::string(name), std::move(value));
+    SetBatteryControlValue = co_await Access().ServiceSetKrel(std::string(name), value);
+    // Both roads answer a write with the value read back: empty, or the old one, when it was refused.
+    if (SetBatteryControlValue != value) {
+        throw SettingRefused("the firmware kept its battery health manager value instead of \"" + value + "\"");
+    }
 }
 
 Platform::Task<void> PowerAccesser::SetDeviceMode(std::string value)

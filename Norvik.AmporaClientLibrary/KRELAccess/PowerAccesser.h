@@ -7,7 +7,9 @@
 // (read after the reply) is 0 or 6 (battery information: 0, 4 or 6).
 // Errors, per operation: "status 10" operations set the validation status to
 // 10 and end normally; "swallowed" ones end normally with nothing more
-// stored; SetBatteryChargeControl and SetDeviceMode fail their task.
+// stored; SetBatteryChargeControl and SetDeviceMode fail their task, and
+// SetBatteryChargeControl also fails with SettingRefused when the firmware
+// did not take the value (its reply, the value read back, is another).
 //
 // An accessor owned by a shared_ptr stays alive until its operations end.
 #pragma once
@@ -19,10 +21,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Norvik::AmporaClientLibrary::KRELAccess {
+
+// A write the firmware answered without taking it.
+class SettingRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class PowerAccesser : public std::enable_shared_from_this<PowerAccesser> {
 public:

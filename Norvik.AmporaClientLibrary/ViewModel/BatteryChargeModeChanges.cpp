@@ -95,22 +95,30 @@ Platform::Task<bool> BatteryChargeViewModel::SetMinimizeBatteryHealthSelection()
 Platform::Task<bool> BatteryChargeViewModel::MaximizeMyBatteryClicked() { return HealthClicked(true); }
 Platform::Task<bool> BatteryChargeViewModel::MinimizeMyBatteryClicked() { return HealthClicked(false); }
 
-Platform::Task<void> BatteryChargeViewModel::SetNorvikinBIOS()
+Platform::Task<bool> BatteryChargeViewModel::SetNorvikinBIOS()
 {
-    // Everything the write needs is taken before it starts: callers may not wait.
+    // Everything the write needs is taken before it starts.
     const std::string value =
         HealthManagerValue(HealthManagerMode::LetNorvikManage, biosType).value_or(std::string(PowerConstants::letNorvikData));
     const auto accesser = powerAccesser;
     try {
         co_await accesser->SetBatteryChargeControl(value);
+        co_return true;
     } catch (...) {
     }
+    co_return false;
 }
 
 Platform::Task<bool> BatteryChargeViewModel::SetLetNorvikManageMyBatterySelection()
 {
+    // The write first: a value the firmware did not take changes nothing else.
+    // (A named task: this compiler mishandles a co_await inside a condition.)
+    Platform::Task<bool> write = SetNorvikinBIOS();
+    const bool taken = co_await std::move(write);
+    if (!taken) {
+        throw KRELAccess::SettingRefused("the firmware did not take the let-Norvik value");
+    }
     try {
-        Platform::FireAndForget(SetNorvikinBIOS(), "BatteryChargeViewModel.SetNorvikinBIOS");
         if (IsPeakShiftEnabled()) {
             co_await DisablePeakShift();
             SetSettings(Keys::PeakShiftEnabled, "false");

@@ -7,9 +7,7 @@
 #include "Norvik.AmporaClientLibrary/Helpers/ICSEnginePipe.h"
 #include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
 #include "Norvik.AmporaClientLibrary/Helpers/WeekScheduleClearing.h"
-#include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/BatteryChargeSettings.h"
-#include "Norvik.AmporaClientLibrary/ViewModel/BatteryHealthManagerValues.h"
 #include "Platform/async/FireAndForget.h"
 #include "Platform/core/Text.h"
 #include "Platform/winrt/NotificationContent.h"
@@ -57,11 +55,9 @@ Platform::Task<bool> BatteryChargeViewModel::SetIntelligentChargeScheulerON()
         }
         SetSettings(Keys::IsCommunicationOngoing, "true");
         handedOver = true;
-        const std::string value =
-            HealthManagerValue(HealthManagerMode::LetNorvikManage, biosType).value_or(std::string(PowerConstants::letNorvikData));
-        const auto accesser = powerAccesser;
-        co_await SetNorvikinBIOS();
-        if (accesser->SetBatteryControlValue == value) {
+        Platform::Task<bool> write = SetNorvikinBIOS();
+        const bool taken = co_await std::move(write);
+        if (taken) {
             UnRegisterBackgroundPeakShiftTask();
             RegisterICSTask();
             Helpers::BackgroundHelper::SignalBackgroundTask();

@@ -11,8 +11,11 @@
 // operations must not outlive the view model (the page awaits them).
 //
 // Errors: the decision answers 5 on any error; the selections and switches
-// answer false; the readers never fail, the "is set" checks fail on a week
-// that lacks a day or its timespan.
+// answer false (maximize and minimize also when the firmware did not take
+// the value), except that the let-Norvik selection fails with
+// KRELAccess::SettingRefused when the firmware did not take its value, having
+// changed nothing else; the readers never fail, the "is set" checks fail on a
+// week that lacks a day or its timespan.
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/Helpers/PowerControl/PeakShiftRecords.h"
@@ -85,8 +88,8 @@ public:
     Platform::Task<bool> SetYourBatterySchedulerSelection();
     Platform::Task<bool> MaximizeMyBatteryClicked();
     Platform::Task<bool> MinimizeMyBatteryClicked();
-    // Writes the maker-managed value; never fails.
-    Platform::Task<void> SetNorvikinBIOS();
+    // Writes the maker-managed value; true when the firmware took it. Never fails.
+    Platform::Task<bool> SetNorvikinBIOS();
     Platform::Task<void> DisablePeakShift();
     // Starts the peak-shift write of currentDataForPeakShift, detached.
     void SetPowerKrel();

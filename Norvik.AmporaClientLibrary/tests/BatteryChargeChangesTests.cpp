@@ -97,9 +97,10 @@ TEST_F(ChargeChangesTest, OwnScheduleRegistersThePeakShiftTaskEvenWithoutIntelli
 TEST_F(ChargeChangesTest, MakerManagedOnTheAppServiceRoadLeavesIntelligentChargingAlone)
 {
     CloseInProcessRoad();
-    ScriptedDesktopComponent component([](const Platform::ValueSet&) {
+    // A write answers with the value read back, as the component does.
+    ScriptedDesktopComponent component([](const Platform::ValueSet& request) {
         Platform::ValueSet reply;
-        reply.Insert("response", std::string("ok"));
+        reply.Insert("response", request.TryGetString("setvalue").value_or(""));
         reply.Insert("qev", std::string("False"));
         return reply;
     });
@@ -109,6 +110,32 @@ TEST_F(ChargeChangesTest, MakerManagedOnTheAppServiceRoadLeavesIntelligentChargi
     EXPECT_EQ(Setting("ICSChanged"), "false");
     EXPECT_EQ(Setting("ICS_ToggleStatus"), "false");
     EXPECT_TRUE(EngineCommands().empty());
+}
+
+TEST_F(ChargeChangesTest, AWriteTheComponentAnswersWithAnotherValueIsNotTaken)
+{
+    CloseInProcessRoad();
+    // The firmware kept its value: the component reads back the old one, or nothing.
+    std::string readBack;
+    ScriptedDesktopComponent component([&](const Platform::ValueSet&) {
+        Platform::ValueSet reply;
+        reply.Insert("response", readBack);
+        reply.Insert("qev", std::string("False"));
+        return reply;
+    });
+    for (const char* answer : {"Balanced", ""}) {
+        SCOPED_TRACE(answer);
+        readBack = answer;
+        SetLocal("PeakShift_Enabled", "true");
+        BatteryChargeViewModel model;
+        model.biosType = 2;
+        EXPECT_FALSE(model.SetMaximizeBatteryHealthSelection().get());
+        EXPECT_FALSE(model.SetMinimizeBatteryHealthSelection().get());
+        // Let-Norvik says so apart from its other failures, and leaves the rest alone.
+        SetLocal("PeakShift_Enabled", "true");
+        EXPECT_THROW(model.SetLetNorvikManageMyBatterySelection().get(), KRELAccess::SettingRefused);
+        EXPECT_EQ(Setting("PeakShift_Enabled"), "true");
+    }
 }
 
 } // namespace

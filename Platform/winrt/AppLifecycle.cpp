@@ -57,8 +57,13 @@ EventToken AppLifecycle::AddResuming(std::function<void()> handler)
 std::shared_ptr<SuspendingOperation> AppLifecycle::RaiseSuspending()
 {
     auto operation = std::make_shared<SuspendingOperation>();
-    Events().suspending.Raise(operation);
+    RaiseSuspending(operation);
     return operation;
+}
+
+void AppLifecycle::RaiseSuspending(const std::shared_ptr<SuspendingOperation>& operation)
+{
+    Events().suspending.Raise(operation);
 }
 
 void AppLifecycle::RaiseResuming()

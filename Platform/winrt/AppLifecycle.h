@@ -1,6 +1,10 @@
-// The application's Suspending and Resuming notifications. A suspending
-// handler may take a deferral; suspension ends when every deferral taken has
-// been completed. Tests raise both.
+// The process's Suspending and Resuming notifications, heard by what lives
+// apart from the application object (the file loggers). The system's
+// suspension and resumption of the application (SuspendApplication and
+// ResumeApplication of Platform/xaml) raise them right after the application
+// object's own events; a process without an application object raises them
+// itself. A suspending handler may take a deferral; suspension ends when
+// every deferral taken has been completed.
 #pragma once
 
 #include "Platform/core/EventSource.h"
@@ -42,6 +46,8 @@ public:
     // Raise on the calling thread; RaiseSuspending returns the operation so a
     // test can see whether its deferrals were completed.
     static std::shared_ptr<SuspendingOperation> RaiseSuspending();
+    // Raises it for an operation that other handlers share.
+    static void RaiseSuspending(const std::shared_ptr<SuspendingOperation>& operation);
     static void RaiseResuming();
 };
 

@@ -3,11 +3,13 @@
 #include "Platform/async/FireAndForget.h"
 #include "Platform/core/FailureText.h"
 #include "Platform/core/ProcessReset.h"
+#include "Platform/winrt/AppLifecycle.h"
 #include "Platform/xaml/Markup.h"
 #include "Platform/xaml/UnhandledErrors.h"
 #include "Platform/xaml/Window.h"
 #include "Platform/xaml/WindowState.h"
 
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -216,11 +218,39 @@ void ActivateApplicationInBackground(const BackgroundActivatedEventArgs& args)
     Activate([&](Application& app) { app.OnBackgroundActivated(args); });
 }
 
+namespace {
+
+// The application's event, then the process's, which an error of the first
+// does not keep from its listeners; the error is then the application's.
+template <class RaiseApplication, class RaiseProcess>
+void RaiseBoth(RaiseApplication raiseApplication, RaiseProcess raiseProcess)
+{
+    Activate([&](Application& app) {
+        std::exception_ptr failed;
+        try {
+            raiseApplication(app);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        raiseProcess();
+        if (failed)
+            std::rethrow_exception(failed);
+    });
+}
+
+} // namespace
+
 std::shared_ptr<SuspendingOperation> SuspendApplication()
 {
     auto operation = std::make_shared<SuspendingOperation>();
-    Activate([&](Application& app) { app.Suspending.Raise(app, SuspendingEventArgs{operation}); });
+    RaiseBoth([&](Application& app) { app.Suspending.Raise(app, SuspendingEventArgs{operation}); },
+              [&] { AppLifecycle::RaiseSuspending(operation); });
     return operation;
+}
+
+void ResumeApplication()
+{
+    RaiseBoth([](Application& app) { app.Resuming.Raise(app); }, [] { AppLifecycle::RaiseResuming(); });
 }
 
 void RunAsyncHandler(Task<void>&& task, std::string_view what)

@@ -10,8 +10,10 @@
 //
 // The system's side, for the program and tests: LaunchApplication,
 // ActivateApplication and ActivateApplicationInBackground call the overrides,
-// and SuspendApplication raises Suspending, on the calling thread, which is
-// the UI thread; InProcessBackgroundTask is the entry the package's app
+// SuspendApplication raises Suspending and ResumeApplication Resuming, on the
+// calling thread, which is the UI thread, each followed by the process's own
+// notification of the same (AppLifecycle.h), so that what hears the process
+// hears the application's suspension; InProcessBackgroundTask is the entry the package's app
 // service runs for the application itself: it hands the connection's run to
 // OnBackgroundActivated on the UI thread.
 #pragma once
@@ -69,6 +71,8 @@ public:
     EventSource<Application&, UnhandledExceptionEventArgs&> UnhandledException;
     // Raised on the UI thread when the system suspends the application (SuspendApplication).
     EventSource<Application&, const SuspendingEventArgs&> Suspending;
+    // Raised on the UI thread when the system resumes it (ResumeApplication).
+    EventSource<Application&> Resuming;
 
     // Ends the application, as the system would end its process.
     void Exit();
@@ -92,9 +96,12 @@ std::string ApplicationCrashMessage();
 void LaunchApplication(const LaunchActivatedEventArgs& args);
 void ActivateApplication(const ActivatedEventArgs& args);
 void ActivateApplicationInBackground(const BackgroundActivatedEventArgs& args);
-// As the system suspending the running application: raises Suspending; the
-// operation says when its handlers have given back every deferral.
+// As the system suspending the running application: raises Suspending, then
+// the process's suspending notification, with one operation, which says when
+// every handler of either has given back its deferral.
 std::shared_ptr<SuspendingOperation> SuspendApplication();
+// As the system resuming it: raises Resuming, then the process's resuming notification.
+void ResumeApplication();
 
 // An asynchronous handler without a result: its error goes to UnhandledException.
 void RunAsyncHandler(Task<void>&& task, std::string_view what);

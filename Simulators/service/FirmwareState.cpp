@@ -103,6 +103,7 @@ FirmwareState& FirmwareState::operator=(const FirmwareState& other)
     otherBatteries_ = other.otherBatteries_;
     enumerationTexts_ = other.enumerationTexts_;
     pnpDevices_ = other.pnpDevices_;
+    refusals_ = other.refusals_;
     return *this;
 }
 
@@ -348,6 +349,8 @@ BiosSettingStatus FirmwareState::ApplyBiosSetting(const std::string& name, const
         return BiosSettingStatus::NotSupported;
     if (!SetupPasswordAccepts(password))
         return BiosSettingStatus::AccessDenied;
+    if (const auto refused = refusals_.CodeFor(name))
+        return static_cast<BiosSettingStatus>(*refused);
     if (enumeration != enumerations_.end()) {
         const auto& allowed = enumeration->possibleValues;
         if (std::find(allowed.begin(), allowed.end(), value) == allowed.end())
@@ -359,6 +362,18 @@ BiosSettingStatus FirmwareState::ApplyBiosSetting(const std::string& name, const
         return BiosSettingStatus::InvalidParameter;
     text->value = value;
     return BiosSettingStatus::Success;
+}
+
+void FirmwareState::RefuseSetting(std::string name, std::int32_t code)
+{
+    std::lock_guard lock(mutex_);
+    refusals_.Refuse(std::move(name), code);
+}
+
+void FirmwareState::AllowSetting(const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    refusals_.Allow(name);
 }
 
 BiosSettingStatus FirmwareState::SetBiosSystemDefaults(const std::string& password)

@@ -26,6 +26,8 @@
 // passwords) reads and writes as JSON; an observer hears of every change.
 #pragma once
 
+#include "Simulators/service/SettingRefusals.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -148,7 +150,11 @@ public:
     void SetPnpDevices(std::vector<std::string> deviceIds);
 
     // Changes one setting. The setup password ("Setup Password"), when set, must be given.
+    // A refused setting answers its code and keeps its value.
     BiosSettingStatus SetBiosSetting(const std::string& name, const std::string& value, const std::string& password);
+    // From now on a change of the setting `name` is refused with `code` (not 0).
+    void RefuseSetting(std::string name, std::int32_t code);
+    void AllowSetting(const std::string& name);
     // Puts every setting back to its default value.
     BiosSettingStatus SetBiosSystemDefaults(const std::string& password);
 
@@ -188,6 +194,7 @@ private:
     std::map<std::uint8_t, Bytes> otherBatteries_;                // index 1 and above
     std::map<std::string, std::string> enumerationTexts_;         // literal "Value" texts
     std::vector<std::string> pnpDevices_;
+    SettingRefusals refusals_;
 
     mutable std::mutex observerMutex_;
     std::function<void()> observer_;

@@ -1,3 +1,4 @@
+#include "Platform/winrt/AppLifecycle.h"
 #include "Platform/winrt/BackgroundTaskInstance.h"
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/ApplicationView.h"
@@ -157,6 +158,40 @@ TEST_F(ApplicationTest, ASuspensionWaitsForEveryDeferralItsHandlersTook)
     auto failing = app->Suspending.Add([](Application&, const SuspendingEventArgs&) { throw std::runtime_error("no"); });
     (void)SuspendApplication();
     EXPECT_EQ(app->messages, std::vector<std::string>{"no"});
+}
+
+TEST_F(ApplicationTest, TheProcessHearsTheApplicationsSuspensionAndResumptionAfterTheApplication)
+{
+    auto app = Start();
+    std::vector<std::string> heard;
+    std::shared_ptr<SuspendingDeferral> kept;
+    std::shared_ptr<SuspendingOperation> appOperation;
+    auto appSuspending = app->Suspending.Add([&](Application&, const SuspendingEventArgs& args) {
+        heard.push_back("application suspending");
+        appOperation = args.SuspendingOperation;
+    });
+    auto appResuming = app->Resuming.Add([&](Application&) { heard.push_back("application resuming"); });
+    auto processSuspending = AppLifecycle::AddSuspending([&](const std::shared_ptr<SuspendingOperation>& operation) {
+        heard.push_back("process suspending");
+        kept = operation->GetDeferral();
+    });
+    auto processResuming = AppLifecycle::AddResuming([&] { heard.push_back("process resuming"); });
+
+    const auto operation = SuspendApplication();
+    EXPECT_EQ(appOperation, operation);
+    EXPECT_FALSE(operation->IsComplete()) << "the process's deferral counts too";
+    kept->Complete();
+    EXPECT_TRUE(operation->IsComplete());
+    ResumeApplication();
+    EXPECT_EQ(heard, (std::vector<std::string>{"application suspending", "process suspending", "application resuming",
+                                               "process resuming"}));
+
+    // A resuming handler's error is the application's to handle, and the process still hears of it.
+    auto failing = app->Resuming.Add([](Application&) { throw std::runtime_error("not now"); });
+    heard.clear();
+    ResumeApplication();
+    EXPECT_EQ(app->messages, std::vector<std::string>{"not now"});
+    EXPECT_EQ(heard.back(), "process resuming");
 }
 
 TEST_F(ApplicationTest, TheWindowLoadsItsContentOnceAndTheSplashScreenIsDismissedOnce)

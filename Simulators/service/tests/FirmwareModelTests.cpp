@@ -119,6 +119,27 @@ TEST_F(FirmwareModelTest, SavedStateRestoresBuffersAndSettingsButNoPassword)
     EXPECT_EQ(untouched.SettingValue("Fast Charge"), "Disable");
 }
 
+TEST_F(FirmwareModelTest, ARefusedSettingAnswersItsCodeAndKeepsItsValueUntilAllowed)
+{
+    SimulatedService service;
+    int changes = 0;
+    service.Firmware().SetChangeObserver([&] { ++changes; });
+    const std::string maximize =
+        R"({"name":"Battery Health Manager","value":"Maximize my battery health","password":""})";
+    const auto before = service.Firmware().SettingValue("Battery Health Manager");
+    service.Firmware().RefuseSetting("battery health manager", 7);
+    EXPECT_EQ(Result(Call(service, kWmiServiceModule, 64, maximize)), 7);
+    EXPECT_EQ(service.Firmware().SettingValue("Battery Health Manager"), before);
+    EXPECT_EQ(changes, 0);
+    // Other settings are taken.
+    EXPECT_EQ(Result(Call(service, kWmiServiceModule, 64, R"({"name":"Fast Charge","value":"Enable","password":""})")), 0);
+    EXPECT_THROW(service.Firmware().RefuseSetting("Fast Charge", 0), std::invalid_argument);
+
+    service.Firmware().AllowSetting("Battery Health Manager");
+    EXPECT_EQ(Result(Call(service, kWmiServiceModule, 64, maximize)), 0);
+    EXPECT_EQ(service.Firmware().SettingValue("Battery Health Manager"), "Maximize my battery health");
+}
+
 TEST_F(FirmwareModelTest, StoreKeepsTheFirmwareAcrossARestart)
 {
     const auto path = FirmwareStore::DefaultPath();
