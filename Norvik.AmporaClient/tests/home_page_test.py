@@ -77,6 +77,12 @@ def walk_menu(driver, shot, close_settings):
     assert abs(pane["width"] - 280) < 1 and pane["right"] <= frame["left"] + 0.5 \
         and abs(pane["top"] - frame["top"]) < 1 and title["left"] >= pane["right"], (pane, frame, title)
 
+    # The selected entry's row is drawn in its container style, the whole width of the pane.
+    item = driver.execute_script(
+        'const i = document.querySelector(\'[data-name="MenuListView"] .row.selected > [data-type="ListViewItem"]\');'
+        ' return i && [getComputedStyle(i).backgroundColor, i.getBoundingClientRect().width];')
+    assert item and item[0] == "rgb(0, 103, 192)" and abs(item[1] - pane["width"]) < 1, (item, pane)
+
     # The button stays while the pane is folded away, and the page takes the whole width.
     click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
     wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
