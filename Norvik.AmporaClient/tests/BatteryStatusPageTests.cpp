@@ -26,6 +26,7 @@ protected:
                  {"txtBatteryConditionWeak", "Weak"},
                  {"txtBatteryRequiresAttention", "Look at it"},
                  {"txtBatteryConditionUnknown", "Unknown"},
+                 {"txtBatteryConditionNormal", "Normal"},
                  {"txtLetNorvikManageMyBatteryHealth", "Let Norvik manage"}});
     }
     void TearDown() override
@@ -153,6 +154,7 @@ TEST_F(BatteryStatusPageTest, TheBatteryTestsVerdictGivesItsHealthLooks)
         SCOPED_TRACE(c.code);
         auto page = Open();
         auto& model = *page->ViewModel();
+        const auto background = model.BatteryHealthTextBackgroundBrush();
         model.healthStatus = c.code;
         model.GetBatteryHealthStatus();
         EXPECT_EQ(model.BatteryHealthStatus(), c.status);
@@ -161,9 +163,9 @@ TEST_F(BatteryStatusPageTest, TheBatteryTestsVerdictGivesItsHealthLooks)
         EXPECT_EQ(model.BatteryHealthWarningText(), c.text);
         EXPECT_EQ(model.BatteryHealthWarningIconPath(), c.icon);
         EXPECT_EQ(page->Named("BatteryHealthWarningPanel")->Visibility(), c.warning ? Visibility::Visible : Visibility::Collapsed);
-        // The unknown verdict sets no text background: the status stays readable on its card.
+        // The unknown verdict keeps the text background the page's own test run gave it.
         if (!c.warning) {
-            EXPECT_EQ(model.BatteryHealthTextBackgroundBrush().Color, Platform::Xaml::Colors::Transparent);
+            EXPECT_EQ(model.BatteryHealthTextBackgroundBrush(), background);
         }
     }
     auto page = Open();
@@ -172,6 +174,22 @@ TEST_F(BatteryStatusPageTest, TheBatteryTestsVerdictGivesItsHealthLooks)
     EXPECT_EQ(page->ViewModel()->ReplacementText(), "Replace");
     EXPECT_EQ(page->ViewModel()->BatteryHealthTextBackgroundBrush(),
               Helpers::ThemeBrush("BSV_BatteryHealthBackgroundBrushReplacement"));
+}
+
+// The default machine's battery record (5700 mAh of 11550 mV, 5420 mAh at the last full
+// charge, 30 degrees, 87 cycles of a 300-cycle pack) as the page shows it after the test run.
+TEST_F(BatteryStatusPageTest, InProcessTheDetailsAndHealthComeFromTheBatteryTest)
+{
+    OpenInProcessRoad();
+    auto page = Open();
+    const auto& model = *page->ViewModel();
+    EXPECT_EQ(model.DesignCapacity(), "65 WHr");
+    EXPECT_EQ(model.FullChargeCapacity(), "95%");
+    EXPECT_EQ(model.Temperature(), "86°F (30.0°C)");
+    EXPECT_EQ(model.SerialNumber(), "SN4C7A21190034");
+    EXPECT_EQ(model.CycleCount(), "87/300");
+    EXPECT_EQ(model.BatteryHealthStatus(), "Normal");
+    EXPECT_FALSE(model.IsWarningTextBoxVisible());
 }
 
 TEST_F(BatteryStatusPageTest, OnTheAppServiceRoadTheHealthStaysEmpty)

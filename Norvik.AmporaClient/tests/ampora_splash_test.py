@@ -86,6 +86,9 @@ def second_start(root, command, screenshots):
             driver.get(again.address)
             wait_until(driver, lambda d: text_of(d, "tb_BatteryStatus") == "Battery Status",
                        lambda d: "the battery status page; the page shows: %r" % d.page_source[:2000])
+            # The battery test's loading dialog passes; a consent dialog would stay.
+            wait_until(driver, lambda d: named(d, "done_button") or not overlay_shown(d),
+                       lambda d: "the loading dialog gone; the page shows: %r" % d.page_source[:2000], timeout=40)
             assert not named(driver, "done_button") and not overlay_shown(driver), "the consent dialog again"
             save_screenshot(driver, os.path.join(screenshots, "ampora_second_start.png"))
             menu_entries(driver, screenshots)

@@ -1,6 +1,7 @@
 """The battery pages of the ampora program in headless Chromium, on the
 simulated system service, each on a fresh state root: the battery status page
-shows the machine's 80 % with its charging picture and note; the charge manager
+shows the machine's 80 % with its charging picture and note, each detail of the
+simulated firmware's battery record and the health of the battery test's verdict; the charge manager
 shows the firmware's let-Norvik mode and no minimize option; pressing the
 maximize option writes "Maximize my battery health" into the service's
 firmware file, and after ampora and the service start again the page shows it;
@@ -10,8 +11,11 @@ battery status page shows the on-battery picture.
 
 Usage: battery_pages_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library> <screenshot folder>"""
 
+import base64
+import glob
 import json
 import os
+import struct
 import sys
 import tempfile
 
@@ -42,6 +46,59 @@ def firmware_mode(root):
         return ""
     with open(path) as f:
         return json.dumps(json.load(f))
+
+
+def battery_record(root):
+    """The simulated firmware's battery record (its first 78 bytes): the readings by name, then the texts."""
+    with open(os.path.join(root, "service", "firmware.json")) as f:
+        data = base64.b64decode(json.load(f)["buffers"]["1:7"])
+    names = ("DesignCapacity", "LastFullChargeCapacity", "RemainingCapacity", "MaxError", "CycleCount",
+             "Temperature", "Voltage", "Current", "DesignVoltage")
+    record = dict(zip(names, struct.unpack_from("<%dH" % len(names), data)))
+    record["SerialNumber"] = data[28:44].strip(b"\0").decode("ascii")
+    return record
+
+
+def battery_test_line(root, label):
+    """What the battery test's log gave last after `label`."""
+    logs = glob.glob(os.path.join(root, "drive_c", "Users", "*", "AppData", "Local", "Packages", "*", "LocalCache",
+                                  "BatteryTest.log"))
+    found = [line.split(label, 1)[1].strip() for path in logs for line in open(path, encoding="utf-8")
+             if label in line]
+    return found[-1] if found else None
+
+
+def detail(driver, label):
+    """The value beside the details card's label `label`."""
+    return driver.execute_script(
+        'const l = document.querySelector(\'[data-name="\' + arguments[0] + \'"]\');'
+        ' return l && l.nextElementSibling ? l.nextElementSibling.innerText.trim() : null;', label)
+
+
+def expected_details(root):
+    """The details as the page words the firmware's record: watt-hours cut, the health percentage
+    rounded half to even, the temperature in both scales, and the battery test's two cycle counts."""
+    r = battery_record(root)
+    design = r["DesignCapacity"] * r["DesignVoltage"] // 1000000
+    full = r["LastFullChargeCapacity"] * r["DesignVoltage"] // 1000000
+    fahrenheit = r["Temperature"] * 9 / 5 + 32
+    return {"tb_NewBatteryCapacity": "%d WHr" % design,
+            "tb_currentCapacity": "%d%%" % min(100, max(0, round(full / design * 100))),
+            "tb_Temperautre": "%s\u00b0F (%d.0\u00b0C)" % ("%.15g" % fahrenheit, r["Temperature"]),
+            "tb_SerialNumber": r["SerialNumber"],
+            "tb_CycleCount": "%d/%s" % (r["CycleCount"], battery_test_line(root, "DesignCycleCount: "))}
+
+
+def battery_details(driver, root):
+    """Each detail as the firmware's record gives it, and the health the battery test's verdict gives
+    (0, a battery in order, for the default machine's)."""
+    expected = expected_details(root)
+    shown = lambda d: {label: detail(d, label) for label in expected}
+    wait_until(driver, lambda d: shown(d) == expected and text_of(d, "BatteryHealthStatusText"),
+               lambda d: "the details %r; the page shows %r" % (expected, shown(d)), timeout=40)
+    verdict = battery_test_line(root, "**uiOverallTestResult: ")
+    assert verdict == "0", "the default battery's verdict: %r" % verdict
+    assert text_of(driver, "BatteryHealthStatusText") == "Normal", text_of(driver, "BatteryHealthStatusText")
 
 
 class Run:
@@ -111,6 +168,8 @@ def main():
         run = Run(command, root)
         shot = shooter(run.driver, "light")
         battery_status(run.driver, True, shot)
+        battery_details(run.driver, root)
+        shot("battery_status")
         charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
         click(run.driver, lambda d: named(d, "MaxHealthGrid"), "the maximize option")
         wait_until(run.driver, lambda d: option_selected(d, "maximizeMyBatteryHealthRadioButton")
@@ -134,6 +193,8 @@ def main():
                 run = Run(command + extra, root)
                 shot = shooter(run.driver, kind)
                 battery_status(run.driver, True, shot)
+                battery_details(run.driver, root)
+                shot("battery_status")
                 charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
                 help_and_about(run.driver, shot)
                 run.finish()

@@ -72,14 +72,34 @@ def walk_menu(driver, shot, close_settings):
     shot("settings")
     close_settings(driver)
 
-    # The button stays while the pane is folded away.
+    # The open pane stands left of the page, at the markup's 280 pixels, from the same top.
+    pane, frame, title = rect(driver, "menuPane"), rect(driver, "frame"), rect(driver, "tb_BatteryStatus")
+    assert abs(pane["width"] - 280) < 1 and pane["right"] <= frame["left"] + 0.5 \
+        and abs(pane["top"] - frame["top"]) < 1 and title["left"] >= pane["right"], (pane, frame, title)
+
+    # The selected entry's row is drawn in its container style, the whole width of the pane.
+    item = driver.execute_script(
+        'const i = document.querySelector(\'[data-name="MenuListView"] .row.selected > [data-type="ListViewItem"]\');'
+        ' return i && [getComputedStyle(i).backgroundColor, i.getBoundingClientRect().width];')
+    assert item and item[0] == "rgb(0, 103, 192)" and abs(item[1] - pane["width"]) < 1, (item, pane)
+
+    # The button stays while the pane is folded away, and the page takes the whole width.
     click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
     wait_until(driver, lambda d: not named(d, "MenuListView").is_displayed()
                and not named(d, "MenuListViewBottom").is_displayed(), "the pane folded")
     assert named(driver, "IntroButton").is_displayed()
+    split, frame = rect(driver, "MySplitView"), rect(driver, "frame")
+    assert abs(frame["left"] - split["left"]) < 1 and abs(frame["width"] - split["width"]) < 1, (split, frame)
     shot("folded")
     click(driver, lambda d: named(d, "IntroButton"), "IntroButton")
     wait_until(driver, lambda d: named(d, "MenuListView").is_displayed(), "the pane unfolded")
+    assert rect(driver, "frame")["left"] >= rect(driver, "menuPane")["right"] - 0.5
+
+
+def rect(driver, name):
+    """The named element's rectangle in the page."""
+    return driver.execute_script('return document.querySelector(\'[data-name="\' + arguments[0] + \'"]\')'
+                                 '.getBoundingClientRect().toJSON();', name)
 
 
 def with_bypass(package, folder):

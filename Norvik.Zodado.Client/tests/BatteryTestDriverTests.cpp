@@ -60,6 +60,25 @@ TEST_F(BatteryTestDriverTest, AHealthyChargingBatteryGetsAllThreeVerdicts)
     EXPECT_EQ(entries.back(), "Battery Care Function Setting: 100\n");
 }
 
+// The machine as the simulated service lays it out by default: its battery passes, and the
+// settings its firmware does not list are not found, which is no failure to log.
+TEST_F(BatteryTestDriverTest, TheDefaultMachinesBatteryIsGood)
+{
+    EXPECT_TRUE(RunTest());
+
+    EXPECT_EQ(results.uiOverallTestResult, 0);
+    EXPECT_EQ(results.uiLogicTestResult, 0);
+    EXPECT_EQ(results.uiChargeTestResult, 0);
+    EXPECT_EQ(properties.DesignCapacity, 5700);
+    EXPECT_EQ(properties.Temperature, 30);
+    EXPECT_EQ(properties.SerialNumber, "SN4C7A21190034");
+    EXPECT_EQ(variables.AdaptiveBatteryOptimizer, "Enabled\\Not Activated");
+    for (const char* line : {"GetAdaptiveBatteryExtender not found.\n", "GetAdaptiveBatteryExtenderStatus not found. \n"}) {
+        EXPECT_FALSE(Logged(line)) << line;
+    }
+    EXPECT_TRUE(Logged("Adaptive Battery Optimizer Status: Activated,*Not Activated\n"));
+}
+
 TEST_F(BatteryTestDriverTest, ImplausibleFirstReadingsEndWithInvalidData)
 {
     struct Case {

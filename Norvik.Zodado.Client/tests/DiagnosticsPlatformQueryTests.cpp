@@ -23,12 +23,15 @@ TEST_F(DiagnosticsPlatformQueryTest, AdaptiveBatteryReaders)
     EXPECT_EQ(d.GetAdaptiveBatteryOptimizer(), NORVIK_ADAPTIVE_BATTERY_ENABLED);
     service.Firmware().SetEnumerationValueText("Adaptive Battery Optimizer Status", "Activated,*Not Activated");
     EXPECT_EQ(d.GetAdaptiveBatteryOptimizerStatus(), NORVIK_ADAPTIVE_BATTERY_STATUS_NOT_ACTIVATED);
-    EXPECT_EQ(d.GetAdaptiveBatteryExtender(), NORVIK_ADAPTIVE_BATTERY_NOT_FOUND) << "the machine has no extender";
+    // The firmware lists no extender: nothing is found, and that is no failure.
+    EXPECT_EQ(d.GetAdaptiveBatteryExtender(), NORVIK_ADAPTIVE_BATTERY_NOT_FOUND);
     SetText("Adaptive Battery Extender Status", "Activated,Not Activated");
     EXPECT_EQ(d.GetAdaptiveBatteryExtenderStatus(), NORVIK_ADAPTIVE_BATTERY_STATUS_NOT_FOUND);
+    service.Knobs().SetCommandStatus(std::string(kSysInfo), "WMIService", 32, 0x20000001);
+    EXPECT_EQ(d.GetAdaptiveBatteryOptimizer(), NORVIK_ADAPTIVE_BATTERY_NOT_FOUND);
     EXPECT_EQ(LogEntries(), (std::vector<std::string>{"Adaptive Battery Optimizer: Disable,*Enable\n",
                                                       "Adaptive Battery Optimizer Status: Activated,*Not Activated\n",
-                                                      "GetAdaptiveBatteryExtender not found.\n"}));
+                                                      "GetAdaptiveBatteryOptimizer not found. \n"}));
 
     EXPECT_EQ(d.SetAdaptiveBatteryExtenderString(NORVIK_ADAPTIVE_BATTERY_NOT_FOUND, NORVIK_ADAPTIVE_BATTERY_STATUS_ACTIVATED),
               "Not Supported");

@@ -1,6 +1,7 @@
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace Simulators {
 
@@ -79,16 +80,43 @@ Platform::SimulatedMachine MakeTwoMonitorMachine()
     return machine;
 }
 
-bool GiveProductAdapter(Platform::SimulatedMachine& machine)
+namespace {
+
+constexpr std::string_view kDiscreteAdapter = "dgpu";
+
+MachineAdapter* DiscreteAdapter(SimulatedMachine& machine)
 {
     for (auto& adapter : machine.adapters) {
-        if (adapter.id == "dgpu") {
-            adapter.subSysId = kProductAdapterSubSysId;
-            adapter.pnpDeviceId.clear(); // built again from the ids
-            return true;
+        if (adapter.id == kDiscreteAdapter) {
+            return &adapter;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool SetDiscreteSubSysId(SimulatedMachine& machine, std::uint32_t subSysId)
+{
+    MachineAdapter* adapter = DiscreteAdapter(machine);
+    if (adapter == nullptr) {
+        return false;
+    }
+    adapter->subSysId = subSysId;
+    adapter->pnpDeviceId.clear(); // built again from the ids
+    return true;
+}
+
+} // namespace
+
+bool GiveProductAdapter(Platform::SimulatedMachine& machine)
+{
+    return SetDiscreteSubSysId(machine, kProductAdapterSubSysId);
+}
+
+bool TakeProductAdapter(Platform::SimulatedMachine& machine)
+{
+    SimulatedMachine defaults = SimulatedMachine::Default();
+    const MachineAdapter* original = DiscreteAdapter(defaults);
+    return original != nullptr && SetDiscreteSubSysId(machine, original->subSysId);
 }
 
 } // namespace Simulators

@@ -33,5 +33,7 @@ inline constexpr std::uint32_t kProductAdapterSubSysId = 0x26011E2B;
 // Makes the machine's discrete adapter ("dgpu") the product line's own, as
 // the all-in-one models have it; false when the machine has none.
 bool GiveProductAdapter(Platform::SimulatedMachine& machine);
+// Gives that adapter back the default machine's subsystem id; false when the machine has none.
+bool TakeProductAdapter(Platform::SimulatedMachine& machine);
 
 } // namespace Simulators

@@ -5,7 +5,8 @@
 // WMI classes (the board row, the built-in panel's brightness). Prints "ready", then waits for SIGINT or SIGTERM.
 // `--product-adapter` (or NORVIK_MACHINE_PRODUCT_ADAPTER=on) gives the
 // machine's discrete adapter the product line's subsystem id, in machine.json
-// too when it is there already.
+// too when it is there already; NORVIK_MACHINE_PRODUCT_ADAPTER=off gives it the
+// default machine's id back. Without either the machine stays as it is.
 #include "Platform/core/Environment.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
@@ -25,15 +26,20 @@
 
 namespace {
 
-bool WantsProductAdapter(int argc, char** argv)
+enum class ProductAdapter { AsItIs, Give, Take };
+
+ProductAdapter WantedProductAdapter(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--product-adapter") {
-            return true;
+            return ProductAdapter::Give;
         }
     }
     const auto knob = Platform::GetEnvironmentVariable("NORVIK_MACHINE_PRODUCT_ADAPTER");
-    return knob && *knob == "on";
+    if (knob && *knob == "on") {
+        return ProductAdapter::Give;
+    }
+    return knob && *knob == "off" ? ProductAdapter::Take : ProductAdapter::AsItIs;
 }
 
 } // namespace
@@ -53,17 +59,20 @@ int main(int argc, char** argv)
         std::cerr << "norvik-machine-sim: cannot write " << Platform::MachineFilePath().string() << std::endl;
         return 1;
     }
-    if (WantsProductAdapter(argc, argv)) {
-        bool given = false;
-        if (!Platform::UpdateCurrentMachine(
-                [&](Platform::SimulatedMachine& changed) { given = Simulators::GiveProductAdapter(changed); }) ||
-            !given) {
-            std::cerr << "norvik-machine-sim: the machine has no discrete adapter \"dgpu\" to make the product's"
-                      << std::endl;
+    if (const ProductAdapter wanted = WantedProductAdapter(argc, argv); wanted != ProductAdapter::AsItIs) {
+        const bool give = wanted == ProductAdapter::Give;
+        bool changed = false;
+        if (!Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& machineNow) {
+                changed = give ? Simulators::GiveProductAdapter(machineNow) : Simulators::TakeProductAdapter(machineNow);
+            }) ||
+            !changed) {
+            std::cerr << "norvik-machine-sim: the machine has no discrete adapter \"dgpu\" to make "
+                      << (give ? "the product's" : "the default's") << std::endl;
             return 1;
         }
         machine = Platform::CurrentMachine();
-        std::cerr << "norvik-machine-sim: the discrete adapter is the product line's own" << std::endl;
+        std::cerr << "norvik-machine-sim: the discrete adapter is " << (give ? "the product line's own" : "the default's")
+                  << std::endl;
     }
     if (!std::filesystem::exists(Platform::DesktopFilePath()) &&
         !Platform::SetCurrentDesktop(Simulators::DefaultDesktop(*machine))) {

@@ -48,11 +48,12 @@ void PutText(Bytes& data, std::size_t offset, std::string_view text)
     std::copy(text.begin(), text.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-// One battery: the 78-byte record, then the chemistry at 86-89.
+// One battery: the 78-byte record, then the chemistry at 86-89. The firmware
+// reports the words unscaled, the temperature in whole degrees Celsius.
 Bytes DefaultBatteryInformation()
 {
     Bytes data(128, 0);
-    const std::uint16_t words[] = {5700,  5420, 4100, 1,    87,   2982, 12450,
+    const std::uint16_t words[] = {5700,  5420, 4100, 1,    87,   30, 12450,
                                    65036, 11550, 0x00C0, 4150, 4148, 4152, 0};
     for (std::size_t i = 0; i < std::size(words); ++i)
         PutWord(data, 2 * i, words[i]);

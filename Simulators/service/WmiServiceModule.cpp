@@ -125,10 +125,8 @@ Selection Select(const FirmwareState& firmware, const std::string& requestText, 
     } else {
         selection.objects = std::move(*instances);
     }
-    if (selection.objects.empty())
-        return Selection::Failed(S::FilterInvalid);
-
-    if (withProperty) {
+    // Selecting nothing is no failure of the query; each command says what it answers for it.
+    if (withProperty && !selection.objects.empty()) {
         const auto& first = selection.objects.front().properties;
         bool found = false;
         for (auto it = first.begin(); it != first.end(); ++it) {
@@ -149,6 +147,9 @@ CommandReply GetPropertyValue(const FirmwareState& firmware, const CommandCall& 
     auto selection = Select(firmware, call.request, true);
     if (selection.status != 0)
         return StatusReply(selection.status);
+    // As WMI's own query: no instance gives no values, while one value needs an instance to read.
+    if (selection.objects.empty())
+        return multi ? ResultReply(Json::array()) : StatusReply(S::FilterInvalid);
     const Json& value = selection.objects.front().properties[selection.property];
     if (!multi || (value.is_array() && selection.objects.size() == 1))
         return ResultReply(value);
@@ -186,6 +187,8 @@ CommandReply GetClassObjectText(const FirmwareState& firmware, const CommandCall
     auto selection = Select(firmware, call.request, false);
     if (selection.status != 0)
         return StatusReply(selection.status);
+    if (selection.objects.empty())
+        return StatusReply(S::FilterInvalid);
     std::string text;
     for (const auto& object : selection.objects) {
         text += "\ninstance of " + object.className + "\n{\n";

@@ -10,7 +10,9 @@
 //   64   SetBiosSetting          {"name","value","password"} -> {"result":<BiosSettingStatus>}
 //   128  SetBiosSystemDefaults   {"password"} -> {"result":<BiosSettingStatus>}
 //   256  GetWmiClassObjectText   {"wmiClass","filter"(|null),"wmiNamespace"} -> {"result":"<object text>"}
-// A null or absent filter selects every instance (the first one for 16 and 32).
+// A null or absent filter selects every instance (the first one for 16 and 32). A
+// filter that selects nothing (a setting the firmware does not list) gives 32 an
+// empty list, and 16 and 256 the status FilterInvalid.
 // Failures answer the module's statuses 0x20000000 + n (WmiServiceStatus below).
 #pragma once
 
@@ -35,7 +37,7 @@ inline constexpr std::int32_t PropertyNull = 0x2000000C;
 inline constexpr std::int32_t PropertyInvalid = 0x2000000D;
 inline constexpr std::int32_t ClassNull = 0x2000000E;
 inline constexpr std::int32_t ClassInvalid = 0x2000000F;
-inline constexpr std::int32_t FilterInvalid = 0x20000010; // also: the filter selects nothing
+inline constexpr std::int32_t FilterInvalid = 0x20000010;
 inline constexpr std::int32_t NamespaceNull = 0x20000011;
 inline constexpr std::int32_t NamespaceInvalid = 0x20000012;
 inline constexpr std::int32_t FilterEventInvalid = 0x20000013;

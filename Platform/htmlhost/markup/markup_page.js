@@ -353,6 +353,27 @@
     });
   }
 
+  // A split view lays its pane beside its content: open at OpenPaneLength, closed
+  // at CompactPaneLength in the compact modes (in the others the closed pane is
+  // collapsed); in the overlay modes the pane lies over the content instead.
+  function splitPart(view) {
+    const split = view.parent.node;
+    const style = view.el.style;
+    const mode = text(split, "DisplayMode") || "Overlay";
+    const compact = mode === "CompactOverlay" || mode === "CompactInline";
+    const overlay = mode === "Overlay" || mode === "CompactOverlay";
+    const compactWidth = number(split, "CompactPaneLength") ?? 48;
+    if (view.node.type === "SplitView.Pane") {
+      view.el.classList.add("split-pane");
+      view.el.classList.toggle("over", overlay);
+      style.width = (flag(split, "IsPaneOpen", false) ? number(split, "OpenPaneLength") ?? 320 : compactWidth) + "px";
+      style.backgroundColor = colour(prop(split, "PaneBackground")) || style.backgroundColor;
+    } else if (view.node.type === "SplitView.Content") {
+      view.el.classList.add("split-content");
+      style.marginLeft = overlay && compact ? compactWidth + "px" : "";
+    }
+  }
+
   // The node's own part: what it shows and how, not its children.
   function applyOwn(view) {
     const node = view.node;
@@ -418,6 +439,11 @@
       el.classList.toggle("cells", cells);
     }
     if (node.type === "StackPanel") el.classList.toggle("horizontal", text(node, "Orientation") === "Horizontal");
+    if (node.type === "SplitView") {
+      el.classList.add("split");
+      view.childViews.forEach(splitPart);
+    }
+    if (view.parent && view.parent.node.type === "SplitView") splitPart(view);
 
     // Raised above a theme shadow it casts one; a recorded drop shadow shows round the element.
     const z = raised(node);

@@ -164,6 +164,10 @@ TEST_F(WmiServiceTest, PropertyReadsSelectOneObjectOfTheKelmivoClasses)
          S::FilterInvalid, {}},
         {"filter matching nothing", 16, Query(R"("CurrentValue")", enumeration, R"("Name=\"Turbo\"")"),
          S::FilterInvalid, {}},
+        {"values of a setting not listed", 32, Query(R"("Value")", enumeration, R"("Name='Adaptive Battery Extender'")"),
+         0, json::array()},
+        {"values through a filter that does not parse", 32, Query(R"("Value")", enumeration, R"("Name=Turbo")"),
+         S::FilterInvalid, {}},
         {"unknown property", 16, Query(R"("Colour")", enumeration, R"("Name=\"Fast Charge\"")"), S::PropertyInvalid,
          {}},
     });
@@ -217,6 +221,10 @@ TEST_F(WmiServiceTest, ClassObjectTextDescribesTheSelectedObjects)
     EXPECT_NE(text.find("Name = \"Feature Byte\";"), std::string::npos);
     EXPECT_EQ(Call(service, kWmiServiceModule, 256, R"({"wmiClass":"","filter":null,"wmiNamespace":"ROOT"})").status,
               S::ClassNull);
+    EXPECT_EQ(Call(service, kWmiServiceModule, 256,
+                   R"({"wmiClass":"NorvikBIOS_BIOSEnumeration","filter":"Name='Turbo'","wmiNamespace":"ROOT\\Norvik\\Kelmivo"})")
+                  .status,
+              S::FilterInvalid);
 }
 
 } // namespace

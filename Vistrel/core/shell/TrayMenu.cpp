@@ -4,7 +4,6 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IAppSync.h"
-#include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -12,6 +11,7 @@
 #include "Vistrel/core/shell/WindowCommands.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/core/system/TaskTray.h"
+#include "Vistrel/core/tables/DisplayModeItems.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
 #include "Vistrel/partition/DPMenu.h"
 
@@ -40,12 +40,19 @@ void Append(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, std::string_view text)
     static_cast<void>(Platform::AppendMenu(menu, flags, idOrSubMenu, text));
 }
 
-void Item(HMENU menu, UINT command, UINT text, std::uint16_t mode, std::uint16_t current)
+void Item(HMENU menu, const DisplayModeItem& item, std::uint16_t current)
 {
-    Append(menu, MF_STRING | (mode == current ? MF_CHECKED : 0), command, LoadResString(text));
+    Append(menu, MF_STRING | (item.mode == current ? MF_CHECKED : 0), item.command, LoadResString(item.text));
 }
 
 void Separator(HMENU menu) { Append(menu, MF_SEPARATOR, 0, ""); }
+
+void AddModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index, std::uint16_t current)
+{
+    for (const DisplayModeItem& item : OfferedDisplayModes(probe, index)) {
+        Item(menu, item, current);
+    }
+}
 
 void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index)
 {
@@ -56,29 +63,11 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
             current = 0;
         }
     }
-    bool threeD = true;
-    if (TestSystemInfo::IsProductDisplay(probe, index)) {
-        if (auto* color = PluginAs<IColorControl3dLutOnly>(GetProduct(), PluginIds::ColorModes)) {
-            threeD = color->Is3DLutSupported();
-        }
-    }
     HMENU modes = Platform::CreatePopupMenu();
     auto* appSync = PluginAs<IAppSync>(GetProduct(), PluginIds::AppSync);
     const bool gray = appSync != nullptr && appSync->IsEnabled();
     Append(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
-    Item(modes, 1027, 140, 0, current);
-    const std::int32_t monitorType = TestSystemInfo::GetMonitorType(probe, index);
-    if (monitorType != 7 && monitorType != 10) {
-        Item(modes, 1026, 170, 12, current);
-    } else if (threeD) {
-        Item(modes, 1035, 161, 10, current);
-        Item(modes, 1036, 162, 11, current);
-        Item(modes, 1037, 163, 12, current);
-        if (TestSystemInfo::IsAllInOneDisplay()) {
-            Item(modes, 1038, 148, 77, current);
-        }
-    }
-    Item(modes, 1039, 165, 13, current);
+    AddModes(modes, probe, index, current);
     Separator(menu);
 }
 
@@ -97,29 +86,11 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     if (!TestSystemInfo::HasAllInOnePanel(probe)) {
         return;
     }
-    Item(menu, 1028, 148, 7, current);
+    const auto mode = static_cast<std::uint16_t>(current);
+    Item(menu, DisplayModeItems::LowBlueLight, mode);
     HMENU modes = Platform::CreatePopupMenu();
     Append(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
-    if (ddc != nullptr && ddc->IsValueSupported(index, IOsd::DisplayModeCode, 10)) {
-        Item(modes, 1025, 118, 10, current);
-    } else {
-        Item(modes, 1033, 121, 0, current);
-    }
-    const bool special = TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||
-                         (TestSystemInfo::IsTazmirDisplayAt(index) && TestSystemInfo::IsMarloDisplayAt(index));
-    if (!special) {
-        Item(modes, 1030, 123, 8, current);
-        Item(modes, 1028, 148, 7, current);
-        Item(modes, 1029, 144, 9, current);
-    } else {
-        Item(modes, 1041, 166, 15, current);
-        Item(modes, 1042, 142, 3, current);
-        Item(modes, 1043, 143, 5, current);
-        Item(modes, 1030, 123, 8, current);
-        Item(modes, 1028, 148, 7, current);
-        Item(modes, 1029, 144, 9, current);
-        Item(modes, 1044, 167, 6, current);
-    }
+    AddModes(modes, probe, index, mode);
     Separator(menu);
 }
 

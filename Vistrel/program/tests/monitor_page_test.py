@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The monitor page on the real vistrel and the default machine: it lists the
 displays of "display.dispnames" and shows the selected display's controls
-as the host answers them, saying so when the answers are another display's; a mode step clicked is the display's mode; a
+as the host answers them, saying so when the answers are another display's; the mode steps are named as the
+tray menu names the modes, the current one pressed as the tray checks it; a mode step clicked is the display's mode; a
 display picked on a second tab is the one the first tab follows (its
 update_Data); the laptop panel and speaker cards show only where the host
 has them; bad keys and values, and a mode the display does not list, answer
@@ -58,6 +59,35 @@ def check_controls_follow_the_answers(driver):
             assert int(slider.get_attribute("value")) == answer["value"], (slider.get_attribute("value"), answer)
 
 
+def tray_modes(driver, address):
+    """The tray menu's "Display Mode" items, as a right click on the start page's icon opens it: (text, checked)."""
+    page = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get(address)
+    wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#bar .icon"), "the tray icon")
+    menu = page_promise(driver, "call('tray.click', 0, 'right')")
+    driver.close()
+    driver.switch_to.window(page)
+    modes = next((item["items"] for item in menu if item["text"] == "Display Mode"), None)
+    assert modes, menu
+    return [(item["text"], item["checked"]) for item in modes]
+
+
+def mode_steps(driver):
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#vcp-220 button'), (b) =>"
+        " [b.textContent, b.dataset.value, b.getAttribute('aria-pressed') === 'true']);")
+
+
+def check_modes_named_as_the_tray(driver, address, mode):
+    """Each step bears the tray's name of its mode, and the step pressed is the item the tray checks."""
+    wait_until(driver, lambda d: [v for _, v, pressed in mode_steps(d) if pressed] == [str(mode)],
+               lambda d: "the step of mode %d pressed in %r" % (mode, mode_steps(d)))
+    tray, steps = tray_modes(driver, address), mode_steps(driver)
+    assert sorted(text for text, _ in tray) == sorted(text for text, _, _ in steps), (tray, steps)
+    assert [text for text, checked in tray if checked] == [text for text, _, pressed in steps if pressed], (tray, steps)
+
+
 def check_mode_step(driver):
     answer = host(driver, "getJson", "osd.vcp%d" % MODE)
     assert answer["supported"] == 1 and len(answer["values"]) > 1, answer
@@ -65,7 +95,8 @@ def check_mode_step(driver):
     driver.find_element(By.CSS_SELECTOR, '#vcp-220 button[data-value="%s"]' % target).click()
     wait_until(driver, lambda d: host(d, "getJson", "osd.vcp%d" % MODE)["value"] == int(target),
                lambda d: "mode %s, read %r" % (target, host(d, "getJson", "osd.vcp%d" % MODE)))
-    wait_until(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').text == target,
+    wait_until(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]')
+               .get_attribute("data-value") == str(target),
                lambda d: "the mode step %s pressed in %r" % (target, d.find_element(By.ID, "vcp-220").get_attribute("outerHTML")))
     return int(target)
 
@@ -159,7 +190,7 @@ def check_refused_mode_is_said(driver, mode):
     wait_until(driver, lambda d: d.find_element(By.ID, "picture-status").text == "The display did not take 7.",
                lambda d: "the refusal said, status %r" % d.find_element(By.ID, "picture-status").text)
     assert host(driver, "getJson", "osd.vcp%d" % MODE)["value"] == mode
-    pressed = driver.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').text
+    pressed = driver.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').get_attribute("data-value")
     assert pressed == str(mode), pressed
 
 
@@ -204,7 +235,9 @@ def main():
         assert picked(driver) == names["value"], (picked(driver), names)
         check_controls_follow_the_answers(driver)
         check_cards_follow_the_host(driver)
+        check_modes_named_as_the_tray(driver, address, host(driver, "getJson", "osd.vcp%d" % MODE)["value"])
         mode = check_mode_step(driver)
+        check_modes_named_as_the_tray(driver, address, mode)
         check_updates_are_followed(driver, run)
         check_brightness_reaches_the_panel(driver, run)
         save_screenshot(driver, os.path.join(screenshots, "monitor_page.png"))

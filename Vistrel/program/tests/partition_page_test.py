@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The screen layouts page on the default machine: it shows the switch, both
-screens, the layouts with the current one marked and the custom templates'
-pictures; a layout clicked for the other screen lands in that screen's
-"dp_partition" (HKCU) alone; a layout number the partition plug-in does not
-have answers false and stores nothing.
+"""The screen layouts page on the machine make run lays out, with the product
+line's adapter: it shows the switch without the note of an adapter that does
+not snap windows, both screens, the layouts with the current one marked and
+the custom templates' pictures; a layout clicked for the other screen lands in
+that screen's "dp_partition" (HKCU) alone; a layout number the partition
+plug-in does not have answers false and stores nothing. On the machine without
+that adapter the page keeps the note.
 
 Usage: partition_page_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
        <layout menu pictures folder> <source tree> <screenshot folder>"""
@@ -63,12 +65,27 @@ def current_layout(driver):
         "const b = document.querySelector('.layout[aria-checked=\"true\"]'); return b ? b.dataset.layout : null;")
 
 
+def open_loaded(driver, address):
+    open_page(driver, address, "partition.html")
+    wait_until(driver, lambda d: d.execute_script("return document.body.dataset.loaded === '1';"),
+               "the page loaded")
+
+
+def note_shown(driver):
+    return driver.find_element(By.CSS_SELECTOR, '[data-name="unsupported"]').is_displayed()
+
+
 def main():
     vistrel, machine, extension, art, source, screenshots = sys.argv[1:7]
     with vistrel_session(vistrel, machine, extension, art, source, size=(760, 1000)) as (run, driver, address):
-        open_page(driver, address, "partition.html")
-        wait_until(driver, lambda d: d.execute_script("return document.body.dataset.loaded === '1';"),
-                   "the page loaded")
+        open_loaded(driver, address)
+        assert note_shown(driver), "the note of an adapter that does not snap windows"
+        save_screenshot(driver, os.path.join(screenshots, "partition_page_other_adapter.png"))
+
+    with vistrel_session(vistrel, machine, extension, art, source, machine_args=("--product-adapter",),
+                         size=(760, 1000)) as (run, driver, address):
+        open_loaded(driver, address)
+        assert not note_shown(driver), "a note on the product line's adapter"
 
         screen = Select(driver.find_element(By.CSS_SELECTOR, '[data-name="screen"]'))
         names = [option.text for option in screen.options]

@@ -15,6 +15,7 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
+#include "Vistrel/core/tables/DisplayModeItems.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/JsonHelper.h"
@@ -206,6 +207,7 @@ std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool t
         }
         json.AddInt("value", current);
         if (!values.empty()) {
+            AddModeNames(json, display, code, values);
             json.AddIntList("values", std::move(values));
         } else {
             json.AddInt("min", minimum);
@@ -213,6 +215,21 @@ std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool t
         }
     }
     return Text(json);
+}
+
+void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
+                          const std::vector<std::int32_t>& values) const
+{
+    if (code != DisplayModeCode) {
+        return;
+    }
+    const DisplayProbe probe = Probe();
+    std::vector<std::string> names;
+    for (const std::int32_t value : values) {
+        names.push_back(IsMonitorValue(value) ? DisplayModeName(probe, Resolved(display), static_cast<std::uint16_t>(value))
+                                              : std::string());
+    }
+    json.AddArray("names", std::move(names));
 }
 
 std::string OSD_VM::ReadLutOnly() const
@@ -622,6 +639,7 @@ void OSD_VM::PublishVcp(const VcpEventArgs& event)
     std::vector<std::int32_t> values;
     json.AddInt("supported", SupportedValues(UsesOsdPath(display, event.code), display, event.code, values) ? 1 : 0);
     if (!values.empty()) {
+        AddModeNames(json, display, event.code, values);
         json.AddIntList("values", std::move(values));
     } else {
         json.AddInt("max", event.maximum);

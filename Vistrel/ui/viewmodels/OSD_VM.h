@@ -15,6 +15,7 @@
 // threads; the selected display and the brightness write tick are atomics.
 #pragma once
 
+#include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/ViewModelBase.h"
 
 #include <atomic>
@@ -81,6 +82,9 @@ private:
     bool SupportedValues(bool throughOsd, std::uint32_t display, std::int32_t code,
                          std::vector<std::int32_t>& values) const;
     std::string ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const;
+    // The display mode's values as the tray menu names them ("names", one per value; empty for one it does not offer).
+    void AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
+                      const std::vector<std::int32_t>& values) const;
     std::string ReadLutOnly() const;
     std::string ReadCapabilities(std::string_view key, std::int32_t code) const;
     std::string NightModeJson() const;
