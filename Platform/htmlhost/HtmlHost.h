@@ -35,10 +35,6 @@
 #include <utility>
 #include <vector>
 
-namespace httplib {
-struct Response;
-}
-
 namespace Platform {
 
 class HtmlHostEvents;
@@ -119,7 +115,6 @@ public:
 private:
     friend class HtmlHostEvents;
     struct State;
-    static void OpenPageStream(const std::weak_ptr<State>& weak, const std::string& name, httplib::Response& response);
     struct ExtraPage {
         std::string content;
         std::string contentType;
