@@ -60,6 +60,7 @@ void HostConnection::Start()
     error_code ignored;
     // Answers are small and written whole: none waits for an acknowledgement.
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    idleSince_ = HostClock::now();
     WaitForRequest();
 }
 
@@ -111,7 +112,6 @@ void HostConnection::WaitForRequest()
 {
     reader_.emplace();
     phase_ = Phase::Waiting;
-    idleSince_ = HostClock::now();
     if (buffer_.size() > 0) {
         // The next request came with the last one.
         phase_ = Phase::Header;
@@ -185,6 +185,8 @@ void HostConnection::Answer(HostResponse response)
         return;
     }
     phase_ = Phase::Writing;
+    // Idle from the moment its answer goes out, before the peer can see it.
+    idleSince_ = HostClock::now();
     head_ = Head(response, keepAlive_);
     body_ = std::move(response.body);
     const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};

@@ -25,15 +25,29 @@ std::size_t RequestReader::Read(std::string_view input)
 {
     std::size_t taken = 0;
     while (step_ == Step::More) {
+        std::string_view offered = input.substr(taken);
+        // The parser's own limit leaves out the request line: the header as a
+        // whole is held to the limit by offering no more than its room.
+        const bool inHeader = !parser_.is_header_done();
+        const std::size_t room = HostLimits::MaxHeaderBytes - headerBytes_;
+        const bool capped = inHeader && offered.size() >= room;
+        if (capped) {
+            offered = offered.substr(0, room);
+        }
         boost::beast::error_code error;
-        const std::size_t used = parser_.put(boost::asio::const_buffer(input.data() + taken, input.size() - taken), error);
+        const std::size_t used = parser_.put(boost::asio::const_buffer(offered.data(), offered.size()), error);
         taken += used;
-        if (error == http::error::need_more) {
+        if (inHeader) {
+            headerBytes_ += used;
+        }
+        if (error == http::error::need_more && !capped) {
             return taken;
         }
         if (error) {
             step_ = Step::Failed;
-            failure_ = error == http::error::header_limit ? 431 : error == http::error::body_limit ? 413 : 400;
+            failure_ = error == http::error::header_limit || error == http::error::need_more ? 431
+                       : error == http::error::body_limit                                   ? 413
+                                                                                            : 400;
             return taken;
         }
         // A request without a body is done with its header: it is looked at all the same.

@@ -46,6 +46,7 @@ private:
     Step step_ = Step::More;
     unsigned failure_ = 0;
     bool bodyAsked_ = false;
+    std::size_t headerBytes_ = 0;
 };
 
 } // namespace Platform

@@ -9,7 +9,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <strings.h>
 
@@ -59,6 +61,33 @@ bool SendAll(int socket, std::string_view data)
         data.remove_prefix(static_cast<std::size_t>(sent));
     }
     return true;
+}
+
+int ReadStatus(int socket)
+{
+    std::string line;
+    char c = 0;
+    while (!line.ends_with("\r\n\r\n") && line.size() < 65536 && ::recv(socket, &c, 1, 0) == 1) {
+        line.push_back(c);
+    }
+    if (!line.starts_with("HTTP/1.") || line.size() < 12) {
+        return -1;
+    }
+    return std::atoi(line.substr(9, 3).c_str());
+}
+
+bool ClosedByPeer(int socket)
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            return errno == ECONNRESET;
+        }
+    }
 }
 
 HttpClient::HttpClient(int port) : port_(port) {}

@@ -53,4 +53,13 @@ int ConnectToHost(int port, int seconds = 10);
 // Sends all of `data`; false when the peer stopped taking it.
 bool SendAll(int socket, std::string_view data);
 
+// The status of the answer that comes on `socket` ("HTTP/1.1 408 ..."); -1
+// when the connection ends or times out first. Reads the answer's head, up
+// to its blank line, and leaves its body.
+int ReadStatus(int socket);
+
+// Whether the peer closed `socket`, reading and dropping whatever comes
+// first; false when it stays open past the socket's time-out.
+bool ClosedByPeer(int socket);
+
 } // namespace Platform::Testing
