@@ -39,7 +39,7 @@ using Platform::Testing::HttpHeaders;
 using Platform::Testing::Tab;
 
 constexpr int CallsPerBatch = 256;
-constexpr int Batches = 100;
+constexpr int BatchCount = 100;
 constexpr int ManyPages = 64;
 constexpr int SlowPeers = 200;
 constexpr auto SlowLineEvery = std::chrono::seconds(2);
@@ -187,13 +187,28 @@ double Percentile99(std::vector<double> times)
     return times[std::min(times.size() - 1, times.size() * 99 / 100)];
 }
 
-// Each iteration is a batch of calls; its time is the batch's 99th percentile.
-void Report(benchmark::State& state, const std::vector<double>& times, double seconds)
-{
-    state.SetIterationTime(Percentile99(times));
-    state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(times.size()) / seconds,
-                                                       benchmark::Counter::kAvgIterations);
-}
+// Each iteration is a batch of calls; its time is the batch's 99th
+// percentile, and the calls per second are those of every batch together.
+class Batches {
+public:
+    explicit Batches(benchmark::State& state) : state_(state) {}
+    ~Batches()
+    {
+        if (seconds_ > 0)
+            state_.counters["calls_per_s"] = static_cast<double>(calls_) / seconds_;
+    }
+    void Add(const std::vector<double>& times, double seconds)
+    {
+        state_.SetIterationTime(Percentile99(times));
+        calls_ += times.size();
+        seconds_ += seconds;
+    }
+
+private:
+    benchmark::State& state_;
+    std::size_t calls_ = 0;
+    double seconds_ = 0;
+};
 
 void CallsInTurn(benchmark::State& state, std::vector<std::unique_ptr<Page>>& pages)
 {
@@ -203,6 +218,7 @@ void CallsInTurn(benchmark::State& state, std::vector<std::unique_ptr<Page>>& pa
             return;
         }
     }
+    Batches batches(state);
     for (auto _ : state) {
         std::vector<double> times;
         const auto start = Clock::now();
@@ -214,7 +230,7 @@ void CallsInTurn(benchmark::State& state, std::vector<std::unique_ptr<Page>>& pa
             }
             times.push_back(*time);
         }
-        Report(state, times, std::chrono::duration<double>(Clock::now() - start).count());
+        batches.Add(times, std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
 
@@ -231,18 +247,19 @@ void BM_OnePage(benchmark::State& state)
     auto pages = OpenPages(1);
     CallsInTurn(state, pages);
 }
-BENCHMARK(BM_OnePage)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Batches);
+BENCHMARK(BM_OnePage)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BatchCount);
 
 void BM_SixtyFourPagesInTurn(benchmark::State& state)
 {
     auto pages = OpenPages(ManyPages);
     CallsInTurn(state, pages);
 }
-BENCHMARK(BM_SixtyFourPagesInTurn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Batches);
+BENCHMARK(BM_SixtyFourPagesInTurn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BatchCount);
 
 void BM_SixtyFourPagesAtOnce(benchmark::State& state)
 {
     auto pages = OpenPages(ManyPages);
+    Batches batches(state);
     for (auto _ : state) {
         std::vector<std::vector<double>> each(pages.size());
         std::atomic<bool> failed{false};
@@ -269,10 +286,10 @@ void BM_SixtyFourPagesAtOnce(benchmark::State& state)
         std::vector<double> times;
         for (const auto& page : each)
             times.insert(times.end(), page.begin(), page.end());
-        Report(state, times, seconds);
+        batches.Add(times, seconds);
     }
 }
-BENCHMARK(BM_SixtyFourPagesAtOnce)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Batches);
+BENCHMARK(BM_SixtyFourPagesAtOnce)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BatchCount);
 
 // Peers that open a request and send one more header line every 2 s; one
 // the host answered 408 is opened again, so that all of them stay.
@@ -326,7 +343,7 @@ void BM_OnePageBesideSlowPeers(benchmark::State& state)
     CallsInTurn(state, pages);
 }
 // Long enough for the peers to send several lines and be answered 408 a few times.
-BENCHMARK(BM_OnePageBesideSlowPeers)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4 * Batches);
+BENCHMARK(BM_OnePageBesideSlowPeers)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4 * BatchCount);
 
 // Figures of memory, printed after the ratios of time.
 double g_perPageKiB = -1;
@@ -386,7 +403,8 @@ int main(int argc, char** argv)
         argc, argv,
         {{"p99 call, 64 pages open calling in turn / one page", "BM_SixtyFourPagesInTurn", "BM_OnePage"},
          {"p99 call, 64 pages calling at once / one page", "BM_SixtyFourPagesAtOnce", "BM_OnePage"},
-         {"p99 call beside 200 slow-header peers / quiet", "BM_OnePageBesideSlowPeers", "BM_OnePage"}});
+         {"p99 call beside 200 slow-header peers / quiet", "BM_OnePageBesideSlowPeers", "BM_OnePage"}},
+        Norvik::Benchmarks::InterleavedRepetitions());
     PrintMemory("host memory per open page / goal", g_perPageKiB, 64);
     const std::string label = "host peak growth, a " + std::to_string(g_oversizedSent >> 20) + " MB header line / goal";
     PrintMemory(label.c_str(), g_oversizedGrowthKiB, 1024);

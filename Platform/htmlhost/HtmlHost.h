@@ -17,6 +17,10 @@
 // those it maps; their files are never run as pages (a sandbox policy).
 // A host started without a page folder serves no folder files at all.
 //
+// Every connection is served on one event loop, held to HostLimits.h before
+// any of the above is looked at (HostServer.h); the handlers below run on
+// the host's call threads, which the loop never waits for.
+//
 // Pages of their own: a page that opens GET /events?page=<name> gets an id,
 // sent first on its stream ({"page":id}); its calls carry it ("X-Page-Id")
 // and go to the page handler with it, a call naming an id that is not open
