@@ -1,25 +1,25 @@
 #include "Platform/htmlhost/HtmlHost.h"
-#include "Platform/core/ConstantTimeEquals.h"
-#include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/htmlhost/HostServer.h"
+#include "Platform/htmlhost/PageFiles.h"
+#include "Platform/htmlhost/RequestAdmission.h"
+#include "Platform/htmlhost/RequestTarget.h"
+#include "Platform/htmlhost/TrayStartPage.h"
 #include "Platform/json/JsonParse.h"
 #include "Platform/json/JsonRead.h"
-#include "Platform/htmlhost/TrayStartPage.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
-#include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <random>
-#include <thread>
 
 namespace Platform {
+
+namespace http = boost::beast::http;
 
 std::optional<PageCall> ReadPageCall(const std::string& body)
 {
@@ -61,16 +61,19 @@ std::string RefererToken(std::string_view referer, std::string_view origin)
     return {};
 }
 
+// Shared by the host object, the server's handlers and jobs (weakly) and the
+// event senders (weakly). The mutex guards everything below it.
 struct HtmlHost::State {
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> listenEnded{false};
+    HostServer server;
     std::filesystem::path folder;
     CallHandler handler;
     std::string token;
     int port = 0;
     std::vector<std::pair<std::string, ExtraPage>> pages;
     std::vector<std::pair<std::string, FileResolver>> fileRoutes;
+    PageOpened pageOpened;
+    PageCallHandler pageCall;
+    PageEnded pageEnded;
 
     // One event for the pages; `seq` orders them, as entries may be dropped.
     struct Event {
@@ -80,7 +83,6 @@ struct HtmlHost::State {
     };
 
     std::mutex mutex;
-    std::condition_variable changed;
     std::deque<Event> events;
     std::uint64_t nextSeq = 0;
     // A page that connects starts here: what came before belongs to the page it replaced.
@@ -94,12 +96,11 @@ struct HtmlHost::State {
         std::deque<std::string> pending;
         std::vector<std::string> functions;
         bool announced = false;
+        // Its opening was reported, so its end will be.
+        bool opened = false;
     };
     std::map<std::uint64_t, Page> idPages;
     std::uint64_t nextPageId = 1;
-    PageOpened pageOpened;
-    PageCallHandler pageCall;
-    PageEnded pageEnded;
 
     // False when the page is not open.
     bool PushTo(std::uint64_t page, std::string text, const std::string* function = nullptr)
@@ -117,7 +118,7 @@ struct HtmlHost::State {
             }
             target.pending.push_back(std::move(text));
         }
-        changed.notify_all();
+        server.WakeStreams();
         return true;
     }
 
@@ -130,7 +131,7 @@ struct HtmlHost::State {
             }
             events.push_back({nextSeq++, std::string(topic), std::move(text)});
         }
-        changed.notify_all();
+        server.WakeStreams();
     }
     void Push(const nlohmann::json& event) { Push(event.dump()); }
 
@@ -146,97 +147,239 @@ struct HtmlHost::State {
         seq = nextSeq;
         return lines;
     }
+
+    // On the loop.
+    static void Route(const std::shared_ptr<State>& self, HostRequest request, HostReply reply);
+    static void OpenSharedStream(const std::shared_ptr<State>& self, const HostReply& reply);
+    static void OpenPageStream(const std::shared_ptr<State>& self, std::string name, const HostReply& reply);
+    // On a call thread.
+    HostResponse Call(const HostRequest& request);
+    HostResponse File(const std::string& name);
 };
 
 namespace {
 
-std::string ContentType(const std::filesystem::path& file)
-{
-    const std::string extension = ToLowerAscii(file.extension().string());
-    if (extension == ".html" || extension == ".htm") {
-        return "text/html; charset=utf-8";
-    }
-    if (extension == ".js") {
-        return "text/javascript; charset=utf-8";
-    }
-    if (extension == ".css") {
-        return "text/css; charset=utf-8";
-    }
-    if (extension == ".png") {
-        return "image/png";
-    }
-    if (extension == ".svg") {
-        return "image/svg+xml";
-    }
-    if (extension == ".jpg" || extension == ".jpeg") {
-        return "image/jpeg";
-    }
-    if (extension == ".gif") {
-        return "image/gif";
-    }
-    return "application/octet-stream";
-}
+HostResponse Status(unsigned status) { return HostResponse{status, {}, {}, {}}; }
 
-// Plain names below the folder: no "..", no absolute path, no back-slashes.
-bool PlainRelativePath(const std::string& relative)
+HostResponse JsonAnswer(const std::string& answer)
 {
-    if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string::npos ||
-        relative.find('\0') != std::string::npos) {
-        return false;
-    }
-    for (const auto& part : std::filesystem::path(relative)) {
-        if (part == ".." || part == ".") {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<std::filesystem::path> PageFile(const std::filesystem::path& folder, const std::string& relative)
-{
-    // No folder: a relative name would otherwise be read from the working directory.
-    if (folder.empty() || !PlainRelativePath(relative)) {
-        return std::nullopt;
-    }
-    std::filesystem::path full = folder / relative;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(full, error)) {
-        return std::nullopt;
-    }
-    return full;
-}
-
-// A file route's answer for `name`: none when no route's prefix starts it.
-std::optional<std::filesystem::path> RouteFile(
-    const std::vector<std::pair<std::string, HtmlHost::FileResolver>>& routes, const std::string& name, bool& routed)
-{
-    for (const auto& [prefix, resolver] : routes) {
-        if (!name.starts_with(prefix)) {
-            continue;
-        }
-        routed = true;
-        const std::string rest = name.substr(prefix.size());
-        if (!PlainRelativePath(rest)) {
-            return std::nullopt;
-        }
-        auto file = resolver(rest);
-        std::error_code error;
-        if (!file || !std::filesystem::is_regular_file(*file, error)) {
-            return std::nullopt;
-        }
-        return file;
-    }
-    return std::nullopt;
-}
-
-// The methods whose body the server reads, with or without a length.
-bool BodyFollows(const httplib::Request& request)
-{
-    const std::string& method = request.method;
-    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
+    return HostResponse{200, "application/json", answer.empty() ? std::string("null") : answer, {}};
 }
 
 } // namespace
+
+void HtmlHost::State::Route(const std::shared_ptr<State>& self, HostRequest request, HostReply reply)
+{
+    RequestTarget target = ReadRequestTarget(request.target());
+    std::weak_ptr<State> weak = self;
+    if (request.method() == http::verb::post && target.path == "/call") {
+        self->server.RunJob([weak, request = std::move(request), reply] {
+            auto state = weak.lock();
+            if (!state || state->server.Stopping()) {
+                reply.Answer(Status(503));
+                return;
+            }
+            HostResponse response;
+            try {
+                response = state->Call(request);
+            } catch (...) {
+                // A call that breaks its handler costs that request only.
+                response = Status(500);
+            }
+            reply.Answer(std::move(response));
+        });
+        return;
+    }
+    if (request.method() == http::verb::get && target.path == "/events") {
+        if (auto name = target.Param("page")) {
+            OpenPageStream(self, std::move(*name), reply);
+        } else {
+            OpenSharedStream(self, reply);
+        }
+        return;
+    }
+    if (request.method() == http::verb::get && target.path.size() > 1 && target.path.front() == '/') {
+        self->server.RunJob([weak, name = target.path.substr(1), reply] {
+            auto state = weak.lock();
+            HostResponse response = Status(404);
+            try {
+                if (state) {
+                    response = state->File(name);
+                }
+            } catch (...) {
+                response = Status(500);
+            }
+            reply.Answer(std::move(response));
+        });
+        return;
+    }
+    reply.Answer(Status(404));
+}
+
+void HtmlHost::State::OpenSharedStream(const std::shared_ptr<State>& self, const HostReply& reply)
+{
+    std::uint64_t first = 0;
+    {
+        std::lock_guard lock(self->mutex);
+        first = self->firstForNewPages;
+    }
+    std::weak_ptr<State> weak = self;
+    reply.Stream(HostStream{[weak, next = first]() mutable {
+                                auto state = weak.lock();
+                                if (!state) {
+                                    return std::string();
+                                }
+                                std::lock_guard lock(state->mutex);
+                                return state->LinesFrom(next);
+                            },
+                            {}});
+}
+
+void HtmlHost::State::OpenPageStream(const std::shared_ptr<State>& self, std::string name, const HostReply& reply)
+{
+    std::uint64_t page = 0;
+    {
+        std::lock_guard lock(self->mutex);
+        page = self->nextPageId++;
+        self->idPages[page].pending.push_back(nlohmann::json{{"page", page}}.dump());
+    }
+    std::weak_ptr<State> weak = self;
+    HostStream stream{
+        [weak, page] {
+            auto state = weak.lock();
+            std::string chunk;
+            if (!state) {
+                return chunk;
+            }
+            std::lock_guard lock(state->mutex);
+            auto found = state->idPages.find(page);
+            if (found == state->idPages.end()) {
+                return chunk;
+            }
+            for (const std::string& text : found->second.pending) {
+                chunk += "data: " + text + "\n\n";
+            }
+            found->second.pending.clear();
+            return chunk;
+        },
+        [weak, page] {
+            // The tab closed, reloaded or the host stopped: reported once.
+            auto state = weak.lock();
+            if (!state) {
+                return;
+            }
+            bool opened = false;
+            {
+                std::lock_guard lock(state->mutex);
+                auto found = state->idPages.find(page);
+                if (found == state->idPages.end()) {
+                    return;
+                }
+                opened = found->second.opened;
+                state->idPages.erase(found);
+            }
+            if (opened && state->pageEnded) {
+                state->server.RunJob([weak, page] {
+                    if (auto ending = weak.lock()) {
+                        ending->pageEnded(page);
+                    }
+                });
+            }
+        }};
+    // The page is sent its id once its opening was reported, on a call
+    // thread: the handler may wait for the thread that makes its dialog.
+    self->server.RunJob([weak, page, name = std::move(name), reply, stream = std::move(stream)]() mutable {
+        auto state = weak.lock();
+        if (state && !state->server.Stopping()) {
+            {
+                std::lock_guard lock(state->mutex);
+                if (auto found = state->idPages.find(page); found != state->idPages.end()) {
+                    found->second.opened = true;
+                }
+            }
+            try {
+                if (state->pageOpened) {
+                    state->pageOpened(page, name);
+                }
+            } catch (...) {
+                // The page still gets its stream, and its end reported.
+            }
+        }
+        reply.Stream(std::move(stream));
+    });
+}
+
+HostResponse HtmlHost::State::Call(const HostRequest& request)
+{
+    auto call = ReadPageCall(request.body());
+    if (!call) {
+        return Status(400);
+    }
+    const std::string method = std::move(call->method);
+    std::vector<std::string> args = std::move(call->args);
+    if (const auto field = request.find("X-Page-Id"); field != request.end()) {
+        // Only an open page's id is an address; anything else names no one.
+        const std::string_view text = field->value();
+        std::uint64_t page = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+        const bool parsed = !text.empty() && error == std::errc() && end == text.data() + text.size();
+        {
+            std::lock_guard lock(mutex);
+            auto found = parsed ? idPages.find(page) : idPages.end();
+            if (found == idPages.end()) {
+                return Status(403);
+            }
+            if (method == "announce") {
+                found->second.functions = args;
+                found->second.announced = true;
+                return JsonAnswer("null");
+            }
+        }
+        return JsonAnswer(pageCall ? pageCall(page, method, args) : std::string("null"));
+    }
+    if (method == "announce") {
+        std::lock_guard lock(mutex);
+        functions = args;
+        announced = true;
+        return JsonAnswer("null");
+    }
+    return JsonAnswer(handler ? handler(method, args) : std::string("null"));
+}
+
+HostResponse HtmlHost::State::File(const std::string& name)
+{
+    for (const auto& [pageName, page] : pages) {
+        if (pageName == name) {
+            return HostResponse{200, page.contentType, page.content, {}};
+        }
+    }
+    HostResponse response = Status(404);
+    bool routed = false;
+    auto file = RouteFile(fileRoutes, name, routed);
+    if (routed) {
+        // A route's files are content for pages, never a page of this host's origin.
+        response.fields = {{"Content-Security-Policy", "sandbox; default-src 'none'; style-src 'unsafe-inline'"},
+                           {"X-Content-Type-Options", "nosniff"}};
+    } else {
+        file = PageFile(folder, name);
+    }
+    if (!file && !routed && name == TrayStartPageName) {
+        return HostResponse{200, "text/html; charset=utf-8", TrayStartPageHtml(), {}};
+    }
+    if (!file) {
+        return response;
+    }
+    // A page file that cannot be read is a failure, never an empty page.
+    auto content = ReadWholeFile(*file);
+    if (!content) {
+        response.status = 500;
+        return response;
+    }
+    response.status = 200;
+    response.contentType = PageContentType(*file);
+    response.body = std::move(*content);
+    return response;
+}
 
 std::string NewHostToken()
 {
@@ -270,67 +413,6 @@ void HtmlHost::SetPageHandlers(PageOpened opened, PageCallHandler call, PageEnde
     pageEnded_ = std::move(ended);
 }
 
-void HtmlHost::OpenPageStream(const std::weak_ptr<State>& weak, const std::string& name, httplib::Response& response)
-{
-    auto self = weak.lock();
-    if (!self) {
-        response.status = 404;
-        return;
-    }
-    std::uint64_t page = 0;
-    {
-        std::lock_guard lock(self->mutex);
-        page = self->nextPageId++;
-        self->idPages[page].pending.push_back(nlohmann::json{{"page", page}}.dump());
-    }
-    if (self->pageOpened) {
-        self->pageOpened(page, name);
-    }
-    response.set_chunked_content_provider(
-        "text/event-stream",
-        [weak, page](std::size_t, httplib::DataSink& sink) {
-            auto state = weak.lock();
-            if (!state) {
-                return false;
-            }
-            std::unique_lock lock(state->mutex);
-            const auto has = [&] {
-                auto found = state->idPages.find(page);
-                return found == state->idPages.end() || !found->second.pending.empty();
-            };
-            state->changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return state->stopping || has(); });
-            auto found = state->idPages.find(page);
-            if (state->stopping || found == state->idPages.end()) {
-                return false;
-            }
-            std::string chunk;
-            for (const std::string& text : found->second.pending) {
-                chunk += "data: " + text + "\n\n";
-            }
-            found->second.pending.clear();
-            lock.unlock();
-            if (chunk.empty()) {
-                chunk = ": keep-alive\n\n";
-            }
-            return sink.write(chunk.data(), chunk.size());
-        },
-        [weak, page](bool) {
-            // The tab closed, reloaded or the host stopped: reported once.
-            auto state = weak.lock();
-            if (!state) {
-                return;
-            }
-            bool ended = false;
-            {
-                std::lock_guard lock(state->mutex);
-                ended = state->idPages.erase(page) != 0;
-            }
-            if (ended && state->pageEnded) {
-                state->pageEnded(page);
-            }
-        });
-}
-
 bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
 {
     auto state = std::make_shared<State>();
@@ -344,171 +426,25 @@ bool HtmlHost::Start(std::filesystem::path pageFolder, CallHandler handler)
     state->pageEnded = pageEnded_;
     std::weak_ptr<State> weak = state;
 
-    // Checked before any route runs.
-    state->server.set_pre_routing_handler([weak](const httplib::Request& request, httplib::Response& response) {
+    HostServer::Handlers handlers;
+    handlers.maxBodyBytes = MaxBodyBytes;
+    // Checked before any route runs and before the body is read.
+    handlers.admit = [weak](const HostRequest& header) -> unsigned {
         auto self = weak.lock();
-        if (!self) {
-            response.status = 403;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const std::string host = request.get_header_value("Host");
-        const std::string port = std::to_string(self->port);
-        const bool ownHost = host == "127.0.0.1:" + port || host == "localhost:" + port;
-        std::string token = request.has_header("X-Host-Token") ? request.get_header_value("X-Host-Token")
-                                                               : request.get_param_value("token");
-        // What a page refers to by a relative name comes with the page's address only.
-        if (token.empty() && ownHost && request.method == "GET" && request.has_header("Referer")) {
-            token = RefererToken(request.get_header_value("Referer"), "http://" + host);
-        }
-        if (!ownHost || !ConstantTimeEquals(self->token, token)) {
-            response.status = 403;
-            response.set_content("forbidden", "text/plain");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        // The server's payload limit holds only for a length given up front;
-        // a chunked body or one that runs to the end of the connection would
-        // be read whole into memory.
-        const bool lengthUnknown = BodyFollows(request) && !request.has_header("Content-Length");
-        if (request.has_header("Transfer-Encoding") || lengthUnknown) {
-            response.status = 411;
-            response.set_content("length required", "text/plain");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    state->server.set_payload_max_length(MaxBodyBytes);
-
-    state->server.Post("/call", [weak](const httplib::Request& request, httplib::Response& response) {
-        auto self = weak.lock();
-        auto call = ReadPageCall(request.body);
-        if (!self || !call) {
-            response.status = 400;
-            return;
-        }
-        const std::string method = std::move(call->method);
-        std::vector<std::string> args = std::move(call->args);
-        if (request.has_header("X-Page-Id")) {
-            // Only an open page's id is an address; anything else names no one.
-            const std::string text = request.get_header_value("X-Page-Id");
-            std::uint64_t page = 0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
-            const bool parsed = !text.empty() && error == std::errc() && end == text.data() + text.size();
-            {
-                std::lock_guard lock(self->mutex);
-                auto found = parsed ? self->idPages.find(page) : self->idPages.end();
-                if (found == self->idPages.end()) {
-                    response.status = 403;
-                    return;
-                }
-                if (method == "announce") {
-                    found->second.functions = args;
-                    found->second.announced = true;
-                    response.set_content("null", "application/json");
-                    return;
-                }
-            }
-            const std::string answer = self->pageCall ? self->pageCall(page, method, args) : std::string("null");
-            response.set_content(answer.empty() ? std::string("null") : answer, "application/json");
-            return;
-        }
-        if (method == "announce") {
-            std::lock_guard lock(self->mutex);
-            self->functions = args;
-            self->announced = true;
-            response.set_content("null", "application/json");
-            return;
-        }
-        const std::string answer = self->handler ? self->handler(method, args) : std::string("null");
-        response.set_content(answer.empty() ? std::string("null") : answer, "application/json");
-    });
-
-    state->server.Get("/events", [weak](const httplib::Request& request, httplib::Response& response) {
-        response.set_header("Cache-Control", "no-cache");
-        if (request.has_param("page")) {
-            OpenPageStream(weak, request.get_param_value("page"), response);
-            return;
-        }
-        std::uint64_t first = 0;
+        return self ? AdmissionStatus(header, self->token, self->server.Port(), MaxBodyBytes) : 403;
+    };
+    handlers.serve = [weak](HostRequest request, HostReply reply) {
         if (auto self = weak.lock()) {
-            std::lock_guard lock(self->mutex);
-            first = self->firstForNewPages;
-        }
-        response.set_chunked_content_provider(
-            "text/event-stream", [weak, next = first](std::size_t, httplib::DataSink& sink) mutable {
-                auto self = weak.lock();
-                if (!self) {
-                    return false;
-                }
-                std::unique_lock lock(self->mutex);
-                self->changed.wait_for(lock, std::chrono::milliseconds(500),
-                                       [&] { return self->stopping || next < self->nextSeq; });
-                if (self->stopping) {
-                    return false;
-                }
-                std::string chunk = self->LinesFrom(next);
-                lock.unlock();
-                if (chunk.empty()) {
-                    chunk = ": keep-alive\n\n";
-                }
-                return sink.write(chunk.data(), chunk.size());
-            });
-    });
-
-    state->server.Get(R"(/(.+))", [weak](const httplib::Request& request, httplib::Response& response) {
-        auto self = weak.lock();
-        if (!self) {
-            response.status = 404;
-            return;
-        }
-        const std::string name = request.matches[1].str();
-        for (const auto& [pageName, page] : self->pages) {
-            if (pageName == name) {
-                response.set_content(page.content, page.contentType.c_str());
-                return;
-            }
-        }
-        bool routed = false;
-        auto file = RouteFile(self->fileRoutes, name, routed);
-        if (routed) {
-            // A route's files are content for pages, never a page of this host's origin.
-            response.set_header("Content-Security-Policy", "sandbox; default-src 'none'; style-src 'unsafe-inline'");
-            response.set_header("X-Content-Type-Options", "nosniff");
+            State::Route(self, std::move(request), std::move(reply));
         } else {
-            file = PageFile(self->folder, name);
+            reply.Answer(Status(404));
         }
-        if (!file && !routed && name == TrayStartPageName) {
-            response.set_content(TrayStartPageHtml(), "text/html; charset=utf-8");
-            return;
-        }
-        if (!file) {
-            response.status = 404;
-            return;
-        }
-        // A page file that cannot be read is a failure, never an empty page.
-        const auto content = ReadWholeFile(*file);
-        if (!content) {
-            response.status = 500;
-            return;
-        }
-        response.set_content(*content, ContentType(*file).c_str());
-    });
-
-    const int port = state->server.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
+    };
+    if (!state->server.Start(std::move(handlers))) {
         return false;
     }
-    state->port = port;
-    State* raw = state.get();
-    state->thread = std::thread([raw] {
-        raw->server.listen_after_bind();
-        raw->listenEnded = true;
-    });
-    // The server's stop does nothing until its loop runs, so a stop that came
-    // first would leave the loop accepting for ever: start returns only then.
-    while (!raw->server.is_running() && !raw->listenEnded) {
-        std::this_thread::yield();
-    }
-    port_ = port;
+    state->port = state->server.Port();
+    port_ = state->port;
     token_ = state->token;
     state_ = std::move(state);
     return true;
@@ -523,11 +459,7 @@ void HtmlHost::Stop()
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
     }
-    state_->changed.notify_all();
-    state_->server.stop();
-    if (state_->thread.joinable()) {
-        state_->thread.join();
-    }
+    state_->server.Stop();
     state_.reset();
 }
 

@@ -17,6 +17,10 @@
 // those it maps; their files are never run as pages (a sandbox policy).
 // A host started without a page folder serves no folder files at all.
 //
+// Every connection is served on one event loop, held to HostLimits.h before
+// any of the above is looked at (HostServer.h); the handlers below run on
+// the host's call threads, which the loop never waits for.
+//
 // Pages of their own: a page that opens GET /events?page=<name> gets an id,
 // sent first on its stream ({"page":id}); its calls carry it ("X-Page-Id")
 // and go to the page handler with it, a call naming an id that is not open
@@ -34,10 +38,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace httplib {
-struct Response;
-}
 
 namespace Platform {
 
@@ -119,7 +119,6 @@ public:
 private:
     friend class HtmlHostEvents;
     struct State;
-    static void OpenPageStream(const std::weak_ptr<State>& weak, const std::string& name, httplib::Response& response);
     struct ExtraPage {
         std::string content;
         std::string contentType;

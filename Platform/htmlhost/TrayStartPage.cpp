@@ -396,13 +396,20 @@ call("tray.icons").then(icons => {
   });
 });
 document.body.onclick = (e) => { if (!e.target.closest("#menu")) document.getElementById("menu").style.display = "none"; };
-const events = new EventSource("/events?token=" + encodeURIComponent(token));
-events.onmessage = (message) => {
-  const event = JSON.parse(message.data);
-  if (event.navigate !== undefined && event.navigate !== "index.html") {
-    location.href = "/" + event.navigate + "?token=" + encodeURIComponent(token);
-  }
-};
+let events = null;
+function listen() {
+  events = new EventSource("/events?token=" + encodeURIComponent(token));
+  events.onmessage = (message) => {
+    const event = JSON.parse(message.data);
+    if (event.navigate !== undefined && event.navigate !== "index.html") {
+      location.href = "/" + event.navigate + "?token=" + encodeURIComponent(token);
+    }
+  };
+}
+listen();
+// Kept for the back button, the page holds no connection to the host.
+window.addEventListener("pagehide", () => { if (events) { events.close(); events = null; } });
+window.addEventListener("pageshow", (e) => { if (e.persisted && !events) listen(); });
 </script></body></html>
 )html";
     return page;

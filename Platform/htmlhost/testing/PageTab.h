@@ -1,15 +1,14 @@
-// A browser tab for the page host's tests: it opens a page's event stream on
-// a thread of its own and keeps what arrives.
+// A browser tab for the page host's tests: it opens an event stream (a
+// page's own, or the host's shared one) on a thread of its own and keeps
+// what the stream sends after its header.
 #pragma once
 
 #include "Platform/htmlhost/HtmlHost.h"
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,55 +17,37 @@ namespace Platform::Testing {
 
 class Tab {
 public:
-    Tab(const HtmlHost& host, const std::string& page) : client_("127.0.0.1", host.Port())
-    {
-        const std::string path = "/events?page=" + page + "&token=" + host.Token();
-        thread_ = std::thread([this, path] {
-            client_.Get(path, [this](const char* data, std::size_t size) {
-                std::lock_guard lock(mutex_);
-                received_.append(data, size);
-                changed_.notify_all();
-                return true;
-            });
-        });
-    }
-    ~Tab() { Close(); }
+    struct Shared {};
+
+    // The stream of a page named `page`.
+    Tab(const HtmlHost& host, const std::string& page);
+    // The host's shared stream.
+    Tab(const HtmlHost& host, Shared);
+    ~Tab();
+    Tab(const Tab&) = delete;
+    Tab& operator=(const Tab&) = delete;
 
     // Waits for `text` on the stream (bounded: a host that never sends fails the test).
-    bool WaitFor(const std::string& text)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10),
-                                 [&] { return received_.find(text) != std::string::npos; });
-    }
-    std::uint64_t Id()
-    {
-        if (!WaitFor("\n\n")) {
-            return 0;
-        }
-        std::lock_guard lock(mutex_);
-        const std::size_t start = received_.find("data: ") + 6;
-        return nlohmann::json::parse(received_.substr(start, received_.find("\n\n") - start))["page"];
-    }
-    std::string Received()
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    void Close()
-    {
-        client_.stop();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
+    bool WaitFor(const std::string& text);
+    // Waits until `done` holds for what came so far (bounded).
+    bool WaitUntil(const std::function<bool(const std::string& received)>& done);
+    // The id the stream gave first; 0 when none came.
+    std::uint64_t Id();
+    std::string Received();
+    // Whether the host ended the stream (bounded wait).
+    bool WaitForEnd();
+    // Goes, as a closed tab does.
+    void Close();
 
 private:
-    httplib::Client client_;
+    void Open(int port, const std::string& target);
+
+    int socket_ = -1;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string received_;
+    bool ended_ = false;
 };
 
 } // namespace Platform::Testing

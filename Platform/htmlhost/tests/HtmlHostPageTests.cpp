@@ -1,9 +1,9 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/testing/HttpClient.h"
 #include "Platform/htmlhost/testing/PageTab.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -43,10 +43,10 @@ protected:
 
     std::pair<int, std::string> Call(std::string_view page, const std::string& body)
     {
-        httplib::Client client("127.0.0.1", host_.Port());
-        httplib::Headers headers{{"X-Host-Token", host_.Token()}};
+        Testing::HttpClient client(host_.Port());
+        Testing::HttpHeaders headers{{"X-Host-Token", host_.Token()}};
         if (!page.empty()) {
-            headers.emplace("X-Page-Id", std::string(page));
+            headers.emplace_back("X-Page-Id", std::string(page));
         }
         auto answer = client.Post("/call", headers, body, "application/json");
         return answer ? std::pair{answer->status, answer->body} : std::pair{-1, std::string()};

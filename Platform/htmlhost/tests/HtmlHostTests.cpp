@@ -1,8 +1,9 @@
 #include "Platform/htmlhost/HtmlHost.h"
 
+#include "Platform/htmlhost/testing/HttpClient.h"
+#include "Platform/htmlhost/testing/PageTab.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -34,8 +35,8 @@ protected:
         }));
     }
 
-    httplib::Client Client() { return httplib::Client("127.0.0.1", host_.Port()); }
-    httplib::Headers WithToken() const { return {{"X-Host-Token", host_.Token()}}; }
+    Testing::HttpClient Client() { return Testing::HttpClient(host_.Port()); }
+    Testing::HttpHeaders WithToken() const { return {{"X-Host-Token", host_.Token()}}; }
 
     HtmlHost host_;
     std::atomic<int> calls_{0};
@@ -98,8 +99,8 @@ TEST_F(HtmlHostTest, WithoutTheTokenOrWithAForeignHostEveryRequestIsForbidden)
     EXPECT_EQ(client.Post("/call", {{"X-Host-Token", nearly}}, R"({"method":"getData"})", "application/json")->status,
               403);
     EXPECT_EQ(client.Post("/call", R"({"method":"getData","args":["x"]})", "application/json")->status, 403);
-    httplib::Headers foreign = WithToken();
-    foreign.emplace("Host", "evil.example:80");
+    Testing::HttpHeaders foreign = WithToken();
+    foreign.emplace_back("Host", "evil.example:80");
     EXPECT_EQ(client.Get("/index.html", foreign)->status, 403);
     EXPECT_EQ(client.Post("/call", foreign, R"({"method":"getData"})", "application/json")->status, 403);
     EXPECT_EQ(calls_.load(), 0);
@@ -254,8 +255,8 @@ TEST_F(HtmlHostTest, AHandlerThatThrowsFailsThatCallOnly)
             throw std::runtime_error("handler broken");
         return std::string("1");
     }));
-    httplib::Client client("127.0.0.1", host.Port());
-    const httplib::Headers token{{"X-Host-Token", host.Token()}};
+    Testing::HttpClient client(host.Port());
+    const Testing::HttpHeaders token{{"X-Host-Token", host.Token()}};
     const auto broken = client.Post("/call", token, R"({"method":"break"})", "application/json");
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->status, 500);
@@ -265,24 +266,26 @@ TEST_F(HtmlHostTest, AHandlerThatThrowsFailsThatCallOnly)
     EXPECT_EQ(next->body, "1");
 }
 
-// The data lines of the event stream, read until `count` have come.
-std::vector<std::string> StreamLines(int port, const std::string& token, std::size_t count)
+// The data lines of a stream's text.
+std::vector<std::string> DataLines(const std::string& received)
 {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(10, 0);
-    std::string received;
     std::vector<std::string> lines;
-    client.Get(("/events?token=" + token).c_str(), [&](const char* data, std::size_t length) {
-        received.append(data, length);
-        for (auto end = received.find("\n\n"); end != std::string::npos; end = received.find("\n\n")) {
-            const std::string block = received.substr(0, end);
-            received.erase(0, end + 2);
-            if (block.starts_with("data: "))
-                lines.push_back(block.substr(6));
-        }
-        return lines.size() < count;
-    });
+    std::size_t at = 0;
+    for (auto end = received.find("\n\n"); end != std::string::npos; end = received.find("\n\n", at)) {
+        const std::string block = received.substr(at, end - at);
+        at = end + 2;
+        if (block.starts_with("data: "))
+            lines.push_back(block.substr(6));
+    }
     return lines;
+}
+
+// The data lines of the shared event stream, read until `count` have come.
+std::vector<std::string> StreamLines(const HtmlHost& host, std::size_t count)
+{
+    Testing::Tab tab(host, Testing::Tab::Shared{});
+    tab.WaitUntil([&](const std::string& received) { return DataLines(received).size() >= count; });
+    return DataLines(tab.Received());
 }
 
 TEST_F(HtmlHostTest, AWholeStateDropsTheEarlierEventsOfItsTopicOnly)
@@ -297,7 +300,7 @@ TEST_F(HtmlHostTest, AWholeStateDropsTheEarlierEventsOfItsTopicOnly)
                                         R"({"change":4})"};
     EXPECT_EQ(host_.Events(), kept);
     // A page that connects now is sent what is kept, in order.
-    EXPECT_EQ(StreamLines(host_.Port(), host_.Token(), kept.size()), kept);
+    EXPECT_EQ(StreamLines(host_, kept.size()), kept);
     EXPECT_FALSE(host_.SendState("", "{}", StatePart::Whole));
 }
 
@@ -338,8 +341,8 @@ TEST_F(HtmlHostTest, CarriedPagesAndFileRoutesServeOnlyWhatTheyName)
         ~InFolder() { std::filesystem::current_path(before); }
     } inRoot(Root());
     ASSERT_TRUE(host.Start({}, {}));
-    httplib::Client client("127.0.0.1", host.Port());
-    auto get = [&](const std::string& path) { return client.Get((path + "?token=" + host.Token()).c_str()); };
+    Testing::HttpClient client(host.Port());
+    auto get = [&](const std::string& path) { return client.Get(path + "?token=" + host.Token()); };
 
     auto page = get("/view.html");
     ASSERT_TRUE(page);
@@ -347,9 +350,9 @@ TEST_F(HtmlHostTest, CarriedPagesAndFileRoutesServeOnlyWhatTheyName)
     auto picture = get("/pictures/a/b.PNG");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
-    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
-    EXPECT_EQ(picture->get_header_value("Content-Security-Policy").rfind("sandbox", 0), 0u);
-    EXPECT_EQ(picture->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(picture->Header("Content-Type"), "image/png");
+    EXPECT_EQ(picture->Header("Content-Security-Policy").rfind("sandbox", 0), 0u);
+    EXPECT_EQ(picture->Header("X-Content-Type-Options"), "nosniff");
     for (const char* path : {"/pictures/refused.png", "/pictures/../secret.txt", "/pictures/a/../a/b.PNG",
                              "/pictures/a", "/pictures/", "/secret.txt", "/pages/index.html"}) {
         auto response = get(path);

@@ -1,9 +1,9 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/testing/HttpClient.h"
 #include "Platform/htmlhost/TrayStartPage.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
-#include <httplib.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST_F(MonitorPictureRouteTest, OnlyMonitorPicturesAreServedEachDrawnAfreshForIt
         return true;
     });
     ASSERT_TRUE(host.Start({}, {}));
-    httplib::Client client("127.0.0.1", host.Port());
+    Testing::HttpClient client(host.Port());
     auto get = [&](const std::string& path) { return client.Get((path + "?token=" + host.Token()).c_str()); };
 
     auto first = get("/desktop/monitor1.png");

@@ -1,9 +1,9 @@
 #include "Platform/htmlhost/HtmlHost.h"
+#include "Platform/htmlhost/testing/HttpClient.h"
 #include "Platform/htmlhost/NumberedPngRoute.h"
 
 #include "Platform/testsupport/TempStateRoot.h"
 
-#include <httplib.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST_F(NumberedPngRouteTest, ServesOnlyTheFolderNumberedPictures)
     HtmlHost host;
     ServeNumberedPngs(host, "appsync_icons/", folder);
     ASSERT_TRUE(host.Start({}, {}));
-    httplib::Client client("127.0.0.1", host.Port());
+    Testing::HttpClient client(host.Port());
     auto get = [&](const std::string& path) { return client.Get((path + "?token=" + host.Token()).c_str()); };
 
     for (const auto& [path, body] : {std::pair{"/appsync_icons/7.png", "seven"}, {"/appsync_icons/0.png", "zero"}}) {

@@ -1,11 +1,11 @@
 #include "Platform/htmlhost/markup/MarkupView.h"
 
+#include "Platform/htmlhost/testing/HttpClient.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/ObservableObject.h"
 #include "Platform/xaml/Window.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -41,14 +41,14 @@ protected:
     }
     void TearDown() override { ::unsetenv("NORVIK_PACKAGE_CONTENT"); }
 
-    httplib::Result Get(const std::string& path)
+    std::optional<Testing::HttpResponse> Get(const std::string& path)
     {
-        httplib::Client client("127.0.0.1", host.Port());
-        return client.Get((path + "?token=" + host.Token()).c_str());
+        Testing::HttpClient client(host.Port());
+        return client.Get(path + "?token=" + host.Token());
     }
     std::string Call(const std::string& method, const std::vector<std::string>& args)
     {
-        httplib::Client client("127.0.0.1", host.Port());
+        Testing::HttpClient client(host.Port());
         auto answer = client.Post("/call", {{"X-Host-Token", host.Token()}},
                                   json{{"method", method}, {"args", args}}.dump(), "application/json");
         return answer ? answer->body : "no answer";

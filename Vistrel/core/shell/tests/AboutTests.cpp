@@ -22,7 +22,7 @@
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/files/WindowsPath.h"
 
-#include <httplib.h>
+#include "Platform/htmlhost/testing/HttpClient.h"
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -104,12 +104,12 @@ protected:
 
     // Runs the dialog; `client` runs on a thread of its own while it is open,
     // then the clock moves on by the close timer's time.
-    LONG_PTR RunWith(std::function<void(About&, httplib::Client&)> client)
+    LONG_PTR RunWith(std::function<void(About&, Platform::Testing::HttpClient&)> client)
     {
         std::thread thread;
         About::SetOnOpenedForTest([&](About& about) {
             thread = std::thread([&] {
-                httplib::Client http("127.0.0.1", about.Host()->Port());
+                Platform::Testing::HttpClient http(about.Host()->Port());
                 client(about, http);
                 TestClock().Advance(Platform::Milliseconds(About::CloseAfterMs));
             });
@@ -123,7 +123,7 @@ protected:
         return result;
     }
 
-    static std::string Call(httplib::Client& http, const About& about, const nlohmann::json& body)
+    static std::string Call(Platform::Testing::HttpClient& http, const About& about, const nlohmann::json& body)
     {
         auto response = http.Post("/call", {{"X-Host-Token", about.Host()->Token()}}, body.dump(), "application/json");
         return response ? (response->status == 200 ? response->body : std::to_string(response->status)) : "none";
@@ -140,7 +140,7 @@ TEST_F(AboutTest, ThePageReachesThePresenterAndTheDialogEndsAfterItsTimer)
     Start(true);
     std::vector<std::string> answers;
     int forbidden = 0;
-    const LONG_PTR result = RunWith([&](About& about, httplib::Client& http) {
+    const LONG_PTR result = RunWith([&](About& about, Platform::Testing::HttpClient& http) {
         forbidden = http.Post("/call", R"({"method":"getData","args":["zoom"]})", "application/json")->status;
         answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"this.zoom", "19"}}}));
         answers.push_back(Call(http, about, {{"method", "setData"}, {"args", {"this.zoom", "400"}}}));
@@ -164,7 +164,7 @@ TEST_F(AboutTest, WithoutTheWmiPlugInItsKeysAnswerNothing)
 {
     Start(false);
     std::string answer;
-    RunWith([&](About& about, httplib::Client& http) {
+    RunWith([&](About& about, Platform::Testing::HttpClient& http) {
         answer = Call(http, about, {{"method", "getData"}, {"args", {"wmibrightness.support"}}});
     });
     // The view model answers false with an empty text: the page gets that text.
@@ -178,7 +178,7 @@ TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
     ApplyLogSwitch();
     std::vector<std::string> lines;
     bool called = true;
-    RunWith([&](About& about, httplib::Client& http) {
+    RunWith([&](About& about, Platform::Testing::HttpClient& http) {
         Call(http, about, {{"method", "announce"}, {"args", {"jsShowUI"}}});
         Platform::DebugCapture capture;
         auto link = std::make_shared<GuiLink>(&about);

@@ -16,6 +16,7 @@
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/MouseCapture.h"
+#include "Platform/htmlhost/testing/HttpClient.h"
 #include "Platform/htmlhost/testing/PageTab.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ protected:
     std::string Call(std::uint64_t page, const std::string& body)
     {
         auto answer = std::async(std::launch::async, [&] {
-            httplib::Client client("127.0.0.1", host_.Port());
+            Platform::Testing::HttpClient client(host_.Port());
             auto response = client.Post(
                 "/call", {{"X-Host-Token", host_.Token()}, {"X-Page-Id", std::to_string(page)}}, body,
                 "application/json");

@@ -3,7 +3,7 @@
 
 #include "Platform/desktop/MessageQueue.h"
 
-#include <httplib.h>
+#include "Platform/htmlhost/testing/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST_F(PageHostStopTest, APageCallWaitingForTheStoppingThreadIsAnswered)
         return std::string("null");
     }));
     std::thread client([&] {
-        httplib::Client http("127.0.0.1", host.Port());
+        Platform::Testing::HttpClient http(host.Port());
         http.Post("/call", {{"X-Host-Token", host.Token()}}, R"({"method":"getData"})", "application/json");
     });
     entered.get_future().wait();

@@ -16,12 +16,16 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 
-def browser(profile, width=500, height=500):
+def browser(profile, width=500, height=500, proxy=None):
+    """`proxy` ("127.0.0.1:<port>") carries every request, the host's on
+    127.0.0.1 too; none by default."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for argument in ("--headless=new", "--disable-background-networking", "--no-first-run", "--no-proxy-server",
+    proxy_arguments = ("--proxy-server=http://" + proxy, "--proxy-bypass-list=<-loopback>") if proxy \
+        else ("--no-proxy-server",)
+    for argument in ("--headless=new", "--disable-background-networking", "--no-first-run",
                      "--disable-default-apps", "--disable-sync", "--window-size=%d,%d" % (width, height),
-                     "--user-data-dir=" + profile):
+                     "--user-data-dir=" + profile) + proxy_arguments:
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")

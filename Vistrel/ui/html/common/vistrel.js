@@ -6,6 +6,10 @@
 // broadcast it listens to. The About page (data-stream="shared" on this
 // script) reads the host's shared stream instead and has no id.
 //
+// A stream that was lost and opened again comes with a new id: a call the
+// host refused for the old one is sent once more with the new id, so a page
+// whose stream dropped keeps working.
+//
 // The host's texts are shown with textContent only, never as markup.
 "use strict";
 
@@ -23,6 +27,10 @@ const Vistrel = (() => {
   })();
 
   let pageId = "";
+  // Calls refused for an old id, waiting for the next.
+  const idWaiters = [];
+  // How long such a call waits for the stream to open again.
+  const newIdWaitMs = 10000;
   let started = false;
   let announced = false;
   // One announcement after the other: each names every function, the last holds.
@@ -33,13 +41,38 @@ const Vistrel = (() => {
   let becomeReady;
   const ready = new Promise((resolve) => { becomeReady = resolve; });
 
+  function send(method, args, id) {
+    const headers = { "Content-Type": "application/json", "X-Host-Token": token };
+    if (id) {
+      headers["X-Page-Id"] = id;
+    }
+    return fetch("/call", { method: "POST", headers: headers, body: JSON.stringify({ method: method, args: args }) });
+  }
+
+  // The id that came after `old`; "" when none came in time.
+  function idAfter(old) {
+    if (pageId !== old) {
+      return Promise.resolve(pageId);
+    }
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(""), newIdWaitMs);
+      idWaiters.push((id) => {
+        clearTimeout(timer);
+        resolve(id);
+      });
+    });
+  }
+
   // The answer's JSON value; null when the host refused or did not answer.
   function post(method, args) {
-    const headers = { "Content-Type": "application/json", "X-Host-Token": token };
-    if (pageId) {
-      headers["X-Page-Id"] = pageId;
-    }
-    return fetch("/call", { method: "POST", headers: headers, body: JSON.stringify({ method: method, args: args }) })
+    const id = pageId;
+    return send(method, args, id)
+      .then((response) => {
+        if (response.status !== 403 || !id) {
+          return response;
+        }
+        return idAfter(id).then((next) => (next ? send(method, args, next) : response));
+      })
       .then((response) => (response.ok ? response.json() : null))
       .catch(() => null);
   }
@@ -118,6 +151,9 @@ const Vistrel = (() => {
     if (event.page !== undefined) {
       // A stream opened again (the host lost the old one) comes with a new id.
       pageId = String(event.page);
+      for (const waiter of idWaiters.splice(0)) {
+        waiter(pageId);
+      }
       start();
     } else if (event.element !== undefined) {
       const element = document.getElementById(String(event.element));
@@ -138,7 +174,26 @@ const Vistrel = (() => {
 
   const stream = shared ? "/events?token=" + encodeURIComponent(token)
     : "/events?page=" + encodeURIComponent(pageName) + "&token=" + encodeURIComponent(token);
-  new EventSource(stream).onmessage = onEvent;
+  let source = null;
+  function openStream() {
+    source = new EventSource(stream);
+    source.onmessage = onEvent;
+  }
+  openStream();
+  // A page the browser keeps for its back button holds no stream, so the few
+  // connections it opens to the host stay free for the pages shown; shown
+  // again, the page opens a new one (and gets a new id).
+  window.addEventListener("pagehide", () => {
+    if (source) {
+      source.close();
+      source = null;
+    }
+  });
+  window.addEventListener("pageshow", (event) => {
+    if (event.persisted && !source) {
+      openStream();
+    }
+  });
   if (shared) {
     start();
   }
