@@ -6,6 +6,7 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -231,21 +232,21 @@ void AppSyncAction_NorvikAIO::ApplyPresetJob(std::int32_t display, std::u16strin
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t current = 0;
-    if (!osd_->GetValue(index, IOsd::DisplayModeCode, minimum, maximum, current)) {
+    if (!osd_->GetValue(index, VcpCode::DisplayMode, minimum, maximum, current)) {
         current = 0;
     }
     const std::int32_t id = ModeIdOf(preset);
     if (id < 0 || id == current) {
         return;
     }
-    osd_->SetValueAsync(index, IOsd::DisplayModeCode, static_cast<std::uint16_t>(id));
+    osd_->SetValueAsync(index, VcpCode::DisplayMode, static_cast<std::uint16_t>(id));
 
     bool confirmed = true;
     if (IsCalibratedType(TestSystemInfo::GetActiveMonitorType(probe)) &&
         !TestSystemInfo::IsProductDisplay(probe, index)) {
         Platform::GetClock().SleepFor(Platform::Milliseconds(ConfirmDelayMs));
         std::uint16_t now = 0;
-        confirmed = osd_->GetValue(index, IOsd::DisplayModeCode, minimum, maximum, now) && now == id;
+        confirmed = osd_->GetValue(index, VcpCode::DisplayMode, minimum, maximum, now) && now == id;
     }
     if (auto* preferences = PluginAs<IPreference>(GetProduct(), PluginIds::Preferences)) {
         if (!preferences->GetAppSyncMessaging()) {
@@ -330,7 +331,7 @@ bool AppSyncAction_NorvikAIO::GetCurrentPreset(std::int32_t display, std::u16str
     std::uint16_t maximum = 0;
     std::uint16_t current = 0;
     if (osd_ == nullptr ||
-        !osd_->GetValue(static_cast<std::uint32_t>(display), IOsd::DisplayModeCode, minimum, maximum, current)) {
+        !osd_->GetValue(static_cast<std::uint32_t>(display), VcpCode::DisplayMode, minimum, maximum, current)) {
         return false;
     }
     preset = ModeNameOf(current);
@@ -342,7 +343,7 @@ bool AppSyncAction_NorvikAIO::GetPresets(std::int32_t display, std::vector<std::
     presets.clear();
     std::vector<std::uint16_t> values;
     if (osd_ != nullptr) {
-        osd_->GetSupportedValues(static_cast<std::uint32_t>(display), IOsd::DisplayModeCode, values);
+        osd_->GetSupportedValues(static_cast<std::uint32_t>(display), VcpCode::DisplayMode, values);
     }
     for (const std::uint16_t value : values) {
         std::u16string name = ModeNameOf(value);

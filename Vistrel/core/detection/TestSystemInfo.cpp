@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
@@ -33,7 +34,6 @@ namespace Lumira {
 namespace {
 
 constexpr std::int32_t ExternalDisplayPort = 10;
-constexpr std::uint8_t BrandCode = 0xC6;
 
 std::atomic<std::int32_t> g_testMode{-1};
 std::atomic<std::int32_t> g_supportedPlatform{-1};
@@ -115,7 +115,8 @@ bool ReadsBrand(const DisplayProbe& probe, std::uint32_t index, std::uint16_t& c
     std::int32_t maximum = 0;
     std::int32_t value = 0;
     // The cached value: these tests run on the main thread too, which must not wait on the DDC worker.
-    const bool read = probe.ddc != nullptr && probe.ddc->GetCachedVCP(index, BrandCode, minimum, maximum, value);
+    const bool read = probe.ddc != nullptr &&
+                      probe.ddc->GetCachedVCP(index, VcpCode::ApplicationEnableKey, minimum, maximum, value);
     current = static_cast<std::uint16_t>(value);
     return read;
 }
@@ -357,7 +358,7 @@ bool TestSystemInfo::IsTazmirDisplayAt(std::uint32_t index)
         !Holds(record.adapterDeviceId, DetectionLists::TazmirAdapterId)) {
         return false;
     }
-    return !probe.DdcReady() || ListsCode(probe, index, 0xE5);
+    return !probe.DdcReady() || ListsCode(probe, index, VcpCode::ManufacturerBrightness);
 }
 
 bool TestSystemInfo::IsProductDisplay(const DisplayProbe& probe, std::uint32_t index)
@@ -516,14 +517,14 @@ std::int32_t TestSystemInfo::GetMonitorType(const DisplayProbe& probe, std::uint
     if (IsType3AdapterDisplay(probe, index)) {
         return 3;
     }
-    const bool listsE3 = ListsCode(probe, index, 0xE3);
-    if (listsE3 && ListsCode(probe, index, 0x8D)) {
+    const bool listsE3 = ListsCode(probe, index, VcpCode::ManufacturerE3);
+    if (listsE3 && ListsCode(probe, index, VcpCode::Mute)) {
         return 4;
     }
     if (listsE3) {
         return 1;
     }
-    if (ListsCode(probe, index, 0xE2)) {
+    if (ListsCode(probe, index, VcpCode::ManufacturerE2)) {
         return 2;
     }
     if (IsProductAdapterDisplay(probe, index)) {

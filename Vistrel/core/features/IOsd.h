@@ -17,8 +17,6 @@ namespace Lumira {
 
 class IOsd {
 public:
-    static constexpr std::uint8_t DisplayModeCode = 0xDC;
-
     virtual ~IOsd() = default;
 
     // Sets view mode 0 where the monitor has none of its own, then the monitor's own reset.

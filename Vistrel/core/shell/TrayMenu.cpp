@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/WindowCommands.h"
@@ -52,7 +53,7 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
     std::uint16_t type = 0, maximum = 0, current = 0;
     // The plug-in's known mode: a read from the monitor would hold the menu behind the DDC queue.
     if (auto* osd = PluginAs<IOsd>(GetProduct(), PluginIds::Osd)) {
-        if (!osd->GetValue(index, IOsd::DisplayModeCode, type, maximum, current)) {
+        if (!osd->GetValue(index, VcpCode::DisplayMode, type, maximum, current)) {
             current = 0;
         }
     }
@@ -91,7 +92,7 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     std::int32_t minimum = 0, maximum = 0, current = 0;
     auto* ddc = PluginAs<IDdc>(GetProduct(), PluginIds::Ddc);
     // From the cache: a display-mode write queued on the DDC worker takes seconds.
-    if (ddc == nullptr || !ddc->GetCachedVCP(index, IOsd::DisplayModeCode, minimum, maximum, current)) {
+    if (ddc == nullptr || !ddc->GetCachedVCP(index, VcpCode::DisplayMode, minimum, maximum, current)) {
         current = 0;
     }
     if (!TestSystemInfo::HasAllInOnePanel(probe)) {
@@ -100,7 +101,7 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     Item(menu, 1028, 148, 7, current);
     HMENU modes = Platform::CreatePopupMenu();
     Append(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
-    if (ddc != nullptr && ddc->IsValueSupported(index, IOsd::DisplayModeCode, 10)) {
+    if (ddc != nullptr && ddc->IsValueSupported(index, VcpCode::DisplayMode, 10)) {
         Item(modes, 1025, 118, 10, current);
     } else {
         Item(modes, 1033, 121, 0, current);

@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -139,12 +140,13 @@ bool DdcPlugin::QueryInterface(std::string_view name, void** out)
 bool DdcPlugin::IsDisplaySupported(std::uint32_t display)
 {
     const auto channel = GetChannel(display, false);
-    return channel && channel->GetSupportedValues(VcpVersionCode, nullptr);
+    return channel && channel->GetSupportedValues(VcpCode::VcpVersion, nullptr);
 }
 
 bool DdcPlugin::GetDefaultValue(std::uint32_t, std::int32_t code, std::int32_t& value)
 {
-    if (code == 0x04 || code == 0x05 || code == 0x08) {
+    if (code == VcpCode::RestoreFactoryDefaults || code == VcpCode::RestoreLuminanceContrast ||
+        code == VcpCode::RestoreColorDefaults) {
         value = 1;
         return true;
     }
@@ -254,12 +256,13 @@ void DdcPlugin::Refresh()
             }
         }
         const auto channel = GetChannel(record.displayId, true);
-        if (channel->GetSupportedValues(VcpVersionCode, nullptr)) {
+        if (channel->GetSupportedValues(VcpCode::VcpVersion, nullptr)) {
             std::int32_t minimum = 0;
             std::int32_t maximum = 0;
             std::int32_t current = 0;
-            if (channel->GetVCPFeature(0xC9, minimum, maximum, current)) {
-                cache_.UpdateFromRead(record.displayId, 0xC9, minimum, maximum, current, VCPCache::NextSequence());
+            if (channel->GetVCPFeature(VcpCode::FirmwareLevel, minimum, maximum, current)) {
+                cache_.UpdateFromRead(record.displayId, VcpCode::FirmwareLevel, minimum, maximum, current,
+                                      VCPCache::NextSequence());
             }
         }
     }
@@ -306,7 +309,7 @@ void DdcPlugin::RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t 
                          std::int32_t minimum)
 {
     if (IProduct* owner = GetOwner()) {
-        const VcpEventArgs args("vcp" + std::to_string(code), display, code, current, maximum, minimum);
+        const VcpEventArgs args(display, code, current, maximum, minimum);
         owner->RaiseData(Id, &args);
     }
 }
@@ -342,7 +345,7 @@ bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::in
         return false;
     }
     if (codes.empty()) {
-        return SetVCP(display, 0x04, 1);
+        return SetVCP(display, VcpCode::RestoreFactoryDefaults, 1);
     }
     // Every code is tried; the answer is whether each had a default and was written.
     bool all = true;
@@ -407,7 +410,7 @@ bool DdcPlugin::SetVCP(std::uint32_t display, std::int32_t code, std::int32_t va
         return false;
     }
     const bool changed = cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence());
-    if (changed || code == 0x04) {
+    if (changed || code == VcpCode::RestoreFactoryDefaults) {
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
@@ -628,7 +631,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
     }
     DdcBatchWriteJob::Pairs batch;
     for (auto& display : displays) {
-        if (!GetSupportedValues(display, VcpVersionCode, nullptr)) {
+        if (!GetSupportedValues(display, VcpCode::VcpVersion, nullptr)) {
             continue;
         }
         ReplaceZero(display);
@@ -636,7 +639,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
             continue;
         }
         std::int32_t value = 1;
-        if (code == 0x04) {
+        if (code == VcpCode::RestoreFactoryDefaults) {
             RaiseVcp(display, code, 1, 1, 0);
         } else {
             if (!GetDefaultValue(display, code, value)) {

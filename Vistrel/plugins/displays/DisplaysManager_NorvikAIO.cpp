@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/DelayJob.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -29,7 +30,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::uint8_t DisplayModeCode = 0xDC;
 
 // The HDR state "display.hdr" last reported, for the whole process; only the
 // HDR poll thread touches it.
@@ -307,7 +307,7 @@ void DisplaysManager_NorvikAIO::PollColourProfile()
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t mode = 0;
-    osd->GetValue(display, DisplayModeCode, minimum, maximum, mode);
+    osd->GetValue(display, VcpCode::DisplayMode, minimum, maximum, mode);
     for (const std::int32_t wanted : ColorModesToSync(panelClass, profile, mode)) {
         osd->ApplyViewMode(display, static_cast<std::uint16_t>(wanted));
     }

@@ -45,17 +45,6 @@ public:
     static constexpr PluginID Id = PluginIds::Osd;
     static constexpr std::int32_t DefaultBrightnessPercent = 90;
 
-    static constexpr std::int32_t FactoryResetCode = 4;
-    static constexpr std::int32_t BrightnessCode = 16;
-    static constexpr std::int32_t ContrastCode = 18;
-    static constexpr std::int32_t ColorPresetCode = 20;
-    static constexpr std::int32_t RedGainCode = 22;
-    static constexpr std::int32_t GreenGainCode = 24;
-    static constexpr std::int32_t BlueGainCode = 26;
-    static constexpr std::int32_t VolumeCode = 98;
-    static constexpr std::int32_t MuteCode = 141;
-    static constexpr std::int32_t ViewModeCode = 220;
-    static constexpr std::int32_t VcpVersionCode = 223;
     static constexpr std::int32_t UserPreset = 11;
 
     static constexpr const char* PeltoContrastValue = "Pelto_Contrast";

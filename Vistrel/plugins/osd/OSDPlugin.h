@@ -59,20 +59,6 @@ public:
     static constexpr PluginID Id = PluginIds::Osd;
     static constexpr std::int32_t DefaultBrightnessPercent = 90;
 
-    // Control codes by the back end they reach.
-    static constexpr std::int32_t FactoryResetCode = 4;
-    static constexpr std::int32_t BrightnessCode = 16;
-    static constexpr std::int32_t ContrastCode = 18;
-    static constexpr std::int32_t ColorPresetCode = 20;
-    static constexpr std::int32_t RedGainCode = 22;
-    static constexpr std::int32_t GreenGainCode = 24;
-    static constexpr std::int32_t BlueGainCode = 26;
-    static constexpr std::int32_t InputSourceCode = 96;
-    static constexpr std::int32_t VolumeCode = 98;
-    static constexpr std::int32_t MuteCode = 141;
-    static constexpr std::int32_t ViewModeCode = 220;
-    static constexpr std::int32_t VcpVersionCode = 223;
-    static constexpr std::int32_t MarloBrightnessCode = 229;
     // MCCS mute values.
     static constexpr std::int32_t Muted = 1;
     static constexpr std::int32_t Unmuted = 2;

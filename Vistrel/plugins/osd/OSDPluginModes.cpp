@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/ILumiraService.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
 #include "Vistrel/core/product/IProduct.h"
@@ -94,7 +95,8 @@ void OSDPlugin::ToggleInput(std::uint32_t display)
         }
     }
     if (peers_.ddc != nullptr) {
-        static_cast<void>(peers_.ddc->SetVCPAndWait(resolved, InputSourceCode, next)); // the monitor's report corrects it
+        // The monitor's report corrects it.
+        static_cast<void>(peers_.ddc->SetVCPAndWait(resolved, VcpCode::InputSource, next));
     }
     currentInput_ = next;
 }
@@ -135,7 +137,7 @@ void OSDPlugin::RereadInputSource()
         }
         std::int32_t minimum = 0, maximum = 0, current = 0;
         // A changed value raises the DDC plug-in's "vcp96", which the relay follows.
-        static_cast<void>(peers_.ddc->ReadVCP(product, InputSourceCode, minimum, maximum, current));
+        static_cast<void>(peers_.ddc->ReadVCP(product, VcpCode::InputSource, minimum, maximum, current));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplayTopology.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -178,7 +179,7 @@ void PivotPlugin::WriteSetting(std::uint32_t display, std::string_view name, boo
 bool PivotPlugin::GetSupportedOrientations(std::uint32_t display, std::vector<int>& orientations)
 {
     std::vector<std::int32_t> values;
-    if (!ddc_ || !ddc_->GetSupportedValues(display, OrientationCode, &values)) {
+    if (!ddc_ || !ddc_->GetSupportedValues(display, VcpCode::ScreenOrientation, &values)) {
         return false;
     }
     orientations.assign(values.begin(), values.end());
@@ -189,7 +190,8 @@ bool PivotPlugin::HasOrientationSensor(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        static_cast<void>(ddc_->GetCachedVCP(display, OrientationCode, minimum, maximum, current)); // failed: preset 0
+        // Failed: preset 0.
+        static_cast<void>(ddc_->GetCachedVCP(display, VcpCode::ScreenOrientation, minimum, maximum, current));
     }
     return current != 255;
 }
@@ -271,7 +273,8 @@ std::uint16_t PivotPlugin::ReadSensor(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        static_cast<void>(ddc_->GetVCP(display, OrientationCode, minimum, maximum, current)); // failed: preset 0
+        // Failed: preset 0.
+        static_cast<void>(ddc_->GetVCP(display, VcpCode::ScreenOrientation, minimum, maximum, current));
     }
     return static_cast<std::uint16_t>(current);
 }
@@ -286,7 +289,7 @@ void PivotPlugin::StartPolling()
     std::vector<DisplayInfo> active;
     displays_->GetActiveDisplays(active);
     for (const auto& record : active) {
-        if (!ddc_->GetSupportedValues(record.displayId, OrientationCode, nullptr)) {
+        if (!ddc_->GetSupportedValues(record.displayId, VcpCode::ScreenOrientation, nullptr)) {
             continue;
         }
         {

@@ -83,8 +83,7 @@ public:
             std::lock_guard lock(mutex);
             control = monitors[display][code];
         }
-        const VcpEventArgs event("vcp" + std::to_string(code), display, code, control.current, control.maximum,
-                                 control.minimum);
+        const VcpEventArgs event(display, code, control.current, control.maximum, control.minimum);
         GetOwner()->RaiseData(PluginIds::Ddc, &event);
     }
 

@@ -4,6 +4,7 @@
 // records what it was asked and answers from public fields.
 #pragma once
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
@@ -115,7 +116,7 @@ public:
     bool GetSupportedValues(std::uint32_t, std::uint8_t code, std::vector<std::uint16_t>& values) override
     {
         values = supported;
-        return code != 0x62;
+        return code != VcpCode::Volume;
     }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
     bool RestoreFactoryDefaults(std::uint32_t) override { return false; }

@@ -10,6 +10,7 @@
 #include "Vistrel/core/features/INightModeSchedule.h"
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -151,7 +152,7 @@ bool OSD_VM::UsesOsdPath(std::uint32_t display, std::int32_t code) const
     if (IsAllInOneAt(display)) {
         return true;
     }
-    if (code != VolumeCode && code != MuteCode) {
+    if (code != VcpCode::Volume && code != VcpCode::Mute) {
         return false;
     }
     const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(Probe());
@@ -218,7 +219,7 @@ std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool t
 std::string OSD_VM::ReadLutOnly() const
 {
     auto* colour = PluginAs<IColorControl3dLutOnly>(product_, PluginIds::ColorModes);
-    JsonValue json{"osd.vcp" + std::to_string(LutOnlyCode)};
+    JsonValue json{"osd.vcp" + std::to_string(VcpCode::LutOnly)};
     json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(SelectedDisplay())));
     json.AddInt("supported", 1);
     json.AddInt("value", colour != nullptr && !colour->Is3DLutSupported() ? 1 : 0);
@@ -263,7 +264,7 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     out.clear();
     if (StartsWith(key, VcpPrefix)) {
         const std::int32_t code = CodeOf(key, VcpPrefix);
-        if (code == LutOnlyCode) {
+        if (code == VcpCode::LutOnly) {
             out = ReadLutOnly();
         } else if (TestSystemInfo::IsSupportedPlatform()) {
             out = ReadControl(TestSystemInfo::GetProductDisplayIndex(Probe()), code, true);
@@ -291,7 +292,7 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     if (key == "supported") {
         const bool supported =
             DdcReady() && (IsAllInOneAt(SelectedDisplay()) ||
-                           (ddc_ != nullptr && ddc_->GetSupportedValues(0, MccsVersionCode, nullptr)));
+                           (ddc_ != nullptr && ddc_->GetSupportedValues(0, VcpCode::VcpVersion, nullptr)));
         JsonValue json{"ddc.supported"};
         json.AddInt("supported", 1);
         json.AddInt("value", supported ? 1 : 0);
@@ -332,7 +333,7 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
 
 bool OSD_VM::Allows(bool throughOsd, std::uint32_t display, std::int32_t code, std::int32_t value) const
 {
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         return true; // the brightness control takes any percent and picks its nearest step
     }
     std::vector<std::int32_t> values;
@@ -356,7 +357,7 @@ bool OSD_VM::WriteControl(std::int32_t code, std::int32_t value)
         }
         static_cast<void>(osd_->SetValueAsync(display, static_cast<std::uint8_t>(code),
                                               static_cast<std::uint16_t>(value)));
-        if (code == BrightnessCode) {
+        if (code == VcpCode::Brightness) {
             lastBrightnessWriteTick_.store(Platform::GetClock().TickCount32());
             return true;
         }
@@ -367,7 +368,7 @@ bool OSD_VM::WriteControl(std::int32_t code, std::int32_t value)
         // Not waited for: the events that follow show what the monitor took.
         static_cast<void>(ddc_->SetVCP(display, code, value, nullptr));
     }
-    if (code == FactoryResetCode) {
+    if (code == VcpCode::RestoreFactoryDefaults) {
         ClearHdmiWarning();
     }
     return true;
@@ -385,15 +386,16 @@ bool OSD_VM::WriteLutOnly(std::int32_t value)
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t mode = 0;
-    static_cast<void>(osd_->GetValue(display, DisplayModeCode, minimum, maximum, mode));
+    static_cast<void>(osd_->GetValue(display, VcpCode::DisplayMode, minimum, maximum, mode));
     if (value != 0) {
-        static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, mode == KeptDisplayMode ? KeptDisplayMode : 0));
+        static_cast<void>(
+            osd_->SetValueAsync(display, VcpCode::DisplayMode, mode == KeptDisplayMode ? KeptDisplayMode : 0));
     }
     if (auto* storage = dynamic_cast<IStorage*>(product_)) {
         if (storage->GetDword(IStorage::UserHive, FirstRunValue, 1, {}) == 1) {
             static_cast<void>(storage->SetDword(IStorage::UserHive, FirstRunValue, 0, {}));
-            static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, FirstRunDisplayMode));
-            static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, mode));
+            static_cast<void>(osd_->SetValueAsync(display, VcpCode::DisplayMode, FirstRunDisplayMode));
+            static_cast<void>(osd_->SetValueAsync(display, VcpCode::DisplayMode, mode));
         }
     }
     // The power dialog's job: it names the dialog and opens nothing.
@@ -412,7 +414,7 @@ bool OSD_VM::SetData(std::string_view key, std::string_view value)
         if (!number || !IsMonitorValue(*number)) {
             return false;
         }
-        if (code == LutOnlyCode) {
+        if (code == VcpCode::LutOnly) {
             return WriteLutOnly(*number);
         }
         return IsMonitorCode(code) && WriteControl(code, *number);
@@ -461,7 +463,7 @@ void OSD_VM::Reset()
             static_cast<void>(osd_->RestoreFactoryDefaults(display));
         }
     } else if (ddc_ != nullptr) {
-        static_cast<void>(ddc_->SetVCP(display, FactoryResetCode, 1, nullptr));
+        static_cast<void>(ddc_->SetVCP(display, VcpCode::RestoreFactoryDefaults, 1, nullptr));
     }
     ClearHdmiWarning();
 }
@@ -476,7 +478,7 @@ bool OSD_VM::Set(std::string_view argument)
     const std::int32_t value = (*list)[1];
     const std::uint32_t display = SelectedDisplay();
     // The input source is always the monitor's own, over DDC/CI.
-    const bool throughOsd = code != InputCode && IsAllInOneAt(display);
+    const bool throughOsd = code != VcpCode::InputSource && IsAllInOneAt(display);
     if (!Allows(throughOsd, display, code, value)) {
         return false;
     }
@@ -517,7 +519,7 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
         }
         const std::uint32_t display = SelectedDisplay();
         out = YesNo(IsAllInOneAt(display) ||
-                    (ddc_ != nullptr && ddc_->GetSupportedValues(display, MccsVersionCode, nullptr)));
+                    (ddc_ != nullptr && ddc_->GetSupportedValues(display, VcpCode::VcpVersion, nullptr)));
         return true;
     }
     if (command == "select_internal_disp") {
@@ -559,7 +561,8 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
     if (command == "is_lbl_supported") {
         out = YesNo(TestSystemInfo::IsSupportedPlatform()
                         ? TestSystemInfo::IsAllInOneDisplay()
-                        : ddc_ != nullptr && ddc_->IsValueSupported(SelectedDisplay(), DisplayModeCode, LblDisplayMode));
+                        : ddc_ != nullptr &&
+                              ddc_->IsValueSupported(SelectedDisplay(), VcpCode::DisplayMode, LblDisplayMode));
         return true;
     }
     if (command == "is_quaro") {
@@ -652,7 +655,7 @@ void OSD_VM::OnDataEvent(std::uint32_t source, const DataEventArgs* args)
         return;
     }
     if (source == PluginIds::Osd && StartsWith(name, VcpPrefix)) {
-        if (vcp->code == BrightnessCode && IsBrightnessEcho()) {
+        if (vcp->code == VcpCode::Brightness && IsBrightnessEcho()) {
             return;
         }
         PublishVcp(*vcp);

@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/ddc/NightModeSchedule.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
@@ -130,7 +131,7 @@ public:
                     std::uint16_t& value) override
     {
         const auto found = modes.find(display);
-        if (code != DisplayModeCode || found == modes.end()) {
+        if (code != VcpCode::DisplayMode || found == modes.end()) {
             return false;
         }
         value = found->second;
@@ -138,7 +139,7 @@ public:
     }
     bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
     {
-        if (code == DisplayModeCode) {
+        if (code == VcpCode::DisplayMode) {
             writes.emplace_back(display, value);
         }
         return true;
