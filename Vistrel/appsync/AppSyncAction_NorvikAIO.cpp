@@ -31,10 +31,7 @@ constexpr const char* DesktopActionValue = "desktop_action";
 constexpr const char* AppSyncSubKey = "appsync";
 constexpr const char16_t* DefaultPreset = u"Default";
 constexpr const char16_t* AllDisplaysProfile = u"AppSync All Display";
-// The calibrated panels, whose modes differ from the monitor's own.
 constexpr std::uint32_t ConfirmDelayMs = 500;
-
-bool IsCalibratedType(std::int32_t type) { return type == 6 || type == 7 || type == 10; }
 
 struct PresetText {
     const char16_t* name;
@@ -123,9 +120,9 @@ void AppSyncAction_NorvikAIO::BuildModeTable(std::uint32_t display)
     const DisplayProbe probe = DisplayProbe::FromProduct(GetProduct());
     const Mode* begin = std::begin(MonitorModes);
     const Mode* end = std::end(MonitorModes);
-    if (IsCalibratedType(TestSystemInfo::GetActiveMonitorType(probe))) {
-        const std::int32_t type = TestSystemInfo::GetMonitorType(probe, display);
-        if (type == 7 || type == 10) {
+    // The calibrated panels' modes differ from the monitor's own.
+    if (IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(probe))) {
+        if (IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe, display))) {
             begin = std::begin(WideGamutModes);
             end = std::end(WideGamutModes);
         } else {
@@ -242,7 +239,7 @@ void AppSyncAction_NorvikAIO::ApplyPresetJob(std::int32_t display, std::u16strin
     osd_->SetValueAsync(index, VcpCode::DisplayMode, static_cast<std::uint16_t>(id));
 
     bool confirmed = true;
-    if (IsCalibratedType(TestSystemInfo::GetActiveMonitorType(probe)) &&
+    if (IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(probe)) &&
         !TestSystemInfo::IsProductDisplay(probe, index)) {
         Platform::GetClock().SleepFor(Platform::Milliseconds(ConfirmDelayMs));
         std::uint16_t now = 0;

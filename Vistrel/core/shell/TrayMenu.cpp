@@ -68,8 +68,7 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
     const bool gray = appSync != nullptr && appSync->IsEnabled();
     Append(menu, MF_POPUP | (gray ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(modes), LoadResString(154));
     Item(modes, 1027, 140, 0, current);
-    const std::int32_t monitorType = TestSystemInfo::GetMonitorType(probe, index);
-    if (monitorType != 7 && monitorType != 10) {
+    if (!IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe, index))) {
         Item(modes, 1026, 170, 12, current);
     } else if (threeD) {
         Item(modes, 1035, 161, 10, current);

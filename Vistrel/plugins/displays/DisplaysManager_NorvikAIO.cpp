@@ -300,10 +300,10 @@ void DisplaysManager_NorvikAIO::PollColourProfile()
     }
     const DisplayProbe probe = Probe();
     const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
-    const std::int32_t panelClass = ColorModeDisplayKind(TestSystemInfo::IsSupportedPlatformDisplay(probe, product),
-                                                         TestSystemInfo::IsExcludedPlatformDisplay(probe, product),
-                                                         TestSystemInfo::HasMatchingDisplay(),
-                                                         TestSystemInfo::IsSecondAllInOneModel());
+    const MonitorType panelClass = ColorModeDisplayKind(TestSystemInfo::IsSupportedPlatformDisplay(probe, product),
+                                                        TestSystemInfo::IsExcludedPlatformDisplay(probe, product),
+                                                        TestSystemInfo::HasMatchingDisplay(),
+                                                        TestSystemInfo::IsSecondAllInOneModel());
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t mode = 0;

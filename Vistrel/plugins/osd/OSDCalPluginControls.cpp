@@ -34,8 +34,6 @@ namespace Lumira {
 namespace {
 
 // Panel classes reported with a factory reset.
-constexpr std::uint32_t SecondAllInOneClass = 12;
-constexpr std::uint32_t AllInOneClass = 11;
 // The factory reset's panel report carries no extra value.
 constexpr std::uint32_t NoExtra = 0;
 
@@ -345,15 +343,16 @@ bool OSDCalPlugin::RestoreFactoryDefaults(std::uint32_t display)
     const DisplayProbe probe = Probe();
     DisplayInfo record;
     if (peers_.displays != nullptr && peers_.displays->GetDisplayInfo(0, record) && peers_.zentuService != nullptr) {
-        const auto type = static_cast<std::uint32_t>(TestSystemInfo::GetMonitorType(probe, ProductDisplay()));
+        const MonitorType type = TestSystemInfo::GetMonitorType(probe, ProductDisplay());
         bool reported = false;
         if (TestSystemInfo::IsProductDisplay(probe, 0)) {
-            reported = peers_.zentuService->ReportProductPanel(record.productId, type);
+            reported = peers_.zentuService->ReportProductPanel(record.productId, static_cast<std::uint32_t>(type));
         } else {
-            const std::uint32_t panelClass = TestSystemInfo::IsSecondAllInOneModel() ? SecondAllInOneClass
-                                             : TestSystemInfo::IsAllInOneDisplay()   ? AllInOneClass
-                                                                                     : type;
-            reported = peers_.zentuService->ReportPanelEx(record.productId, panelClass, NoExtra);
+            const MonitorType panelClass = TestSystemInfo::IsSecondAllInOneModel() ? MonitorType::SecondAllInOneModel
+                                           : TestSystemInfo::IsAllInOneDisplay()   ? MonitorType::AllInOneDisplay
+                                                                                   : type;
+            reported =
+                peers_.zentuService->ReportPanelEx(record.productId, static_cast<std::uint32_t>(panelClass), NoExtra);
         }
         if (!reported) {
             DebugPrintW("[OSDCalPlugin::RestoreFactoryDefaults] the display service did not take the panel.\n");

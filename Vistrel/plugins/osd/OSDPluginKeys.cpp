@@ -23,8 +23,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t LaptopPanel = 8;
-constexpr std::int32_t AllInOnePanel = 9;
 constexpr std::int32_t TenSteps = 10;
 constexpr std::int32_t ShowMainPage = 1;
 
@@ -110,8 +108,9 @@ bool OSDPlugin::HandleBrightnessKey(std::uint32_t key)
     const std::uint32_t display = ProductDisplay();
     std::int32_t step = 1;
     bool allowed = true;
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), display);
-    if ((type == LaptopPanel || type == AllInOnePanel) && (peers_.wmi == nullptr || !peers_.wmi->IsSupported())) {
+    const MonitorType type = TestSystemInfo::GetMonitorType(Probe(), display);
+    if ((type == MonitorType::CalibratedLaptopPanel || type == MonitorType::AllInOnePanel) &&
+        (peers_.wmi == nullptr || !peers_.wmi->IsSupported())) {
         if (key == KeyBrightnessDown || key == KeyBrightnessUp || key == KeyBrightnessDownTen ||
             key == KeyBrightnessUpTen) {
             std::int32_t minimum = 0, maximum = 0, mode = 0;

@@ -25,7 +25,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t MonitorTypeWithVolume = 5;
 constexpr std::array<std::int32_t, 3> ToggleTable = {OSDPlugin::Dvi1, OSDPlugin::Hdmi1, OSDPlugin::ToggleInput21};
 
 bool IsTogglePlatform()
@@ -154,11 +153,11 @@ void OSDPlugin::LockInput(bool lock)
 
 void OSDPlugin::EnterGameMode()
 {
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), ProductDisplay());
+    const MonitorType type = TestSystemInfo::GetMonitorType(Probe(), ProductDisplay());
     std::vector<std::uint32_t> products;
     bool productFound = false;
     if (TestSystemInfo::GetProductDisplays(Probe(), products)) {
-        if (type == MonitorTypeWithVolume && !HasSeveralDisplays()) {
+        if (type == MonitorType::BrandKey && !HasSeveralDisplays()) {
             SendServiceCommand("lock -volume_off");
         } else {
             LockInput(true);
@@ -170,7 +169,7 @@ void OSDPlugin::EnterGameMode()
         if (peers_.zentuService != nullptr) {
             peers_.zentuService->SetPcMode(false);
         }
-        if (type != MonitorTypeWithVolume) {
+        if (type != MonitorType::BrandKey) {
             powerButton_.DisablePowerButton();
         }
         productFound = true;
@@ -192,7 +191,7 @@ void OSDPlugin::EnterPcMode()
     if (peers_.zentuService != nullptr) {
         peers_.zentuService->SetPcMode(true);
     }
-    if (TestSystemInfo::GetMonitorType(Probe(), ProductDisplay()) != MonitorTypeWithVolume) {
+    if (TestSystemInfo::GetMonitorType(Probe(), ProductDisplay()) != MonitorType::BrandKey) {
         powerButton_.RestorePowerButton();
     }
     multiScreen_.ApplyInput(0, currentInput_.load());

@@ -141,10 +141,10 @@ std::int32_t OSD_ViewMode::GetCurrentMode(std::uint32_t display)
 
 bool OSD_ViewMode::GetModeSettings(std::int32_t mode, std::int32_t& contrast, std::int32_t& colorPreset)
 {
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), 0);
-    const ModeSetting* setting = type == 3                                   ? FindSetting(Type3Modes, mode)
-                                 : type == 6 || type == 7 || type == 10 ? FindSetting(PanelModes, mode)
-                                                                             : FindSetting(CommonModes, mode);
+    const MonitorType type = TestSystemInfo::GetMonitorType(Probe(), 0);
+    const ModeSetting* setting = type == MonitorType::Type3Adapter ? FindSetting(Type3Modes, mode)
+                                 : IsCalibratedPanel(type)         ? FindSetting(PanelModes, mode)
+                                                                   : FindSetting(CommonModes, mode);
     if (setting == nullptr) {
         return false;
     }
@@ -175,7 +175,7 @@ bool OSD_ViewMode::ListPlatformModes(std::uint32_t display, std::vector<std::int
         *modes = {0, 1, 3, 5};
     } else if (TestSystemInfo::ReadFeatureByte()) {
         *modes = {13, 77};
-    } else if (TestSystemInfo::GetMonitorType(probe, display) == 6) {
+    } else if (TestSystemInfo::GetMonitorType(probe, display) == MonitorType::ExcludedPlatformPanel) {
         *modes = {0, 12, 13};
         if (TestSystemInfo::HasMatchingDisplay()) {
             modes->insert(modes->end(), {77, 78, 79, 80});
@@ -275,9 +275,8 @@ bool OSD_ViewMode::IsHdrOutput(const DisplayInfo& record)
 void OSD_ViewMode::RunProfileTool(std::int32_t mode, const DisplayInfo& record)
 {
     using IccToolSwitches::ViewModeLoad;
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), 0);
     ViewModeLoad load = ViewModeLoad::Srgb;
-    if (type == 7 || type == 10) {
+    if (IsWideGamutPanel(TestSystemInfo::GetMonitorType(Probe(), 0))) {
         load = TestSystemInfo::IsSecondAllInOneModel() ? ViewModeLoad::SecondAllInOne
                : TestSystemInfo::IsAllInOneDisplay()   ? ViewModeLoad::AllInOne
                : TestSystemInfo::HasMatchingDisplay()  ? ViewModeLoad::Pelto

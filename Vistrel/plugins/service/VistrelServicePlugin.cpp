@@ -508,8 +508,8 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
         bool marked = true;
         if (TestSystemInfo::IsSupportedPlatform()) {
             const DisplayProbe probe = DisplayProbe::FromProduct(GetOwner());
-            const std::int32_t type = TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe));
-            marked = type == 7 || type == 10;
+            const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
+            marked = IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe, product));
         }
         record.Set(VistrelPipe::Answer, marked ? 1 : 0);
         break;

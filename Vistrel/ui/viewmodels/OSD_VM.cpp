@@ -60,16 +60,16 @@ std::string Text(const JsonValue& json)
 
 std::string YesNo(bool yes) { return yes ? "1" : "0"; }
 
-std::int32_t CalibratedFromType(std::int32_t type, bool withType8)
+std::int32_t CalibratedFromType(MonitorType type, bool withType8)
 {
     switch (type) {
-    case 6:
+    case MonitorType::ExcludedPlatformPanel:
         return 2;
-    case 7:
+    case MonitorType::SupportedPlatformPanel:
         return 1;
-    case 8:
+    case MonitorType::CalibratedLaptopPanel:
         return withType8 ? 3 : 0;
-    case 10:
+    case MonitorType::ProductAdapterPanel:
         return 4;
     default:
         return 0;
@@ -281,8 +281,9 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     if (key == "calibrated_mode" || key == "calibrated_system") {
         const bool mode = key == "calibrated_mode";
         const DisplayProbe probe = Probe();
-        const std::int32_t type = mode ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
-                                       : TestSystemInfo::GetActiveMonitorType(probe);
+        const MonitorType type = mode
+                                     ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
+                                     : TestSystemInfo::GetActiveMonitorType(probe);
         JsonValue json{"osd." + std::string(key)};
         json.AddInt("supported", 1);
         json.AddInt("value", CalibratedFromType(type, mode));
@@ -572,8 +573,7 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
         return true;
     }
     if (command == "is_laptop") {
-        const std::int32_t type = TestSystemInfo::GetActiveMonitorType(Probe());
-        out = YesNo(type == 6 || type == 7 || type == 10);
+        out = YesNo(IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(Probe())));
         return true;
     }
     if (command == "is_ready") {
