@@ -214,7 +214,7 @@ bool AppSyncAction_NorvikAIO::ApplyPreset(std::int32_t display, const std::u16st
             Delegate(GuardedJob([display, preset](AppSyncAction_NorvikAIO& action) {
                 action.ApplyPresetJob(display, preset);
             })),
-            nullptr, 1);
+            nullptr, PostKind::InlineOrPriority);
     }
     return true;
 }
@@ -260,7 +260,7 @@ void AppSyncAction_NorvikAIO::ApplyPresetJob(std::int32_t display, std::u16strin
     if (IExecute* executor = GetExecutor()) {
         executor->ExecuteOnUi(
             Delegate(GuardedJob([text](AppSyncAction_NorvikAIO& action) { action.ShowChangeBalloon(text); })),
-            nullptr, 1);
+            nullptr, PostKind::InlineOrPriority);
     }
 }
 

@@ -94,7 +94,7 @@ bool GDI_Plugin::PostJob(std::shared_ptr<ILumiraJob> job)
 {
     IExecute* executor = GetExecutor();
     return executor != nullptr &&
-           executor->ExecuteAsync(Delegate(std::move(job)), nullptr, ILumiraThread::PostInlineOrPriority);
+           executor->ExecuteAsync(Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
 }
 
 void GDI_Plugin::PostLoad()

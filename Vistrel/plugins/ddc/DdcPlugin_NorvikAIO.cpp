@@ -140,7 +140,7 @@ void DdcPlugin_NorvikAIO::PostHdrSettle(std::int32_t hdr)
     }
     std::shared_ptr<IWorkToken> token;
     executor->ExecuteOn(WorkerThread(), Delegate(std::make_shared<HdrSettleJob>(link_, hdr)), &token,
-                        ILumiraThread::PostInlineOrPriority);
+                        PostKind::InlineOrPriority);
 }
 
 void DdcPlugin_NorvikAIO::SettleProductDisplay(std::int32_t hdr)

@@ -23,9 +23,6 @@ namespace Lumira {
 
 namespace {
 
-// Queued behind everything already waiting on the worker.
-constexpr std::int32_t PostBehindQueue = 2;
-
 constexpr std::string_view EnabledValue = "nightmode_schedule_enabled";
 constexpr std::string_view BeginHourValue = "nightmode_begin_hour";
 constexpr std::string_view BeginMinuteValue = "nightmode_begin_minute";
@@ -456,7 +453,8 @@ void NightModeSchedule::PostScheduleJob(void (NightModeSchedule::*step)())
             }
         }
     });
-    executor->ExecuteAsync(Delegate(std::move(job)), nullptr, PostBehindQueue);
+    // Queued behind the priority work already waiting, also when posted from the worker itself.
+    executor->ExecuteAsync(Delegate(std::move(job)), nullptr, PostKind::Priority);
 }
 
 bool NightModeSchedule::IsOnScreenDisplayPlatform()

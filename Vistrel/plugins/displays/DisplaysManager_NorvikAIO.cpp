@@ -255,7 +255,7 @@ void DisplaysManager_NorvikAIO::Tick(Poll& poll, Work work)
         auto job = LinkedJob(work);
         // Any later poll supersedes one still queued.
         job->SetJobId(LumiraJobBase::LatestWinsId);
-        executor->ExecuteOn(thread, Delegate(job), nullptr, ILumiraThread::PostInlineOrPriority);
+        executor->ExecuteOn(thread, Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     if (IProduct* owner = GetOwner()) {
         const DataEventArgs polling{std::string(GlobalNames::PollingEvent)};

@@ -113,7 +113,7 @@ bool OSDCalPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<
 {
     IExecute* executor = GetExecutor();
     return executor != nullptr && worker_ != nullptr &&
-           executor->ExecuteOn(worker_.get(), Delegate(job), token, ILumiraThread::PostInlineOrPriority);
+           executor->ExecuteOn(worker_.get(), Delegate(job), token, PostKind::InlineOrPriority);
 }
 
 void OSDCalPlugin::RecordModeChange() { lastModeChange_.store(Platform::GetClock().TickCount32()); }

@@ -70,7 +70,7 @@ public:
 
     // IOsd
     bool RestoreFactoryDefaults(std::uint32_t display) override;
-    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind) override;
+    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind) override;
     bool RefreshValue(std::uint32_t display, std::uint8_t code) override;
     bool GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values) override;
     bool GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,

@@ -191,7 +191,7 @@ bool OSDCalPlugin::GetSupportedValues(std::uint32_t display, std::uint8_t code, 
     return peers_.SupportedValues(brightness_, viewMode_, Resolve(display), code, {}, values);
 }
 
-bool OSDCalPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
+bool OSDCalPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind)
 {
     if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;

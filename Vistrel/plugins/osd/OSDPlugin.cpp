@@ -84,7 +84,7 @@ std::int32_t OSDPlugin::SetReady()
                      PluginIds::DisplayService, PluginIds::GdiGamma});
     OsdPeers::Listen(listener_, owner, this, this);
     if (CheckDependenciesReady()) {
-        PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
+        PostCall(&OSDPlugin::StartUp, PostKind::InlineOrPriority);
     }
     return previous;
 }
@@ -97,12 +97,12 @@ void OSDPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
             // The DDC plug-in came back: the monitor's input is read again.
             auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
                 this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
-            Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+            Post(job, nullptr, PostKind::InlineOrPriority);
         }
         return;
     }
     if (CheckDependenciesReady()) {
-        PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
+        PostCall(&OSDPlugin::StartUp, PostKind::InlineOrPriority);
     }
 }
 
@@ -142,7 +142,7 @@ void OSDPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args
     if (eventId == SystemEventId::PrivateMessage && message != nullptr) {
         auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
             this, &OSDPlugin::HandleWindowMessage, *message);
-        Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+        Post(job, nullptr, PostKind::InlineOrPriority);
     } else if (eventId == SystemEventId::PowerBroadcast && message != nullptr &&
                message->wParam == PBT_POWERSETTINGCHANGE) {
         OnPowerSettingChange(*message);
@@ -214,7 +214,7 @@ bool OSDPlugin::GainsStayOnMonitor()
            TestSystemInfo::IsTazmirPlatform() || IsListedAdapterPresent();
 }
 
-bool OSDPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+bool OSDPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, PostKind kind)
 {
     IExecute* executor = GetExecutor();
     return executor != nullptr && worker_ != nullptr && executor->ExecuteOn(worker_.get(), Delegate(job), token, kind);
@@ -224,10 +224,10 @@ bool OSDPlugin::PostWrite(std::uint32_t display, std::int32_t code, std::int32_t
                           std::shared_ptr<IWorkToken>* token)
 {
     auto job = std::make_shared<OSDSetVcpJob<OSDPlugin>>(&OSDPlugin::SetControlValue, this, display, code, value);
-    return Post(job, token, ILumiraThread::PostInlineOrPriority);
+    return Post(job, token, PostKind::InlineOrPriority);
 }
 
-void OSDPlugin::PostCall(void (OSDPlugin::*call)(), std::int32_t kind)
+void OSDPlugin::PostCall(void (OSDPlugin::*call)(), PostKind kind)
 {
     Post(std::make_shared<MemberFuncJob<OSDPlugin>>(this, call), nullptr, kind);
 }
@@ -294,14 +294,14 @@ bool OSDPlugin::RestoreFactoryDefaults(std::uint32_t display)
     static_cast<void>(peers_.ddc->SetVCP(resolved, VcpCode::RestoreFactoryDefaults, 1));
     if (IsListedAdapterPresent()) {
         Pause(ListedResetSettleMs);
-        PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
+        PostCall(&OSDPlugin::SyncProductBrightness, PostKind::Priority);
     } else {
         sync_.syncFromScaler(resolved, VcpCode::Brightness);
     }
     return true;
 }
 
-bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
+bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind)
 {
     if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;
@@ -454,7 +454,7 @@ bool OSDPlugin::SwitchToExternalInput(std::uint32_t display)
 
 bool OSDPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token)
 {
-    return IsReadyNow() && job != nullptr && Post(job, token, ILumiraThread::PostInlineOrPriority);
+    return IsReadyNow() && job != nullptr && Post(job, token, PostKind::InlineOrPriority);
 }
 
 bool OSDPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std::int32_t value)
@@ -551,7 +551,7 @@ void OSDPlugin::OnScalerPollTimer()
     auto poll = std::make_shared<MemberFuncJob<OSDPlugin>>(this, &OSDPlugin::PollScaler);
     // A backlog of polls behind a slow one collapses into the last.
     poll->SetJobId(LumiraJobBase::LatestWinsId);
-    executor->ExecuteOn(scalerWorker_.get(), Delegate(poll), nullptr, ILumiraThread::PostInlineOrPriority);
+    executor->ExecuteOn(scalerWorker_.get(), Delegate(poll), nullptr, PostKind::InlineOrPriority);
     if (IProduct* owner = GetOwner()) {
         const DataEventArgs polled("polling_evt");
         owner->RaiseData(Id, &polled);
@@ -601,7 +601,7 @@ void OSDPlugin::SyncBrightnessLater(std::uint32_t delayMs)
     if (delayMs != 0) {
         Pause(delayMs);
     }
-    PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
+    PostCall(&OSDPlugin::SyncProductBrightness, PostKind::Priority);
 }
 
 } // namespace Lumira

@@ -119,7 +119,7 @@ void OSDPlugin::OnInputPollTimer()
 {
     auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
         this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
-    Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+    Post(job, nullptr, PostKind::InlineOrPriority);
     RaiseOsdEvent(GetOwner(), "polling_evt");
 }
 

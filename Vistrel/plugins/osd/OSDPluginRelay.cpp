@@ -42,7 +42,7 @@ void OSDPlugin::PostChange(PluginID source, OSDDataEventArgs args)
 {
     auto job = std::make_shared<OSDDataChangeJob<OSDPlugin>>(&OSDPlugin::ForwardControlEvent, this, source,
                                                              std::move(args));
-    Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+    Post(job, nullptr, PostKind::InlineOrPriority);
 }
 
 void OSDPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
@@ -70,9 +70,9 @@ void OSDPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
             break;
         }
         if (args->name == "ConfigChanged" && currentInput_.load() != GetComputerInput(0)) {
-            PostCall(&OSDPlugin::OnConfigChanged, ILumiraThread::PostInlineOrPriority);
+            PostCall(&OSDPlugin::OnConfigChanged, PostKind::InlineOrPriority);
         }
-        PostCall(&OSDPlugin::EngageMultiScreen, ILumiraThread::PostInlineOrPriority);
+        PostCall(&OSDPlugin::EngageMultiScreen, PostKind::InlineOrPriority);
         break;
     case PluginIds::WmiBrightness:
         if (args->name == "wmibrightness") {

@@ -246,7 +246,7 @@ bool PivotPlugin::SetRotation(std::uint32_t display, int degrees)
 bool PivotPlugin::RunOnPivotThread(const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
     IExecute* executor = GetExecutor();
-    return worker_ && executor && executor->ExecuteOn(worker_.get(), job, token, 1);
+    return worker_ && executor && executor->ExecuteOn(worker_.get(), job, token, PostKind::InlineOrPriority);
 }
 
 int PivotPlugin::GetSensorRotation(std::uint32_t display) { return DegreesOfSensor(ReadSensor(display)); }
@@ -313,7 +313,8 @@ void PivotPlugin::StartPolling()
 void PivotPlugin::PostPoll()
 {
     if (IExecute* executor = GetExecutor(); executor && worker_) {
-        executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<AutoPivotPollingJob>(this)), nullptr, 1);
+        executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<AutoPivotPollingJob>(this)), nullptr,
+                            PostKind::InlineOrPriority);
     }
 }
 

@@ -320,7 +320,7 @@ void VistrelServicePlugin::Notify(long long code, long long value)
         return;
     }
     auto job = std::make_shared<NotifyJob<NotificationTarget>>(notification_, code, value);
-    executor->ExecuteAsync(Delegate(job), nullptr, ILumiraThread::PostNormal);
+    executor->ExecuteAsync(Delegate(job), nullptr, PostKind::Normal);
 }
 
 void VistrelServicePlugin::NotificationTarget::Post(long long code, long long value)

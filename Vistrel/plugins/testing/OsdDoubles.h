@@ -136,7 +136,7 @@ public:
         return control != nullptr && std::find(control->values.begin(), control->values.end(), value) !=
                                          control->values.end();
     }
-    bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, std::int32_t) override
+    bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, PostKind) override
     {
         std::lock_guard lock(mutex);
         synced.emplace_back(display, codes);

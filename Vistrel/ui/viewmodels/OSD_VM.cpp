@@ -37,7 +37,6 @@ constexpr std::string_view DdcSync = "ddc_sync";
 constexpr std::int32_t LblDisplayMode = 7;
 constexpr std::uint16_t FirstRunDisplayMode = 10;
 constexpr std::uint16_t KeptDisplayMode = 13;
-constexpr std::uint32_t ServiceRequestKind = 2;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -402,7 +401,7 @@ bool OSD_VM::WriteLutOnly(std::int32_t value)
     // The power dialog's job: it names the dialog and opens nothing.
     if (auto* executor = dynamic_cast<IExecute*>(product_)) {
         auto job = std::make_shared<ActionJob>([](ActionJob&, JobResult&, IWorkToken*) {});
-        static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, ServiceRequestKind));
+        static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::Priority));
     }
     return true;
 }
@@ -449,10 +448,10 @@ void OSD_VM::RequestRead(std::string_view codes)
             }
         }
         if (osd_ != nullptr && !monitorCodes.empty()) {
-            static_cast<void>(osd_->RefreshValues(display, monitorCodes, 0));
+            static_cast<void>(osd_->RefreshValues(display, monitorCodes, PostKind::Normal));
         }
     } else if (ddc_ != nullptr) {
-        static_cast<void>(ddc_->SyncVCPsEx(display, *list, 0));
+        static_cast<void>(ddc_->SyncVCPsEx(display, *list, PostKind::Normal));
     }
 }
 
