@@ -513,7 +513,7 @@ public:
 protected:
     void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory) override
     {
-        if (id == 11) {
+        if (id == PluginIds::Osd) {
             factory = std::make_unique<PluginBuilder<KnownModeOsd>>();
         }
         Product::RegisterBuilder(id, std::move(factory));

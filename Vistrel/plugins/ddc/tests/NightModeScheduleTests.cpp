@@ -164,7 +164,7 @@ class ScheduleEvents : public IDataEvent {
 public:
     void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override
     {
-        if (source == 2 && args != nullptr) {
+        if (source == PluginIds::Ddc && args != nullptr) {
             std::lock_guard lock(mutex);
             names.push_back(args->name);
         }
