@@ -6,6 +6,7 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -30,10 +31,7 @@ constexpr const char* DesktopActionValue = "desktop_action";
 constexpr const char* AppSyncSubKey = "appsync";
 constexpr const char16_t* DefaultPreset = u"Default";
 constexpr const char16_t* AllDisplaysProfile = u"AppSync All Display";
-// The calibrated panels, whose modes differ from the monitor's own.
 constexpr std::uint32_t ConfirmDelayMs = 500;
-
-bool IsCalibratedType(std::int32_t type) { return type == 6 || type == 7 || type == 10; }
 
 struct PresetText {
     const char16_t* name;
@@ -122,9 +120,9 @@ void AppSyncAction_NorvikAIO::BuildModeTable(std::uint32_t display)
     const DisplayProbe probe = DisplayProbe::FromProduct(GetProduct());
     const Mode* begin = std::begin(MonitorModes);
     const Mode* end = std::end(MonitorModes);
-    if (IsCalibratedType(TestSystemInfo::GetActiveMonitorType(probe))) {
-        const std::int32_t type = TestSystemInfo::GetMonitorType(probe, display);
-        if (type == 7 || type == 10) {
+    // The calibrated panels' modes differ from the monitor's own.
+    if (IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(probe))) {
+        if (IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe, display))) {
             begin = std::begin(WideGamutModes);
             end = std::end(WideGamutModes);
         } else {
@@ -216,7 +214,7 @@ bool AppSyncAction_NorvikAIO::ApplyPreset(std::int32_t display, const std::u16st
             Delegate(GuardedJob([display, preset](AppSyncAction_NorvikAIO& action) {
                 action.ApplyPresetJob(display, preset);
             })),
-            nullptr, 1);
+            nullptr, PostKind::InlineOrPriority);
     }
     return true;
 }
@@ -231,21 +229,21 @@ void AppSyncAction_NorvikAIO::ApplyPresetJob(std::int32_t display, std::u16strin
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t current = 0;
-    if (!osd_->GetValue(index, IOsd::DisplayModeCode, minimum, maximum, current)) {
+    if (!osd_->GetValue(index, VcpCode::DisplayMode, minimum, maximum, current)) {
         current = 0;
     }
     const std::int32_t id = ModeIdOf(preset);
     if (id < 0 || id == current) {
         return;
     }
-    osd_->SetValueAsync(index, IOsd::DisplayModeCode, static_cast<std::uint16_t>(id));
+    osd_->SetValueAsync(index, VcpCode::DisplayMode, static_cast<std::uint16_t>(id));
 
     bool confirmed = true;
-    if (IsCalibratedType(TestSystemInfo::GetActiveMonitorType(probe)) &&
+    if (IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(probe)) &&
         !TestSystemInfo::IsProductDisplay(probe, index)) {
         Platform::GetClock().SleepFor(Platform::Milliseconds(ConfirmDelayMs));
         std::uint16_t now = 0;
-        confirmed = osd_->GetValue(index, IOsd::DisplayModeCode, minimum, maximum, now) && now == id;
+        confirmed = osd_->GetValue(index, VcpCode::DisplayMode, minimum, maximum, now) && now == id;
     }
     if (auto* preferences = PluginAs<IPreference>(GetProduct(), PluginIds::Preferences)) {
         if (!preferences->GetAppSyncMessaging()) {
@@ -262,7 +260,7 @@ void AppSyncAction_NorvikAIO::ApplyPresetJob(std::int32_t display, std::u16strin
     if (IExecute* executor = GetExecutor()) {
         executor->ExecuteOnUi(
             Delegate(GuardedJob([text](AppSyncAction_NorvikAIO& action) { action.ShowChangeBalloon(text); })),
-            nullptr, 1);
+            nullptr, PostKind::InlineOrPriority);
     }
 }
 
@@ -330,7 +328,7 @@ bool AppSyncAction_NorvikAIO::GetCurrentPreset(std::int32_t display, std::u16str
     std::uint16_t maximum = 0;
     std::uint16_t current = 0;
     if (osd_ == nullptr ||
-        !osd_->GetValue(static_cast<std::uint32_t>(display), IOsd::DisplayModeCode, minimum, maximum, current)) {
+        !osd_->GetValue(static_cast<std::uint32_t>(display), VcpCode::DisplayMode, minimum, maximum, current)) {
         return false;
     }
     preset = ModeNameOf(current);
@@ -342,7 +340,7 @@ bool AppSyncAction_NorvikAIO::GetPresets(std::int32_t display, std::vector<std::
     presets.clear();
     std::vector<std::uint16_t> values;
     if (osd_ != nullptr) {
-        osd_->GetSupportedValues(static_cast<std::uint32_t>(display), IOsd::DisplayModeCode, values);
+        osd_->GetSupportedValues(static_cast<std::uint32_t>(display), VcpCode::DisplayMode, values);
     }
     for (const std::uint16_t value : values) {
         std::u16string name = ModeNameOf(value);

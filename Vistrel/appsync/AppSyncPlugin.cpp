@@ -114,7 +114,8 @@ std::int32_t AppSyncPlugin::SetReady()
         config->SetEnabled(enabled_.load());
     }
     if (CheckDependenciesReady()) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::Start), StartJobId, RunHereOrQueue);
+        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::Start), StartJobId,
+             PostKind::InlineOrPriority);
     }
     return previous;
 }
@@ -123,7 +124,8 @@ void AppSyncPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
     SetDependencyState(pluginId, state);
     if (!IsReady() && CheckDependenciesReady()) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::Start), StartJobId, RunHereOrQueue);
+        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::Start), StartJobId,
+             PostKind::InlineOrPriority);
     }
 }
 
@@ -156,7 +158,7 @@ void AppSyncPlugin::StopWorkerAndTimer()
     LumiraThread::StopAndDelete(worker);
 }
 
-bool AppSyncPlugin::Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, std::int32_t kind)
+bool AppSyncPlugin::Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, PostKind kind)
 {
     job->SetJobId(jobId);
     IExecute* executor = GetExecutor();
@@ -164,7 +166,7 @@ bool AppSyncPlugin::Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId
     return worker_ && executor != nullptr && executor->ExecuteOn(worker_.get(), Delegate(std::move(job)), nullptr, kind);
 }
 
-void AppSyncPlugin::PostForegroundCheck(std::int32_t kind)
+void AppSyncPlugin::PostForegroundCheck(PostKind kind)
 {
     Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::OnForegroundChanged), ForegroundJobId,
          kind);
@@ -181,7 +183,7 @@ void AppSyncPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs*)
     }
     const auto config = AppSyncConfig::Instance();
     if (config && config->IsEnabled() != 0) {
-        PostForegroundCheck(AlwaysQueue);
+        PostForegroundCheck(PostKind::Priority);
     }
 }
 
@@ -189,7 +191,7 @@ void AppSyncPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* arg
 {
     if (sourceId == PluginIds::Displays) {
         Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::OnDisplayChanged),
-             DisplayChangeJobId, RunHereOrQueue);
+             DisplayChangeJobId, PostKind::InlineOrPriority);
     } else if (sourceId == PluginIds::Preferences && args != nullptr && args->name == "pref.language_changed") {
         OnLanguageChanged();
     }
@@ -426,7 +428,7 @@ void AppSyncPlugin::StartRecheck()
         if (const auto alive = link.lock()) {
             std::lock_guard linked(alive->mutex);
             if (alive->plugin != nullptr) {
-                alive->plugin->PostForegroundCheck(AlwaysQueue);
+                alive->plugin->PostForegroundCheck(PostKind::Priority);
             }
         }
     });
@@ -615,7 +617,7 @@ bool AppSyncPlugin::RequestSave()
 void AppSyncPlugin::SaveAsync()
 {
     Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::SaveConfiguration), SaveJobId,
-         RunHereOrQueue);
+         PostKind::InlineOrPriority);
 }
 
 void AppSyncPlugin::SaveConfiguration()
@@ -628,7 +630,7 @@ void AppSyncPlugin::SaveConfiguration()
 bool AppSyncPlugin::DeleteApplication(std::int32_t id)
 {
     using Job = MemberFuncJob_T1<AppSyncPlugin, void, std::int32_t>;
-    Post(std::make_shared<Job>(this, &AppSyncPlugin::RemoveApplication, id), 0, RunHereOrQueue);
+    Post(std::make_shared<Job>(this, &AppSyncPlugin::RemoveApplication, id), 0, PostKind::InlineOrPriority);
     return true;
 }
 
@@ -798,7 +800,8 @@ bool AppSyncPlugin::IsFilterOn()
 
 void AppSyncPlugin::ClearFilter()
 {
-    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::EmptyFilter), 0, RunHereOrQueue);
+    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::EmptyFilter), 0,
+         PostKind::InlineOrPriority);
 }
 
 std::u16string AppSyncPlugin::GetFilterPath() { return storage_ != nullptr ? Lumira::GetFilterPath(*storage_) : u""; }

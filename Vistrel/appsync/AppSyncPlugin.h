@@ -47,9 +47,6 @@ public:
     static constexpr std::uint64_t DisplayChangeJobId = 4100;
     // Frame hosts and shell windows are identified once more after this.
     static constexpr UINT_PTR RecheckTimerId = 17;
-    // Post kinds: run at once on the worker itself, else queue; always queue.
-    static constexpr std::int32_t RunHereOrQueue = 1;
-    static constexpr std::int32_t AlwaysQueue = 2;
     static constexpr std::uint32_t RecheckDelayMs = 1000;
 
     static constexpr const char* EnabledValue = "enable_appsync";
@@ -155,8 +152,8 @@ protected:
     virtual AppSync::_SETTING RecordForRunning(const AppID& app, const std::u16string& noPreset);
     void RaiseDataEvent(const char* name);
     // Queues a job on the worker; nothing once the worker is stopped.
-    bool Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, std::int32_t kind);
-    void PostForegroundCheck(std::int32_t kind);
+    bool Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, PostKind kind);
+    void PostForegroundCheck(PostKind kind);
     void StartRecheck();
     void AnnounceReady();
     // Ends the worker and the re-check for good; a subclass calls it first in

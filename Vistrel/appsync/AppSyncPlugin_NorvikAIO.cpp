@@ -140,8 +140,7 @@ void AppSyncPlugin_NorvikAIO::BuildDefaultApplications(bool firstRun)
         return;
     }
     defaultApps_.Clear();
-    const std::int32_t type = TestSystemInfo::GetMonitorType(DisplayProbe::FromProduct(GetOwner()), 0);
-    const bool wideGamut = type == 7 || type == 10;
+    const bool wideGamut = IsWideGamutPanel(TestSystemInfo::GetMonitorType(DisplayProbe::FromProduct(GetOwner()), 0));
     const std::u16string web = wideGamut ? u"Web (sRGB)" : u"Default";
     const std::u16string video = wideGamut ? u"Photos and Videos (DCI-P3)" : u"Photos and Videos";
     for (std::size_t row = 0; row < DefaultRows.size(); ++row) {
@@ -250,7 +249,7 @@ void AppSyncPlugin_NorvikAIO::ClearFilter()
     if (IsReady()) {
         Post(std::make_shared<MemberFuncJob<AppSyncPlugin_NorvikAIO>>(
                  this, &AppSyncPlugin_NorvikAIO::RestoreFilteredApplications),
-             0, RunHereOrQueue);
+             0, PostKind::InlineOrPriority);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/core/LastError.h"
 #include "Platform/core/Text.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Capstring.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
@@ -330,7 +331,7 @@ int CCaching::Answer(std::uint8_t* record, CDisplay* display, DWORD index, int c
     case 109: {
         std::string text = ReadText(record, kVcpVersion);
         if (text.empty()) {
-            const DWORD reply = display->GetVCPPacked(0xDF);
+            const DWORD reply = display->GetVCPPacked(Lumira::VcpCode::VcpVersion);
             text = Format("%lu.%lu", static_cast<unsigned long>((reply >> 8) & 0xFF), static_cast<unsigned long>(reply & 0xFF));
             WriteText(record, kVcpVersion, text);
         }
@@ -339,7 +340,7 @@ int CCaching::Answer(std::uint8_t* record, CDisplay* display, DWORD index, int c
     case 110: {
         std::string text = ReadText(record, kController);
         if (text.empty()) {
-            const DWORD reply = display->GetVCPPacked(0xC8);
+            const DWORD reply = display->GetVCPPacked(Lumira::VcpCode::ControllerType);
             text = (reply & 0xFFFFFF) == 0 ? "(n/a)"
                                           : std::string(ControllerName(reply & 0xFF)) + Format(" %X", (reply >> 8) & 0xFFFF);
             WriteText(record, kController, text);
@@ -349,7 +350,7 @@ int CCaching::Answer(std::uint8_t* record, CDisplay* display, DWORD index, int c
     case 111: {
         std::string text = ReadText(record, kFirmware);
         if (text.empty()) {
-            const DWORD reply = display->GetVCPPacked(0xC9);
+            const DWORD reply = display->GetVCPPacked(Lumira::VcpCode::FirmwareLevel);
             text = (reply & 0xFFFF) == 0 ? "(n/a)"
                                         : Format("%lu.%2lu", static_cast<unsigned long>((reply >> 8) & 0xFF),
                                                  static_cast<unsigned long>(reply & 0xFF));

@@ -1,6 +1,7 @@
 #include "Vistrel/display/Capstring.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
@@ -129,7 +130,7 @@ BOOL CCapstring::ProbeDdc(CDisplay* display)
     if (const auto cache = GetDisplayCache()) {
         cache->GetDisplayInfo(display, 100, vendor, &vendorLength);
     }
-    const BYTE request[4] = {0x51, 0x82, 0x01, 0xDF};
+    const BYTE request[4] = {0x51, 0x82, 0x01, Lumira::VcpCode::VcpVersion};
     DWORD length = sizeof request;
     if (!display->SendVcpCommand(request, &length)) {
         return FALSE;

@@ -1,5 +1,6 @@
 #include "Vistrel/display/Display.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
 #include "Vistrel/display/Driver.h"
@@ -113,13 +114,12 @@ BOOL CDisplay::GetMonitorName(std::string* name) const { return GetDescriptorTex
 
 DWORD CDisplay::GetMccsVersion()
 {
-    constexpr DWORD kVcpVersionCode = 0xDF;
     if (mccsVersion_ == 0) {
         DWORD type = 0;
         DWORD maximum = 0;
         DWORD current = 0;
         // Type 0xFF is the answer of a display whose DDC/CI is off: nothing was read.
-        if (GetVCPFeature(kVcpVersionCode, &type, &maximum, &current) && type != 0xFF) {
+        if (GetVCPFeature(Lumira::VcpCode::VcpVersion, &type, &maximum, &current) && type != 0xFF) {
             mccsVersion_ = current & 0xFFFF;
         }
     }

@@ -3,6 +3,7 @@
 // receives. The waits are the protocol's time with the monitor.
 #include "Vistrel/display/Display.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
@@ -21,7 +22,10 @@ using DdcTiming::Wait;
 constexpr BYTE kGetVcp[3] = {0x51, 0x82, 0x01};
 constexpr std::size_t kGetVcpReplyLength = 10; // up to the current value's low byte
 
-bool IsPowerTableCode(DWORD code) { return code == 0xEF || code == 0xF0; }
+bool IsPowerTableCode(DWORD code)
+{
+    return code == Lumira::VcpCode::PowerTablePointer || code == Lumira::VcpCode::PowerTableEntry;
+}
 
 // The display's cache record; null when its number is past the records.
 const std::uint8_t* CacheRecord(DWORD number)
@@ -70,7 +74,8 @@ BOOL CDisplay::SetVCPFeature(DWORD code, DWORD value, BYTE* packet, DWORD* lengt
         DWORD modelLength = sizeof model;
         GetDisplayInfo(118, model, &modelLength);
         const std::string modelId(model, strnlen(model, sizeof model));
-        const bool listsBoth = CapsIsCapSupported(0xF0) && CapsIsCapSupported(0xEF);
+        const bool listsBoth = CapsIsCapSupported(Lumira::VcpCode::PowerTableEntry) &&
+                               CapsIsCapSupported(Lumira::VcpCode::PowerTablePointer);
         if (modelId.rfind("NRV", 0) == 0 && !listsBoth) {
             EmulatePowerTableCode(code, value, modelId);
             return TRUE;

@@ -5,6 +5,7 @@
 #include "Vistrel/display/Display.h"
 
 #include "Platform/registry/Registry.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/RuntimeStrings.h"
 
 #include <array>
@@ -40,7 +41,7 @@ void CDisplay::EmulatePowerTableCode(DWORD code, DWORD value, const std::string&
     const bool opened = Platform::RegOpenKeyEx(HKEY_CURRENT_USER, path, &key) == ERROR_SUCCESS;
     const BYTE high = static_cast<BYTE>(value >> 8);
     const BYTE low = static_cast<BYTE>(value & 0xFF);
-    if (code == 0xEF) {
+    if (code == Lumira::VcpCode::PowerTablePointer) {
         PowerTable table = opened ? ReadTable(key, modelId) : PowerTable{};
         table[0] = high;
         if (opened) {
@@ -49,7 +50,7 @@ void CDisplay::EmulatePowerTableCode(DWORD code, DWORD value, const std::string&
         }
         const char pointer[2] = {static_cast<char>(low), '\0'};
         SetRuntimeString(kTablePointerKey, pointer);
-    } else if (code == 0xF0) {
+    } else if (code == Lumira::VcpCode::PowerTableEntry) {
         char pointer[2] = {};
         GetRuntimeString(kTablePointerKey, pointer, sizeof pointer);
         const unsigned p = static_cast<unsigned char>(pointer[0]);

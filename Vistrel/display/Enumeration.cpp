@@ -5,6 +5,7 @@
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DisplayDevices.h"
 #include "Platform/registry/Registry.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
@@ -370,7 +371,7 @@ bool CEnumeration::CheckSupportedMethod(CDisplay* display, DWORD port, DWORD& or
     for (int pass = 0; pass < DdcTiming::kVersionCheckPasses; ++pass) {
         DWORD type = 0, maximum = 0, current = 0;
         // A failed read leaves current 0, which is no MCCS version.
-        static_cast<void>(display->GetVCPFeature(0xDF, &type, &maximum, &current));
+        static_cast<void>(display->GetVCPFeature(Lumira::VcpCode::VcpVersion, &type, &maximum, &current));
         TraceDetail(5, "Querying monitor version [pass #%d]. \n", pass);
         TraceDetail(5, "Got monitor version range [current = %d, min = %d, max = %d].\n", static_cast<int>(current),
                     static_cast<int>(type), static_cast<int>(maximum));

@@ -4,6 +4,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/display/DisplayDevices.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/system/MonitorEdid.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/SdkDebugLog.h"
@@ -161,8 +162,8 @@ BOOL VistaDDC::IsDDCSupported(const std::string& adapterDeviceName)
     const std::string& name = monitors_.at(adapterDeviceName).monitorDeviceName;
     DdcTiming::Wait(DdcTiming::kMonitorApiProbeWaitMs);
     DWORD current = 0, maximum = 0;
-    const BOOL ok = Platform::GetVCPFeatureAndVCPFeatureReply(physical->front().hPhysicalMonitor, 0xDF, nullptr, &current,
-                                                              &maximum);
+    const BOOL ok = Platform::GetVCPFeatureAndVCPFeatureReply(physical->front().hPhysicalMonitor,
+                                                              Lumira::VcpCode::VcpVersion, nullptr, &current, &maximum);
     SdkDebugLog(ok ? "[VistaDDC::IsDDCSupported] %s supports ddc/ci." : "[VistaDDC::IsDDCSupported] %s does not support ddc/ci.",
                 name.c_str());
     return ok ? TRUE : FALSE;

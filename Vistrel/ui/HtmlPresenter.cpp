@@ -509,7 +509,7 @@ void HtmlPresenter::SetCookie(std::string_view name, std::string_view value)
     if (executor != nullptr && storage != nullptr) {
         auto job = std::make_shared<ActionJob>([storage](ActionJob&, JobResult&, IWorkToken*) { Cookies::Save(storage); });
         job->SetJobId(SaveCookiesJobId);
-        executor->ExecuteAsync(Delegate(job), nullptr, 0);
+        executor->ExecuteAsync(Delegate(job), nullptr, PostKind::Normal);
     }
 }
 
@@ -569,9 +569,9 @@ bool HtmlPresenter::RunOnWindowThread(const Delegate& job, std::shared_ptr<IWork
         return false;
     }
     if (IExecute* executor = GetExecutor()) {
-        return executor->ExecuteOn(windowThread_.get(), job, token, 2);
+        return executor->ExecuteOn(windowThread_.get(), job, token, PostKind::Priority);
     }
-    windowThread_->Post(2, job, token);
+    windowThread_->Post(PostKind::Priority, job, token);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Vistrel/core/features/IBinaryColorSpace.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/WorkingFeature.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
@@ -248,7 +249,7 @@ bool SetOsdDisplayMode(std::uint16_t mode)
     // Queued, not waited for: the callers run on the main thread. Display 0 is
     // the on-screen-display plug-in's product display.
     auto* osd = WorkingFeature<IOsd>(GetProduct(), PluginIds::Osd);
-    return osd != nullptr && osd->SetValueAsync(0, IOsd::DisplayModeCode, mode);
+    return osd != nullptr && osd->SetValueAsync(0, VcpCode::DisplayMode, mode);
 }
 
 } // namespace Lumira

@@ -253,7 +253,7 @@ TEST_F(AppSyncPluginBaseTest, ClearingTheFilterEmptiesItAndDeletesItsFile)
 TEST_F(AppSyncPluginBaseTest, EachRoadHandsItsWorkerItsJobIdAndKind)
 {
     auto& plugin = Presets();
-    EXPECT_EQ(product_->Posted().front(), (PostedJob{4096, 1})) << "the start";
+    EXPECT_EQ(product_->Posted().front(), (PostedJob{4096, PostKind::InlineOrPriority})) << "the start";
     const std::int32_t notepad = Configure(u"C:\\Windows\\System32\\notepad.exe", u"Vivid");
 
     const DataEventArgs display("ConfigChanged");
@@ -262,12 +262,14 @@ TEST_F(AppSyncPluginBaseTest, EachRoadHandsItsWorkerItsJobIdAndKind)
         std::function<void()> run;
         PostedJob first;
     } cases[] = {
-        {"save", [&] { plugin.RequestSave(); }, {4098, 1}},
-        {"preset changed", [&] { plugin.SetAction(notepad, u"Calm", false); }, {4098, 1}},
-        {"foreground", [&] { BringToFront(chrome_); }, {4099, 2}},
-        {"display change", [&] { product_->RaiseData(PluginIds::Displays, &display); }, {4100, 1}},
-        {"removal", [&] { plugin.DeleteApplication(notepad); }, {0, 1}},
-        {"filter cleared", [&] { plugin.ClearFilter(); }, {0, 1}},
+        {"save", [&] { plugin.RequestSave(); }, {4098, PostKind::InlineOrPriority}},
+        {"preset changed", [&] { plugin.SetAction(notepad, u"Calm", false); }, {4098, PostKind::InlineOrPriority}},
+        {"foreground", [&] { BringToFront(chrome_); }, {4099, PostKind::Priority}},
+        {"display change",
+         [&] { product_->RaiseData(PluginIds::Displays, &display); },
+         {4100, PostKind::InlineOrPriority}},
+        {"removal", [&] { plugin.DeleteApplication(notepad); }, {0, PostKind::InlineOrPriority}},
+        {"filter cleared", [&] { plugin.ClearFilter(); }, {0, PostKind::InlineOrPriority}},
     };
     for (const auto& c : cases) {
         product_->ClearPosted();
@@ -297,7 +299,7 @@ TEST_F(AppSyncPluginBaseTest, ABurstOfForegroundOrDisplayChangesCostsOneRunEach)
     auto gate = std::make_shared<Testing::GateJob>();
     gate->opened = open.get_future().share();
     auto entered = gate->entered.get_future();
-    worker->Post(2, Delegate(gate), nullptr);
+    worker->Post(PostKind::Priority, Delegate(gate), nullptr);
     entered.wait();
     const Events events(*product_);
     for (int i = 0; i < 5; ++i) {
@@ -308,7 +310,7 @@ TEST_F(AppSyncPluginBaseTest, ABurstOfForegroundOrDisplayChangesCostsOneRunEach)
     }
     std::promise<void> drained;
     auto marker = std::make_shared<ActionJob>([&](ActionJob&, JobResult&, IWorkToken*) { drained.set_value(); });
-    worker->Post(2, Delegate(marker), nullptr);
+    worker->Post(PostKind::Priority, Delegate(marker), nullptr);
     open.set_value();
     ASSERT_EQ(drained.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 

@@ -75,7 +75,7 @@ public:
 
 struct PostedJob {
     std::uint64_t id;
-    std::int32_t kind;
+    PostKind kind;
     bool operator==(const PostedJob&) const = default;
 };
 
@@ -83,7 +83,7 @@ struct PostedJob {
 class JobRecordingProduct : public Testing::PluginTestProduct {
 public:
     bool ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
-                   std::int32_t kind) override
+                   PostKind kind) override
     {
         if (thread != nullptr) {
             const auto* keyed = dynamic_cast<const LumiraJobBase*>(job.GetJob().get());

@@ -253,7 +253,7 @@ bool ColorControlPlugin3D::Post(std::shared_ptr<ILumiraJob> job)
     if (executor == nullptr || !workThread_) {
         return false;
     }
-    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), nullptr, ILumiraThread::PostInlineOrPriority);
+    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
 }
 
 } // namespace Lumira

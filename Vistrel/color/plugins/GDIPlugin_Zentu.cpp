@@ -1,6 +1,7 @@
 #include "Vistrel/color/plugins/GDIPlugin_Zentu.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
+#include "Vistrel/core/features/VcpCodes.h"
 
 namespace Lumira {
 
@@ -19,12 +20,12 @@ void GDIPlugin_Zentu::Reset(std::uint32_t display)
     StoreSettings(key, settings);
     StoreUserGains(key, GdiUserGains{});
     static_cast<void>(PostApply(key, settings, true));
-    RaiseVcp(key, FactoryResetCode, 1, 1, 0);
+    RaiseVcp(key, VcpCode::RestoreFactoryDefaults, 1, 1, 0);
 }
 
 bool GDIPlugin_Zentu::SetVcp(std::uint32_t display, std::int32_t code, std::int32_t value)
 {
-    if (code != ColorPresetCode || value != ResetPreset) {
+    if (code != VcpCode::ColorPreset || value != ResetPreset) {
         return GDI_Plugin::SetVcp(display, code, value);
     }
     const std::uint32_t key = KeyOf(display);
@@ -42,7 +43,7 @@ bool GDIPlugin_Zentu::SetVcp(std::uint32_t display, std::int32_t code, std::int3
     StoreSettings(key, settings);
     StoreUserGains(key, UserGains(key));
     static_cast<void>(PostApply(key, settings, true));
-    RaiseReadBack(key, ColorPresetCode);
+    RaiseReadBack(key, VcpCode::ColorPreset);
     return true;
 }
 

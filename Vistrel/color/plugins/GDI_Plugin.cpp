@@ -94,7 +94,7 @@ bool GDI_Plugin::PostJob(std::shared_ptr<ILumiraJob> job)
 {
     IExecute* executor = GetExecutor();
     return executor != nullptr &&
-           executor->ExecuteAsync(Delegate(std::move(job)), nullptr, ILumiraThread::PostInlineOrPriority);
+           executor->ExecuteAsync(Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
 }
 
 void GDI_Plugin::PostLoad()
@@ -232,7 +232,7 @@ void GDI_Plugin::RaiseVcp(std::uint32_t key, std::int32_t code, std::int32_t cur
                           std::int32_t minimum)
 {
     if (IProduct* owner = GetOwner()) {
-        const VcpEventArgs args("vcp" + std::to_string(code), key, code, current, maximum, minimum);
+        const VcpEventArgs args(key, code, current, maximum, minimum);
         owner->RaiseData(Id, &args);
     }
 }

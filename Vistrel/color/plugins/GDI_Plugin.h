@@ -43,15 +43,7 @@ class GDI_Plugin : public PlugInBase, public IGdi {
 public:
     static constexpr PluginID Id = PluginIds::GdiGamma;
 
-    // Emulated control codes.
-    static constexpr std::int32_t FactoryResetCode = 0x04;
-    static constexpr std::int32_t BrightnessCode = 0x10;
-    static constexpr std::int32_t ContrastCode = 0x12;
-    static constexpr std::int32_t ColorPresetCode = 0x14;
-    static constexpr std::int32_t RedGainCode = 0x16;
-    static constexpr std::int32_t GreenGainCode = 0x18;
-    static constexpr std::int32_t BlueGainCode = 0x1A;
-    static constexpr std::int32_t DisplayModeCode = 0xDC;
+    // Ranges of the emulated control codes.
     static constexpr std::int32_t MaxColorPreset = 11;
     static constexpr std::int32_t MaxDisplayMode = 16;
     // The colour preset a display mode falls back to when the mode is not in the table.

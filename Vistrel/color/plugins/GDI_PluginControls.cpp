@@ -1,5 +1,6 @@
 // The control codes a display without DDC/CI answers through its ramp.
 #include "Vistrel/color/plugins/GDI_Plugin.h"
+#include "Vistrel/core/features/VcpCodes.h"
 
 #include "Vistrel/color/gamma/GdiGammaFiles.h"
 
@@ -29,9 +30,9 @@ std::int32_t PercentOf(double field)
 double* GainOf(GdiGammaSettings& settings, std::int32_t code)
 {
     switch (code) {
-    case GDI_Plugin::RedGainCode: return &settings.red;
-    case GDI_Plugin::GreenGainCode: return &settings.green;
-    case GDI_Plugin::BlueGainCode: return &settings.blue;
+    case VcpCode::RedGain: return &settings.red;
+    case VcpCode::GreenGain: return &settings.green;
+    case VcpCode::BlueGain: return &settings.blue;
     default: return nullptr;
     }
 }
@@ -39,9 +40,9 @@ double* GainOf(GdiGammaSettings& settings, std::int32_t code)
 double* GainOf(GdiUserGains& gains, std::int32_t code)
 {
     switch (code) {
-    case GDI_Plugin::RedGainCode: return &gains.red;
-    case GDI_Plugin::GreenGainCode: return &gains.green;
-    case GDI_Plugin::BlueGainCode: return &gains.blue;
+    case VcpCode::RedGain: return &gains.red;
+    case VcpCode::GreenGain: return &gains.green;
+    case VcpCode::BlueGain: return &gains.blue;
     default: return nullptr;
     }
 }
@@ -77,16 +78,16 @@ bool GDI_Plugin::GetVcp(std::uint32_t display, std::int32_t code, std::int32_t& 
     minimum = 0;
     maximum = kPercentMaximum;
     switch (code) {
-    case BrightnessCode: value = PercentOf(settings.brightness); break;
-    case ContrastCode: value = PercentOf(settings.contrast); break;
-    case RedGainCode:
-    case GreenGainCode:
-    case BlueGainCode: value = PercentOf(*GainOf(settings, code)); break;
-    case ColorPresetCode:
+    case VcpCode::Brightness: value = PercentOf(settings.brightness); break;
+    case VcpCode::Contrast: value = PercentOf(settings.contrast); break;
+    case VcpCode::RedGain:
+    case VcpCode::GreenGain:
+    case VcpCode::BlueGain: value = PercentOf(*GainOf(settings, code)); break;
+    case VcpCode::ColorPreset:
         value = settings.preset;
         maximum = MaxColorPreset;
         break;
-    case DisplayModeCode:
+    case VcpCode::DisplayMode:
         value = settings.displayMode;
         maximum = MaxDisplayMode;
         break;
@@ -106,16 +107,16 @@ bool GDI_Plugin::SetVcp(std::uint32_t display, std::int32_t code, std::int32_t v
     const double v = std::min(value / 100.0, 1.0); // no lower bound
     GammaRamp ramp;
     switch (code) {
-    case BrightnessCode:
-    case ContrastCode: {
-        double& field = code == BrightnessCode ? settings.brightness : settings.contrast;
+    case VcpCode::Brightness:
+    case VcpCode::Contrast: {
+        double& field = code == VcpCode::Brightness ? settings.brightness : settings.contrast;
         if (field == v) {
             return false;
         }
         field = v;
         break;
     }
-    case ColorPresetCode:
+    case VcpCode::ColorPreset:
         if (settings.preset == value || !GetRamp(key, ramp)) {
             return false;
         }
@@ -128,16 +129,16 @@ bool GDI_Plugin::SetVcp(std::uint32_t display, std::int32_t code, std::int32_t v
             SetPresetGains(ramp, value, settings);
         }
         break;
-    case RedGainCode:
-    case GreenGainCode:
-    case BlueGainCode:
+    case VcpCode::RedGain:
+    case VcpCode::GreenGain:
+    case VcpCode::BlueGain:
         *GainOf(gains, code) = v;
         if (*GainOf(settings, code) == v) {
             return false;
         }
         *GainOf(settings, code) = v;
         break;
-    case DisplayModeCode: {
+    case VcpCode::DisplayMode: {
         if (settings.displayMode == value || !GetRamp(key, ramp)) {
             return false;
         }
@@ -163,10 +164,10 @@ bool GDI_Plugin::SetVcp(std::uint32_t display, std::int32_t code, std::int32_t v
     static_cast<void>(PostApply(key, settings, true));
     RaiseReadBack(key, code);
     std::int32_t minimum = 0, maximum = 0, preset = 0;
-    if (code == ColorPresetCode && GetVcp(key, ColorPresetCode, minimum, maximum, preset) &&
+    if (code == VcpCode::ColorPreset && GetVcp(key, VcpCode::ColorPreset, minimum, maximum, preset) &&
         preset >= GdiSettings::UserPreset && preset <= LastOwnGainsPreset) {
         // Listeners see the gains that now apply.
-        for (std::int32_t gain : {RedGainCode, GreenGainCode, BlueGainCode}) {
+        for (std::int32_t gain : {VcpCode::RedGain, VcpCode::GreenGain, VcpCode::BlueGain}) {
             std::int32_t current = 0;
             if (GetVcp(key, gain, minimum, maximum, current)) {
                 RaiseVcp(key, gain, current, kPercentMaximum, kPercentMaximum);
@@ -186,7 +187,7 @@ void GDI_Plugin::Reset(std::uint32_t display)
     StoreUserGains(key, GdiUserGains{});
     // The files then hold the defaults, with the base ramp a reset leaves alone.
     static_cast<void>(PostApply(key, settings, true));
-    RaiseVcp(key, FactoryResetCode, 1, 1, 0);
+    RaiseVcp(key, VcpCode::RestoreFactoryDefaults, 1, 1, 0);
 }
 
 bool GDI_Plugin::GetSupportedValues(std::uint32_t display, std::int32_t code, std::vector<std::int32_t>& values)
@@ -198,9 +199,9 @@ bool GDI_Plugin::GetSupportedValues(std::uint32_t display, std::int32_t code, st
     }
     GammaRamp ramp;
     switch (code) {
-    case ColorPresetCode:
+    case VcpCode::ColorPreset:
         return GetRamp(key, ramp) && ramp.GetPresetIds(values);
-    case DisplayModeCode:
+    case VcpCode::DisplayMode:
         // The modes a display-mode write takes.
         if (GetRamp(key, ramp)) {
             values.clear();
@@ -211,11 +212,11 @@ bool GDI_Plugin::GetSupportedValues(std::uint32_t display, std::int32_t code, st
             }
         }
         return true;
-    case BrightnessCode:
-    case ContrastCode:
-    case RedGainCode:
-    case GreenGainCode:
-    case BlueGainCode: return true; // continuous
+    case VcpCode::Brightness:
+    case VcpCode::Contrast:
+    case VcpCode::RedGain:
+    case VcpCode::GreenGain:
+    case VcpCode::BlueGain: return true; // continuous
     default: return false;
     }
 }

@@ -177,7 +177,7 @@ bool GraphicCardApiPlugin::Post(std::shared_ptr<ILumiraJob> job, std::shared_ptr
     if (executor == nullptr || !workThread_) {
         return false;
     }
-    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), token, ILumiraThread::PostInlineOrPriority);
+    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), token, PostKind::InlineOrPriority);
 }
 
 bool GraphicCardApiPlugin::Query(bool (GraphicCardApiPlugin::*query)(std::uint32_t), std::uint32_t display,

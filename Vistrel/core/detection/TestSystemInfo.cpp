@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
@@ -33,7 +34,6 @@ namespace Lumira {
 namespace {
 
 constexpr std::int32_t ExternalDisplayPort = 10;
-constexpr std::uint8_t BrandCode = 0xC6;
 
 std::atomic<std::int32_t> g_testMode{-1};
 std::atomic<std::int32_t> g_supportedPlatform{-1};
@@ -115,7 +115,8 @@ bool ReadsBrand(const DisplayProbe& probe, std::uint32_t index, std::uint16_t& c
     std::int32_t maximum = 0;
     std::int32_t value = 0;
     // The cached value: these tests run on the main thread too, which must not wait on the DDC worker.
-    const bool read = probe.ddc != nullptr && probe.ddc->GetCachedVCP(index, BrandCode, minimum, maximum, value);
+    const bool read = probe.ddc != nullptr &&
+                      probe.ddc->GetCachedVCP(index, VcpCode::ApplicationEnableKey, minimum, maximum, value);
     current = static_cast<std::uint16_t>(value);
     return read;
 }
@@ -357,7 +358,7 @@ bool TestSystemInfo::IsTazmirDisplayAt(std::uint32_t index)
         !Holds(record.adapterDeviceId, DetectionLists::TazmirAdapterId)) {
         return false;
     }
-    return !probe.DdcReady() || ListsCode(probe, index, 0xE5);
+    return !probe.DdcReady() || ListsCode(probe, index, VcpCode::ManufacturerBrightness);
 }
 
 bool TestSystemInfo::IsProductDisplay(const DisplayProbe& probe, std::uint32_t index)
@@ -498,74 +499,73 @@ bool TestSystemInfo::IsType3AdapterDisplay(const DisplayProbe& probe, std::uint3
     return RecordAt(probe, index, record) && HoldsAny(record.adapterDeviceId, DetectionLists::Type3AdapterIds);
 }
 
-std::int32_t TestSystemInfo::GetMonitorType(const DisplayProbe& probe, std::uint32_t index)
+MonitorType TestSystemInfo::GetMonitorType(const DisplayProbe& probe, std::uint32_t index)
 {
     if (index == 0) {
         index = GetProductDisplayIndex(probe);
     }
     if (HasType8Adapter()) {
-        return 8;
+        return MonitorType::CalibratedLaptopPanel;
     }
     if (IsTessupSystem()) {
-        return 9;
+        return MonitorType::AllInOnePanel;
     }
     std::uint16_t current = 0;
     if (ReadsBrand(probe, index, current) && (current == 91 || current == 93)) {
-        return 5;
+        return MonitorType::BrandKey;
     }
     if (IsType3AdapterDisplay(probe, index)) {
-        return 3;
+        return MonitorType::Type3Adapter;
     }
-    const bool listsE3 = ListsCode(probe, index, 0xE3);
-    if (listsE3 && ListsCode(probe, index, 0x8D)) {
-        return 4;
+    const bool listsE3 = ListsCode(probe, index, VcpCode::ManufacturerE3);
+    if (listsE3 && ListsCode(probe, index, VcpCode::Mute)) {
+        return MonitorType::ManufacturerE3Mute;
     }
     if (listsE3) {
-        return 1;
+        return MonitorType::ManufacturerE3;
     }
-    if (ListsCode(probe, index, 0xE2)) {
-        return 2;
+    if (ListsCode(probe, index, VcpCode::ManufacturerE2)) {
+        return MonitorType::ManufacturerE2;
     }
     if (IsProductAdapterDisplay(probe, index)) {
-        return 10;
+        return MonitorType::ProductAdapterPanel;
     }
     if (IsSupportedPlatformDisplay(probe, index)) {
-        return 7;
+        return MonitorType::SupportedPlatformPanel;
     }
     if (IsExcludedPlatformDisplay(probe, index)) {
-        return 6;
+        return MonitorType::ExcludedPlatformPanel;
     }
-    return 0;
+    return MonitorType::None;
 }
 
-std::int32_t TestSystemInfo::GetActiveMonitorType(const DisplayProbe& probe)
+MonitorType TestSystemInfo::GetActiveMonitorType(const DisplayProbe& probe)
 {
-    const std::int32_t cached = g_systemTypeCache.load();
-    if (cached == 6 || cached == 7 || cached == 10) {
+    const MonitorType cached = GetSystemTypeCache();
+    if (IsCalibratedPanel(cached)) {
         return cached;
     }
     const std::uint32_t index = GetProductDisplayIndex(probe);
-    for (std::int32_t type : {10, 7, 6}) {
-        const bool holds = type == 10   ? IsProductAdapterDisplay(probe, index)
-                           : type == 7 ? IsSupportedPlatformDisplay(probe, index)
-                                       : IsExcludedPlatformDisplay(probe, index);
-        if (holds) {
-            SetSystemType(type);
-            return type;
-        }
+    const MonitorType type = IsProductAdapterDisplay(probe, index)      ? MonitorType::ProductAdapterPanel
+                             : IsSupportedPlatformDisplay(probe, index) ? MonitorType::SupportedPlatformPanel
+                             : IsExcludedPlatformDisplay(probe, index)  ? MonitorType::ExcludedPlatformPanel
+                                                                        : MonitorType::None;
+    SetSystemType(type);
+    if (type != MonitorType::None) {
+        return type;
     }
-    SetSystemType(0);
     return GetMonitorType(probe, index);
 }
 
-void TestSystemInfo::SetSystemType(std::int32_t type)
+void TestSystemInfo::SetSystemType(MonitorType type)
 {
     Track();
+    const auto number = static_cast<std::int32_t>(type);
     // Stored before it is published: a thread that reads the cached type finds it stored too.
     if (IStorage* storage = Storage()) {
-        storage->SetDword(IStorage::UserHive, SystemTypeValue, static_cast<DWORD>(type), {});
+        storage->SetDword(IStorage::UserHive, SystemTypeValue, static_cast<DWORD>(number), {});
     }
-    g_systemTypeCache.exchange(type);
+    g_systemTypeCache.exchange(number);
 }
 
 bool TestSystemInfo::IsInternalConnection(const DisplayInfo& record)
@@ -666,7 +666,8 @@ void TestSystemInfo::Initialize()
     }
 }
 
-std::int32_t TestSystemInfo::GetSystemTypeCache() { return g_systemTypeCache.load(); }
+// Any stored number is kept as it is; only the types this program knows mean anything to it.
+MonitorType TestSystemInfo::GetSystemTypeCache() { return static_cast<MonitorType>(g_systemTypeCache.load()); }
 
 std::string TestSystemInfo::GetInternalDisplayUid()
 {

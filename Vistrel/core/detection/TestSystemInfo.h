@@ -3,10 +3,11 @@
 // monitor type that panel has. Every answer comes from adapter DeviceIDs, the
 // displays and DDC plug-ins' records, two values under the application key,
 // the BIOS feature-byte file and the test marker folder. A missing plug-in
-// makes a test false and an index or type 0; nothing throws.
+// makes a test false, an index 0 and a type MonitorType::None; nothing throws.
 #pragma once
 
 #include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/detection/MonitorType.h"
 
 #include <cstdint>
 #include <string>
@@ -81,10 +82,10 @@ public:
     static bool IsProductAdapterDisplay(const DisplayProbe& probe, std::uint32_t index);
     static bool IsType3AdapterDisplay(const DisplayProbe& probe, std::uint32_t index);
     // Display 0 is the product display.
-    static std::int32_t GetMonitorType(const DisplayProbe& probe, std::uint32_t index);
-    // The product display's type; a stored 6, 7 or 10 is kept without probing.
-    static std::int32_t GetActiveMonitorType(const DisplayProbe& probe);
-    static void SetSystemType(std::int32_t type);
+    static MonitorType GetMonitorType(const DisplayProbe& probe, std::uint32_t index);
+    // The product display's type; a stored calibrated panel's type is kept without probing.
+    static MonitorType GetActiveMonitorType(const DisplayProbe& probe);
+    static void SetSystemType(MonitorType type);
 
     static bool IsInternalConnection(const DisplayInfo& record);
     // -1 without WMI brightness data, else whether its instance name holds "\<id>\".
@@ -93,7 +94,7 @@ public:
     static bool FindInternalDisplay(DisplayInfo& record);
     static void RecordInternalDisplay(const DisplayInfo& record);
 
-    static std::int32_t GetSystemTypeCache();
+    static MonitorType GetSystemTypeCache();
     static std::string GetInternalDisplayUid();
 
     // Forgets every process-wide answer (the test fixture, between tests).

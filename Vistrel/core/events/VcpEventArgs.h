@@ -11,12 +11,21 @@
 
 namespace Lumira {
 
+// The event name of a change of the code: "vcp" and the code in decimal.
+inline std::string VcpEventName(std::int32_t code) { return "vcp" + std::to_string(code); }
+
 class VcpEventArgs : public DataEventArgs {
 public:
     VcpEventArgs(std::string name, std::uint32_t display, std::int32_t code, std::int32_t current,
                  std::int32_t maximum, std::int32_t minimum)
         : DataEventArgs(std::move(name)), display(display), code(code), current(current), maximum(maximum),
           minimum(minimum)
+    {
+    }
+    // Named after the code.
+    VcpEventArgs(std::uint32_t display, std::int32_t code, std::int32_t current, std::int32_t maximum,
+                 std::int32_t minimum)
+        : VcpEventArgs(VcpEventName(code), display, code, current, maximum, minimum)
     {
     }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Vistrel/core/jobs/ILumiraJob.h"
+#include "Vistrel/core/threads/ILumiraThread.h"
 #include "Vistrel/core/threads/IWorkToken.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     [[nodiscard]] virtual bool RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes) = 0;
     // Reads each code, then raises "ddc_sync" per answered read in order, from a thread of its own.
     [[nodiscard]] virtual bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes,
-                                          std::int32_t postKind) = 0;
+                                          PostKind postKind) = 0;
     [[nodiscard]] virtual bool SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes) = 0;
     // Whether the write job ran; the monitor's own answer is not consulted.
     [[nodiscard]] virtual bool SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value) = 0;
@@ -42,7 +43,7 @@ public:
     // Posts a read and answers the cached value (zeros when not cached) at once.
     [[nodiscard]] virtual bool ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
                                          std::int32_t& maximum, std::int32_t& current, Token* token,
-                                         std::int32_t postKind) = 0;
+                                         PostKind postKind) = 0;
     [[nodiscard]] virtual bool ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
                                        std::int32_t& maximum, std::int32_t& current, Token* token = nullptr) = 0;
     // Whether the monitor's capabilities list the code; `values` (may be null) gets its permitted values.
@@ -53,7 +54,7 @@ public:
     [[nodiscard]] virtual bool GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
                                             std::int32_t& maximum, std::int32_t& current) = 0;
     [[nodiscard]] virtual bool PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token,
-                                         std::int32_t postKind) = 0;
+                                         PostKind postKind) = 0;
     [[nodiscard]] virtual bool PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token) = 0;
     [[nodiscard]] virtual bool IsOnDdcThread() = 0;
     [[nodiscard]] virtual bool Reserved() = 0;

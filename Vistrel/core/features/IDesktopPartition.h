@@ -57,6 +57,7 @@ public:
     // The same, always with the maximised show state.
     virtual void SnapWindowToCell(std::uint32_t display, std::uint32_t cell, std::uint32_t span, HWND window,
                                   std::uint32_t delayMs) = 0;
+    // `kind` is a PostKind as its number (ILumiraThread's numbered kinds) until the plug-in takes PostKind.
     virtual bool RunOnJobThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) = 0;
     // Every window of desktop partitioning belongs to this thread.
     virtual bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) = 0;

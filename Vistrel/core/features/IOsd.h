@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Vistrel/core/jobs/ILumiraJob.h"
+#include "Vistrel/core/threads/ILumiraThread.h"
 #include "Vistrel/core/threads/IWorkToken.h"
 
 #include <cstdint>
@@ -17,15 +18,13 @@ namespace Lumira {
 
 class IOsd {
 public:
-    static constexpr std::uint8_t DisplayModeCode = 0xDC;
-
     virtual ~IOsd() = default;
 
     // Sets view mode 0 where the monitor has none of its own, then the monitor's own reset.
     virtual bool RestoreFactoryDefaults(std::uint32_t display) = 0;
     // Re-reads the codes the monitor lists (volume and mute are the computer's, never read).
     virtual bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes,
-                               std::int32_t postKind) = 0;
+                               PostKind postKind) = 0;
     // Only while ready: re-reads the code from the monitor.
     virtual bool RefreshValue(std::uint32_t display, std::uint8_t code) = 0;
     // 0x62 and 0x8D answer true with no list.

@@ -1,6 +1,7 @@
 #include "Vistrel/core/plugins/ContextMenuBuilder2.h"
 
 #include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 
@@ -13,7 +14,7 @@ ContextMenuBuilder2::ContextMenuBuilder2(IProduct* product) : writer_(std::make_
 {
     if (auto* ddc = PluginAs<IDdc>(product, PluginIds::Ddc)) {
         // Asked once at construction; nothing here is built from the answer.
-        static_cast<void>(ddc->GetSupportedValues(0, 0xDC, nullptr));
+        static_cast<void>(ddc->GetSupportedValues(0, VcpCode::DisplayMode, nullptr));
     }
 }
 

@@ -179,7 +179,7 @@ void ProductBase::PostCookieJob(bool save)
     auto job = std::make_shared<ActionJob_T<bool>>([this, save](ActionJob_T<bool>&) {
         return save ? SaveCookies() : LoadCookies();
     });
-    ExecuteAsync(Delegate(job), nullptr, ILumiraThread::PostInlineOrPriority);
+    ExecuteAsync(Delegate(job), nullptr, PostKind::InlineOrPriority);
 }
 
 void ProductBase::Start()
@@ -244,7 +244,7 @@ void ProductBase::Stop()
     runState_.store(Stopped);
 }
 
-bool ProductBase::ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+bool ProductBase::ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind)
 {
     std::lock_guard lock(presenterMutex_);
     if (presenter_ != nullptr) {
@@ -256,7 +256,7 @@ bool ProductBase::ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* 
     return false;
 }
 
-bool ProductBase::ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+bool ProductBase::ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind)
 {
     auto worker = GetWorkerThread();
     if (!worker) {
@@ -267,7 +267,7 @@ bool ProductBase::ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>*
 }
 
 bool ProductBase::ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
-                            std::int32_t kind)
+                            PostKind kind)
 {
     if (thread == nullptr) {
         return ExecuteAsync(job, token, kind);

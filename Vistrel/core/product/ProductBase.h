@@ -62,10 +62,10 @@ public:
     virtual void Start();
 
     // IExecute.
-    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override;
-    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override;
+    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override;
+    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override;
     bool ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
-                   std::int32_t kind) override;
+                   PostKind kind) override;
     bool RunOnNewThread(const Delegate& job) override;
     bool SetTimer(UINT_PTR timerId, std::uint32_t intervalMs, bool repeat, std::shared_ptr<ILumiraJob> job,
                   TimerToken* token) override;

@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
@@ -148,7 +149,8 @@ void About::InitDialog()
     if (auto* ddc = PluginAs<IDdc>(product, PluginIds::Ddc)) {
         std::int32_t minimum = 0, maximum = 0, current = 0;
         // The firmware level the DDC plug-in cached: the dialog must not wait behind queued monitor work.
-        if (!ddc->GetCachedVCP(TestSystemInfo::GetProductDisplayIndex(), 0xC9, minimum, maximum, current)) {
+        if (!ddc->GetCachedVCP(TestSystemInfo::GetProductDisplayIndex(), VcpCode::FirmwareLevel, minimum, maximum,
+                               current)) {
             current = 0;
         }
         scaler = FirmwareText(current);

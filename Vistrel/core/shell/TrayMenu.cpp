@@ -6,6 +6,7 @@
 #include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/WindowCommands.h"
@@ -59,7 +60,7 @@ void AddPlatformModes(HMENU menu, const DisplayProbe& probe, std::uint32_t index
     std::uint16_t type = 0, maximum = 0, current = 0;
     // The plug-in's known mode: a read from the monitor would hold the menu behind the DDC queue.
     if (auto* osd = PluginAs<IOsd>(GetProduct(), PluginIds::Osd)) {
-        if (!osd->GetValue(index, IOsd::DisplayModeCode, type, maximum, current)) {
+        if (!osd->GetValue(index, VcpCode::DisplayMode, type, maximum, current)) {
             current = 0;
         }
     }
@@ -80,7 +81,7 @@ void AddOtherComputerItems(HMENU menu, const DisplayProbe& probe, std::uint32_t 
     std::int32_t minimum = 0, maximum = 0, current = 0;
     auto* ddc = PluginAs<IDdc>(GetProduct(), PluginIds::Ddc);
     // From the cache: a display-mode write queued on the DDC worker takes seconds.
-    if (ddc == nullptr || !ddc->GetCachedVCP(index, IOsd::DisplayModeCode, minimum, maximum, current)) {
+    if (ddc == nullptr || !ddc->GetCachedVCP(index, VcpCode::DisplayMode, minimum, maximum, current)) {
         current = 0;
     }
     if (!TestSystemInfo::HasAllInOnePanel(probe)) {

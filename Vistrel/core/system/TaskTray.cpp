@@ -44,9 +44,9 @@ bool TaskTray::ShowBalloonAsync(std::string_view title, std::string_view text, s
         return false;
     }
     if (IExecute* executor = GetExecutor()) {
-        executor->ExecuteOn(thread_.get(), Delegate(job), nullptr, ILumiraThread::PostInlineOrPriority);
+        executor->ExecuteOn(thread_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     } else {
-        thread_->Post(ILumiraThread::PostInlineOrPriority, Delegate(job), nullptr);
+        thread_->Post(PostKind::InlineOrPriority, Delegate(job), nullptr);
     }
     return false;
 }

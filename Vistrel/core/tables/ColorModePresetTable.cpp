@@ -2,27 +2,27 @@
 
 namespace Lumira {
 
-std::int32_t ColorModeDisplayKind(bool supportedPlatformDisplay, bool excludedPlatformDisplay,
-                                  bool hasMatchingDisplay, bool secondAllInOneModel)
+MonitorType ColorModeDisplayKind(bool supportedPlatformDisplay, bool excludedPlatformDisplay, bool hasMatchingDisplay,
+                                 bool secondAllInOneModel)
 {
     if (supportedPlatformDisplay) {
-        return hasMatchingDisplay ? 13 : 7;
+        return hasMatchingDisplay ? MonitorType::SupportedPlatformPelto : MonitorType::SupportedPlatformPanel;
     }
     if (excludedPlatformDisplay) {
-        return hasMatchingDisplay ? 14 : 6;
+        return hasMatchingDisplay ? MonitorType::ExcludedPlatformPelto : MonitorType::ExcludedPlatformPanel;
     }
     if (secondAllInOneModel) {
-        return 12;
+        return MonitorType::SecondAllInOneModel;
     }
-    return NoProductDisplayKind;
+    return MonitorType::None;
 }
 
-bool ColorModePresetMatches(const ColorModePreset& preset, std::int32_t displayKind, std::string_view profileName)
+bool ColorModePresetMatches(const ColorModePreset& preset, MonitorType displayKind, std::string_view profileName)
 {
     return preset.displayKind == displayKind && profileName.find(preset.name) != std::string_view::npos;
 }
 
-std::int32_t FindColorModeForProfile(std::int32_t displayKind, std::string_view profileName)
+std::int32_t FindColorModeForProfile(MonitorType displayKind, std::string_view profileName)
 {
     for (const ColorModePreset& preset : ColorModePresetTable) {
         if (ColorModePresetMatches(preset, displayKind, profileName)) {
@@ -32,7 +32,7 @@ std::int32_t FindColorModeForProfile(std::int32_t displayKind, std::string_view 
     return -1;
 }
 
-std::vector<std::int32_t> ColorModesToSync(std::int32_t displayKind, std::string_view profileName,
+std::vector<std::int32_t> ColorModesToSync(MonitorType displayKind, std::string_view profileName,
                                            std::int32_t currentMode)
 {
     std::vector<std::int32_t> modes;

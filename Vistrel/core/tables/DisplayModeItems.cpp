@@ -4,6 +4,7 @@
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
@@ -25,8 +26,7 @@ std::vector<DisplayModeItem> PlatformModes(const DisplayProbe& probe, std::uint3
         }
     }
     std::vector<DisplayModeItem> items{Items::Default};
-    const std::int32_t monitorType = TestSystemInfo::GetMonitorType(probe, index);
-    if (monitorType != 7 && monitorType != 10) {
+    if (!IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe, index))) {
         items.push_back(Items::PhotosAndVideos);
     } else if (threeD) {
         items.insert(items.end(), std::begin(Items::WideGamut), std::end(Items::WideGamut));
@@ -45,7 +45,7 @@ std::vector<DisplayModeItem> OtherComputerModes(const DisplayProbe& probe, std::
     }
     auto* ddc = PluginAs<IDdc>(GetProduct(), PluginIds::Ddc);
     std::vector<DisplayModeItem> items{
-        ddc != nullptr && ddc->IsValueSupported(index, IOsd::DisplayModeCode, Items::Technicolor.mode)
+        ddc != nullptr && ddc->IsValueSupported(index, VcpCode::DisplayMode, Items::Technicolor.mode)
             ? Items::Technicolor
             : Items::Standard};
     const bool special = TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||

@@ -9,7 +9,7 @@ namespace Lumira {
 namespace {
 
 struct LookupCase {
-    std::int32_t kind;
+    MonitorType kind;
     std::string_view profile;
     std::int32_t mode;
 };
@@ -24,17 +24,17 @@ TEST_P(ColorModeLookup, TakesTheFirstRowOfTheKindWhoseNameOccurs)
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ColorModeLookup,
-    ::testing::Values(LookupCase{7, "Photos and Videos (DCI-P3).icm", 12},
-                      LookupCase{13, "Photos and Videos (DCI-P3).icm", -1},
-                      LookupCase{13, "Photos and Videos (P3-D65).icm", 81},
-                      LookupCase{6, "Photos and Videos (DCI-P3).icm", 12},
-                      LookupCase{14, "Photos and Videos (DCI-P3).icm", 12},
-                      LookupCase{7, "native.icm", -1},
-                      LookupCase{7, "Native Default.icm", 13},
-                      LookupCase{12, "Panel BT.709", 259},
-                      LookupCase{12, "Adobe RGB D65", 260},
-                      LookupCase{0, "Native", -1},
-                      LookupCase{7, "", -1}));
+    ::testing::Values(LookupCase{MonitorType::SupportedPlatformPanel, "Photos and Videos (DCI-P3).icm", 12},
+                      LookupCase{MonitorType::SupportedPlatformPelto, "Photos and Videos (DCI-P3).icm", -1},
+                      LookupCase{MonitorType::SupportedPlatformPelto, "Photos and Videos (P3-D65).icm", 81},
+                      LookupCase{MonitorType::ExcludedPlatformPanel, "Photos and Videos (DCI-P3).icm", 12},
+                      LookupCase{MonitorType::ExcludedPlatformPelto, "Photos and Videos (DCI-P3).icm", 12},
+                      LookupCase{MonitorType::SupportedPlatformPanel, "native.icm", -1},
+                      LookupCase{MonitorType::SupportedPlatformPanel, "Native Default.icm", 13},
+                      LookupCase{MonitorType::SecondAllInOneModel, "Panel BT.709", 259},
+                      LookupCase{MonitorType::SecondAllInOneModel, "Adobe RGB D65", 260},
+                      LookupCase{MonitorType::None, "Native", -1},
+                      LookupCase{MonitorType::SupportedPlatformPanel, "", -1}));
 
 struct SyncCase {
     std::int32_t current;
@@ -45,7 +45,7 @@ class ColorModeSync : public ::testing::TestWithParam<SyncCase> {};
 
 TEST_P(ColorModeSync, SetsEveryMatchingModeThatDiffersFromTheValueRead)
 {
-    EXPECT_EQ(ColorModesToSync(7, "Native Default.icm", GetParam().current), GetParam().set);
+    EXPECT_EQ(ColorModesToSync(MonitorType::SupportedPlatformPanel, "Native Default.icm", GetParam().current), GetParam().set);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartingModes, ColorModeSync,
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(StartingModes, ColorModeSync,
 
 TEST(ColorModePresetTable, NoProfileOrNoKindChangesNothing)
 {
-    EXPECT_TRUE(ColorModesToSync(0, "Native", 5).empty());
-    EXPECT_TRUE(ColorModesToSync(7, "", 5).empty());
+    EXPECT_TRUE(ColorModesToSync(MonitorType::None, "Native", 5).empty());
+    EXPECT_TRUE(ColorModesToSync(MonitorType::SupportedPlatformPanel, "", 5).empty());
 }
 
 struct KindCase {
@@ -62,7 +62,7 @@ struct KindCase {
     bool excluded;
     bool matching;
     bool secondAllInOne;
-    std::int32_t kind;
+    MonitorType kind;
 };
 
 class DisplayKind : public ::testing::TestWithParam<KindCase> {};
@@ -74,10 +74,12 @@ TEST_P(DisplayKind, FollowsThePlatformTestsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tests, DisplayKind,
-                         ::testing::Values(KindCase{true, false, false, true, 7}, KindCase{true, false, true, false, 13},
-                                           KindCase{false, true, false, true, 6}, KindCase{false, true, true, false, 14},
-                                           KindCase{false, false, true, true, 12},
-                                           KindCase{false, false, true, false, 0}));
+                         ::testing::Values(KindCase{true, false, false, true, MonitorType::SupportedPlatformPanel},
+                                           KindCase{true, false, true, false, MonitorType::SupportedPlatformPelto},
+                                           KindCase{false, true, false, true, MonitorType::ExcludedPlatformPanel},
+                                           KindCase{false, true, true, false, MonitorType::ExcludedPlatformPelto},
+                                           KindCase{false, false, true, true, MonitorType::SecondAllInOneModel},
+                                           KindCase{false, false, true, false, MonitorType::None}));
 
 } // namespace
 } // namespace Lumira

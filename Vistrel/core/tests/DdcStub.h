@@ -13,12 +13,12 @@ public:
 
     bool Enumerate(Token*, std::uint32_t) override { return false; }
     bool RestoreDefaults(std::uint32_t, const std::vector<std::int32_t>&) override { return false; }
-    bool SyncVCPsEx(std::uint32_t, const std::vector<std::int32_t>&, std::int32_t) override { return false; }
+    bool SyncVCPsEx(std::uint32_t, const std::vector<std::int32_t>&, PostKind) override { return false; }
     bool SyncVCPs(std::uint32_t, const std::vector<std::int32_t>&) override { return false; }
     bool SetVCPAndWait(std::uint32_t, std::int32_t, std::int32_t) override { return false; }
     bool SetVCP(std::uint32_t, std::int32_t, std::int32_t, Token*) override { return false; }
     bool GetVCP(std::uint32_t, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t&) override { return false; }
-    bool ReadVCPEx(std::uint32_t, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t&, Token*, std::int32_t) override
+    bool ReadVCPEx(std::uint32_t, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t&, Token*, PostKind) override
     {
         return false;
     }
@@ -26,7 +26,7 @@ public:
     bool GetSupportedValues(std::uint32_t, std::int32_t, std::vector<std::int32_t>*) override { return false; }
     bool IsValueSupported(std::uint32_t, std::int32_t, std::int32_t) override { return false; }
     bool GetCachedVCP(std::uint32_t, std::int32_t, std::int32_t&, std::int32_t&, std::int32_t&) override { return false; }
-    bool PostJobEx(const std::shared_ptr<ILumiraJob>&, Token*, std::int32_t) override { return false; }
+    bool PostJobEx(const std::shared_ptr<ILumiraJob>&, Token*, PostKind) override { return false; }
     bool PostJob(const std::shared_ptr<ILumiraJob>&, Token*) override { return false; }
     bool IsOnDdcThread() override { return false; }
     bool Reserved() override { return false; }

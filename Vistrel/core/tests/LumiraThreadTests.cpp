@@ -49,7 +49,7 @@ protected:
         auto gate = std::make_shared<Gate>();
         gates_.push_back(gate);
         auto started = gate->started.get_future();
-        thread_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([gate](auto&, auto&, auto*) {
+        thread_.Post(PostKind::Normal, Delegate(std::make_shared<ActionJob>([gate](auto&, auto&, auto*) {
                          gate->started.set_value();
                          gate->released.wait();
                      })),
@@ -95,7 +95,7 @@ TEST_P(Supersession, OnlyTheLastOfABurstRunsAndTheOthersReportCancelled)
     auto gate = Block();
     std::shared_ptr<IWorkToken> tokens[3];
     for (int i = 0; i < 3; ++i) {
-        thread_.Post(ILumiraThread::PostNormal, Delegate(Record("job" + std::to_string(i), GetParam())), &tokens[i]);
+        thread_.Post(PostKind::Normal, Delegate(Record("job" + std::to_string(i), GetParam())), &tokens[i]);
         ASSERT_NE(tokens[i], nullptr);
     }
     Open(*gate);
@@ -113,8 +113,8 @@ TEST_F(LumiraThreadTest, JobsWithOrdinaryIdsAllRun)
 {
     auto gate = Block();
     std::shared_ptr<IWorkToken> last;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("a", 5)), nullptr);
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("b", 5)), &last);
+    thread_.Post(PostKind::Normal, Delegate(Record("a", 5)), nullptr);
+    thread_.Post(PostKind::Normal, Delegate(Record("b", 5)), &last);
     Open(*gate);
     last->Wait(-1);
     EXPECT_EQ(Ran(), (std::vector<std::string>{"a", "b"}));
@@ -124,8 +124,8 @@ TEST_F(LumiraThreadTest, PriorityJobOvertakesQueuedNormalJob)
 {
     auto gate = Block();
     std::shared_ptr<IWorkToken> normal;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("normal")), &normal);
-    thread_.Post(ILumiraThread::PostPriority, Delegate(Record("priority")), nullptr);
+    thread_.Post(PostKind::Normal, Delegate(Record("normal")), &normal);
+    thread_.Post(PostKind::Priority, Delegate(Record("priority")), nullptr);
     Open(*gate);
     normal->Wait(-1);
     EXPECT_EQ(Ran(), (std::vector<std::string>{"priority", "normal"}));
@@ -134,16 +134,16 @@ TEST_F(LumiraThreadTest, PriorityJobOvertakesQueuedNormalJob)
 TEST_F(LumiraThreadTest, KindOneFromTheWorkerRunsInlineAndKindTwoQueues)
 {
     std::shared_ptr<IWorkToken> token;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([this](auto&, auto&, auto*) {
-                     thread_.Post(ILumiraThread::PostInlineOrPriority, Delegate(Record("inline")), nullptr);
-                     thread_.Post(ILumiraThread::PostPriority, Delegate(Record("queued")), nullptr);
+    thread_.Post(PostKind::Normal, Delegate(std::make_shared<ActionJob>([this](auto&, auto&, auto*) {
+                     thread_.Post(PostKind::InlineOrPriority, Delegate(Record("inline")), nullptr);
+                     thread_.Post(PostKind::Priority, Delegate(Record("queued")), nullptr);
                      std::lock_guard lock(mutex_);
                      ran_.push_back("poster");
                  })),
                  &token);
     token->Wait(-1);
     std::shared_ptr<IWorkToken> after;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<EmptyJob>()), &after);
+    thread_.Post(PostKind::Normal, Delegate(std::make_shared<EmptyJob>()), &after);
     after->Wait(-1);
     EXPECT_EQ(Ran(), (std::vector<std::string>{"inline", "poster", "queued"}));
 }
@@ -178,7 +178,7 @@ TEST_F(LumiraThreadTest, LimitedWaitBehindALongJobTimesOutOnTheClockAndTheJobSti
 {
     auto gate = Block();
     std::shared_ptr<IWorkToken> token;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("later")), &token);
+    thread_.Post(PostKind::Normal, Delegate(Record("later")), &token);
 
     const auto before = TestClock().TickCount64();
     TestClock().SetAutoAdvance(true);
@@ -198,7 +198,7 @@ TEST_F(LumiraThreadTest, UnlimitedWaitReturnsOnceTheJobRan)
 {
     auto gate = Block();
     std::shared_ptr<IWorkToken> token;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("later")), &token);
+    thread_.Post(PostKind::Normal, Delegate(Record("later")), &token);
     auto waiter = std::async(std::launch::async, [token] { return token->Wait(-1); });
     Open(*gate);
     EXPECT_EQ(waiter.get().status, JobResult::Done);
@@ -208,9 +208,9 @@ TEST_F(LumiraThreadTest, WaitOnTheWorkersOwnQueuedJobAnswersTimedOutAtOnce)
 {
     JobResult waited;
     std::shared_ptr<IWorkToken> poster;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([&](auto&, auto&, auto*) {
+    thread_.Post(PostKind::Normal, Delegate(std::make_shared<ActionJob>([&](auto&, auto&, auto*) {
                      std::shared_ptr<IWorkToken> queued;
-                     thread_.Post(ILumiraThread::PostNormal, Delegate(Record("queued")), &queued);
+                     thread_.Post(PostKind::Normal, Delegate(Record("queued")), &queued);
                      waited = queued->Wait(2000);
                  })),
                  &poster);
@@ -222,7 +222,7 @@ TEST_F(LumiraThreadTest, AJobCancelledWhileQueuedNeverRunsAndItsWaitReturnsAtOnc
 {
     auto gate = Block();
     std::shared_ptr<IWorkToken> token;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("cancelled")), &token);
+    thread_.Post(PostKind::Normal, Delegate(Record("cancelled")), &token);
     EXPECT_EQ(token->Cancel(), WorkOperation::Queued);
     EXPECT_EQ(token->Wait(-1).status, JobResult::None);
     Open(*gate);
@@ -243,8 +243,8 @@ TEST_F(LumiraThreadTest, ClearJobsCancelsEverythingQueued)
     auto gate = Block();
     std::shared_ptr<IWorkToken> normal;
     std::shared_ptr<IWorkToken> priority;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("normal")), &normal);
-    thread_.Post(ILumiraThread::PostPriority, Delegate(Record("priority")), &priority);
+    thread_.Post(PostKind::Normal, Delegate(Record("normal")), &normal);
+    thread_.Post(PostKind::Priority, Delegate(Record("priority")), &priority);
     thread_.ClearJobs();
     EXPECT_EQ(normal->GetState(), WorkOperation::Cancelled);
     EXPECT_EQ(priority->GetState(), WorkOperation::Cancelled);
@@ -275,7 +275,7 @@ TEST_F(LumiraThreadTest, StopThatTimesOutRefusesPostsAndLogs)
 
     EXPECT_FALSE(thread_.IsRunning());
     std::shared_ptr<IWorkToken> refused;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("refused")), &refused);
+    thread_.Post(PostKind::Normal, Delegate(Record("refused")), &refused);
     EXPECT_EQ(refused, nullptr);
     auto lines = capture.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -293,7 +293,7 @@ TEST_F(LumiraThreadTest, StopThatTimesOutCancelsTheWorkStillQueued)
     std::shared_ptr<IWorkToken> blocker;
     auto gate = Block(&blocker);
     std::shared_ptr<IWorkToken> queued;
-    thread_.Post(ILumiraThread::PostPriority, Delegate(Record("queued")), &queued);
+    thread_.Post(PostKind::Priority, Delegate(Record("queued")), &queued);
     TestClock().SetAutoAdvance(true);
     thread_.Stop(2000);
     TestClock().SetAutoAdvance(false);

@@ -42,7 +42,7 @@ protected:
     {
         std::promise<void> started;
         auto running = started.get_future();
-        thread_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([&, gate = gate_](auto&, auto&, auto*) {
+        thread_.Post(PostKind::Normal, Delegate(std::make_shared<ActionJob>([&, gate = gate_](auto&, auto&, auto*) {
                          started.set_value();
                          gate.wait();
                      })),
@@ -77,8 +77,8 @@ TEST_F(LumiraUiThreadTest, WorkPostedWhileTheWindowIsMadeRunsInOrderOnTheWindows
 {
     std::shared_ptr<IWorkToken> first;
     std::shared_ptr<IWorkToken> second;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("first")), &first);
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("second")), &second);
+    thread_.Post(PostKind::Normal, Delegate(Record("first")), &first);
+    thread_.Post(PostKind::Normal, Delegate(Record("second")), &second);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->Wait(-1).status, JobResult::Done);
@@ -110,7 +110,7 @@ TEST_F(LumiraUiThreadTest, ExecuteAndKindOneFromTheThreadItselfRunInline)
     thread_.Execute(Delegate(std::make_shared<ActionJob>([&](auto&, auto&, auto*) {
         order.push_back("outer");
         thread_.Execute(Delegate(std::make_shared<ActionJob>([&](auto&, auto&, auto*) { order.push_back("inner"); })));
-        thread_.Post(ILumiraThread::PostInlineOrPriority,
+        thread_.Post(PostKind::InlineOrPriority,
                      Delegate(std::make_shared<ActionJob>([&](auto&, auto&, auto*) { order.push_back("kind 1"); })),
                      nullptr);
         order.push_back("outer done");
@@ -129,7 +129,7 @@ TEST_F(LumiraUiThreadTest, StopEndsTheLoopJoinsAndRefusesPosts)
     EXPECT_FALSE(thread_.IsRunning());
     EXPECT_FALSE(Platform::IsWindow(window));
     std::shared_ptr<IWorkToken> refused;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("refused")), &refused);
+    thread_.Post(PostKind::Normal, Delegate(Record("refused")), &refused);
     EXPECT_EQ(refused, nullptr);
     EXPECT_THROW(thread_.Execute(Delegate(Record("refused"))), std::bad_exception);
 }
@@ -162,7 +162,7 @@ TEST_F(LumiraUiThreadTest, AThreadThatDoesNotEndInTimeIsLeftStoppedAndLogged)
     EXPECT_EQ(LumiraUiThread::StopGiveUpMs, 1900u);
     EXPECT_FALSE(thread_.IsRunning());
     std::shared_ptr<IWorkToken> refused;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("refused")), &refused);
+    thread_.Post(PostKind::Normal, Delegate(Record("refused")), &refused);
     EXPECT_EQ(refused, nullptr);
     auto lines = capture.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -176,7 +176,7 @@ TEST_F(LumiraUiThreadTest, AStopThatTimesOutCancelsTheWorkStillQueued)
     thread_.Execute(Delegate(Record("window made")));
     Block();
     std::shared_ptr<IWorkToken> queued;
-    thread_.Post(ILumiraThread::PostNormal, Delegate(Record("queued")), &queued);
+    thread_.Post(PostKind::Normal, Delegate(Record("queued")), &queued);
     TestClock().SetAutoAdvance(true);
     thread_.Stop(LumiraThread::StopWaitMs);
     TestClock().SetAutoAdvance(false);

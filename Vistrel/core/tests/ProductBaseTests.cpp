@@ -224,7 +224,7 @@ TEST_F(ProductBaseTest, WithoutAPresenterExecuteOnUiPostsToTheMainWindowAndAnswe
     product_->Initialize();
     std::shared_ptr<IWorkToken> token;
     std::async(std::launch::async, [&] {
-        EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("on main window")), &token, ILumiraThread::PostNormal));
+        EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("on main window")), &token, PostKind::Normal));
     }).get();
     ASSERT_NE(token, nullptr);
     EXPECT_EQ(log_.ThreadOf("on main window"), 0u);
@@ -250,7 +250,7 @@ TEST_F(ProductBaseTest, TheActivePresenterTakesUiJobsAndIsTheOnlyOneInvokedOn)
     Object notAPresenter;
     product_->SetActivePresenter(&presenter);
     auto job = Job("presenter job");
-    EXPECT_TRUE(product_->ExecuteOnUi(Delegate(job), nullptr, ILumiraThread::PostNormal));
+    EXPECT_TRUE(product_->ExecuteOnUi(Delegate(job), nullptr, PostKind::Normal));
     EXPECT_EQ(presenter.handed, std::vector<std::shared_ptr<ILumiraJob>>{job});
 
     int calls = 0;
@@ -262,22 +262,22 @@ TEST_F(ProductBaseTest, TheActivePresenterTakesUiJobsAndIsTheOnlyOneInvokedOn)
     EXPECT_FALSE(product_->InvokeOnPresenter(&presenter, [&](IPresenter2&) { ++calls; }));
     product_->SetActivePresenter(&presenter);
     product_->ClearActivePresenter();
-    EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("main window")), nullptr, ILumiraThread::PostNormal));
+    EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("main window")), nullptr, PostKind::Normal));
     EXPECT_EQ(presenter.handed.size(), 1u);
 }
 
 TEST_F(ProductBaseTest, AsyncWorkRunsOnTheWorkerOrAGivenThreadAndNeedsAStartedProduct)
 {
-    EXPECT_FALSE(product_->ExecuteAsync(Delegate(Job("refused")), nullptr, ILumiraThread::PostNormal));
-    EXPECT_FALSE(product_->ExecuteOn(nullptr, Delegate(Job("refused")), nullptr, ILumiraThread::PostNormal));
+    EXPECT_FALSE(product_->ExecuteAsync(Delegate(Job("refused")), nullptr, PostKind::Normal));
+    EXPECT_FALSE(product_->ExecuteOn(nullptr, Delegate(Job("refused")), nullptr, PostKind::Normal));
     product_->Initialize();
 
     std::shared_ptr<IWorkToken> token;
-    EXPECT_TRUE(product_->ExecuteOn(nullptr, Delegate(Job("worker")), &token, ILumiraThread::PostNormal));
+    EXPECT_TRUE(product_->ExecuteOn(nullptr, Delegate(Job("worker")), &token, PostKind::Normal));
     token->Wait(-1);
     LumiraThread other;
     other.Start();
-    EXPECT_TRUE(product_->ExecuteOn(&other, Delegate(Job("other")), &token, ILumiraThread::PostNormal));
+    EXPECT_TRUE(product_->ExecuteOn(&other, Delegate(Job("other")), &token, PostKind::Normal));
     token->Wait(-1);
     other.Stop(LumiraThread::StopWaitMs);
 

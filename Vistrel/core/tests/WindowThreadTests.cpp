@@ -52,7 +52,7 @@ TEST_F(WindowThreadTest, AJobPostedFromAWorkerRunsInsideTheWindowsMessageLoop)
     ASSERT_EQ(windowThread->GetThreadId(), Platform::GetCurrentThreadId());
 
     std::shared_ptr<IWorkToken> token;
-    std::thread worker([&] { windowThread->Post(ILumiraThread::PostNormal, Delegate(Record("posted")), &token); });
+    std::thread worker([&] { windowThread->Post(PostKind::Normal, Delegate(Record("posted")), &token); });
     worker.join();
     ASSERT_NE(token, nullptr);
     EXPECT_TRUE(Ran().empty());
@@ -68,9 +68,9 @@ TEST_F(WindowThreadTest, OnTheWindowsOwnThreadExecuteAndKindsZeroAndOneRunAtOnce
     HWND window = Testing::MakeTestWindow();
     auto windowThread = WindowThread::Create(window);
     EXPECT_EQ(windowThread->Execute(Delegate(Record("execute"))).status, JobResult::Done);
-    windowThread->Post(ILumiraThread::PostNormal, Delegate(Record("kind 0")), nullptr);
-    windowThread->Post(ILumiraThread::PostInlineOrPriority, Delegate(Record("kind 1")), nullptr);
-    windowThread->Post(ILumiraThread::PostPriority, Delegate(Record("kind 2")), nullptr);
+    windowThread->Post(PostKind::Normal, Delegate(Record("kind 0")), nullptr);
+    windowThread->Post(PostKind::InlineOrPriority, Delegate(Record("kind 1")), nullptr);
+    windowThread->Post(PostKind::Priority, Delegate(Record("kind 2")), nullptr);
     EXPECT_EQ(Ran(), (std::vector<std::string>{"execute", "kind 0", "kind 1"}));
     Testing::PumpMessages();
     EXPECT_EQ(Ran(), (std::vector<std::string>{"execute", "kind 0", "kind 1", "kind 2"}));
@@ -91,8 +91,8 @@ TEST_F(WindowThreadTest, EachRunMessageRunsOneJobAndALaterIdOneJobSupersedesAnEa
     auto windowThread = WindowThread::Create(window);
     std::shared_ptr<IWorkToken> first;
     std::shared_ptr<IWorkToken> second;
-    windowThread->Post(ILumiraThread::PostPriority, Delegate(Record("first", LumiraJobBase::LatestWinsId)), &first);
-    windowThread->Post(ILumiraThread::PostPriority, Delegate(Record("second", LumiraJobBase::LatestWinsId)), &second);
+    windowThread->Post(PostKind::Priority, Delegate(Record("first", LumiraJobBase::LatestWinsId)), &first);
+    windowThread->Post(PostKind::Priority, Delegate(Record("second", LumiraJobBase::LatestWinsId)), &second);
 
     MSG msg;
     ASSERT_TRUE(Platform::PeekMessage(&msg, window, 0, 0, PM_REMOVE));
@@ -113,7 +113,7 @@ TEST_F(WindowThreadTest, DetachRestoresTheProcedureAfterTheMessagesAlreadyWaitin
     auto windowThread = WindowThread::Create(window);
     EXPECT_NE(ProcedureOf(window), &Testing::RecordingWindowProc);
 
-    windowThread->Post(ILumiraThread::PostPriority, Delegate(Record("queued before")), nullptr);
+    windowThread->Post(PostKind::Priority, Delegate(Record("queued before")), nullptr);
     ASSERT_TRUE(Platform::PostMessage(window, WM_USER + 5, 0, 0));
     windowThread->Detach();
     EXPECT_EQ(windowThread->GetThreadId(), 0u);
@@ -135,7 +135,7 @@ TEST_F(WindowThreadTest, ADetachedThreadRefusesWorkInsteadOfQueueingWhatWouldNev
     auto windowThread = WindowThread::Create(owner.Window());
     windowThread->Detach();
     std::shared_ptr<IWorkToken> token;
-    windowThread->Post(ILumiraThread::PostNormal, Delegate(Record("refused")), &token);
+    windowThread->Post(PostKind::Normal, Delegate(Record("refused")), &token);
     EXPECT_EQ(token, nullptr);
     EXPECT_THROW(windowThread->Execute(Delegate(Record("refused"))), std::bad_exception);
     EXPECT_TRUE(Ran().empty());
@@ -162,7 +162,7 @@ TEST_F(WindowThreadTest, WorkWhoseRunMessageIsRefusedIsRefusedToo)
         c.refuseMessages(window);
 
         std::shared_ptr<IWorkToken> token;
-        std::thread worker([&] { windowThread->Post(ILumiraThread::PostNormal, Delegate(Record(c.name)), &token); });
+        std::thread worker([&] { windowThread->Post(PostKind::Normal, Delegate(Record(c.name)), &token); });
         worker.join();
         EXPECT_EQ(token, nullptr);
         Testing::PumpMessages();
@@ -186,7 +186,7 @@ TEST_F(WindowThreadTest, RunMessagesAfterTheThreadWasDestroyedTouchNothingAndIts
     HWND window = Testing::MakeTestWindow();
     auto windowThread = WindowThread::Create(window);
     std::shared_ptr<IWorkToken> token;
-    windowThread->Post(ILumiraThread::PostPriority, Delegate(Record("dropped")), &token);
+    windowThread->Post(PostKind::Priority, Delegate(Record("dropped")), &token);
     windowThread.reset();
 
     Testing::PumpMessages();
@@ -204,7 +204,7 @@ TEST_F(WindowThreadTest, ASecondAttachmentOfTheSameWindowKeepsTheOriginalProcedu
     Testing::PumpMessages();
     // The older thread's detach message did not undo the newer attachment.
     EXPECT_NE(ProcedureOf(window), &Testing::RecordingWindowProc);
-    newer->Post(ILumiraThread::PostPriority, Delegate(Record("newer")), nullptr);
+    newer->Post(PostKind::Priority, Delegate(Record("newer")), nullptr);
     Testing::PumpMessages();
     EXPECT_EQ(Ran(), std::vector<std::string>{"newer"});
 

@@ -9,20 +9,27 @@
 
 namespace Lumira {
 
+// How a job is queued on a thread.
+enum class PostKind : std::int32_t {
+    Normal = 0,
+    // Runs at once when posted from the thread itself, else priority.
+    InlineOrPriority = 1,
+    Priority = 2,
+};
+
 class ILumiraThread {
 public:
-    // Post kinds.
-    static constexpr std::int32_t PostNormal = 0;
-    // Runs at once when posted from the thread itself, else priority.
-    static constexpr std::int32_t PostInlineOrPriority = 1;
-    static constexpr std::int32_t PostPriority = 2;
+    // The kinds as numbers, for the partition plug-in, which still passes them through
+    // IDesktopPartition and IExecute as integers; they go once it takes PostKind.
+    static constexpr std::int32_t PostNormal = static_cast<std::int32_t>(PostKind::Normal);
+    static constexpr std::int32_t PostInlineOrPriority = static_cast<std::int32_t>(PostKind::InlineOrPriority);
 
     virtual ~ILumiraThread() = default;
 
     // Runs the job and returns its result, on this thread, as seen from the caller.
     virtual JobResult Execute(const Delegate& job) = 0;
     // `token` (may be null) receives the operation when it was queued or run.
-    virtual void Post(std::int32_t kind, const Delegate& job, std::shared_ptr<IWorkToken>* token) = 0;
+    virtual void Post(PostKind kind, const Delegate& job, std::shared_ptr<IWorkToken>* token) = 0;
     virtual void PostWithToken(const Delegate& job, std::shared_ptr<IWorkToken>* token) = 0;
     virtual bool IsInThread() const = 0;
     virtual void Start() = 0;

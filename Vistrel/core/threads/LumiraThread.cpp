@@ -39,17 +39,17 @@ std::shared_ptr<WorkOperation> LumiraThread::MakeOperation(const Delegate& job, 
 
 JobResult LumiraThread::Execute(const Delegate& job) { return ExecuteAndWait(*this, job); }
 
-void LumiraThread::Post(std::int32_t kind, const Delegate& job, std::shared_ptr<IWorkToken>* token)
+void LumiraThread::Post(PostKind kind, const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
     if (!state_->HasHandle()) {
         return;
     }
     auto operation = MakeOperation(job, false);
     bool accepted = false;
-    if (kind == PostInlineOrPriority && IsInThread()) {
+    if (kind == PostKind::InlineOrPriority && IsInThread()) {
         operation->Run();
         accepted = true;
-    } else if (kind == PostInlineOrPriority || kind == PostPriority) {
+    } else if (kind == PostKind::InlineOrPriority || kind == PostKind::Priority) {
         accepted = Enqueue(operation, WorkerState::Queue::Priority);
     } else {
         accepted = Enqueue(operation, WorkerState::Queue::Normal);
@@ -61,7 +61,7 @@ void LumiraThread::Post(std::int32_t kind, const Delegate& job, std::shared_ptr<
 
 void LumiraThread::PostWithToken(const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
-    Post(PostInlineOrPriority, job, token);
+    Post(PostKind::InlineOrPriority, job, token);
 }
 
 bool LumiraThread::IsInThread() const

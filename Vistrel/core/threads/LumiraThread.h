@@ -26,7 +26,7 @@ public:
 
     // Throws std::bad_exception ("bad exception") when the worker takes no posts.
     JobResult Execute(const Delegate& job) override;
-    void Post(std::int32_t kind, const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
+    void Post(PostKind kind, const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
     void PostWithToken(const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
     bool IsInThread() const override;
     void Start() override;

@@ -132,11 +132,11 @@ bool WindowThread::Enqueue(const std::shared_ptr<WorkOperation>& operation)
     return true;
 }
 
-void WindowThread::Post(std::int32_t kind, const Delegate& job, std::shared_ptr<IWorkToken>* token)
+void WindowThread::Post(PostKind kind, const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
     auto operation =
         std::make_shared<WorkOperation>(this, state_->NextSequenceNumber(), job, state_->GetDoneSignal(), false);
-    if (kind != PostPriority && IsInThread()) {
+    if (kind != PostKind::Priority && IsInThread()) {
         operation->Run();
     } else if (!Enqueue(operation)) {
         return;
@@ -148,7 +148,7 @@ void WindowThread::Post(std::int32_t kind, const Delegate& job, std::shared_ptr<
 
 void WindowThread::PostWithToken(const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
-    Post(PostInlineOrPriority, job, token);
+    Post(PostKind::InlineOrPriority, job, token);
 }
 
 JobResult WindowThread::Execute(const Delegate& job) { return ExecuteAndWait(*this, job); }

@@ -31,7 +31,7 @@ public:
     JobResult Execute(const Delegate& job) override;
     // Kinds 0 and 1 run at once on the window's thread; every other post is
     // queued. Refused (no token) while detached: nothing would ever run it.
-    void Post(std::int32_t kind, const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
+    void Post(PostKind kind, const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
     void PostWithToken(const Delegate& job, std::shared_ptr<IWorkToken>* token) override;
     bool IsInThread() const override;
     // Start attaches and Stop detaches.

@@ -1,5 +1,6 @@
 #include "Vistrel/display/amd/AMDDDCDriver.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
@@ -159,7 +160,7 @@ BOOL CAMDDDCDriver::CheckDdcSupport(CDisplay* display)
     if (!amd) {
         return FALSE;
     }
-    static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, 0xDF};
+    static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, Lumira::VcpCode::VcpVersion};
     for (int attempt = 0; attempt < DdcTiming::kAmdProbeTries; ++attempt) {
         if (!SendCommand(amd, kVersionRequest, sizeof kVersionRequest)) {
             continue;

@@ -6,6 +6,7 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/display/DdcCiBus.h"
 #include "Platform/registry/RegistryViews.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
@@ -349,10 +350,10 @@ BOOL CSMSCDriver::CheckDdcSupport(CDisplay* display)
         return FALSE;
     }
     CObjectLock lock(*this);
-    static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, 0xDF};
+    static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, VcpCode::VcpVersion};
     bool supported = false;
     for (int attempt = 0; attempt < DdcTiming::kServiceProbeTries && !supported; ++attempt) {
-        std::array<BYTE, 28> reply{0x00, 0x00, 0x00, 0xDF};
+        std::array<BYTE, 28> reply{0x00, 0x00, 0x00, VcpCode::VcpVersion};
         Lock();
         Wait(DdcTiming::kServiceProbeGapMs);
         // The reply's version byte decides; a request or read that failed leaves the template's 0.

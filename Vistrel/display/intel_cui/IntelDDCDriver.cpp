@@ -3,6 +3,7 @@
 #include "Platform/core/ConsoleOutput.h"
 #include "Platform/core/LastError.h"
 #include "Platform/vendor/cui/CuiBlocks.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
@@ -27,13 +28,15 @@ constexpr BYTE kWriteAddress = 0x6E;
 constexpr BYTE kGetVcp = 0x01;
 constexpr BYTE kCapabilitiesRequest = 0xF3;
 constexpr BYTE kCapabilitiesReply = 0xE3;
-constexpr BYTE kMccsVersionCode = 0xDF;
 constexpr DWORD kSyntheticReply = 10;
 
 using DdcTiming::Wait;
 
 // Codes 0xAC and 0xC8 are read and written as operation type 3.
-DWORD OperationTypeOf(DWORD code) { return code == 0xAC || code == 0xC8 ? 3 : 2; }
+DWORD OperationTypeOf(DWORD code)
+{
+    return code == Lumira::VcpCode::HorizontalFrequency || code == Lumira::VcpCode::ControllerType ? 3 : 2;
+}
 
 std::atomic_ref<DWORD> Users(DWORD* table) { return std::atomic_ref<DWORD>(table[0]); }
 
@@ -433,12 +436,12 @@ BOOL CIntelDDCDriver::CheckDdcSupport(CDisplay* display)
     if (!display) {
         return FALSE;
     }
-    const BYTE request[] = {kHostAddress, 0x82, kGetVcp, kMccsVersionCode};
+    const BYTE request[] = {kHostAddress, 0x82, kGetVcp, Lumira::VcpCode::VcpVersion};
     auto passes = [](const BYTE* reply) { return reply[8] >= 1 && reply[8] <= 3; };
     auto freshReply = [](BYTE* reply) {
         std::memset(reply, 0, 12);
         reply[0] = 0x6F;
-        reply[3] = kMccsVersionCode;
+        reply[3] = Lumira::VcpCode::VcpVersion;
     };
     BYTE reply[12];
     bool passed = false;
@@ -600,7 +603,7 @@ BOOL CIntelDDCDriver::GenerateCapString(DWORD displayNumber, std::string* text)
             continue;
         }
         DWORD error = 0;
-        if (code == kMccsVersionCode) {
+        if (code == Lumira::VcpCode::VcpVersion) {
             try {
                 query(Cui::MccsQuery::kCurrentValue, code, &error);
             } catch (...) {

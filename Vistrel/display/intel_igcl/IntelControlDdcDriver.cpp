@@ -1,5 +1,6 @@
 #include "Vistrel/display/intel_igcl/IntelControlDriver.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
@@ -102,7 +103,7 @@ BOOL IntelControlDdcDriver<V>::CheckDdcSupport(CDisplay* display)
     if (!display) {
         return FALSE;
     }
-    static constexpr BYTE kProbe[] = {0x51, 0x82, 0x01, 0xDF};
+    static constexpr BYTE kProbe[] = {0x51, 0x82, 0x01, Lumira::VcpCode::VcpVersion};
     for (int attempt = 0; attempt < DdcTiming::kIgclProbeTries; ++attempt) {
         // The reply decides; a request or read that failed leaves it zero, which proves nothing.
         static_cast<void>(SendCommand(display, kProbe, sizeof kProbe));

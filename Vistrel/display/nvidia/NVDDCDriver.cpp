@@ -1,5 +1,6 @@
 #include "Vistrel/display/nvidia/NVDDCDriver.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/display/Caching.h"
 #include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/DisplayCacheLayout.h"
@@ -159,7 +160,7 @@ BOOL CNVDDCDriver::GetData(CDisplay* display, BYTE* buffer, DWORD length)
 
 bool CNVDDCDriver::TryVersionRequest(CNVDisplay* display, DWORD waitMs)
 {
-    static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, 0xDF};
+    static constexpr BYTE kVersionRequest[] = {0x51, 0x82, 0x01, Lumira::VcpCode::VcpVersion};
     if (!SendCommand(display, kVersionRequest, sizeof kVersionRequest)) {
         return false;
     }

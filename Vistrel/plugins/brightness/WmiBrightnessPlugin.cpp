@@ -102,7 +102,7 @@ bool WmiBrightnessPlugin::SetBrightness(std::int32_t value)
     if (executor != nullptr && worker_) {
         auto job = std::make_shared<MemberFuncJob_T_T1<WmiBrightnessPlugin, std::int32_t, std::int32_t>>(
             this, &WmiBrightnessPlugin::ApplyBrightness, value);
-        executor->ExecuteOn(worker_.get(), Delegate(job), nullptr, 1);
+        executor->ExecuteOn(worker_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -153,7 +154,8 @@ std::string DdcChannel::GetModel() const
 
 std::int32_t DdcChannel::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t)
 {
-    if (isWrite && (code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60)) {
+    if (isWrite && (code == VcpCode::RestoreFactoryDefaults || code == VcpCode::RestoreColorDefaults ||
+                    code == VcpCode::AutoSetup || code == VcpCode::InputSource)) {
         return DdcTiming::kPollFirstSettle;
     }
     return DdcTiming::kChannelSettleMs;
@@ -174,7 +176,7 @@ void DdcChannel::WaitUntilResponsive(std::int32_t)
         std::int32_t maximum = 0;
         current = 0;
         // A read that fails leaves 0, which is no VCP version.
-        static_cast<void>(driver->GetVCP(display_, VcpVersionCode, minimum, maximum, current));
+        static_cast<void>(driver->GetVCP(display_, VcpCode::VcpVersion, minimum, maximum, current));
         Wait(DdcTiming::kResponsivePollMs);
     }
     Release();
@@ -186,7 +188,7 @@ bool DdcChannel::RecheckDdcSupport()
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
-        return GetVCPFeature(VcpVersionCode, minimum, maximum, current) && IsDdcVersion(current);
+        return GetVCPFeature(VcpCode::VcpVersion, minimum, maximum, current) && IsDdcVersion(current);
     };
     for (int tries = 0; tries < DdcTiming::kRecheckTries; ++tries) {
         if (attempt()) {

@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Vistrel/display/DdcTiming.h"
@@ -8,7 +9,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t ColourPresetCode = 0x14;
 constexpr std::int32_t PellinPreset = 11;
 constexpr std::uint32_t DriverInfoSize = 100;
 
@@ -16,14 +16,14 @@ constexpr std::uint32_t DriverInfoSize = 100;
 
 bool DdcChannel_NorvikAIO::WriteStep(std::int32_t code, std::int32_t value)
 {
-    if (code != DisplayModeCode || (value & 0xFF) != 6) {
+    if (code != VcpCode::DisplayMode || (value & 0xFF) != 6) {
         return DdcChannel::SetVCPFeature(code, value);
     }
-    const bool written = DdcChannel::SetVCPFeature(DisplayModeCode, 6);
-    if (!GetSupportedValues(DisplayModeHighByteCode, nullptr)) {
+    const bool written = DdcChannel::SetVCPFeature(VcpCode::DisplayMode, 6);
+    if (!GetSupportedValues(VcpCode::DisplayModeHighByte, nullptr)) {
         return written;
     }
-    return DdcChannel::SetVCPFeature(DisplayModeHighByteCode, (value >> 8) & 0xFF);
+    return DdcChannel::SetVCPFeature(VcpCode::DisplayModeHighByte, (value >> 8) & 0xFF);
 }
 
 bool DdcChannel_NorvikAIO::PrepareRetry(std::int32_t code)
@@ -66,7 +66,7 @@ bool DdcChannel_NorvikAIO::GetSupportedValues(std::int32_t code, std::vector<std
     if (DdcChannel::GetSupportedValues(code, values)) {
         return true;
     }
-    if (code != ColourPresetCode || GetModel().find("Pellin") == std::string::npos) {
+    if (code != VcpCode::ColorPreset || GetModel().find("Pellin") == std::string::npos) {
         return false;
     }
     if (values != nullptr) {
@@ -77,7 +77,7 @@ bool DdcChannel_NorvikAIO::GetSupportedValues(std::int32_t code, std::vector<std
 
 std::int32_t DdcChannel_NorvikAIO::GetSettleTime(std::int32_t code, bool isWrite, std::int32_t value)
 {
-    if (isWrite && code == DisplayModeCode) {
+    if (isWrite && code == VcpCode::DisplayMode) {
         return DdcTiming::kPollSlowlySettle;
     }
     return DdcChannel::GetSettleTime(code, isWrite, value);
@@ -97,7 +97,7 @@ void DdcChannel_NorvikAIO::WaitUntilResponsive(std::int32_t settle)
         version = 0;
         if (ISdkAPI* driver = GetSharedDriver()) {
             // A read that fails leaves 0, which is no VCP version.
-            static_cast<void>(driver->GetVCP(GetDisplayId(), VcpVersionCode, minimum, maximum, version));
+            static_cast<void>(driver->GetVCP(GetDisplayId(), VcpCode::VcpVersion, minimum, maximum, version));
         }
         DdcTiming::Wait(pauseMs);
     }

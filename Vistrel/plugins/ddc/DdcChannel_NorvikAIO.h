@@ -11,8 +11,6 @@ namespace Lumira {
 
 class DdcChannel_NorvikAIO : public DdcChannel {
 public:
-    static constexpr std::int32_t DisplayModeCode = 0xDC;
-    static constexpr std::int32_t DisplayModeHighByteCode = 0xEE;
     static constexpr std::uint32_t ReenumerableDriverKind = 3;
 
     using DdcChannel::DdcChannel;

@@ -1,23 +1,22 @@
 #include "Vistrel/plugins/ddc/DdcChannel_Pellin.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
+
 namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t BrightnessCode = 0x10;
-constexpr std::int32_t ColourPresetCode = 0x14;
-constexpr std::int32_t BacklightCode = 0xE5;
 constexpr std::int32_t ReportedMaximum = 100;
 
 } // namespace
 
 bool DdcChannel_Pellin::SetVCPFeature(std::int32_t code, std::int32_t value)
 {
-    if (code == ColourPresetCode) {
+    if (code == VcpCode::ColorPreset) {
         return true;
     }
-    if (code == BrightnessCode) {
-        code = BacklightCode;
+    if (code == VcpCode::Brightness) {
+        code = VcpCode::ManufacturerBrightness;
     }
     return DdcChannel_NorvikAIO::SetVCPFeature(code, value);
 }
@@ -25,16 +24,16 @@ bool DdcChannel_Pellin::SetVCPFeature(std::int32_t code, std::int32_t value)
 bool DdcChannel_Pellin::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                                       std::int32_t& current)
 {
-    if (code == ColourPresetCode) {
+    if (code == VcpCode::ColorPreset) {
         minimum = 0;
         maximum = FixedPreset;
         current = FixedPreset;
         return true;
     }
-    if (code != BrightnessCode && code != BacklightCode) {
+    if (code != VcpCode::Brightness && code != VcpCode::ManufacturerBrightness) {
         return DdcChannel_NorvikAIO::GetVCPFeature(code, minimum, maximum, current);
     }
-    if (!DdcChannel_NorvikAIO::GetVCPFeature(BacklightCode, minimum, maximum, current)) {
+    if (!DdcChannel_NorvikAIO::GetVCPFeature(VcpCode::ManufacturerBrightness, minimum, maximum, current)) {
         return false;
     }
     if (maximum == 0) {
@@ -49,15 +48,15 @@ bool DdcChannel_Pellin::GetSupportedValues(std::int32_t code, std::vector<std::i
         return true;
     }
     switch (code) {
-    case ColourPresetCode:
+    case VcpCode::ColorPreset:
         if (values != nullptr) {
             *values = {FixedPreset};
         }
         return true;
-    case BrightnessCode:
-        return DdcChannel_NorvikAIO::GetSupportedValues(BacklightCode, values);
-    case BacklightCode:
-        return DdcChannel_NorvikAIO::GetSupportedValues(BrightnessCode, values);
+    case VcpCode::Brightness:
+        return DdcChannel_NorvikAIO::GetSupportedValues(VcpCode::ManufacturerBrightness, values);
+    case VcpCode::ManufacturerBrightness:
+        return DdcChannel_NorvikAIO::GetSupportedValues(VcpCode::Brightness, values);
     default:
         return false;
     }

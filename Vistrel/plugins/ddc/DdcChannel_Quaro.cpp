@@ -1,10 +1,11 @@
 #include "Vistrel/plugins/ddc/DdcChannel_Quaro.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
+
 namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t BrightnessCode = 0x10;
 
 bool FixesBrightness(std::int32_t mode) { return mode >= 6 && mode <= 9; }
 
@@ -12,10 +13,10 @@ bool FixesBrightness(std::int32_t mode) { return mode >= 6 && mode <= 9; }
 
 bool DdcChannel_Quaro::SetVCPFeature(std::int32_t code, std::int32_t value)
 {
-    if (code == BrightnessCode && FixesBrightness(lastDisplayMode_)) {
+    if (code == VcpCode::Brightness && FixesBrightness(lastDisplayMode_)) {
         return true;
     }
-    if (code == DisplayModeCode) {
+    if (code == VcpCode::DisplayMode) {
         lastDisplayMode_ = value;
     }
     return DdcChannel_NorvikAIO::SetVCPFeature(code, value);
@@ -27,7 +28,7 @@ bool DdcChannel_Quaro::GetVCPFeature(std::int32_t code, std::int32_t& minimum, s
     if (!DdcChannel_NorvikAIO::GetVCPFeature(code, minimum, maximum, current)) {
         return false;
     }
-    if (code == DisplayModeCode) {
+    if (code == VcpCode::DisplayMode) {
         lastDisplayMode_ = current;
     }
     return true;

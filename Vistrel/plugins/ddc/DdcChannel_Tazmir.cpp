@@ -1,23 +1,24 @@
 #include "Vistrel/plugins/ddc/DdcChannel_Tazmir.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
+
 namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t BrightnessCode = 0x10;
-constexpr std::int32_t BacklightCode = 0xE5;
 constexpr std::int32_t ReportedMaximum = 100;
 
 } // namespace
 
 std::int32_t DdcChannel_Tazmir::BrightnessRoad(std::int32_t code)
 {
-    return DdcChannel::GetSupportedValues(BacklightCode, nullptr) ? BacklightCode : code;
+    return DdcChannel::GetSupportedValues(VcpCode::ManufacturerBrightness, nullptr) ? VcpCode::ManufacturerBrightness
+                                                                                    : code;
 }
 
 bool DdcChannel_Tazmir::SetVCPFeature(std::int32_t code, std::int32_t value)
 {
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         code = BrightnessRoad(code);
     }
     return DdcChannel_NorvikAIO::SetVCPFeature(code, value);
@@ -26,7 +27,7 @@ bool DdcChannel_Tazmir::SetVCPFeature(std::int32_t code, std::int32_t value)
 bool DdcChannel_Tazmir::GetVCPFeature(std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                                       std::int32_t& current)
 {
-    if (code != BrightnessCode && code != BacklightCode) {
+    if (code != VcpCode::Brightness && code != VcpCode::ManufacturerBrightness) {
         return DdcChannel_NorvikAIO::GetVCPFeature(code, minimum, maximum, current);
     }
     if (!DdcChannel_NorvikAIO::GetVCPFeature(BrightnessRoad(code), minimum, maximum, current)) {
@@ -40,7 +41,7 @@ bool DdcChannel_Tazmir::GetVCPFeature(std::int32_t code, std::int32_t& minimum, 
 
 bool DdcChannel_Tazmir::GetSupportedValues(std::int32_t code, std::vector<std::int32_t>* values)
 {
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         code = BrightnessRoad(code);
     }
     return DdcChannel_NorvikAIO::GetSupportedValues(code, values);

@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -139,12 +140,13 @@ bool DdcPlugin::QueryInterface(std::string_view name, void** out)
 bool DdcPlugin::IsDisplaySupported(std::uint32_t display)
 {
     const auto channel = GetChannel(display, false);
-    return channel && channel->GetSupportedValues(VcpVersionCode, nullptr);
+    return channel && channel->GetSupportedValues(VcpCode::VcpVersion, nullptr);
 }
 
 bool DdcPlugin::GetDefaultValue(std::uint32_t, std::int32_t code, std::int32_t& value)
 {
-    if (code == 0x04 || code == 0x05 || code == 0x08) {
+    if (code == VcpCode::RestoreFactoryDefaults || code == VcpCode::RestoreLuminanceContrast ||
+        code == VcpCode::RestoreColorDefaults) {
         value = 1;
         return true;
     }
@@ -254,12 +256,13 @@ void DdcPlugin::Refresh()
             }
         }
         const auto channel = GetChannel(record.displayId, true);
-        if (channel->GetSupportedValues(VcpVersionCode, nullptr)) {
+        if (channel->GetSupportedValues(VcpCode::VcpVersion, nullptr)) {
             std::int32_t minimum = 0;
             std::int32_t maximum = 0;
             std::int32_t current = 0;
-            if (channel->GetVCPFeature(0xC9, minimum, maximum, current)) {
-                cache_.UpdateFromRead(record.displayId, 0xC9, minimum, maximum, current, VCPCache::NextSequence());
+            if (channel->GetVCPFeature(VcpCode::FirmwareLevel, minimum, maximum, current)) {
+                cache_.UpdateFromRead(record.displayId, VcpCode::FirmwareLevel, minimum, maximum, current,
+                                      VCPCache::NextSequence());
             }
         }
     }
@@ -286,7 +289,7 @@ bool DdcPlugin::Guard(std::uint32_t& display)
     return IsDisplaySupported(display);
 }
 
-bool DdcPlugin::Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
+bool DdcPlugin::Post(const std::shared_ptr<ILumiraJob>& job, Token* token, PostKind postKind)
 {
     // The worker hands out a token only for a job it took.
     Token posted;
@@ -306,7 +309,7 @@ void DdcPlugin::RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t 
                          std::int32_t minimum)
 {
     if (IProduct* owner = GetOwner()) {
-        const VcpEventArgs args("vcp" + std::to_string(code), display, code, current, maximum, minimum);
+        const VcpEventArgs args(display, code, current, maximum, minimum);
         owner->RaiseData(Id, &args);
     }
 }
@@ -319,7 +322,7 @@ void DdcPlugin::ApplyRead(const DdcReadResult& read, std::int64_t sequence)
 }
 
 std::shared_ptr<DdcReadJob> DdcPlugin::PostRead(std::uint32_t display, std::int32_t code, Token* token,
-                                                std::int32_t postKind)
+                                                PostKind postKind)
 {
     const std::int64_t sequence = VCPCache::NextSequence();
     auto job = std::make_shared<DdcReadJob>(
@@ -333,7 +336,7 @@ bool DdcPlugin::Enumerate(Token* token, std::uint32_t delayMs)
 {
     ChangeState(Starting);
     return Post(std::make_shared<DdcEnumerateJob>(static_cast<IDdcEnum*>(this), delayMs), token,
-                ILumiraThread::PostInlineOrPriority);
+                PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes)
@@ -342,7 +345,7 @@ bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::in
         return false;
     }
     if (codes.empty()) {
-        return SetVCP(display, 0x04, 1);
+        return SetVCP(display, VcpCode::RestoreFactoryDefaults, 1);
     }
     // Every code is tried; the answer is whether each had a default and was written.
     bool all = true;
@@ -355,7 +358,7 @@ bool DdcPlugin::RestoreDefaults(std::uint32_t display, const std::vector<std::in
     return all;
 }
 
-bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, std::int32_t postKind)
+bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, PostKind postKind)
 {
     if (!Guard(display)) {
         return false;
@@ -387,7 +390,7 @@ bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t
 
 bool DdcPlugin::SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes)
 {
-    return SyncVCPsEx(display, codes, ILumiraThread::PostInlineOrPriority);
+    return SyncVCPsEx(display, codes, PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value)
@@ -403,11 +406,11 @@ bool DdcPlugin::SetVCP(std::uint32_t display, std::int32_t code, std::int32_t va
 {
     // A write the worker did not take is neither cached nor announced.
     if (!Guard(display) ||
-        !Post(std::make_shared<DdcWriteJob>(&mccs_, display, code, value), token, ILumiraThread::PostInlineOrPriority)) {
+        !Post(std::make_shared<DdcWriteJob>(&mccs_, display, code, value), token, PostKind::InlineOrPriority)) {
         return false;
     }
     const bool changed = cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence());
-    if (changed || code == 0x04) {
+    if (changed || code == VcpCode::RestoreFactoryDefaults) {
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
@@ -443,7 +446,7 @@ bool DdcPlugin::GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& m
 }
 
 bool DdcPlugin::ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                          std::int32_t& current, Token* token, std::int32_t postKind)
+                          std::int32_t& current, Token* token, PostKind postKind)
 {
     if (!Guard(display) || !PostRead(display, code, token, postKind)) {
         return false;
@@ -456,7 +459,7 @@ bool DdcPlugin::ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t
 bool DdcPlugin::ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                         std::int32_t& current, Token* token)
 {
-    return ReadVCPEx(display, code, minimum, maximum, current, token, ILumiraThread::PostInlineOrPriority);
+    return ReadVCPEx(display, code, minimum, maximum, current, token, PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::GetSupportedValues(std::uint32_t display, std::int32_t code, std::vector<std::int32_t>* values)
@@ -490,14 +493,14 @@ bool DdcPlugin::GetCachedVCP(std::uint32_t display, std::int32_t code, std::int3
     return false;
 }
 
-bool DdcPlugin::PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind)
+bool DdcPlugin::PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, PostKind postKind)
 {
     return GetState() == Ready && job && Post(job, token, postKind);
 }
 
 bool DdcPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token)
 {
-    return PostJobEx(job, token, ILumiraThread::PostInlineOrPriority);
+    return PostJobEx(job, token, PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::IsOnDdcThread() { return GetState() == Ready && thread_ && thread_->IsInThread(); }
@@ -530,7 +533,7 @@ bool DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displa
     }
     return batch.empty() ||
            Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
-                ILumiraThread::PostInlineOrPriority);
+                PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::AdjustVCP(std::int32_t code, std::int32_t delta, std::vector<std::uint32_t>& displays)
@@ -594,7 +597,7 @@ bool DdcPlugin::SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vec
         batch.emplace_back(display, value);
     }
     return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
-                ILumiraThread::PostInlineOrPriority);
+                PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
@@ -618,7 +621,7 @@ bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>&
                 held.plugin->OnBatchReadResult(read.display, read.code, read.current);
             }
         }));
-    return Post(batch, nullptr, ILumiraThread::PostInlineOrPriority);
+    return Post(batch, nullptr, PostKind::InlineOrPriority);
 }
 
 bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::uint32_t>& displays)
@@ -628,7 +631,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
     }
     DdcBatchWriteJob::Pairs batch;
     for (auto& display : displays) {
-        if (!GetSupportedValues(display, VcpVersionCode, nullptr)) {
+        if (!GetSupportedValues(display, VcpCode::VcpVersion, nullptr)) {
             continue;
         }
         ReplaceZero(display);
@@ -636,7 +639,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
             continue;
         }
         std::int32_t value = 1;
-        if (code == 0x04) {
+        if (code == VcpCode::RestoreFactoryDefaults) {
             RaiseVcp(display, code, 1, 1, 0);
         } else {
             if (!GetDefaultValue(display, code, value)) {
@@ -649,7 +652,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
         batch.emplace_back(display, value);
     }
     return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
-                ILumiraThread::PostInlineOrPriority);
+                PostKind::InlineOrPriority);
 }
 
 void DdcPlugin::SnapshotVCP(std::int32_t code)

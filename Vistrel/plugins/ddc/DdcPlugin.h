@@ -51,7 +51,7 @@ public:
     [[nodiscard]] bool Enumerate(Token* token, std::uint32_t delayMs) override;
     [[nodiscard]] bool RestoreDefaults(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
     [[nodiscard]] bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes,
-                                  std::int32_t postKind) override;
+                                  PostKind postKind) override;
     [[nodiscard]] bool SyncVCPs(std::uint32_t display, const std::vector<std::int32_t>& codes) override;
     [[nodiscard]] bool SetVCPAndWait(std::uint32_t display, std::int32_t code, std::int32_t value) override;
     [[nodiscard]] bool SetVCP(std::uint32_t display, std::int32_t code, std::int32_t value,
@@ -59,7 +59,7 @@ public:
     [[nodiscard]] bool GetVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                               std::int32_t& current) override;
     [[nodiscard]] bool ReadVCPEx(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
-                                 std::int32_t& current, Token* token, std::int32_t postKind) override;
+                                 std::int32_t& current, Token* token, PostKind postKind) override;
     [[nodiscard]] bool ReadVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                                std::int32_t& current, Token* token = nullptr) override;
     [[nodiscard]] bool GetSupportedValues(std::uint32_t display, std::int32_t code,
@@ -67,7 +67,7 @@ public:
     [[nodiscard]] bool IsValueSupported(std::uint32_t display, std::int32_t code, std::int32_t value) override;
     [[nodiscard]] bool GetCachedVCP(std::uint32_t display, std::int32_t code, std::int32_t& minimum,
                                     std::int32_t& maximum, std::int32_t& current) override;
-    [[nodiscard]] bool PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind) override;
+    [[nodiscard]] bool PostJobEx(const std::shared_ptr<ILumiraJob>& job, Token* token, PostKind postKind) override;
     [[nodiscard]] bool PostJob(const std::shared_ptr<ILumiraJob>& job, Token* token) override;
     [[nodiscard]] bool IsOnDdcThread() override;
     [[nodiscard]] bool Reserved() override { return false; }
@@ -132,9 +132,9 @@ private:
     // State ready, display 0 resolved, display supported.
     [[nodiscard]] bool Guard(std::uint32_t& display);
     // Whether the worker took the job; `token` (may be null) gets it only then.
-    [[nodiscard]] bool Post(const std::shared_ptr<ILumiraJob>& job, Token* token, std::int32_t postKind);
+    [[nodiscard]] bool Post(const std::shared_ptr<ILumiraJob>& job, Token* token, PostKind postKind);
     // The read job posted, or null when the worker did not take it.
-    std::shared_ptr<DdcReadJob> PostRead(std::uint32_t display, std::int32_t code, Token* token, std::int32_t postKind);
+    std::shared_ptr<DdcReadJob> PostRead(std::uint32_t display, std::int32_t code, Token* token, PostKind postKind);
     void RaiseVcp(std::uint32_t display, std::int32_t code, std::int32_t current, std::int32_t maximum,
                   std::int32_t minimum);
     // Applies a read to the cache and announces a change.

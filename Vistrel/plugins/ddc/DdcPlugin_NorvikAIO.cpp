@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/IContextMenu.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -19,14 +20,9 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t ApplicationKeyCode = 0xC6;
 constexpr std::int32_t ApplicationKeyReadsMode = 91;
-constexpr std::int32_t FirmwareLevelCode = 0xC9;
-constexpr std::int32_t ContrastCode = 0x12;
-constexpr std::int32_t ColourPresetCode = 0x14;
 constexpr std::int32_t UserPresetWithGains = 11;
-constexpr std::int32_t GainCodes[] = {0x16, 0x18, 0x1A};
-constexpr std::int32_t InputSourceCode = 0x60;
+constexpr std::int32_t GainCodes[] = {VcpCode::RedGain, VcpCode::GreenGain, VcpCode::BlueGain};
 
 } // namespace
 
@@ -144,7 +140,7 @@ void DdcPlugin_NorvikAIO::PostHdrSettle(std::int32_t hdr)
     }
     std::shared_ptr<IWorkToken> token;
     executor->ExecuteOn(WorkerThread(), Delegate(std::make_shared<HdrSettleJob>(link_, hdr)), &token,
-                        ILumiraThread::PostInlineOrPriority);
+                        PostKind::InlineOrPriority);
 }
 
 void DdcPlugin_NorvikAIO::SettleProductDisplay(std::int32_t hdr)
@@ -202,18 +198,18 @@ std::int32_t DdcPlugin_NorvikAIO::ReadIntoCache(IDdcChannel& channel, std::int32
 
 void DdcPlugin_NorvikAIO::ReadRefreshCodes(IDdcChannel& channel)
 {
-    if (ReadIntoCache(channel, ApplicationKeyCode) == ApplicationKeyReadsMode) {
-        ReadIntoCache(channel, DisplayModeCode);
+    if (ReadIntoCache(channel, VcpCode::ApplicationEnableKey) == ApplicationKeyReadsMode) {
+        ReadIntoCache(channel, VcpCode::DisplayMode);
     }
-    ReadIntoCache(channel, FirmwareLevelCode);
-    ReadIntoCache(channel, DisplayModeCode);
-    ReadIntoCache(channel, ContrastCode);
-    if (ReadIntoCache(channel, ColourPresetCode) == UserPresetWithGains) {
+    ReadIntoCache(channel, VcpCode::FirmwareLevel);
+    ReadIntoCache(channel, VcpCode::DisplayMode);
+    ReadIntoCache(channel, VcpCode::Contrast);
+    if (ReadIntoCache(channel, VcpCode::ColorPreset) == UserPresetWithGains) {
         for (const std::int32_t gain : GainCodes) {
             ReadIntoCache(channel, gain);
         }
     }
-    ReadIntoCache(channel, InputSourceCode);
+    ReadIntoCache(channel, VcpCode::InputSource);
 }
 
 void DdcPlugin_NorvikAIO::Refresh()
@@ -227,7 +223,7 @@ void DdcPlugin_NorvikAIO::Refresh()
     RebuildChannels(records);
     if (firstRefresh_.load() == 0) {
         for (const auto& record : records) {
-            if (!GetChannel(record.displayId, true)->GetSupportedValues(VcpVersionCode, nullptr)) {
+            if (!GetChannel(record.displayId, true)->GetSupportedValues(VcpCode::VcpVersion, nullptr)) {
                 WaitForMonitors(records);
                 break;
             }
@@ -235,7 +231,7 @@ void DdcPlugin_NorvikAIO::Refresh()
     }
     for (const auto& record : records) {
         const auto channel = GetChannel(record.displayId, true);
-        if (channel->GetSupportedValues(VcpVersionCode, nullptr)) {
+        if (channel->GetSupportedValues(VcpCode::VcpVersion, nullptr)) {
             ReadRefreshCodes(*channel);
         }
     }

@@ -42,6 +42,5 @@ std::atomic<std::int32_t>& DriverUserCount();
 
 // The MCCS version replies that mean the monitor speaks DDC/CI.
 inline bool IsDdcVersion(std::int32_t value) { return value >= 0x0100 && value <= 0x03FF; }
-inline constexpr std::int32_t VcpVersionCode = 0xDF;
 
 } // namespace Lumira

@@ -5,6 +5,7 @@
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -21,9 +22,6 @@
 namespace Lumira {
 
 namespace {
-
-// Queued behind everything already waiting on the worker.
-constexpr std::int32_t PostBehindQueue = 2;
 
 constexpr std::string_view EnabledValue = "nightmode_schedule_enabled";
 constexpr std::string_view BeginHourValue = "nightmode_begin_hour";
@@ -161,7 +159,7 @@ std::int32_t NightModeSchedule::GetNightModeValues(std::uint32_t display, std::v
 {
     values.clear();
     std::vector<std::int32_t> listed;
-    if (!ddc_.GetSupportedValues(display, DisplayModeCode, &listed)) {
+    if (!ddc_.GetSupportedValues(display, VcpCode::DisplayMode, &listed)) {
         return 0;
     }
     for (const std::int32_t value : listed) {
@@ -198,7 +196,7 @@ void NightModeSchedule::OnDisplayModeSet(std::uint32_t display, std::int32_t mod
     if (!enabled_.load() || !DisplayQualifies(display, onScreenDisplay)) {
         return;
     }
-    if (ddc_.IsValueSupported(display, DisplayModeCode, mode) || onScreenDisplay) {
+    if (ddc_.IsValueSupported(display, VcpCode::DisplayMode, mode) || onScreenDisplay) {
         RecordRestoreMode(display, mode);
     }
 }
@@ -253,16 +251,16 @@ void NightModeSchedule::LoadNightSchedule()
         std::string uid;
         displays->GetDisplayUid(record, uid);
         std::int32_t mode = ReadNumber(NightModeValue, uid, DefaultNightMode);
-        if (!ddc_.IsValueSupported(display, DisplayModeCode, mode)) {
+        if (!ddc_.IsValueSupported(display, VcpCode::DisplayMode, mode)) {
             mode = DefaultNightMode;
-            if (!ddc_.IsValueSupported(display, DisplayModeCode, mode)) {
+            if (!ddc_.IsValueSupported(display, VcpCode::DisplayMode, mode)) {
                 std::vector<std::int32_t> values;
                 std::int32_t minimum = 0;
                 std::int32_t maximum = 0;
                 std::int32_t current = 0;
                 if (GetNightModeValues(display, values) > 0) {
                     mode = values.front();
-                } else if (ddc_.GetCachedVCP(display, DisplayModeCode, minimum, maximum, current)) {
+                } else if (ddc_.GetCachedVCP(display, VcpCode::DisplayMode, minimum, maximum, current)) {
                     mode = current;
                 }
             }
@@ -397,7 +395,7 @@ void NightModeSchedule::SwitchToNight(std::uint32_t display, bool onScreenDispla
         std::uint16_t minimum = 0;
         std::uint16_t maximum = 0;
         std::uint16_t current = 0;
-        if (osd == nullptr || !osd->QueryValue(display, DisplayModeCode, minimum, maximum, current)) {
+        if (osd == nullptr || !osd->QueryValue(display, VcpCode::DisplayMode, minimum, maximum, current)) {
             return;
         }
         RecordRestoreMode(display, current);
@@ -405,7 +403,7 @@ void NightModeSchedule::SwitchToNight(std::uint32_t display, bool onScreenDispla
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
-        if (!ddc_.GetVCP(display, DisplayModeCode, minimum, maximum, current)) {
+        if (!ddc_.GetVCP(display, VcpCode::DisplayMode, minimum, maximum, current)) {
             return;
         }
         RecordRestoreMode(display, current);
@@ -419,12 +417,12 @@ void NightModeSchedule::WriteMode(std::uint32_t display, std::int32_t mode, bool
 {
     if (onScreenDisplay) {
         if (osd != nullptr) {
-            osd->SetValueAsync(display, DisplayModeCode, static_cast<std::uint16_t>(mode));
+            osd->SetValueAsync(display, VcpCode::DisplayMode, static_cast<std::uint16_t>(mode));
         }
         return;
     }
     // A write the plug-in refuses (not ready, no DDC/CI) leaves the monitor's mode; the next schedule point writes again.
-    static_cast<void>(ddc_.SetVCP(display, DisplayModeCode, mode));
+    static_cast<void>(ddc_.SetVCP(display, VcpCode::DisplayMode, mode));
 }
 
 void NightModeSchedule::RunNightOff()
@@ -455,7 +453,8 @@ void NightModeSchedule::PostScheduleJob(void (NightModeSchedule::*step)())
             }
         }
     });
-    executor->ExecuteAsync(Delegate(std::move(job)), nullptr, PostBehindQueue);
+    // Queued behind the priority work already waiting, also when posted from the worker itself.
+    executor->ExecuteAsync(Delegate(std::move(job)), nullptr, PostKind::Priority);
 }
 
 bool NightModeSchedule::IsOnScreenDisplayPlatform()

@@ -30,7 +30,6 @@ class NightModeSchedule : public INightModeSchedule {
 public:
     static constexpr UINT_PTR ScheduleTimerId = 0x8001;
     static constexpr std::uint32_t ScheduleIntervalMs = 10000;
-    static constexpr std::int32_t DisplayModeCode = 0xDC;
     // The mode a display gets when it has none of its own.
     static constexpr std::int32_t DefaultNightMode = 9;
 

@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -186,7 +187,7 @@ void SDKVistaDrv::RecordDdcSupport()
         std::int32_t maximum = 0;
         std::int32_t current = 0;
         // A monitor that does not answer leaves 0: no DDC/CI.
-        static_cast<void>(GetVCP(record.displayId, VcpVersionCode, minimum, maximum, current));
+        static_cast<void>(GetVCP(record.displayId, VcpCode::VcpVersion, minimum, maximum, current));
         Pause();
         if (storage == nullptr) {
             continue;

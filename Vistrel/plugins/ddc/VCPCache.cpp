@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/ddc/VCPCache.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Vistrel/core/features/VcpCodes.h"
 
 #include <atomic>
 
@@ -34,10 +35,10 @@ bool VCPCache::IsNewer(std::int64_t sequence, std::int64_t entry)
 
 void VCPCache::MapPseudoCode(std::int32_t& code, std::int32_t& value)
 {
-    if (code != PseudoPresetCode) {
+    if (code != VcpCode::UserColorPreset) {
         return;
     }
-    code = 0x14;
+    code = VcpCode::ColorPreset;
     if (value >= 1 && value <= 3) {
         value += 0x0A;
     }

@@ -24,9 +24,6 @@ public:
 
 class VCPCache {
 public:
-    // Written as 0x14 with 1..3 mapped to the user presets 0x0B..0x0D.
-    static constexpr std::int32_t PseudoPresetCode = 3969;
-
     virtual ~VCPCache() = default;
 
     // The counter's value after this caller's increment, sign-extended.

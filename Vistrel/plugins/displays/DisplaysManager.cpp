@@ -428,11 +428,11 @@ void DisplaysManager::ScheduleReEnumeration(std::uint32_t delayMs)
     }
     if (state != 2) {
         executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<DelayJob>(delayMs)), nullptr,
-                            ILumiraThread::PostInlineOrPriority);
+                            PostKind::InlineOrPriority);
     }
     std::shared_ptr<IWorkToken> token;
     executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<ReEnumDisplayJob>(this)), &token,
-                        ILumiraThread::PostInlineOrPriority);
+                        PostKind::InlineOrPriority);
     lastJob_ = std::move(token);
 }
 
@@ -670,7 +670,7 @@ bool DisplaysManager::RefreshAndReport()
 bool DisplaysManager::RunOnDisplayThread(const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
     IExecute* executor = GetExecutor();
-    return executor && worker_ && executor->ExecuteOn(worker_.get(), job, token, ILumiraThread::PostInlineOrPriority);
+    return executor && worker_ && executor->ExecuteOn(worker_.get(), job, token, PostKind::InlineOrPriority);
 }
 
 bool DisplaysManager::GetAllDisplays(std::vector<DisplayInfo>& records)

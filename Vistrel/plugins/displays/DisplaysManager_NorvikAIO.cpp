@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/DelayJob.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -29,7 +30,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::uint8_t DisplayModeCode = 0xDC;
 
 // The HDR state "display.hdr" last reported, for the whole process; only the
 // HDR poll thread touches it.
@@ -255,7 +255,7 @@ void DisplaysManager_NorvikAIO::Tick(Poll& poll, Work work)
         auto job = LinkedJob(work);
         // Any later poll supersedes one still queued.
         job->SetJobId(LumiraJobBase::LatestWinsId);
-        executor->ExecuteOn(thread, Delegate(job), nullptr, ILumiraThread::PostInlineOrPriority);
+        executor->ExecuteOn(thread, Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     if (IProduct* owner = GetOwner()) {
         const DataEventArgs polling{std::string(GlobalNames::PollingEvent)};
@@ -300,14 +300,14 @@ void DisplaysManager_NorvikAIO::PollColourProfile()
     }
     const DisplayProbe probe = Probe();
     const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
-    const std::int32_t panelClass = ColorModeDisplayKind(TestSystemInfo::IsSupportedPlatformDisplay(probe, product),
-                                                         TestSystemInfo::IsExcludedPlatformDisplay(probe, product),
-                                                         TestSystemInfo::HasMatchingDisplay(),
-                                                         TestSystemInfo::IsSecondAllInOneModel());
+    const MonitorType panelClass = ColorModeDisplayKind(TestSystemInfo::IsSupportedPlatformDisplay(probe, product),
+                                                        TestSystemInfo::IsExcludedPlatformDisplay(probe, product),
+                                                        TestSystemInfo::HasMatchingDisplay(),
+                                                        TestSystemInfo::IsSecondAllInOneModel());
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t mode = 0;
-    osd->GetValue(display, DisplayModeCode, minimum, maximum, mode);
+    osd->GetValue(display, VcpCode::DisplayMode, minimum, maximum, mode);
     for (const std::int32_t wanted : ColorModesToSync(panelClass, profile, mode)) {
         osd->ApplyViewMode(display, static_cast<std::uint16_t>(wanted));
     }

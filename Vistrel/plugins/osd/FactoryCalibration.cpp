@@ -92,10 +92,9 @@ bool FactoryCalibration::RunIccTool()
         return false;
     }
     CalibrationInstall install = CalibrationInstall::Srgb;
-    const std::int32_t type = TestSystemInfo::GetMonitorType(probe_, 0);
     if (TestSystemInfo::IsProductDisplay(probe_, 0)) {
         install = CalibrationInstall::ProductDisplay;
-    } else if (type == 7 || type == 10) {
+    } else if (IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe_, 0))) {
         install = TestSystemInfo::IsSecondAllInOneModel() ? CalibrationInstall::SecondAllInOne
                   : TestSystemInfo::IsAllInOneDisplay()   ? CalibrationInstall::AllInOne
                   : TestSystemInfo::HasMatchingDisplay()  ? CalibrationInstall::Pelto
@@ -136,10 +135,10 @@ std::string FactoryCalibration::DefaultProfile()
 std::int32_t FactoryCalibration::ModeFromDefaultProfile()
 {
     const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe_);
-    const std::int32_t panelClass = ColorModeDisplayKind(TestSystemInfo::IsSupportedPlatformDisplay(probe_, product),
-                                                         TestSystemInfo::IsExcludedPlatformDisplay(probe_, product),
-                                                         TestSystemInfo::HasMatchingDisplay(),
-                                                         TestSystemInfo::IsSecondAllInOneModel());
+    const MonitorType panelClass = ColorModeDisplayKind(TestSystemInfo::IsSupportedPlatformDisplay(probe_, product),
+                                                        TestSystemInfo::IsExcludedPlatformDisplay(probe_, product),
+                                                        TestSystemInfo::HasMatchingDisplay(),
+                                                        TestSystemInfo::IsSecondAllInOneModel());
     return FindColorModeForProfile(panelClass, DefaultProfile());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 
@@ -44,7 +45,7 @@ bool GameOSD::SendDirectKey(std::uint32_t key)
 {
     IDdc* ddc = Ddc();
     const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex();
-    if (ddc == nullptr || !ddc->GetSupportedValues(display, KeyCode, nullptr)) {
+    if (ddc == nullptr || !ddc->GetSupportedValues(display, VcpCode::OsdMenuKey, nullptr)) {
         return false;
     }
     const std::uint16_t value = ForwardedValue(key);
@@ -52,7 +53,7 @@ bool GameOSD::SendDirectKey(std::uint32_t key)
         return false;
     }
     // A write the DDC plug-in refused leaves the key to the on-screen-display plug-in.
-    return ddc->SetVCP(display, KeyCode, value);
+    return ddc->SetVCP(display, VcpCode::OsdMenuKey, value);
 }
 
 void GameOSD::ResetKeys()
@@ -62,8 +63,8 @@ void GameOSD::ResetKeys()
     }
     IDdc* ddc = Ddc();
     const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex();
-    if (ddc != nullptr && ddc->GetSupportedValues(display, KeyCode, nullptr)) {
-        static_cast<void>(ddc->SetVCP(display, KeyCode, 0)); // refused: the next reset clears it
+    if (ddc != nullptr && ddc->GetSupportedValues(display, VcpCode::OsdMenuKey, nullptr)) {
+        static_cast<void>(ddc->SetVCP(display, VcpCode::OsdMenuKey, 0)); // refused: the next reset clears it
     }
 }
 

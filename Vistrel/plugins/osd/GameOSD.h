@@ -13,7 +13,6 @@ class GameOSD {
 public:
     static constexpr std::int32_t Off = 0;
     static constexpr std::int32_t GameMode = 2;
-    static constexpr std::uint8_t KeyCode = 0xE1;
 
     explicit GameOSD(IProduct* product) : product_(product) {}
     virtual ~GameOSD() = default;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr WPARAM SC_RESTORE = 0xF120;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
-constexpr std::int32_t KeyboardTypeMonitor = 4;
 constexpr std::int32_t RestartBoth = 2;
 constexpr DWORD ClassNameLimit = 300;
 constexpr DWORD TaskbarClassLimit = 199;
@@ -171,7 +170,7 @@ void MultiScreen_NorvikAIO::RestartInputDevices()
         return;
     }
     const bool keyboardMonitor =
-        TestSystemInfo::GetMonitorType(DisplayProbe::FromProduct(product_), 0) == KeyboardTypeMonitor;
+        TestSystemInfo::GetMonitorType(DisplayProbe::FromProduct(product_), 0) == MonitorType::ManufacturerE3Mute;
     service_->RestartInputDevices(keyboardMonitor ? RestartBoth : 0, RestartBoth);
 }
 

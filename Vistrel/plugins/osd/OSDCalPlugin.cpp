@@ -10,6 +10,7 @@
 #include "Vistrel/core/features/ILumiraService.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/MemberFuncJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T1.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
@@ -112,7 +113,7 @@ bool OSDCalPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<
 {
     IExecute* executor = GetExecutor();
     return executor != nullptr && worker_ != nullptr &&
-           executor->ExecuteOn(worker_.get(), Delegate(job), token, ILumiraThread::PostInlineOrPriority);
+           executor->ExecuteOn(worker_.get(), Delegate(job), token, PostKind::InlineOrPriority);
 }
 
 void OSDCalPlugin::RecordModeChange() { lastModeChange_.store(Platform::GetClock().TickCount32()); }
@@ -256,7 +257,7 @@ void OSDCalPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
         break;
     case PluginIds::WmiBrightness:
         if (args->name == "wmibrightness") {
-            postChange(PluginIds::WmiBrightness, OSDDataEventArgs("vcp16", ProductDisplay(), BrightnessCode, 0, 0, 0));
+            postChange(PluginIds::WmiBrightness, OSDDataEventArgs(ProductDisplay(), VcpCode::Brightness, 0, 0, 0));
         }
         break;
     default:
@@ -266,12 +267,12 @@ void OSDCalPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
 
 void OSDCalPlugin::ForwardControlEvent(PluginID source, OSDDataEventArgs args)
 {
-    if (args.code == BrightnessCode && source == PluginIds::WmiBrightness) {
+    if (args.code == VcpCode::Brightness && source == PluginIds::WmiBrightness) {
         std::int32_t minimum = 0, maximum = 0;
         args.current = brightness_.GetBrightness(args.display, minimum, maximum);
-    } else if (args.code == ViewModeCode) {
+    } else if (args.code == VcpCode::DisplayMode) {
         args.current = CurrentMode(args.display);
-    } else if (args.code != BrightnessCode || source != PluginIds::Ddc) {
+    } else if (args.code != VcpCode::Brightness || source != PluginIds::Ddc) {
         return;
     }
     RaiseControlEvent(args);

@@ -45,17 +45,6 @@ public:
     static constexpr PluginID Id = PluginIds::Osd;
     static constexpr std::int32_t DefaultBrightnessPercent = 90;
 
-    static constexpr std::int32_t FactoryResetCode = 4;
-    static constexpr std::int32_t BrightnessCode = 16;
-    static constexpr std::int32_t ContrastCode = 18;
-    static constexpr std::int32_t ColorPresetCode = 20;
-    static constexpr std::int32_t RedGainCode = 22;
-    static constexpr std::int32_t GreenGainCode = 24;
-    static constexpr std::int32_t BlueGainCode = 26;
-    static constexpr std::int32_t VolumeCode = 98;
-    static constexpr std::int32_t MuteCode = 141;
-    static constexpr std::int32_t ViewModeCode = 220;
-    static constexpr std::int32_t VcpVersionCode = 223;
     static constexpr std::int32_t UserPreset = 11;
 
     static constexpr const char* PeltoContrastValue = "Pelto_Contrast";
@@ -81,7 +70,7 @@ public:
 
     // IOsd
     bool RestoreFactoryDefaults(std::uint32_t display) override;
-    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind) override;
+    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind) override;
     bool RefreshValue(std::uint32_t display, std::uint8_t code) override;
     bool GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values) override;
     bool GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,

@@ -12,6 +12,7 @@
 #include "Vistrel/core/features/IGdi.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/product/IProduct.h"
@@ -33,8 +34,6 @@ namespace Lumira {
 namespace {
 
 // Panel classes reported with a factory reset.
-constexpr std::uint32_t SecondAllInOneClass = 12;
-constexpr std::uint32_t AllInOneClass = 11;
 // The factory reset's panel report carries no extra value.
 constexpr std::uint32_t NoExtra = 0;
 
@@ -45,8 +44,8 @@ std::int32_t Percent(std::int32_t value) { return std::clamp<std::int32_t>(value
 
 bool IsGain(std::int32_t code)
 {
-    return code == OSDCalPlugin::RedGainCode || code == OSDCalPlugin::GreenGainCode ||
-           code == OSDCalPlugin::BlueGainCode;
+    return code == VcpCode::RedGain || code == VcpCode::GreenGain ||
+           code == VcpCode::BlueGain;
 }
 
 } // namespace
@@ -101,12 +100,12 @@ bool OSDCalPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint1
     }
     const std::uint32_t resolved = Resolve(display);
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         current = brightness_.GetBrightness(resolved, minimum, maximum);
         // Filled, yet false: callers read it as the brightness control's own.
         return Answer(false, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
     }
-    if (code == ViewModeCode) {
+    if (code == VcpCode::DisplayMode) {
         current = CurrentMode(resolved);
         if (current == -1) {
             return false;
@@ -115,7 +114,7 @@ bool OSDCalPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint1
         return true;
     }
     const bool pelto = TestSystemInfo::HasMatchingDisplay();
-    if (code == ContrastCode && (pelto || TestSystemInfo::ReadFeatureByte()) && IsProductPanel(resolved)) {
+    if (code == VcpCode::Contrast && (pelto || TestSystemInfo::ReadFeatureByte()) && IsProductPanel(resolved)) {
         const char* name = pelto ? PeltoContrastValue : PanelLookupTables::ContrastValue;
         const DWORD stored = storage_ != nullptr ? storage_->GetDword(IStorage::UserHive, name, DefaultContrast, {})
                                                  : DefaultContrast;
@@ -124,7 +123,7 @@ bool OSDCalPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint1
     }
     if (IsGain(code)) {
         // Read where the write goes: the monitor with its colour presets, else the gamma emulation.
-        if (!Lists(resolved, ColorPresetCode)) {
+        if (!Lists(resolved, VcpCode::ColorPreset)) {
             if (!Emulates(resolved, code) || !peers_.gdi->GetVcp(resolved, code, minimum, maximum, current)) {
                 return false;
             }
@@ -145,7 +144,7 @@ bool OSDCalPlugin::QueryValue(std::uint32_t display, std::uint8_t code, std::uin
     if (!IsReadyNow()) {
         return false;
     }
-    if (code != ViewModeCode) {
+    if (code != VcpCode::DisplayMode) {
         return GetValue(display, code, minimum, maximum, current);
     }
     std::shared_ptr<IWorkToken> token;
@@ -172,7 +171,7 @@ bool OSDCalPlugin::GetValueForService(std::uint32_t display, std::uint8_t code, 
     if (!IsReadyNow()) {
         return false;
     }
-    if (code == ViewModeCode && TestSystemInfo::IsSupportedPlatform() &&
+    if (code == VcpCode::DisplayMode && TestSystemInfo::IsSupportedPlatform() &&
         !TestSystemInfo::IsProductDisplay(Probe(), display)) {
         const std::int32_t mode = FactoryCalibration(storage_, Probe(), &viewMode_, {}).ModeFromDefaultProfile();
         if (mode == -1) {
@@ -192,7 +191,7 @@ bool OSDCalPlugin::GetSupportedValues(std::uint32_t display, std::uint8_t code, 
     return peers_.SupportedValues(brightness_, viewMode_, Resolve(display), code, {}, values);
 }
 
-bool OSDCalPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
+bool OSDCalPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind)
 {
     if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;
@@ -243,9 +242,9 @@ bool OSDCalPlugin::WriteGeneric(std::uint32_t display, std::int32_t code, std::i
         return Emulates(display, code) && peers_.gdi->SetVcp(display, code, value);
     }
     const bool written = peers_.ddc->SetVCP(display, code, value);
-    if (code == ColorPresetCode && value == UserPreset) {
+    if (code == VcpCode::ColorPreset && value == UserPreset) {
         // The user preset brings its own gains: read them fresh from the monitor.
-        for (std::int32_t gain : {RedGainCode, GreenGainCode, BlueGainCode}) {
+        for (std::int32_t gain : {VcpCode::RedGain, VcpCode::GreenGain, VcpCode::BlueGain}) {
             std::int32_t minimum = 0, maximum = 0, current = 0;
             static_cast<void>(peers_.ddc->GetVCP(display, gain, minimum, maximum, current)); // refreshes the cache
         }
@@ -282,32 +281,32 @@ bool OSDCalPlugin::WriteContrast(std::uint32_t display, std::int32_t value, bool
 
 bool OSDCalPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std::int32_t value)
 {
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         brightness_.SetBrightness(display, value);
         return false;
     }
-    if (code == ViewModeCode) {
+    if (code == VcpCode::DisplayMode) {
         RecordModeChange();
         const bool set = viewMode_.SetMode(display, value);
         ApplyModeSettings(display, value);
         return set;
     }
     if (IsGain(code)) {
-        if (Lists(display, ColorPresetCode)) {
+        if (Lists(display, VcpCode::ColorPreset)) {
             return Lists(display, code) && peers_.ddc->SetVCP(display, code, value);
         }
         return Emulates(display, code) && peers_.gdi->SetVcp(display, code, value);
     }
-    if (code == FactoryResetCode && value == 1) {
+    if (code == VcpCode::RestoreFactoryDefaults && value == 1) {
         return RestoreFactoryDefaults(0);
     }
-    if (code == ContrastCode && IsProductPanel(display)) {
+    if (code == VcpCode::Contrast && IsProductPanel(display)) {
         bool handled = false;
         const bool answer = WriteContrast(display, value, handled);
         if (handled) {
             return answer;
         }
-    } else if (code == ColorPresetCode && IsProductPanel(display)) {
+    } else if (code == VcpCode::ColorPreset && IsProductPanel(display)) {
         modes_.StoreColorPreset(CurrentMode(display), value);
         WriteModeFile();
     }
@@ -317,15 +316,17 @@ bool OSDCalPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std
 void OSDCalPlugin::ApplyModeSettings(std::uint32_t display, std::int32_t mode)
 {
     const ModePair pair = modes_.Get(mode);
-    if (Lists(display, VcpVersionCode)) {
-        static_cast<void>(peers_.ddc->SetVCP(display, ContrastCode, pair.contrast)); // posted; the DDC plug-in reports
-        static_cast<void>(peers_.ddc->SetVCP(display, ColorPresetCode, pair.colorPreset));
+    if (Lists(display, VcpCode::VcpVersion)) {
+        // Posted; the DDC plug-in reports.
+        static_cast<void>(peers_.ddc->SetVCP(display, VcpCode::Contrast, pair.contrast));
+        static_cast<void>(peers_.ddc->SetVCP(display, VcpCode::ColorPreset, pair.colorPreset));
         return;
     }
     Platform::GetClock().SleepFor(Platform::Milliseconds(EmulatedModeSettleMs));
     if (peers_.gdi != nullptr) {
-        static_cast<void>(peers_.gdi->SetVcp(display, ContrastCode, pair.contrast)); // unchanged values queue nothing
-        static_cast<void>(peers_.gdi->SetVcp(display, ColorPresetCode, pair.colorPreset));
+        // Unchanged values queue nothing.
+        static_cast<void>(peers_.gdi->SetVcp(display, VcpCode::Contrast, pair.contrast));
+        static_cast<void>(peers_.gdi->SetVcp(display, VcpCode::ColorPreset, pair.colorPreset));
     }
 }
 
@@ -342,22 +343,23 @@ bool OSDCalPlugin::RestoreFactoryDefaults(std::uint32_t display)
     const DisplayProbe probe = Probe();
     DisplayInfo record;
     if (peers_.displays != nullptr && peers_.displays->GetDisplayInfo(0, record) && peers_.zentuService != nullptr) {
-        const auto type = static_cast<std::uint32_t>(TestSystemInfo::GetMonitorType(probe, ProductDisplay()));
+        const MonitorType type = TestSystemInfo::GetMonitorType(probe, ProductDisplay());
         bool reported = false;
         if (TestSystemInfo::IsProductDisplay(probe, 0)) {
-            reported = peers_.zentuService->ReportProductPanel(record.productId, type);
+            reported = peers_.zentuService->ReportProductPanel(record.productId, static_cast<std::uint32_t>(type));
         } else {
-            const std::uint32_t panelClass = TestSystemInfo::IsSecondAllInOneModel() ? SecondAllInOneClass
-                                             : TestSystemInfo::IsAllInOneDisplay()   ? AllInOneClass
-                                                                                     : type;
-            reported = peers_.zentuService->ReportPanelEx(record.productId, panelClass, NoExtra);
+            const MonitorType panelClass = TestSystemInfo::IsSecondAllInOneModel() ? MonitorType::SecondAllInOneModel
+                                           : TestSystemInfo::IsAllInOneDisplay()   ? MonitorType::AllInOneDisplay
+                                                                                   : type;
+            reported =
+                peers_.zentuService->ReportPanelEx(record.productId, static_cast<std::uint32_t>(panelClass), NoExtra);
         }
         if (!reported) {
             DebugPrintW("[OSDCalPlugin::RestoreFactoryDefaults] the display service did not take the panel.\n");
         }
     }
     const std::uint32_t resolved = Resolve(display);
-    if (!Lists(resolved, VcpVersionCode) && peers_.gdi != nullptr) {
+    if (!Lists(resolved, VcpCode::VcpVersion) && peers_.gdi != nullptr) {
         peers_.gdi->Reset(display); // the gamma plug-in takes 0 as its own default display
     }
     if (peers_.wmi != nullptr && peers_.wmi->IsSupported()) {
@@ -381,10 +383,10 @@ void OSDCalPlugin::ApplyViewMode(std::uint32_t display, std::uint16_t mode)
     if (std::llabs(now - static_cast<std::int64_t>(lastModeChange_.load())) <= OwnModeChangeMs) {
         return; // the echo of the plug-in's own change
     }
-    static_cast<void>(SetValueAsync(display, ViewModeCode, mode)); // the event below says what holds
+    static_cast<void>(SetValueAsync(display, VcpCode::DisplayMode, mode)); // the event below says what holds
     std::uint16_t minimum = 0, maximum = 0, current = 0;
-    static_cast<void>(GetValue(display, ViewModeCode, minimum, maximum, current));
-    const VcpEventArgs changed("vcp220", display, ViewModeCode, current, 0, 0);
+    static_cast<void>(GetValue(display, VcpCode::DisplayMode, minimum, maximum, current));
+    const VcpEventArgs changed(display, VcpCode::DisplayMode, current, 0, 0);
     if (IProduct* owner = GetOwner()) {
         owner->RaiseData(Id, &changed);
     }

@@ -21,6 +21,12 @@ public:
           current(current)
     {
     }
+    // Named after the code.
+    OSDDataEventArgs(std::uint32_t display, std::int32_t code, std::int32_t minimum, std::int32_t maximum,
+                     std::int32_t current)
+        : OSDDataEventArgs(VcpEventName(code), display, code, minimum, maximum, current)
+    {
+    }
 
     static OSDDataEventArgs From(const VcpEventArgs& vcp)
     {

@@ -10,6 +10,7 @@
 #include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
@@ -83,7 +84,7 @@ std::int32_t OSDPlugin::SetReady()
                      PluginIds::DisplayService, PluginIds::GdiGamma});
     OsdPeers::Listen(listener_, owner, this, this);
     if (CheckDependenciesReady()) {
-        PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
+        PostCall(&OSDPlugin::StartUp, PostKind::InlineOrPriority);
     }
     return previous;
 }
@@ -96,12 +97,12 @@ void OSDPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
             // The DDC plug-in came back: the monitor's input is read again.
             auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
                 this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
-            Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+            Post(job, nullptr, PostKind::InlineOrPriority);
         }
         return;
     }
     if (CheckDependenciesReady()) {
-        PostCall(&OSDPlugin::StartUp, ILumiraThread::PostInlineOrPriority);
+        PostCall(&OSDPlugin::StartUp, PostKind::InlineOrPriority);
     }
 }
 
@@ -111,7 +112,8 @@ void OSDPlugin::StartUp()
     const std::uint32_t product = ProductDisplay();
     std::int32_t minimum = 0, maximum = 0, input = 0;
     if (peers_.ddc != nullptr) {
-        static_cast<void>(peers_.ddc->GetVCP(product, InputSourceCode, minimum, maximum, input)); // unread: 0, not an input
+        // Unread: 0, not an input.
+        static_cast<void>(peers_.ddc->GetVCP(product, VcpCode::InputSource, minimum, maximum, input));
     }
     if (input != GetComputerInput(0) && !IsExternalInput(input)) {
         input = GetComputerInput(product);
@@ -140,7 +142,7 @@ void OSDPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args
     if (eventId == SystemEventId::PrivateMessage && message != nullptr) {
         auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
             this, &OSDPlugin::HandleWindowMessage, *message);
-        Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+        Post(job, nullptr, PostKind::InlineOrPriority);
     } else if (eventId == SystemEventId::PowerBroadcast && message != nullptr &&
                message->wParam == PBT_POWERSETTINGCHANGE) {
         OnPowerSettingChange(*message);
@@ -212,7 +214,7 @@ bool OSDPlugin::GainsStayOnMonitor()
            TestSystemInfo::IsTazmirPlatform() || IsListedAdapterPresent();
 }
 
-bool OSDPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
+bool OSDPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, PostKind kind)
 {
     IExecute* executor = GetExecutor();
     return executor != nullptr && worker_ != nullptr && executor->ExecuteOn(worker_.get(), Delegate(job), token, kind);
@@ -222,10 +224,10 @@ bool OSDPlugin::PostWrite(std::uint32_t display, std::int32_t code, std::int32_t
                           std::shared_ptr<IWorkToken>* token)
 {
     auto job = std::make_shared<OSDSetVcpJob<OSDPlugin>>(&OSDPlugin::SetControlValue, this, display, code, value);
-    return Post(job, token, ILumiraThread::PostInlineOrPriority);
+    return Post(job, token, PostKind::InlineOrPriority);
 }
 
-void OSDPlugin::PostCall(void (OSDPlugin::*call)(), std::int32_t kind)
+void OSDPlugin::PostCall(void (OSDPlugin::*call)(), PostKind kind)
 {
     Post(std::make_shared<MemberFuncJob<OSDPlugin>>(this, call), nullptr, kind);
 }
@@ -264,7 +266,7 @@ std::int32_t OSDPlugin::GetComputerInput(std::uint32_t display)
 {
     const std::uint32_t resolved = Resolve(display);
     for (std::int32_t input : {Dvi1, DisplayPort2, DisplayPort1}) {
-        if (peers_.ddc != nullptr && peers_.ddc->IsValueSupported(resolved, InputSourceCode, input)) {
+        if (peers_.ddc != nullptr && peers_.ddc->IsValueSupported(resolved, VcpCode::InputSource, input)) {
             return input;
         }
     }
@@ -285,20 +287,21 @@ bool OSDPlugin::RestoreFactoryDefaults(std::uint32_t display)
         return false;
     }
     const std::uint32_t resolved = Resolve(display);
-    if (!Lists(resolved, ViewModeCode)) {
+    if (!Lists(resolved, VcpCode::DisplayMode)) {
         viewMode_.SetMode(resolved, 0);
     }
-    static_cast<void>(peers_.ddc->SetVCP(resolved, FactoryResetCode, 1)); // a reset not taken leaves the monitor as it was
+    // A reset not taken leaves the monitor as it was.
+    static_cast<void>(peers_.ddc->SetVCP(resolved, VcpCode::RestoreFactoryDefaults, 1));
     if (IsListedAdapterPresent()) {
         Pause(ListedResetSettleMs);
-        PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
+        PostCall(&OSDPlugin::SyncProductBrightness, PostKind::Priority);
     } else {
-        sync_.syncFromScaler(resolved, BrightnessCode);
+        sync_.syncFromScaler(resolved, VcpCode::Brightness);
     }
     return true;
 }
 
-bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind)
+bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind)
 {
     if (!IsReadyNow() || peers_.ddc == nullptr) {
         return false;
@@ -306,7 +309,7 @@ bool OSDPlugin::RefreshValues(std::uint32_t display, const std::vector<std::uint
     const std::uint32_t resolved = Resolve(display);
     std::vector<std::int32_t> listed;
     for (std::uint8_t code : codes) {
-        if (code != VolumeCode && code != MuteCode && Lists(resolved, code)) {
+        if (code != VcpCode::Volume && code != VcpCode::Mute && Lists(resolved, code)) {
             listed.push_back(code);
         }
     }
@@ -342,25 +345,25 @@ bool OSDPlugin::GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t
     const std::uint32_t resolved = Resolve(display);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     switch (code) {
-    case BrightnessCode:
+    case VcpCode::Brightness:
         current = brightness_.GetBrightness(resolved, minimum, maximum);
         // The value is filled, yet the answer is false: callers read it as the brightness control's own.
         return Answer(false, minimum, maximum, current, outMinimum, outMaximum, outCurrent);
-    case ViewModeCode:
+    case VcpCode::DisplayMode:
         current = viewMode_.GetCurrentMode(resolved);
         if (current == -1) {
             return false;
         }
         outCurrent = ToField(current);
         return true;
-    case VolumeCode:
+    case VcpCode::Volume:
         return Answer(true, 0, 100, Volume(), outMinimum, outMaximum, outCurrent);
-    case MuteCode:
+    case VcpCode::Mute:
         return Answer(true, 0, 1, MuteValue(), outMinimum, outMaximum, outCurrent);
-    case RedGainCode:
-    case GreenGainCode:
-    case BlueGainCode:
-        if (!GainsStayOnMonitor() && !Lists(resolved, ColorPresetCode)) {
+    case VcpCode::RedGain:
+    case VcpCode::GreenGain:
+    case VcpCode::BlueGain:
+        if (!GainsStayOnMonitor() && !Lists(resolved, VcpCode::ColorPreset)) {
             if (!ReadEmulated(resolved, code, minimum, maximum, current)) {
                 return false;
             }
@@ -433,7 +436,7 @@ bool OSDPlugin::SwitchToComputerInput(std::uint32_t display)
         return false;
     }
     // The stored input follows when the monitor reports it.
-    return PostWrite(Resolve(display), InputSourceCode, GetComputerInput(display), nullptr);
+    return PostWrite(Resolve(display), VcpCode::InputSource, GetComputerInput(display), nullptr);
 }
 
 bool OSDPlugin::SwitchToExternalInput(std::uint32_t display)
@@ -446,41 +449,41 @@ bool OSDPlugin::SwitchToExternalInput(std::uint32_t display)
     if (TestSystemInfo::IsMarloMonitorAt(resolved)) {
         nextExternalInput_ = input == Hdmi1 ? Hdmi2 : input == Hdmi2 ? ListedExternalInput : Hdmi1;
     }
-    return PostWrite(resolved, InputSourceCode, input, nullptr);
+    return PostWrite(resolved, VcpCode::InputSource, input, nullptr);
 }
 
 bool OSDPlugin::PostJob(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token)
 {
-    return IsReadyNow() && job != nullptr && Post(job, token, ILumiraThread::PostInlineOrPriority);
+    return IsReadyNow() && job != nullptr && Post(job, token, PostKind::InlineOrPriority);
 }
 
 bool OSDPlugin::SetControlValue(std::uint32_t display, std::int32_t code, std::int32_t value)
 {
     switch (code) {
-    case BrightnessCode:
+    case VcpCode::Brightness:
         brightness_.SetBrightness(display, value);
         return false;
-    case ViewModeCode:
+    case VcpCode::DisplayMode:
         return viewMode_.SetMode(display, value);
-    case VolumeCode:
+    case VcpCode::Volume:
         if (volume_ != nullptr) {
             volume_->SetMasterVolume(value);
             volume_->SetMute(value <= 0);
         }
         return true;
-    case MuteCode:
+    case VcpCode::Mute:
         if (volume_ != nullptr && (value == Muted || value == Unmuted)) {
             volume_->SetMute(value == Muted);
         }
         return true;
-    case RedGainCode:
-    case GreenGainCode:
-    case BlueGainCode:
-        if (GainsStayOnMonitor() || Lists(display, ColorPresetCode)) {
+    case VcpCode::RedGain:
+    case VcpCode::GreenGain:
+    case VcpCode::BlueGain:
+        if (GainsStayOnMonitor() || Lists(display, VcpCode::ColorPreset)) {
             return Lists(display, code) && peers_.ddc->SetVCP(display, code, value);
         }
         return WriteEmulated(display, code, value);
-    case FactoryResetCode:
+    case VcpCode::RestoreFactoryDefaults:
         if (value == 1) {
             return RestoreFactoryDefaults(0); // the product display's, whichever display was named
         }
@@ -548,7 +551,7 @@ void OSDPlugin::OnScalerPollTimer()
     auto poll = std::make_shared<MemberFuncJob<OSDPlugin>>(this, &OSDPlugin::PollScaler);
     // A backlog of polls behind a slow one collapses into the last.
     poll->SetJobId(LumiraJobBase::LatestWinsId);
-    executor->ExecuteOn(scalerWorker_.get(), Delegate(poll), nullptr, ILumiraThread::PostInlineOrPriority);
+    executor->ExecuteOn(scalerWorker_.get(), Delegate(poll), nullptr, PostKind::InlineOrPriority);
     if (IProduct* owner = GetOwner()) {
         const DataEventArgs polled("polling_evt");
         owner->RaiseData(Id, &polled);
@@ -558,26 +561,26 @@ void OSDPlugin::OnScalerPollTimer()
 void OSDPlugin::PollScaler()
 {
     const std::uint32_t display = ProductDisplay();
-    if (!Lists(display, VcpVersionCode)) {
+    if (!Lists(display, VcpCode::VcpVersion)) {
         return;
     }
     std::int32_t minimum = 0, maximum = 0, current = 0;
     const auto read = [&](std::int32_t code) { return peers_.ddc->GetVCP(display, code, minimum, maximum, current); };
-    static_cast<void>(read(ViewModeCode)); // the reads refresh the DDC plug-in's cache and events
-    static_cast<void>(read(ContrastCode));
+    static_cast<void>(read(VcpCode::DisplayMode)); // the reads refresh the DDC plug-in's cache and events
+    static_cast<void>(read(VcpCode::Contrast));
     if (IsInternalPanelDisplay(GetOwner(), display, &IsListedAdapterPresent)) {
         std::int32_t cached = 0;
-        if (!peers_.ddc->GetCachedVCP(display, BrightnessCode, minimum, maximum, cached)) {
+        if (!peers_.ddc->GetCachedVCP(display, VcpCode::Brightness, minimum, maximum, cached)) {
             cached = 0;
         }
-        if (read(BrightnessCode) && current != cached) {
-            DebugPrintW("[OSD_Sync::syncFromScaler] vcp = %xh, value = %d.\n", BrightnessCode, current);
+        if (read(VcpCode::Brightness) && current != cached) {
+            DebugPrintW("[OSD_Sync::syncFromScaler] vcp = %xh, value = %d.\n", VcpCode::Brightness, current);
             if (peers_.wmi != nullptr && peers_.wmi->IsSupported()) {
                 brightness_.SetBrightness(display, current);
             }
         }
     }
-    if (!read(ColorPresetCode)) {
+    if (!read(VcpCode::ColorPreset)) {
         return;
     }
     const std::int32_t preset = current;
@@ -585,20 +588,20 @@ void OSDPlugin::PollScaler()
     if (preset != UserPreset) {
         return;
     }
-    for (std::int32_t gain : {RedGainCode, GreenGainCode, BlueGainCode}) {
+    for (std::int32_t gain : {VcpCode::RedGain, VcpCode::GreenGain, VcpCode::BlueGain}) {
         static_cast<void>(read(gain));
         Pause(ScalerReadPauseMs);
     }
 }
 
-void OSDPlugin::SyncProductBrightness() { sync_.syncFromScaler(ProductDisplay(), BrightnessCode); }
+void OSDPlugin::SyncProductBrightness() { sync_.syncFromScaler(ProductDisplay(), VcpCode::Brightness); }
 
 void OSDPlugin::SyncBrightnessLater(std::uint32_t delayMs)
 {
     if (delayMs != 0) {
         Pause(delayMs);
     }
-    PostCall(&OSDPlugin::SyncProductBrightness, ILumiraThread::PostPriority);
+    PostCall(&OSDPlugin::SyncProductBrightness, PostKind::Priority);
 }
 
 } // namespace Lumira

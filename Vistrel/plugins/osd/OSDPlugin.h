@@ -59,20 +59,6 @@ public:
     static constexpr PluginID Id = PluginIds::Osd;
     static constexpr std::int32_t DefaultBrightnessPercent = 90;
 
-    // Control codes by the back end they reach.
-    static constexpr std::int32_t FactoryResetCode = 4;
-    static constexpr std::int32_t BrightnessCode = 16;
-    static constexpr std::int32_t ContrastCode = 18;
-    static constexpr std::int32_t ColorPresetCode = 20;
-    static constexpr std::int32_t RedGainCode = 22;
-    static constexpr std::int32_t GreenGainCode = 24;
-    static constexpr std::int32_t BlueGainCode = 26;
-    static constexpr std::int32_t InputSourceCode = 96;
-    static constexpr std::int32_t VolumeCode = 98;
-    static constexpr std::int32_t MuteCode = 141;
-    static constexpr std::int32_t ViewModeCode = 220;
-    static constexpr std::int32_t VcpVersionCode = 223;
-    static constexpr std::int32_t MarloBrightnessCode = 229;
     // MCCS mute values.
     static constexpr std::int32_t Muted = 1;
     static constexpr std::int32_t Unmuted = 2;
@@ -130,7 +116,7 @@ public:
 
     // IOsd
     bool RestoreFactoryDefaults(std::uint32_t display) override;
-    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, std::int32_t postKind) override;
+    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& codes, PostKind postKind) override;
     bool RefreshValue(std::uint32_t display, std::uint8_t code) override;
     bool GetSupportedValues(std::uint32_t display, std::uint8_t code, std::vector<std::uint16_t>& values) override;
     bool GetValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
@@ -220,10 +206,10 @@ private:
     bool Lists(std::uint32_t display, std::int32_t code) const;
     // One of the platforms whose gains go to the monitor only.
     static bool GainsStayOnMonitor();
-    bool Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind);
+    bool Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWorkToken>* token, PostKind kind);
     bool PostWrite(std::uint32_t display, std::int32_t code, std::int32_t value, std::shared_ptr<IWorkToken>* token);
     void PostChange(PluginID source, OSDDataEventArgs args);
-    void PostCall(void (OSDPlugin::*call)(), std::int32_t kind);
+    void PostCall(void (OSDPlugin::*call)(), PostKind kind);
     // The cached DDC read, or the gamma emulation's for a code the monitor does not list.
     bool ReadCode(std::uint32_t display, std::int32_t code, std::int32_t& minimum, std::int32_t& maximum,
                   std::int32_t& current);

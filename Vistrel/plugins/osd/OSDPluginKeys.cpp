@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay_NorvikAIO.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IApp.h"
 #include "Vistrel/core/product/IProduct.h"
@@ -22,8 +23,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t LaptopPanel = 8;
-constexpr std::int32_t AllInOnePanel = 9;
 constexpr std::int32_t TenSteps = 10;
 constexpr std::int32_t ShowMainPage = 1;
 
@@ -83,15 +82,15 @@ bool OSDPlugin::HandleOsdKey(std::uint32_t key, std::uint32_t repeat)
     const std::uint32_t display = ProductDisplay();
     switch (key) {
     case KeyRereadPreset:
-        sync_.syncFromScaler(display, ColorPresetCode);
+        sync_.syncFromScaler(display, VcpCode::ColorPreset);
         return true;
     case KeyRereadContrast:
-        sync_.syncFromScaler(display, ContrastCode);
+        sync_.syncFromScaler(display, VcpCode::Contrast);
         return true;
     case KeyRereadModes:
-        sync_.syncFromScaler(display, ViewModeCode);
-        sync_.syncFromScaler(display, ContrastCode);
-        sync_.syncFromScaler(display, ColorPresetCode);
+        sync_.syncFromScaler(display, VcpCode::DisplayMode);
+        sync_.syncFromScaler(display, VcpCode::Contrast);
+        sync_.syncFromScaler(display, VcpCode::ColorPreset);
         return true;
     case KeyCycleDisplayMode:
         CycleDisplayMode(display);
@@ -109,12 +108,14 @@ bool OSDPlugin::HandleBrightnessKey(std::uint32_t key)
     const std::uint32_t display = ProductDisplay();
     std::int32_t step = 1;
     bool allowed = true;
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), display);
-    if ((type == LaptopPanel || type == AllInOnePanel) && (peers_.wmi == nullptr || !peers_.wmi->IsSupported())) {
+    const MonitorType type = TestSystemInfo::GetMonitorType(Probe(), display);
+    if ((type == MonitorType::CalibratedLaptopPanel || type == MonitorType::AllInOnePanel) &&
+        (peers_.wmi == nullptr || !peers_.wmi->IsSupported())) {
         if (key == KeyBrightnessDown || key == KeyBrightnessUp || key == KeyBrightnessDownTen ||
             key == KeyBrightnessUpTen) {
             std::int32_t minimum = 0, maximum = 0, mode = 0;
-            if (peers_.ddc != nullptr && peers_.ddc->GetCachedVCP(display, ViewModeCode, minimum, maximum, mode) &&
+            if (peers_.ddc != nullptr &&
+                peers_.ddc->GetCachedVCP(display, VcpCode::DisplayMode, minimum, maximum, mode) &&
                 FixesBrightness(mode)) {
                 PostToMainWindow(ModeBrightnessNotice);
                 return false;
@@ -144,18 +145,19 @@ bool OSDPlugin::HandleBrightnessKey(std::uint32_t key)
 void OSDPlugin::CycleDisplayMode(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
-    if (peers_.ddc != nullptr && peers_.ddc->GetCachedVCP(display, ViewModeCode, minimum, maximum, current) &&
-        peers_.ddc->IsValueSupported(display, ViewModeCode, 7)) {
+    if (peers_.ddc != nullptr && peers_.ddc->GetCachedVCP(display, VcpCode::DisplayMode, minimum, maximum, current) &&
+        peers_.ddc->IsValueSupported(display, VcpCode::DisplayMode, 7)) {
         std::vector<std::int32_t> modes;
-        if (peers_.ddc->IsValueSupported(display, ViewModeCode, 10)) {
+        if (peers_.ddc->IsValueSupported(display, VcpCode::DisplayMode, 10)) {
             modes.push_back(10);
-        } else if (peers_.ddc->IsValueSupported(display, ViewModeCode, 0)) {
+        } else if (peers_.ddc->IsValueSupported(display, VcpCode::DisplayMode, 0)) {
             modes.push_back(0);
         }
         modes.insert(modes.end(), {7, 8, 9});
         auto at = std::find(modes.begin(), modes.end(), current);
         const std::int32_t next = at == modes.end() || at + 1 == modes.end() ? modes.front() : *(at + 1);
-        static_cast<void>(peers_.ddc->SetVCP(display, ViewModeCode, next)); // asynchronous; the monitor answers with "vcp220"
+        // Asynchronous; the monitor answers with "vcp220".
+        static_cast<void>(peers_.ddc->SetVCP(display, VcpCode::DisplayMode, next));
     }
     ShowApplication(GetOwner());
 }

@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/ILumiraService.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
 #include "Vistrel/core/product/IProduct.h"
@@ -24,7 +25,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t MonitorTypeWithVolume = 5;
 constexpr std::array<std::int32_t, 3> ToggleTable = {OSDPlugin::Dvi1, OSDPlugin::Hdmi1, OSDPlugin::ToggleInput21};
 
 bool IsTogglePlatform()
@@ -94,7 +94,8 @@ void OSDPlugin::ToggleInput(std::uint32_t display)
         }
     }
     if (peers_.ddc != nullptr) {
-        static_cast<void>(peers_.ddc->SetVCPAndWait(resolved, InputSourceCode, next)); // the monitor's report corrects it
+        // The monitor's report corrects it.
+        static_cast<void>(peers_.ddc->SetVCPAndWait(resolved, VcpCode::InputSource, next));
     }
     currentInput_ = next;
 }
@@ -118,7 +119,7 @@ void OSDPlugin::OnInputPollTimer()
 {
     auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
         this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
-    Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+    Post(job, nullptr, PostKind::InlineOrPriority);
     RaiseOsdEvent(GetOwner(), "polling_evt");
 }
 
@@ -135,7 +136,7 @@ void OSDPlugin::RereadInputSource()
         }
         std::int32_t minimum = 0, maximum = 0, current = 0;
         // A changed value raises the DDC plug-in's "vcp96", which the relay follows.
-        static_cast<void>(peers_.ddc->ReadVCP(product, InputSourceCode, minimum, maximum, current));
+        static_cast<void>(peers_.ddc->ReadVCP(product, VcpCode::InputSource, minimum, maximum, current));
     }
 }
 
@@ -152,11 +153,11 @@ void OSDPlugin::LockInput(bool lock)
 
 void OSDPlugin::EnterGameMode()
 {
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), ProductDisplay());
+    const MonitorType type = TestSystemInfo::GetMonitorType(Probe(), ProductDisplay());
     std::vector<std::uint32_t> products;
     bool productFound = false;
     if (TestSystemInfo::GetProductDisplays(Probe(), products)) {
-        if (type == MonitorTypeWithVolume && !HasSeveralDisplays()) {
+        if (type == MonitorType::BrandKey && !HasSeveralDisplays()) {
             SendServiceCommand("lock -volume_off");
         } else {
             LockInput(true);
@@ -168,7 +169,7 @@ void OSDPlugin::EnterGameMode()
         if (peers_.zentuService != nullptr) {
             peers_.zentuService->SetPcMode(false);
         }
-        if (type != MonitorTypeWithVolume) {
+        if (type != MonitorType::BrandKey) {
             powerButton_.DisablePowerButton();
         }
         productFound = true;
@@ -190,7 +191,7 @@ void OSDPlugin::EnterPcMode()
     if (peers_.zentuService != nullptr) {
         peers_.zentuService->SetPcMode(true);
     }
-    if (TestSystemInfo::GetMonitorType(Probe(), ProductDisplay()) != MonitorTypeWithVolume) {
+    if (TestSystemInfo::GetMonitorType(Probe(), ProductDisplay()) != MonitorType::BrandKey) {
         powerButton_.RestorePowerButton();
     }
     multiScreen_.ApplyInput(0, currentInput_.load());

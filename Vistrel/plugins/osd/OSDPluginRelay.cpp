@@ -5,6 +5,7 @@
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
@@ -41,7 +42,7 @@ void OSDPlugin::PostChange(PluginID source, OSDDataEventArgs args)
 {
     auto job = std::make_shared<OSDDataChangeJob<OSDPlugin>>(&OSDPlugin::ForwardControlEvent, this, source,
                                                              std::move(args));
-    Post(job, nullptr, ILumiraThread::PostInlineOrPriority);
+    Post(job, nullptr, PostKind::InlineOrPriority);
 }
 
 void OSDPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
@@ -69,20 +70,20 @@ void OSDPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
             break;
         }
         if (args->name == "ConfigChanged" && currentInput_.load() != GetComputerInput(0)) {
-            PostCall(&OSDPlugin::OnConfigChanged, ILumiraThread::PostInlineOrPriority);
+            PostCall(&OSDPlugin::OnConfigChanged, PostKind::InlineOrPriority);
         }
-        PostCall(&OSDPlugin::EngageMultiScreen, ILumiraThread::PostInlineOrPriority);
+        PostCall(&OSDPlugin::EngageMultiScreen, PostKind::InlineOrPriority);
         break;
     case PluginIds::WmiBrightness:
         if (args->name == "wmibrightness") {
-            PostChange(PluginIds::WmiBrightness, OSDDataEventArgs("vcp16", product, BrightnessCode, 0, 0, 0));
+            PostChange(PluginIds::WmiBrightness, OSDDataEventArgs(product, VcpCode::Brightness, 0, 0, 0));
         }
         break;
     case PluginIds::Volume:
         if (Contains(args->name, ".volume")) {
-            PostChange(PluginIds::Volume, OSDDataEventArgs("vcp98", product, VolumeCode, 0, 100, 0));
+            PostChange(PluginIds::Volume, OSDDataEventArgs(product, VcpCode::Volume, 0, 100, 0));
         } else if (Contains(args->name, ".mute")) {
-            PostChange(PluginIds::Volume, OSDDataEventArgs("vcp141", product, MuteCode, 0, 1, 0));
+            PostChange(PluginIds::Volume, OSDDataEventArgs(product, VcpCode::Mute, 0, 1, 0));
         }
         break;
     default:
@@ -93,7 +94,7 @@ void OSDPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 void OSDPlugin::ForwardControlEvent(PluginID source, OSDDataEventArgs args)
 {
     switch (args.code) {
-    case InputSourceCode: {
+    case VcpCode::InputSource: {
         const std::int32_t input = args.current;
         const std::int32_t computer = GetComputerInput(0);
         if ((input != computer && !IsExternalInput(input)) || input == currentInput_.load()) {
@@ -108,30 +109,30 @@ void OSDPlugin::ForwardControlEvent(PluginID source, OSDDataEventArgs args)
         RaiseControlEvent(args);
         return;
     }
-    case BrightnessCode:
+    case VcpCode::Brightness:
         if (source == PluginIds::WmiBrightness) {
             std::int32_t minimum = 0, maximum = 0;
             args.current = brightness_.GetBrightness(args.display, minimum, maximum);
             if (IdleMs() < UserInputWindowMs) {
-                sync_.WriteToMonitor(args.display, BrightnessCode, args.current);
+                sync_.WriteToMonitor(args.display, VcpCode::Brightness, args.current);
             }
             RaiseControlEvent(args);
         } else if (source == PluginIds::Ddc) {
             RaiseControlEvent(args);
         }
         return;
-    case ViewModeCode:
+    case VcpCode::DisplayMode:
         ForwardViewModeEvent(source, args);
         return;
-    case VolumeCode:
-    case MuteCode:
+    case VcpCode::Volume:
+    case VcpCode::Mute:
         ForwardAudioEvent(source, args);
         return;
-    case ContrastCode:
-    case ColorPresetCode:
-    case RedGainCode:
-    case GreenGainCode:
-    case BlueGainCode:
+    case VcpCode::Contrast:
+    case VcpCode::ColorPreset:
+    case VcpCode::RedGain:
+    case VcpCode::GreenGain:
+    case VcpCode::BlueGain:
         RaiseControlEvent(args);
         return;
     default:
@@ -166,7 +167,7 @@ void OSDPlugin::ForwardAudioEvent(PluginID source, const OSDDataEventArgs& args)
     OSDDataEventArgs event = args;
     const bool fromVolume = source == PluginIds::Volume;
     if (fromVolume) {
-        event.current = event.code == VolumeCode ? Volume() : MuteValue();
+        event.current = event.code == VcpCode::Volume ? Volume() : MuteValue();
     }
     // While the monitor shows the computer, volume and mute stay on the computer.
     if (fromVolume && IsExternalInput(currentInput_.load())) {
@@ -176,11 +177,11 @@ void OSDPlugin::ForwardAudioEvent(PluginID source, const OSDDataEventArgs& args)
         RaiseControlEvent(event);
         return;
     }
-    RaiseControlEvent(OSDDataEventArgs("vcp98", event.display, VolumeCode, 0, 100, Volume()));
+    RaiseControlEvent(OSDDataEventArgs(event.display, VcpCode::Volume, 0, 100, Volume()));
     const std::int32_t mute = MuteValue();
     if (mute != lastRaisedMute_) {
         lastRaisedMute_ = mute;
-        RaiseControlEvent(OSDDataEventArgs("vcp141", event.display, MuteCode, Muted, Unmuted, mute));
+        RaiseControlEvent(OSDDataEventArgs(event.display, VcpCode::Mute, Muted, Unmuted, mute));
     }
 }
 
@@ -192,8 +193,8 @@ void OSDPlugin::RaiseControlEvent(const OSDDataEventArgs& args)
     }
     VcpEventArgs vcp = args.ToVcp();
     // The Marlo monitor's brightness lives in 229; the user interface knows brightness as 16.
-    if (vcp.code == MarloBrightnessCode && TestSystemInfo::IsMarloMonitorAt(vcp.display)) {
-        vcp.code = BrightnessCode;
+    if (vcp.code == VcpCode::ManufacturerBrightness && TestSystemInfo::IsMarloMonitorAt(vcp.display)) {
+        vcp.code = VcpCode::Brightness;
     }
     owner->RaiseData(Id, &vcp);
 }

@@ -3,6 +3,7 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/VcpCodes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,11 +85,11 @@ std::int32_t OSD_Brightness::GetBrightness(std::uint32_t display, std::int32_t& 
             Nearest(map, highest, [level](const auto& entry) { return std::llabs(std::int64_t{entry.second} - level); });
         return nearest != nullptr ? nearest->first : level;
     }
-    if (!Lists(display, BrightnessCode)) {
+    if (!Lists(display, VcpCode::Brightness)) {
         return 0;
     }
     std::int32_t current = 0;
-    static_cast<void>(ddc_->GetCachedVCP(display, BrightnessCode, minimum, maximum, current)); // none: 0
+    static_cast<void>(ddc_->GetCachedVCP(display, VcpCode::Brightness, minimum, maximum, current)); // none: 0
     return current;
 }
 
@@ -107,8 +108,8 @@ void OSD_Brightness::SetBrightness(std::uint32_t display, std::int32_t value)
 {
     if (UsesWmi()) {
         wmi_->SetBrightness(PercentToLevel(value));
-    } else if (Lists(display, BrightnessCode)) {
-        static_cast<void>(ddc_->SetVCP(display, BrightnessCode, value)); // a write not taken changes nothing
+    } else if (Lists(display, VcpCode::Brightness)) {
+        static_cast<void>(ddc_->SetVCP(display, VcpCode::Brightness, value)); // a write not taken changes nothing
     }
 }
 
@@ -128,7 +129,7 @@ void OSD_Brightness::StepCode(std::uint32_t display, std::int32_t code, std::int
 void OSD_Brightness::StepUp(std::uint32_t display, std::int32_t step)
 {
     if (ddc_ != nullptr && TestSystemInfo::IsMarloMonitorAt(display)) {
-        StepCode(display, MarloBrightnessCode, step);
+        StepCode(display, VcpCode::ManufacturerBrightness, step);
     } else if (UsesWmi()) {
         const auto levels = levels_.Copy();
         const std::int32_t current = wmi_->GetBrightness();
@@ -136,15 +137,15 @@ void OSD_Brightness::StepUp(std::uint32_t display, std::int32_t step)
         if (found != levels.end() && std::next(found) != levels.end()) {
             wmi_->SetBrightness(*std::next(found)); // one level a press, whatever the step
         }
-    } else if (Lists(display, BrightnessCode)) {
-        StepCode(display, BrightnessCode, step);
+    } else if (Lists(display, VcpCode::Brightness)) {
+        StepCode(display, VcpCode::Brightness, step);
     }
 }
 
 void OSD_Brightness::StepDown(std::uint32_t display, std::int32_t step)
 {
     if (ddc_ != nullptr && TestSystemInfo::IsMarloMonitorAt(display)) {
-        StepCode(display, MarloBrightnessCode, -step);
+        StepCode(display, VcpCode::ManufacturerBrightness, -step);
     } else if (UsesWmi()) {
         const auto levels = levels_.Copy();
         if (levels.empty()) {
@@ -159,15 +160,15 @@ void OSD_Brightness::StepDown(std::uint32_t display, std::int32_t step)
         if (lower != current) {
             wmi_->SetBrightness(lower);
         }
-    } else if (Lists(display, BrightnessCode)) {
-        StepCode(display, BrightnessCode, -step);
+    } else if (Lists(display, VcpCode::Brightness)) {
+        StepCode(display, VcpCode::Brightness, -step);
     }
 }
 
 bool OSD_Brightness::GetSupportedValues(std::uint32_t display, std::vector<std::int32_t>* values)
 {
     if (ddc_ != nullptr && TestSystemInfo::IsMarloMonitorAt(display)) {
-        return ddc_->GetSupportedValues(display, MarloBrightnessCode, values);
+        return ddc_->GetSupportedValues(display, VcpCode::ManufacturerBrightness, values);
     }
     if (UsesWmi()) {
         if (values != nullptr) {
@@ -177,7 +178,7 @@ bool OSD_Brightness::GetSupportedValues(std::uint32_t display, std::vector<std::
         }
         return true;
     }
-    return ddc_ != nullptr && ddc_->GetSupportedValues(display, BrightnessCode, values);
+    return ddc_ != nullptr && ddc_->GetSupportedValues(display, VcpCode::Brightness, values);
 }
 
 } // namespace Lumira

@@ -22,9 +22,6 @@ class IWmiBrightness;
 
 class OSD_Brightness {
 public:
-    static constexpr std::int32_t BrightnessCode = 16;
-    static constexpr std::int32_t MarloBrightnessCode = 229;
-
     virtual ~OSD_Brightness() = default;
 
     // Builds the level list and the percentage map once, from the panel's levels.

@@ -3,6 +3,7 @@
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/osd/OSD_Brightness.h"
 
 namespace Lumira {
@@ -37,7 +38,7 @@ void OSD_Sync::syncFromScaler(std::uint32_t display, std::int32_t code)
     DebugPrintW("[OSD_Sync::syncFromScaler] vcp = %xh.\n", code);
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_ != nullptr && ddc_->GetVCP(display, code, minimum, maximum, current) &&
-        code == OSD_Brightness::BrightnessCode) {
+        code == VcpCode::Brightness) {
         DebugPrintW("[OSD_Sync::syncFromScaler] vcp = %xh, value = %d.\n", code, current);
         if (wmi_ != nullptr && brightness_ != nullptr && wmi_->IsSupported()) {
             brightness_->SetBrightness(display, current);

@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IGdi.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/product/IProduct.h"
@@ -72,7 +73,7 @@ void OSD_ViewMode::Init(std::uint32_t display, IDisplay* displays, IDdc* ddc, IG
     gdi_ = gdi;
     owner_ = owner;
     storage_ = dynamic_cast<IStorage*>(owner);
-    if (!Lists(display, ViewModeCode)) {
+    if (!Lists(display, VcpCode::DisplayMode)) {
         currentModes_.Set(display, LoadStoredMode(display));
     }
     if (TestSystemInfo::ReadFeatureByte()) {
@@ -125,9 +126,9 @@ void OSD_ViewMode::StoreMode(std::uint32_t display, std::int32_t mode)
 
 std::int32_t OSD_ViewMode::GetCurrentMode(std::uint32_t display)
 {
-    if (Lists(display, ViewModeCode)) {
+    if (Lists(display, VcpCode::DisplayMode)) {
         std::int32_t minimum = 0, maximum = 0, current = 0;
-        return ddc_->GetCachedVCP(display, ViewModeCode, minimum, maximum, current) ? current : -1;
+        return ddc_->GetCachedVCP(display, VcpCode::DisplayMode, minimum, maximum, current) ? current : -1;
     }
     std::int32_t mode = 0;
     if (currentModes_.Get(display, mode)) {
@@ -140,10 +141,10 @@ std::int32_t OSD_ViewMode::GetCurrentMode(std::uint32_t display)
 
 bool OSD_ViewMode::GetModeSettings(std::int32_t mode, std::int32_t& contrast, std::int32_t& colorPreset)
 {
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), 0);
-    const ModeSetting* setting = type == 3                                   ? FindSetting(Type3Modes, mode)
-                                 : type == 6 || type == 7 || type == 10 ? FindSetting(PanelModes, mode)
-                                                                             : FindSetting(CommonModes, mode);
+    const MonitorType type = TestSystemInfo::GetMonitorType(Probe(), 0);
+    const ModeSetting* setting = type == MonitorType::Type3Adapter ? FindSetting(Type3Modes, mode)
+                                 : IsCalibratedPanel(type)         ? FindSetting(PanelModes, mode)
+                                                                   : FindSetting(CommonModes, mode);
     if (setting == nullptr) {
         return false;
     }
@@ -157,8 +158,8 @@ bool OSD_ViewMode::GetSupportedModes(std::uint32_t display, std::vector<std::int
     if (TestSystemInfo::IsSupportedPlatform()) {
         return ListPlatformModes(ProductDisplay(), modes);
     }
-    if (Lists(display, ViewModeCode)) {
-        static_cast<void>(ddc_->GetSupportedValues(display, ViewModeCode, modes)); // listed, so answered
+    if (Lists(display, VcpCode::DisplayMode)) {
+        static_cast<void>(ddc_->GetSupportedValues(display, VcpCode::DisplayMode, modes)); // listed, so answered
         return true;
     }
     return ListPlatformModes(display, modes);
@@ -174,7 +175,7 @@ bool OSD_ViewMode::ListPlatformModes(std::uint32_t display, std::vector<std::int
         *modes = {0, 1, 3, 5};
     } else if (TestSystemInfo::ReadFeatureByte()) {
         *modes = {13, 77};
-    } else if (TestSystemInfo::GetMonitorType(probe, display) == 6) {
+    } else if (TestSystemInfo::GetMonitorType(probe, display) == MonitorType::ExcludedPlatformPanel) {
         *modes = {0, 12, 13};
         if (TestSystemInfo::HasMatchingDisplay()) {
             modes->insert(modes->end(), {77, 78, 79, 80});
@@ -214,7 +215,7 @@ bool OSD_ViewMode::SetMode(std::uint32_t display, std::int32_t mode)
     }
     StoreMode(display, mode);
     if (owner_ != nullptr) {
-        const VcpEventArgs changed("vcp220", display, ViewModeCode, mode, 0, 0);
+        const VcpEventArgs changed(display, VcpCode::DisplayMode, mode, 0, 0);
         owner_->RaiseData(PluginIds::Osd, &changed);
     }
     return true;
@@ -222,9 +223,9 @@ bool OSD_ViewMode::SetMode(std::uint32_t display, std::int32_t mode)
 
 bool OSD_ViewMode::ApplyOnOtherComputer(std::uint32_t display, std::int32_t mode)
 {
-    if (Lists(display, ViewModeCode)) {
+    if (Lists(display, VcpCode::DisplayMode)) {
         // The monitor keeps its own mode: written, not stored, and its event follows from the DDC plug-in.
-        static_cast<void>(ddc_->SetVCP(display, ViewModeCode, mode));
+        static_cast<void>(ddc_->SetVCP(display, VcpCode::DisplayMode, mode));
         return false;
     }
     std::int32_t contrast = 0, colorPreset = 0;
@@ -232,9 +233,9 @@ bool OSD_ViewMode::ApplyOnOtherComputer(std::uint32_t display, std::int32_t mode
         return false;
     }
     if (colorPreset != 0) {
-        WriteCode(display, ColorPresetCode, colorPreset);
+        WriteCode(display, VcpCode::ColorPreset, colorPreset);
     }
-    WriteCode(display, ContrastCode, contrast);
+    WriteCode(display, VcpCode::Contrast, contrast);
     StoreMode(display, mode);
     return true;
 }
@@ -274,9 +275,8 @@ bool OSD_ViewMode::IsHdrOutput(const DisplayInfo& record)
 void OSD_ViewMode::RunProfileTool(std::int32_t mode, const DisplayInfo& record)
 {
     using IccToolSwitches::ViewModeLoad;
-    const std::int32_t type = TestSystemInfo::GetMonitorType(Probe(), 0);
     ViewModeLoad load = ViewModeLoad::Srgb;
-    if (type == 7 || type == 10) {
+    if (IsWideGamutPanel(TestSystemInfo::GetMonitorType(Probe(), 0))) {
         load = TestSystemInfo::IsSecondAllInOneModel() ? ViewModeLoad::SecondAllInOne
                : TestSystemInfo::IsAllInOneDisplay()   ? ViewModeLoad::AllInOne
                : TestSystemInfo::HasMatchingDisplay()  ? ViewModeLoad::Pelto

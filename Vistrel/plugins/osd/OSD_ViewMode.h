@@ -29,9 +29,6 @@ struct DisplayInfo;
 
 class OSD_ViewMode {
 public:
-    static constexpr std::int32_t ViewModeCode = 220;
-    static constexpr std::int32_t ContrastCode = 18;
-    static constexpr std::int32_t ColorPresetCode = 20;
     static constexpr const char* ViewModeValue = "ViewMode";
     static constexpr std::int32_t FerrowLowBlueMode = 77;
 

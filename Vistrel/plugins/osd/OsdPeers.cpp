@@ -9,6 +9,7 @@
 #include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/plugins/osd/OSD_Brightness.h"
@@ -22,10 +23,6 @@ namespace Lumira {
 
 namespace {
 
-constexpr std::int32_t BrightnessCode = 16;
-constexpr std::int32_t VolumeCode = 98;
-constexpr std::int32_t MuteCode = 141;
-constexpr std::int32_t ViewModeCode = 220;
 
 constexpr std::uint32_t SystemEvents[] = {SystemEventId::PrivateMessage, SystemEventId::SessionChange,
                                           SystemEventId::PowerBroadcast, SystemEventId::DisplayChange,
@@ -62,13 +59,13 @@ bool OsdPeers::SupportedValues(OSD_Brightness& brightness, OSD_ViewMode& viewMod
                                std::uint8_t code, std::vector<std::int32_t> found,
                                std::vector<std::uint16_t>& values) const
 {
-    if (code == VolumeCode || code == MuteCode) {
+    if (code == VcpCode::Volume || code == VcpCode::Mute) {
         return true;
     }
     bool answer = false;
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         answer = brightness.GetSupportedValues(display, &found);
-    } else if (code == ViewModeCode) {
+    } else if (code == VcpCode::DisplayMode) {
         answer = viewMode.GetSupportedModes(display, &found);
     } else if (ddc != nullptr && ddc->GetSupportedValues(display, code, &found)) {
         answer = true;

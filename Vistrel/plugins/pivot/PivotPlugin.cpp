@@ -5,6 +5,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/IDisplayTopology.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -178,7 +179,7 @@ void PivotPlugin::WriteSetting(std::uint32_t display, std::string_view name, boo
 bool PivotPlugin::GetSupportedOrientations(std::uint32_t display, std::vector<int>& orientations)
 {
     std::vector<std::int32_t> values;
-    if (!ddc_ || !ddc_->GetSupportedValues(display, OrientationCode, &values)) {
+    if (!ddc_ || !ddc_->GetSupportedValues(display, VcpCode::ScreenOrientation, &values)) {
         return false;
     }
     orientations.assign(values.begin(), values.end());
@@ -189,7 +190,8 @@ bool PivotPlugin::HasOrientationSensor(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        static_cast<void>(ddc_->GetCachedVCP(display, OrientationCode, minimum, maximum, current)); // failed: preset 0
+        // Failed: preset 0.
+        static_cast<void>(ddc_->GetCachedVCP(display, VcpCode::ScreenOrientation, minimum, maximum, current));
     }
     return current != 255;
 }
@@ -244,7 +246,7 @@ bool PivotPlugin::SetRotation(std::uint32_t display, int degrees)
 bool PivotPlugin::RunOnPivotThread(const Delegate& job, std::shared_ptr<IWorkToken>* token)
 {
     IExecute* executor = GetExecutor();
-    return worker_ && executor && executor->ExecuteOn(worker_.get(), job, token, 1);
+    return worker_ && executor && executor->ExecuteOn(worker_.get(), job, token, PostKind::InlineOrPriority);
 }
 
 int PivotPlugin::GetSensorRotation(std::uint32_t display) { return DegreesOfSensor(ReadSensor(display)); }
@@ -271,7 +273,8 @@ std::uint16_t PivotPlugin::ReadSensor(std::uint32_t display)
 {
     std::int32_t minimum = 0, maximum = 0, current = 0;
     if (ddc_) {
-        static_cast<void>(ddc_->GetVCP(display, OrientationCode, minimum, maximum, current)); // failed: preset 0
+        // Failed: preset 0.
+        static_cast<void>(ddc_->GetVCP(display, VcpCode::ScreenOrientation, minimum, maximum, current));
     }
     return static_cast<std::uint16_t>(current);
 }
@@ -286,7 +289,7 @@ void PivotPlugin::StartPolling()
     std::vector<DisplayInfo> active;
     displays_->GetActiveDisplays(active);
     for (const auto& record : active) {
-        if (!ddc_->GetSupportedValues(record.displayId, OrientationCode, nullptr)) {
+        if (!ddc_->GetSupportedValues(record.displayId, VcpCode::ScreenOrientation, nullptr)) {
             continue;
         }
         {
@@ -310,7 +313,8 @@ void PivotPlugin::StartPolling()
 void PivotPlugin::PostPoll()
 {
     if (IExecute* executor = GetExecutor(); executor && worker_) {
-        executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<AutoPivotPollingJob>(this)), nullptr, 1);
+        executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<AutoPivotPollingJob>(this)), nullptr,
+                            PostKind::InlineOrPriority);
     }
 }
 

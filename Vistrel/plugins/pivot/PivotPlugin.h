@@ -26,7 +26,6 @@ class IStorage;
 class PivotPlugin : public PlugInBase, public IPivot {
 public:
     static constexpr PluginID Id = PluginIds::Pivot;
-    static constexpr std::uint8_t OrientationCode = 0xAA;
     static constexpr std::uint32_t PollTimerId = 1;
     // Displays the last-value table holds.
     static constexpr std::size_t MaxDisplays = 100;

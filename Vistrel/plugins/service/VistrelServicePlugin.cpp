@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/service/VistrelServicePlugin.h"
 
 #include "Vistrel/core/events/VcpEventArgs.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/service/PipeMessage.h"
 #include "Vistrel/plugins/service/VistrelPipeRecord.h"
 
@@ -164,7 +165,10 @@ constexpr std::uint16_t PhotoDisplayMode = 6;
 constexpr std::uint32_t MaxVcpValue = 0xFFFF;
 
 // Brightness, contrast and the blue gain travel as percentages.
-bool IsPercentCode(std::uint32_t code) { return code == 0x16 || code == 0x18 || code == 0x1A; }
+bool IsPercentCode(std::uint32_t code)
+{
+    return code == VcpCode::RedGain || code == VcpCode::GreenGain || code == VcpCode::BlueGain;
+}
 
 std::optional<std::uint32_t> DisplayServicePid()
 {
@@ -316,7 +320,7 @@ void VistrelServicePlugin::Notify(long long code, long long value)
         return;
     }
     auto job = std::make_shared<NotifyJob<NotificationTarget>>(notification_, code, value);
-    executor->ExecuteAsync(Delegate(job), nullptr, ILumiraThread::PostNormal);
+    executor->ExecuteAsync(Delegate(job), nullptr, PostKind::Normal);
 }
 
 void VistrelServicePlugin::NotificationTarget::Post(long long code, long long value)
@@ -504,8 +508,8 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
         bool marked = true;
         if (TestSystemInfo::IsSupportedPlatform()) {
             const DisplayProbe probe = DisplayProbe::FromProduct(GetOwner());
-            const std::int32_t type = TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe));
-            marked = type == 7 || type == 10;
+            const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
+            marked = IsWideGamutPanel(TestSystemInfo::GetMonitorType(probe, product));
         }
         record.Set(VistrelPipe::Answer, marked ? 1 : 0);
         break;
@@ -776,7 +780,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
     if (value > MaxVcpValue) {
         return false; // no control code holds more than 16 bits
     }
-    if (code == IOsd::DisplayModeCode) {
+    if (code == VcpCode::DisplayMode) {
         // In HDR the display mode is the operating system's; it is not switched.
         auto* displays = PluginAs<IDisplay_NorvikAIO>(GetOwner(), PluginIds::Displays);
         if (displays != nullptr && displays->IsHdrOn()) {
@@ -785,7 +789,7 @@ bool VistrelServicePlugin::SetVcp(std::uint32_t display, std::uint32_t code, std
     }
     const bool set = osd->SetValueAsync(display, static_cast<std::uint8_t>(code), static_cast<std::uint16_t>(value));
     DebugPrintA("[Vistrel Service] set vcp value. vcp = %d, value = %d.\n", static_cast<int>(code), static_cast<int>(value));
-    if (code == IOsd::DisplayModeCode) {
+    if (code == VcpCode::DisplayMode) {
         if (auto* night = PluginAs<INightModeSchedule>(GetOwner(), PluginIds::Ddc)) {
             night->OnDisplayModeSet(display, static_cast<std::int32_t>(value));
         }
@@ -830,7 +834,7 @@ std::uint32_t VistrelServicePlugin::GetFeatures()
         std::uint16_t current = 0;
         auto* osd = PluginAs<IOsd>(GetOwner(), PluginIds::Osd);
         const bool photoMode =
-            osd != nullptr && osd->QueryValue(0, IOsd::DisplayModeCode, minimum, maximum, current) &&
+            osd != nullptr && osd->QueryValue(0, VcpCode::DisplayMode, minimum, maximum, current) &&
             current == PhotoDisplayMode;
         features |= photoMode ? Features::AllInOnePhotoMode : Features::AllInOne;
         DebugPrintA("[Vistrel Service] Detect All-in-One system.\n");

@@ -83,8 +83,7 @@ public:
             std::lock_guard lock(mutex);
             control = monitors[display][code];
         }
-        const VcpEventArgs event("vcp" + std::to_string(code), display, code, control.current, control.maximum,
-                                 control.minimum);
+        const VcpEventArgs event(display, code, control.current, control.maximum, control.minimum);
         GetOwner()->RaiseData(PluginIds::Ddc, &event);
     }
 
@@ -137,7 +136,7 @@ public:
         return control != nullptr && std::find(control->values.begin(), control->values.end(), value) !=
                                          control->values.end();
     }
-    bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, std::int32_t) override
+    bool SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t>& codes, PostKind) override
     {
         std::lock_guard lock(mutex);
         synced.emplace_back(display, codes);

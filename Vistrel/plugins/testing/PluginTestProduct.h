@@ -140,16 +140,16 @@ public:
     }
     bool GetSharedFolder(std::string& path) override { return !sharedFolder.empty() && MadeFolder(sharedFolder, path); }
 
-    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override
     {
         return ExecuteOn(nullptr, job, token, kind);
     }
-    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override
     {
         return ExecuteOn(nullptr, job, token, kind);
     }
     bool ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
-                   std::int32_t kind) override
+                   PostKind kind) override
     {
         if (postToThreads && thread) {
             ++jobsPosted;
@@ -160,7 +160,7 @@ public:
         job.Invoke(nullptr);
         return true;
     }
-    bool RunOnNewThread(const Delegate& job) override { return ExecuteOn(nullptr, job, nullptr, 0); }
+    bool RunOnNewThread(const Delegate& job) override { return ExecuteOn(nullptr, job, nullptr, PostKind::Normal); }
     bool SetTimer(UINT_PTR timerId, std::uint32_t intervalMs, bool repeat, std::shared_ptr<ILumiraJob> job,
                   TimerToken* token) override
     {

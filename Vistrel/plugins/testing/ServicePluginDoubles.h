@@ -4,6 +4,7 @@
 // records what it was asked and answers from public fields.
 #pragma once
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
@@ -115,11 +116,11 @@ public:
     bool GetSupportedValues(std::uint32_t, std::uint8_t code, std::vector<std::uint16_t>& values) override
     {
         values = supported;
-        return code != 0x62;
+        return code != VcpCode::Volume;
     }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
     bool RestoreFactoryDefaults(std::uint32_t) override { return false; }
-    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, std::int32_t) override { return false; }
+    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, PostKind) override { return false; }
     bool PostJob(const std::shared_ptr<ILumiraJob>&, std::shared_ptr<IWorkToken>*) override { return false; }
     bool GetValueForService(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override
     {

@@ -229,7 +229,7 @@ bool VolumePlugin::SetMasterVolume(std::int32_t percent)
     if (IExecute* executor = GetExecutor(); executor && masterWorker_) {
         auto job = std::make_shared<MemberFuncJob_T_T1<VolumePlugin, std::int32_t, std::int32_t>>(
             this, &VolumePlugin::ApplyMasterVolume, percent);
-        executor->ExecuteOn(masterWorker_.get(), Delegate(job), nullptr, 1);
+        executor->ExecuteOn(masterWorker_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     return true;
 }
@@ -327,7 +327,7 @@ bool VolumePlugin::SetEndpointVolume(const std::string& id, std::int32_t percent
     if (IExecute* executor = GetExecutor(); executor && deviceWorker_) {
         auto job = std::make_shared<MemberFuncJob_T_T2<VolumePlugin, std::int32_t, std::string, std::int32_t>>(
             this, &VolumePlugin::ApplyDeviceVolume, id, percent);
-        executor->ExecuteOn(deviceWorker_.get(), Delegate(job), nullptr, 1);
+        executor->ExecuteOn(deviceWorker_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     return true;
 }

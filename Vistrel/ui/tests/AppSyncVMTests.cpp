@@ -29,8 +29,8 @@ using Action = std::tuple<std::int32_t, std::u16string, bool>;
 // Keeps the page window's jobs for the test to run, as a page thread would later.
 class HoldingProduct : public Testing::PluginTestProduct {
 public:
-    std::vector<std::pair<Delegate, std::int32_t>> uiJobs;
-    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>*, std::int32_t kind) override
+    std::vector<std::pair<Delegate, PostKind>> uiJobs;
+    bool ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>*, PostKind kind) override
     {
         uiJobs.emplace_back(job, kind);
         return true;
@@ -268,7 +268,7 @@ TEST_F(AppSyncVMTest, BrowseHandsThePickerToThePageThreadAndReturnsAtOnce)
     Platform::ScriptFileDialogAnswer("C:\\Apps\\Editor.EXE");
     EXPECT_EQ(Run("browse"), "");
     ASSERT_EQ(product_->uiJobs.size(), 1u);
-    EXPECT_EQ(product_->uiJobs[0].second, AppSyncVM::PickerJobKind);
+    EXPECT_EQ(product_->uiJobs[0].second, PostKind::InlineOrPriority);
     EXPECT_TRUE(Platform::ShownFileDialogs().empty()) << "not waited on";
 
     product_->RunUiJobs();

@@ -70,7 +70,7 @@ public:
         calls.emplace_back("reset", display, 0, 0);
         return true;
     }
-    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& list, std::int32_t) override
+    bool RefreshValues(std::uint32_t display, const std::vector<std::uint8_t>& list, PostKind) override
     {
         for (std::uint8_t code : list) {
             calls.emplace_back("refresh", display, code, 0);

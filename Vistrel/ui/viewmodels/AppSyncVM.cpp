@@ -241,7 +241,7 @@ void AppSyncVM::Browse()
             appSync->CommitChanges();
         });
     // Never waited on: the dialog may stay open long after the page's call returned.
-    static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PickerJobKind));
+    static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::InlineOrPriority));
 }
 
 void AppSyncVM::Push(const std::string& text) { PageJson::UpdateData(Presenter(), text); }

@@ -28,8 +28,6 @@ class IProduct;
 class AppSyncVM : public ViewModelBase {
 public:
     static constexpr const char* SettingChangedEvent = "setting_changed";
-    // The product runs the picker on the active page's thread, else posts it (kind 1).
-    static constexpr std::int32_t PickerJobKind = 1;
 
     AppSyncVM(HtmlPresenter* presenter, IProduct* product);
     ~AppSyncVM() override;

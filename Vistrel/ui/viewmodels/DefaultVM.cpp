@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/IDisplay.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/ui/JsonHelper.h"
@@ -17,8 +18,6 @@ namespace Lumira {
 namespace {
 
 constexpr std::int32_t MachineHive = 1;
-constexpr std::int32_t FirmwareLevelCode = 0xC9;
-constexpr std::int32_t DdcSupportCode = 0xDF;
 constexpr std::string_view NoDdcApi = "NULL API";
 constexpr std::string_view InfoQuery = ".getinfo";
 constexpr std::string_view LockedDownQuery = "display_lockeddown";
@@ -107,7 +106,7 @@ bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
         std::int32_t current = 0;
-        if (!ddc->GetVCP(display, FirmwareLevelCode, minimum, maximum, current)) {
+        if (!ddc->GetVCP(display, VcpCode::FirmwareLevel, minimum, maximum, current)) {
             current = 0;
         }
         json.AddInt("firmware_ver", current);
@@ -137,7 +136,7 @@ bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
 
     std::string api;
     if (ddc != nullptr) {
-        json.AddInt("ddc", ddc->GetSupportedValues(display, DdcSupportCode, nullptr) ? 1 : 0);
+        json.AddInt("ddc", ddc->GetSupportedValues(display, VcpCode::VcpVersion, nullptr) ? 1 : 0);
         // A display whose access method is unknown has none to name either.
         if (!ddc->GetDriverName(display, api) || api.empty()) {
             api = NoDdcApi;

@@ -126,8 +126,8 @@ void DisplayVM_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArg
 {
     if (sourceId == PluginIds::Displays && args != nullptr && args->name == "ConfigChanged") {
         const DisplayProbe probe = DisplayProbe::FromProduct(product_);
-        const std::int32_t type = TestSystemInfo::GetActiveMonitorType(probe);
-        if (type != 6 && type != 7 && type != 10 && probe.ddcPlugin != nullptr && !probe.DdcReady()) {
+        if (!IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(probe)) && probe.ddcPlugin != nullptr &&
+            !probe.DdcReady()) {
             return;
         }
     }

@@ -10,6 +10,7 @@
 #include "Vistrel/core/features/INightModeSchedule.h"
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/features/IZentuService.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -37,7 +38,6 @@ constexpr std::string_view DdcSync = "ddc_sync";
 constexpr std::int32_t LblDisplayMode = 7;
 constexpr std::uint16_t FirstRunDisplayMode = 10;
 constexpr std::uint16_t KeptDisplayMode = 13;
-constexpr std::uint32_t ServiceRequestKind = 2;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -60,16 +60,16 @@ std::string Text(const JsonValue& json)
 
 std::string YesNo(bool yes) { return yes ? "1" : "0"; }
 
-std::int32_t CalibratedFromType(std::int32_t type, bool withType8)
+std::int32_t CalibratedFromType(MonitorType type, bool withType8)
 {
     switch (type) {
-    case 6:
+    case MonitorType::ExcludedPlatformPanel:
         return 2;
-    case 7:
+    case MonitorType::SupportedPlatformPanel:
         return 1;
-    case 8:
+    case MonitorType::CalibratedLaptopPanel:
         return withType8 ? 3 : 0;
-    case 10:
+    case MonitorType::ProductAdapterPanel:
         return 4;
     default:
         return 0;
@@ -152,7 +152,7 @@ bool OSD_VM::UsesOsdPath(std::uint32_t display, std::int32_t code) const
     if (IsAllInOneAt(display)) {
         return true;
     }
-    if (code != VolumeCode && code != MuteCode) {
+    if (code != VcpCode::Volume && code != VcpCode::Mute) {
         return false;
     }
     const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(Probe());
@@ -220,7 +220,7 @@ std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool t
 void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
                           const std::vector<std::int32_t>& values) const
 {
-    if (code != DisplayModeCode) {
+    if (code != VcpCode::DisplayMode) {
         return;
     }
     const DisplayProbe probe = Probe();
@@ -235,7 +235,7 @@ void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t c
 std::string OSD_VM::ReadLutOnly() const
 {
     auto* colour = PluginAs<IColorControl3dLutOnly>(product_, PluginIds::ColorModes);
-    JsonValue json{"osd.vcp" + std::to_string(LutOnlyCode)};
+    JsonValue json{"osd.vcp" + std::to_string(VcpCode::LutOnly)};
     json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(SelectedDisplay())));
     json.AddInt("supported", 1);
     json.AddInt("value", colour != nullptr && !colour->Is3DLutSupported() ? 1 : 0);
@@ -280,7 +280,7 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     out.clear();
     if (StartsWith(key, VcpPrefix)) {
         const std::int32_t code = CodeOf(key, VcpPrefix);
-        if (code == LutOnlyCode) {
+        if (code == VcpCode::LutOnly) {
             out = ReadLutOnly();
         } else if (TestSystemInfo::IsSupportedPlatform()) {
             out = ReadControl(TestSystemInfo::GetProductDisplayIndex(Probe()), code, true);
@@ -297,8 +297,9 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     if (key == "calibrated_mode" || key == "calibrated_system") {
         const bool mode = key == "calibrated_mode";
         const DisplayProbe probe = Probe();
-        const std::int32_t type = mode ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
-                                       : TestSystemInfo::GetActiveMonitorType(probe);
+        const MonitorType type = mode
+                                     ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
+                                     : TestSystemInfo::GetActiveMonitorType(probe);
         JsonValue json{"osd." + std::string(key)};
         json.AddInt("supported", 1);
         json.AddInt("value", CalibratedFromType(type, mode));
@@ -308,7 +309,7 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     if (key == "supported") {
         const bool supported =
             DdcReady() && (IsAllInOneAt(SelectedDisplay()) ||
-                           (ddc_ != nullptr && ddc_->GetSupportedValues(0, MccsVersionCode, nullptr)));
+                           (ddc_ != nullptr && ddc_->GetSupportedValues(0, VcpCode::VcpVersion, nullptr)));
         JsonValue json{"ddc.supported"};
         json.AddInt("supported", 1);
         json.AddInt("value", supported ? 1 : 0);
@@ -349,7 +350,7 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
 
 bool OSD_VM::Allows(bool throughOsd, std::uint32_t display, std::int32_t code, std::int32_t value) const
 {
-    if (code == BrightnessCode) {
+    if (code == VcpCode::Brightness) {
         return true; // the brightness control takes any percent and picks its nearest step
     }
     std::vector<std::int32_t> values;
@@ -373,7 +374,7 @@ bool OSD_VM::WriteControl(std::int32_t code, std::int32_t value)
         }
         static_cast<void>(osd_->SetValueAsync(display, static_cast<std::uint8_t>(code),
                                               static_cast<std::uint16_t>(value)));
-        if (code == BrightnessCode) {
+        if (code == VcpCode::Brightness) {
             lastBrightnessWriteTick_.store(Platform::GetClock().TickCount32());
             return true;
         }
@@ -384,7 +385,7 @@ bool OSD_VM::WriteControl(std::int32_t code, std::int32_t value)
         // Not waited for: the events that follow show what the monitor took.
         static_cast<void>(ddc_->SetVCP(display, code, value, nullptr));
     }
-    if (code == FactoryResetCode) {
+    if (code == VcpCode::RestoreFactoryDefaults) {
         ClearHdmiWarning();
     }
     return true;
@@ -402,21 +403,22 @@ bool OSD_VM::WriteLutOnly(std::int32_t value)
     std::uint16_t minimum = 0;
     std::uint16_t maximum = 0;
     std::uint16_t mode = 0;
-    static_cast<void>(osd_->GetValue(display, DisplayModeCode, minimum, maximum, mode));
+    static_cast<void>(osd_->GetValue(display, VcpCode::DisplayMode, minimum, maximum, mode));
     if (value != 0) {
-        static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, mode == KeptDisplayMode ? KeptDisplayMode : 0));
+        static_cast<void>(
+            osd_->SetValueAsync(display, VcpCode::DisplayMode, mode == KeptDisplayMode ? KeptDisplayMode : 0));
     }
     if (auto* storage = dynamic_cast<IStorage*>(product_)) {
         if (storage->GetDword(IStorage::UserHive, FirstRunValue, 1, {}) == 1) {
             static_cast<void>(storage->SetDword(IStorage::UserHive, FirstRunValue, 0, {}));
-            static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, FirstRunDisplayMode));
-            static_cast<void>(osd_->SetValueAsync(display, DisplayModeCode, mode));
+            static_cast<void>(osd_->SetValueAsync(display, VcpCode::DisplayMode, FirstRunDisplayMode));
+            static_cast<void>(osd_->SetValueAsync(display, VcpCode::DisplayMode, mode));
         }
     }
     // The power dialog's job: it names the dialog and opens nothing.
     if (auto* executor = dynamic_cast<IExecute*>(product_)) {
         auto job = std::make_shared<ActionJob>([](ActionJob&, JobResult&, IWorkToken*) {});
-        static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, ServiceRequestKind));
+        static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::Priority));
     }
     return true;
 }
@@ -429,7 +431,7 @@ bool OSD_VM::SetData(std::string_view key, std::string_view value)
         if (!number || !IsMonitorValue(*number)) {
             return false;
         }
-        if (code == LutOnlyCode) {
+        if (code == VcpCode::LutOnly) {
             return WriteLutOnly(*number);
         }
         return IsMonitorCode(code) && WriteControl(code, *number);
@@ -463,10 +465,10 @@ void OSD_VM::RequestRead(std::string_view codes)
             }
         }
         if (osd_ != nullptr && !monitorCodes.empty()) {
-            static_cast<void>(osd_->RefreshValues(display, monitorCodes, 0));
+            static_cast<void>(osd_->RefreshValues(display, monitorCodes, PostKind::Normal));
         }
     } else if (ddc_ != nullptr) {
-        static_cast<void>(ddc_->SyncVCPsEx(display, *list, 0));
+        static_cast<void>(ddc_->SyncVCPsEx(display, *list, PostKind::Normal));
     }
 }
 
@@ -478,7 +480,7 @@ void OSD_VM::Reset()
             static_cast<void>(osd_->RestoreFactoryDefaults(display));
         }
     } else if (ddc_ != nullptr) {
-        static_cast<void>(ddc_->SetVCP(display, FactoryResetCode, 1, nullptr));
+        static_cast<void>(ddc_->SetVCP(display, VcpCode::RestoreFactoryDefaults, 1, nullptr));
     }
     ClearHdmiWarning();
 }
@@ -493,7 +495,7 @@ bool OSD_VM::Set(std::string_view argument)
     const std::int32_t value = (*list)[1];
     const std::uint32_t display = SelectedDisplay();
     // The input source is always the monitor's own, over DDC/CI.
-    const bool throughOsd = code != InputCode && IsAllInOneAt(display);
+    const bool throughOsd = code != VcpCode::InputSource && IsAllInOneAt(display);
     if (!Allows(throughOsd, display, code, value)) {
         return false;
     }
@@ -534,7 +536,7 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
         }
         const std::uint32_t display = SelectedDisplay();
         out = YesNo(IsAllInOneAt(display) ||
-                    (ddc_ != nullptr && ddc_->GetSupportedValues(display, MccsVersionCode, nullptr)));
+                    (ddc_ != nullptr && ddc_->GetSupportedValues(display, VcpCode::VcpVersion, nullptr)));
         return true;
     }
     if (command == "select_internal_disp") {
@@ -576,7 +578,8 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
     if (command == "is_lbl_supported") {
         out = YesNo(TestSystemInfo::IsSupportedPlatform()
                         ? TestSystemInfo::IsAllInOneDisplay()
-                        : ddc_ != nullptr && ddc_->IsValueSupported(SelectedDisplay(), DisplayModeCode, LblDisplayMode));
+                        : ddc_ != nullptr &&
+                              ddc_->IsValueSupported(SelectedDisplay(), VcpCode::DisplayMode, LblDisplayMode));
         return true;
     }
     if (command == "is_quaro") {
@@ -586,8 +589,7 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
         return true;
     }
     if (command == "is_laptop") {
-        const std::int32_t type = TestSystemInfo::GetActiveMonitorType(Probe());
-        out = YesNo(type == 6 || type == 7 || type == 10);
+        out = YesNo(IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(Probe())));
         return true;
     }
     if (command == "is_ready") {
@@ -670,7 +672,7 @@ void OSD_VM::OnDataEvent(std::uint32_t source, const DataEventArgs* args)
         return;
     }
     if (source == PluginIds::Osd && StartsWith(name, VcpPrefix)) {
-        if (vcp->code == BrightnessCode && IsBrightnessEcho()) {
+        if (vcp->code == VcpCode::Brightness && IsBrightnessEcho()) {
             return;
         }
         PublishVcp(*vcp);

@@ -38,15 +38,6 @@ struct DisplayProbe;
 
 class OSD_VM : public ViewModelBase {
 public:
-    static constexpr std::int32_t FactoryResetCode = 0x04;
-    static constexpr std::int32_t BrightnessCode = 0x10;
-    static constexpr std::int32_t InputCode = 0x60;
-    static constexpr std::int32_t VolumeCode = 0x62;
-    static constexpr std::int32_t MuteCode = 0x8D;
-    static constexpr std::int32_t DisplayModeCode = 0xDC;
-    static constexpr std::int32_t MccsVersionCode = 0xDF;
-    // Not a monitor code: the colour-mode plug-in's three-dimensional table state.
-    static constexpr std::int32_t LutOnlyCode = 999;
     // Brightness events this soon after our own panel write are its echo.
     static constexpr std::uint32_t BrightnessEchoMs = 500;
     static constexpr const char* HdmiWarningCookie = "hide_hdmi_warning";

@@ -51,7 +51,7 @@ public:
         path = DataFolder;
         return Platform::CreateDirectoryChain(*Platform::MapWindowsPath(path));
     }
-    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override
     {
         if (worker == nullptr) {
             return PluginTestProduct::ExecuteAsync(job, token, kind);
@@ -127,7 +127,7 @@ protected:
                 entered->set_value();
                 opened.wait();
             });
-        worker_->Post(ILumiraThread::PostNormal, Delegate(gate), nullptr);
+        worker_->Post(PostKind::Normal, Delegate(gate), nullptr);
         running.wait();
         return open;
     }
@@ -135,7 +135,7 @@ protected:
     void Drain()
     {
         std::shared_ptr<IWorkToken> token;
-        worker_->Post(ILumiraThread::PostNormal, Delegate(std::make_shared<EmptyJob>()), &token);
+        worker_->Post(PostKind::Normal, Delegate(std::make_shared<EmptyJob>()), &token);
         ASSERT_TRUE(token);
         token->Wait(-1);
     }

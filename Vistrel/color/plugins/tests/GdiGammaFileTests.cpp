@@ -1,6 +1,7 @@
 // A display's gamma files: what a change writes, what the next run reads back,
 // and what damaged or foreign files leave.
 #include "Vistrel/color/plugins/tests/GammaTestSupport.h"
+#include "Vistrel/core/features/VcpCodes.h"
 
 #include <bit>
 #include <cmath>
@@ -36,7 +37,7 @@ TEST_F(GdiGammaFileTest, AChangeWritesTheRecordAndTheUserGainsUnderTheDisplaysNa
 {
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::RedGainCode, 40));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::RedGain, 40));
     const auto bytes = Platform::ReadWholeFile(SettingsFile());
     ASSERT_TRUE(bytes);
     ASSERT_EQ(bytes->size(), 88u);
@@ -57,14 +58,14 @@ TEST_F(GdiGammaFileTest, UserPresetGainsSurviveARestart)
 {
     UseMachine();
     GDI_Plugin& first = StartGamma();
-    ASSERT_TRUE(first.SetVcp(First, GDI_Plugin::GreenGainCode, 40));
-    ASSERT_TRUE(first.SetVcp(First, GDI_Plugin::ContrastCode, 70));
+    ASSERT_TRUE(first.SetVcp(First, VcpCode::GreenGain, 40));
+    ASSERT_TRUE(first.SetVcp(First, VcpCode::Contrast, 70));
 
     GDI_Plugin& second = Restart();
-    EXPECT_EQ(Read(second, First, GDI_Plugin::GreenGainCode), 40);
-    EXPECT_EQ(Read(second, First, GDI_Plugin::RedGainCode), 100);
-    EXPECT_EQ(Read(second, First, GDI_Plugin::ContrastCode), 70);
-    EXPECT_EQ(Read(second, First, GDI_Plugin::ColorPresetCode), 11);
+    EXPECT_EQ(Read(second, First, VcpCode::GreenGain), 40);
+    EXPECT_EQ(Read(second, First, VcpCode::RedGain), 100);
+    EXPECT_EQ(Read(second, First, VcpCode::Contrast), 70);
+    EXPECT_EQ(Read(second, First, VcpCode::ColorPreset), 11);
 }
 
 TEST_F(GdiGammaFileTest, ARecordWithoutUserGainsLoadsWithNeutralGains)
@@ -76,8 +77,8 @@ TEST_F(GdiGammaFileTest, ARecordWithoutUserGainsLoadsWithNeutralGains)
     Leave(SettingsFile(), EncodeGdiSettingsFile(old, GdiUserGains{}).substr(0, 64));
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 80);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::RedGainCode), 100);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 80);
+    EXPECT_EQ(Read(gdi, First, VcpCode::RedGain), 100);
 }
 
 TEST_F(GdiGammaFileTest, DamagedSettingsLeaveTheDefaults)
@@ -109,8 +110,8 @@ TEST_F(GdiGammaFileTest, DamagedSettingsLeaveTheDefaults)
         Leave(SettingsFile(), c.bytes);
         UseMachine();
         GDI_Plugin& gdi = StartGamma();
-        EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 50);
-        EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 11);
+        EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 50);
+        EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), 11);
         StartOver();
     }
 }
@@ -124,10 +125,10 @@ TEST_F(GdiGammaFileTest, HugeValuesFromAFileReadBackWithinRange)
     Leave(SettingsFile(), EncodeGdiSettingsFile(huge, GdiUserGains{1e300, -1e300, 1.0}));
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::RedGainCode), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::GreenGainCode), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(Read(gdi, First, VcpCode::RedGain), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(Read(gdi, First, VcpCode::GreenGain), std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(GdiGammaFileTest, ASavedBaseRampIsLoadedOnlyWhenWhole)
@@ -181,7 +182,7 @@ TEST_F(GdiGammaFileTest, ASerialWithPathTextStaysOneNameInTheDataFolder)
     UseMachine();
     displays_->Amend(First, [](DisplayInfo& record) { record.serial = "..\\..\\x"; });
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ContrastCode, 20));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::Contrast, 20));
     const auto folder = *Platform::MapWindowsPath(DataFolder);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -195,10 +196,10 @@ TEST_F(GdiGammaFileTest, AFailedWriteLeavesThePreviousFile)
 {
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ContrastCode, 20));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::Contrast, 20));
     const auto before = Platform::ReadWholeFile(SettingsFile());
     Platform::SetAtomicWriteFaultForTest(true);
-    EXPECT_TRUE(gdi.SetVcp(First, GDI_Plugin::ContrastCode, 80));
+    EXPECT_TRUE(gdi.SetVcp(First, VcpCode::Contrast, 80));
     Platform::SetAtomicWriteFaultForTest(false);
     EXPECT_EQ(Platform::ReadWholeFile(SettingsFile()), before);
 }

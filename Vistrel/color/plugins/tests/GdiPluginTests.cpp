@@ -1,6 +1,7 @@
 // The gamma plug-in as the on-screen-display plug-ins drive it: control codes
 // in, the display's GDI ramp and "vcp" events out.
 #include "Vistrel/color/plugins/tests/GammaTestSupport.h"
+#include "Vistrel/core/features/VcpCodes.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 
@@ -28,19 +29,19 @@ TEST_F(GdiPluginTest, LoadingWithoutFilesKeepsTheIdentityRampAndReportsReady)
     EXPECT_EQ(Ramp(Display1), Platform::IdentityGammaRamp());
     EXPECT_EQ(Platform::GammaRampSetCount(Display1), 1u);
     EXPECT_EQ(Platform::GammaRampSetCount(Display2), 1u);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 50);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), 50);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::RedGainCode), 100);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 11);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::DisplayModeCode), 0);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 50);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), 50);
+    EXPECT_EQ(Read(gdi, First, VcpCode::RedGain), 100);
+    EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), 11);
+    EXPECT_EQ(Read(gdi, First, VcpCode::DisplayMode), 0);
 }
 
 TEST_F(GdiPluginTest, BrightnessPastTheTopIsFullAndASecondSameWriteChangesNothing)
 {
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::BrightnessCode, 150));
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 100);
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::Brightness, 150));
+    EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 100);
     // Brightness 1.0 lifts every entry by a quarter of the range.
     EXPECT_EQ(Ramp(Display1)[0][0], 16384);
     EXPECT_EQ(Ramp(Display1)[1][255], 65535);
@@ -54,7 +55,7 @@ TEST_F(GdiPluginTest, BrightnessPastTheTopIsFullAndASecondSameWriteChangesNothin
     EXPECT_EQ(seen[0].minimum, 0);
 
     const std::uint32_t applied = Platform::GammaRampSetCount(Display1);
-    EXPECT_FALSE(gdi.SetVcp(First, GDI_Plugin::BrightnessCode, 100));
+    EXPECT_FALSE(gdi.SetVcp(First, VcpCode::Brightness, 100));
     EXPECT_EQ(events_.Seen().size(), 1u);
     EXPECT_EQ(Platform::GammaRampSetCount(Display1), applied);
 }
@@ -79,12 +80,12 @@ TEST_F(GdiPluginTest, ColourPresetsApplyTheirGainsAndTheUserPresetAnnouncesItsGa
         UseMachine();
         GDI_Plugin& gdi = StartGamma();
         // The user's own green gain, set under another preset first.
-        ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 2));
-        ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::GreenGainCode, 60));
+        ASSERT_TRUE(gdi.SetVcp(First, VcpCode::ColorPreset, 2));
+        ASSERT_TRUE(gdi.SetVcp(First, VcpCode::GreenGain, 60));
         events_.Clear();
-        ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, c.preset));
+        ASSERT_TRUE(gdi.SetVcp(First, VcpCode::ColorPreset, c.preset));
         EXPECT_EQ(events_.Names(), c.events);
-        EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), c.preset);
+        EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), c.preset);
         EXPECT_EQ(Ramp(Display1)[0][255], 65535);
         EXPECT_EQ(Ramp(Display1)[1][255], Scaled(255, c.green));
         EXPECT_EQ(Ramp(Display1)[2][255], Scaled(255, c.blue));
@@ -96,16 +97,16 @@ TEST_F(GdiPluginTest, GainEventsAfterTheUserPresetCarryTheGainsNowApplied)
 {
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 3));
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::BlueGainCode, 30));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::ColorPreset, 3));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::BlueGain, 30));
     events_.Clear();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 11));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::ColorPreset, 11));
     const auto seen = events_.Seen();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].current, 11);
     EXPECT_EQ(seen[0].maximum, 11);
     EXPECT_EQ(seen[3].name, "vcp26");
-    EXPECT_EQ(seen[3].code, GDI_Plugin::BlueGainCode);
+    EXPECT_EQ(seen[3].code, VcpCode::BlueGain);
     EXPECT_EQ(seen[3].current, 30);
 }
 
@@ -113,20 +114,20 @@ TEST_F(GdiPluginTest, DisplayModesTakeBrightnessContrastAndPresetFromTheirTable)
 {
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::DisplayModeCode, 1));
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 40);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), 79);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 5);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::DisplayModeCode), 1);
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::DisplayMode, 1));
+    EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 40);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), 79);
+    EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), 5);
+    EXPECT_EQ(Read(gdi, First, VcpCode::DisplayMode), 1);
 
     // A mode outside the table: the neutral settings.
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::DisplayModeCode, 9));
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 50);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), 50);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 2);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::DisplayModeCode), 9);
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::DisplayMode, 9));
+    EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 50);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), 50);
+    EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), 2);
+    EXPECT_EQ(Read(gdi, First, VcpCode::DisplayMode), 9);
     EXPECT_EQ(Ramp(Display1), Platform::IdentityGammaRamp());
-    EXPECT_FALSE(gdi.SetVcp(First, GDI_Plugin::DisplayModeCode, 9));
+    EXPECT_FALSE(gdi.SetVcp(First, VcpCode::DisplayMode, 9));
 }
 
 TEST_F(GdiPluginTest, ResetGivesTheDefaultsWithPresetElevenAndOneInTheProductsVariant)
@@ -135,12 +136,12 @@ TEST_F(GdiPluginTest, ResetGivesTheDefaultsWithPresetElevenAndOneInTheProductsVa
         SCOPED_TRACE(variant ? "GDIPlugin_Zentu" : "GDI_Plugin");
         UseMachine();
         GDI_Plugin& gdi = variant ? StartGamma<GDIPlugin_Zentu>() : StartGamma<GDI_Plugin>();
-        ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::DisplayModeCode, 2));
+        ASSERT_TRUE(gdi.SetVcp(First, VcpCode::DisplayMode, 2));
         events_.Clear();
         gdi.Reset(0);
-        EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), variant ? 1 : 11);
-        EXPECT_EQ(Read(gdi, First, GDI_Plugin::BrightnessCode), 50);
-        EXPECT_EQ(Read(gdi, First, GDI_Plugin::DisplayModeCode), 0);
+        EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), variant ? 1 : 11);
+        EXPECT_EQ(Read(gdi, First, VcpCode::Brightness), 50);
+        EXPECT_EQ(Read(gdi, First, VcpCode::DisplayMode), 0);
         EXPECT_EQ(Ramp(Display1), Platform::IdentityGammaRamp());
         const auto seen = events_.Seen();
         ASSERT_EQ(seen.size(), 1u);
@@ -154,14 +155,14 @@ TEST_F(GdiPluginTest, TheVariantShowsPresetOneWithNeutralGains)
 {
     UseMachine();
     GDIPlugin_Zentu& gdi = StartGamma<GDIPlugin_Zentu>();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 3));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::ColorPreset, 3));
     ASSERT_NE(Ramp(Display1), Platform::IdentityGammaRamp());
     events_.Clear();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 1));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::ColorPreset, 1));
     EXPECT_EQ(Ramp(Display1), Platform::IdentityGammaRamp());
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ColorPresetCode), 1);
+    EXPECT_EQ(Read(gdi, First, VcpCode::ColorPreset), 1);
     EXPECT_EQ(events_.Names(), std::vector<std::string>{"vcp20"});
-    EXPECT_FALSE(gdi.SetVcp(First, GDI_Plugin::ColorPresetCode, 1));
+    EXPECT_FALSE(gdi.SetVcp(First, VcpCode::ColorPreset, 1));
 }
 
 TEST_F(GdiPluginTest, OnSupportedPlatformsTheVariantDimsTheRampForLowOwnGains)
@@ -170,7 +171,7 @@ TEST_F(GdiPluginTest, OnSupportedPlatformsTheVariantDimsTheRampForLowOwnGains)
         SCOPED_TRACE(adapter);
         UseMachine(false, adapter);
         GDIPlugin_Zentu& gdi = StartGamma<GDIPlugin_Zentu>(); // loads with the user preset
-        for (std::int32_t code : {GDI_Plugin::RedGainCode, GDI_Plugin::GreenGainCode, GDI_Plugin::BlueGainCode}) {
+        for (std::int32_t code : {VcpCode::RedGain, VcpCode::GreenGain, VcpCode::BlueGain}) {
             ASSERT_TRUE(gdi.SetVcp(First, code, 50));
         }
         // Equal levels of one half: the offset goes down by twice (1 - 0.5) x 0.4 of the range.
@@ -188,7 +189,7 @@ TEST_F(GdiPluginTest, FiveWritesWhileTheWorkerIsBusyApplyOnceWithTheNewest)
     const std::uint32_t before = Platform::GammaRampSetCount(Display1);
     std::promise<void> open = HoldWorker();
     for (int value : {60, 70, 80, 90, 100}) {
-        ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::BrightnessCode, value));
+        ASSERT_TRUE(gdi.SetVcp(First, VcpCode::Brightness, value));
     }
     open.set_value();
     Drain();
@@ -202,16 +203,16 @@ TEST_F(GdiPluginTest, DisplayArgumentsNameTheirSourcesRamp)
     GDI_Plugin& gdi = StartGamma();
     displays_->SetCurrent(Second);
     // 0 is the current display.
-    ASSERT_TRUE(gdi.SetVcp(0, GDI_Plugin::ContrastCode, 70));
-    EXPECT_EQ(Read(gdi, Second, GDI_Plugin::ContrastCode), 70);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), 50);
+    ASSERT_TRUE(gdi.SetVcp(0, VcpCode::Contrast, 70));
+    EXPECT_EQ(Read(gdi, Second, VcpCode::Contrast), 70);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), 50);
     // The mirror on DISPLAY1 shares the first display's ramp.
-    ASSERT_TRUE(gdi.SetVcp(Mirror, GDI_Plugin::ContrastCode, 60));
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), 60);
+    ASSERT_TRUE(gdi.SetVcp(Mirror, VcpCode::Contrast, 60));
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), 60);
     EXPECT_EQ(events_.Seen().back().display, First);
     // A small number is a place among the active displays (First, Second, Mirror in id order).
-    EXPECT_EQ(Read(gdi, 2, GDI_Plugin::ContrastCode), 70);
-    EXPECT_EQ(Read(gdi, 3, GDI_Plugin::ContrastCode), 60);
+    EXPECT_EQ(Read(gdi, 2, VcpCode::Contrast), 70);
+    EXPECT_EQ(Read(gdi, 3, VcpCode::Contrast), 60);
 }
 
 TEST_F(GdiPluginTest, OnlyTheEmulatedCodesAreAnswered)
@@ -225,13 +226,13 @@ TEST_F(GdiPluginTest, OnlyTheEmulatedCodesAreAnswered)
     EXPECT_FALSE(gdi.GetSupportedValues(First, 0x60, values));
     EXPECT_TRUE(events_.Seen().empty());
 
-    EXPECT_TRUE(gdi.GetSupportedValues(First, GDI_Plugin::BrightnessCode, values));
+    EXPECT_TRUE(gdi.GetSupportedValues(First, VcpCode::Brightness, values));
     EXPECT_EQ(values, std::vector<std::int32_t>{99});
-    EXPECT_TRUE(gdi.GetSupportedValues(First, GDI_Plugin::ColorPresetCode, values));
+    EXPECT_TRUE(gdi.GetSupportedValues(First, VcpCode::ColorPreset, values));
     EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_TRUE(gdi.GetSupportedValues(First, GDI_Plugin::DisplayModeCode, values));
+    EXPECT_TRUE(gdi.GetSupportedValues(First, VcpCode::DisplayMode, values));
     EXPECT_EQ(values, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_TRUE(gdi.GetSupportedValues(First, GDI_Plugin::FactoryResetCode, values) == false);
+    EXPECT_TRUE(gdi.GetSupportedValues(First, VcpCode::RestoreFactoryDefaults, values) == false);
 }
 
 TEST_F(GdiPluginTest, ADisplayWithoutARecordAnswersFalse)
@@ -240,13 +241,13 @@ TEST_F(GdiPluginTest, ADisplayWithoutARecordAnswersFalse)
     GDI_Plugin& gdi = StartGamma();
     std::int32_t minimum = 0, maximum = 0, value = 0;
     std::vector<std::int32_t> values;
-    EXPECT_FALSE(gdi.GetVcp(0x10005, GDI_Plugin::BrightnessCode, minimum, maximum, value));
-    EXPECT_FALSE(gdi.SetVcp(0x10005, GDI_Plugin::BrightnessCode, 20));
-    EXPECT_FALSE(gdi.GetSupportedValues(0x10005, GDI_Plugin::BrightnessCode, values));
+    EXPECT_FALSE(gdi.GetVcp(0x10005, VcpCode::Brightness, minimum, maximum, value));
+    EXPECT_FALSE(gdi.SetVcp(0x10005, VcpCode::Brightness, 20));
+    EXPECT_FALSE(gdi.GetSupportedValues(0x10005, VcpCode::Brightness, values));
     EXPECT_FALSE(gdi.Reapply(0x10005));
     // A reset makes a record even so; its apply finds no display.
     gdi.Reset(0x10005);
-    EXPECT_EQ(Read(gdi, 0x10005, GDI_Plugin::ColorPresetCode), 11);
+    EXPECT_EQ(Read(gdi, 0x10005, VcpCode::ColorPreset), 11);
 }
 
 TEST_F(GdiPluginTest, ARampTableOfAnotherSizeIsRefusedAndTheNextApplyUsesAGoodOne)
@@ -271,7 +272,7 @@ TEST_F(GdiPluginTest, SettingChangedReappliesUnsavedAndConfigChangedReadsTheFile
 {
     UseMachine();
     GDI_Plugin& gdi = StartGamma();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::ContrastCode, 30));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::Contrast, 30));
     const auto file = FileOf("SDC416C (12345678)", GdiSettingsFileName);
     const auto saved = Platform::ReadWholeFile(file);
     ASSERT_TRUE(saved);
@@ -290,7 +291,7 @@ TEST_F(GdiPluginTest, SettingChangedReappliesUnsavedAndConfigChangedReadsTheFile
     ASSERT_TRUE(Platform::WriteFileAtomic(file, EncodeGdiSettingsFile(other, GdiUserGains{})));
     const DataEventArgs config("ConfigChanged");
     product_.RaiseData(PluginIds::Displays, &config);
-    EXPECT_EQ(Read(gdi, First, GDI_Plugin::ContrastCode), 90);
+    EXPECT_EQ(Read(gdi, First, VcpCode::Contrast), 90);
 }
 
 TEST_F(GdiPluginTest, QueuedAppliesDoNothingOnceThePluginIsGone)
@@ -299,7 +300,7 @@ TEST_F(GdiPluginTest, QueuedAppliesDoNothingOnceThePluginIsGone)
     GDI_Plugin& gdi = StartGamma();
     UseWorker();
     std::promise<void> open = HoldWorker();
-    ASSERT_TRUE(gdi.SetVcp(First, GDI_Plugin::BrightnessCode, 90));
+    ASSERT_TRUE(gdi.SetVcp(First, VcpCode::Brightness, 90));
     const std::uint32_t before = Platform::GammaRampSetCount(Display1);
     gdi.Stop(); // as the product's stop does, with the worker still holding the job
     open.set_value();

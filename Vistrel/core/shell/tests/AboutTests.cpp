@@ -68,9 +68,9 @@ protected:
         if (id == PluginIds::GraphicsColour) {
             return;
         }
-        if (id == 2) {
+        if (id == PluginIds::Ddc) {
             factory = std::make_unique<PluginBuilder<FirmwareDdc>>();
-        } else if (id == 9) {
+        } else if (id == PluginIds::WmiBrightness) {
             if (!withWmi_) {
                 return;
             }

@@ -38,7 +38,7 @@ TEST_F(DetectionTest, TheMarkerFolderMakesAnyComputerSupportedAndItsPanelTypeSix
     EXPECT_TRUE(TestSystemInfo::IsSupportedPlatform());
     EXPECT_FALSE(TestSystemInfo::ReadFeatureByte());
     const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
-    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), 6);
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), MonitorType::ExcludedPlatformPanel);
     EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 6u);
     app.Exit();
 }
@@ -87,7 +87,7 @@ TEST_F(DetectionTest, AStoredTypeIsKeptWithoutProbing)
     SetUserDword("System_Type", 7);
     App app([](App& a) { return std::make_unique<Product>(&a); });
     app.Init(); // the displays plug-in loads the stored type
-    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(DisplayProbe{}), 7);
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(DisplayProbe{}), MonitorType::SupportedPlatformPanel);
     app.Exit();
 }
 
@@ -97,7 +97,7 @@ TEST_F(DetectionTest, WithoutPlugInsEveryDisplayTestIsFalse)
     EXPECT_EQ(TestSystemInfo::GetProductDisplayIndex(none), 0u);
     EXPECT_FALSE(TestSystemInfo::IsProductDisplay(none, 1));
     EXPECT_FALSE(TestSystemInfo::IsSupportedPlatformDisplay(none, 1));
-    EXPECT_EQ(TestSystemInfo::GetMonitorType(none, 0), 0);
+    EXPECT_EQ(TestSystemInfo::GetMonitorType(none, 0), MonitorType::None);
     EXPECT_EQ(TestSystemInfo::MatchWmiBrightnessPanel("NVK4E21"), -1);
 }
 
@@ -129,8 +129,8 @@ TEST_F(DetectionTest, OnATypeEightSystemTheAllInOnePanelIsFoundByNameAndRecorded
     EXPECT_EQ(UserAppKey()->GetString("Internal_UID"), "NVK4E21 (0)");
     const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
     EXPECT_EQ(TestSystemInfo::GetProductDisplayIndex(probe), (1u << 16) ^ 2u);
-    EXPECT_EQ(TestSystemInfo::GetMonitorType(probe, 0), 8);
-    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), 8);
+    EXPECT_EQ(TestSystemInfo::GetMonitorType(probe, 0), MonitorType::CalibratedLaptopPanel);
+    EXPECT_EQ(TestSystemInfo::GetActiveMonitorType(probe), MonitorType::CalibratedLaptopPanel);
     // Type 8 is not one of the kept types: the next question probes again.
     EXPECT_EQ(UserAppKey()->GetDword("System_Type"), 0u);
     app.Exit();
@@ -153,8 +153,8 @@ TEST_F(DetectionTest, TheBrandCodeGivesTypeFiveFromTheCacheWhileTheDdcWorkerIsBu
 {
     struct Case {
         std::uint16_t brand;
-        std::int32_t type;
-    } cases[] = {{91, 5}, {93, 5}, {90, 0}};
+        MonitorType type;
+    } cases[] = {{91, MonitorType::BrandKey}, {93, MonitorType::BrandKey}, {90, MonitorType::None}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brand);
         Platform::SimulatedMachine machine;
@@ -179,7 +179,7 @@ TEST_F(DetectionTest, TheBrandCodeGivesTypeFiveFromTheCacheWhileTheDdcWorkerIsBu
         enumerated->Wait(-1);
         const DisplayProbe probe = DisplayProbe::FromProduct(app.GetProduct());
         const std::uint32_t display = TestSystemInfo::GetProductDisplayIndex(probe);
-        std::int32_t type = -1;
+        auto type = static_cast<MonitorType>(-1); // nothing asked yet
         EXPECT_TRUE(Testing::ReturnsWhileDdcWorkerHeld(*ddc, [&] {
             static_cast<void>(ddc->SetVCP(display, 0x10, 20)); // queued monitor work, when the display takes it
             type = TestSystemInfo::GetMonitorType(probe, display);

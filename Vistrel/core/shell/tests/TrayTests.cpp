@@ -1,5 +1,6 @@
 #include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/features/IDdc.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/MainWndProc.h"
 #include "Vistrel/core/shell/Product.h"
@@ -399,7 +400,7 @@ TEST_F(DdcTrayTest, TheMenuOpensAtOnceWithTheCachedModeWhileAModeWriteWaitsOnThe
     const std::uint32_t panel = ProductDisplay();
     const bool opened = Testing::ReturnsWhileDdcWorkerHeld(ddc, [&] {
         // The user's choice: queued behind the held worker, cached at once.
-        EXPECT_TRUE(ddc.SetVCP(panel, IOsd::DisplayModeCode, 8));
+        EXPECT_TRUE(ddc.SetVCP(panel, VcpCode::DisplayMode, 8));
         RightClick();
     });
     EXPECT_TRUE(opened) << "the menu waited on the DDC worker";
@@ -461,7 +462,7 @@ public:
     bool GetValue(std::uint32_t, std::uint8_t code, std::uint16_t&, std::uint16_t&, std::uint16_t& current) override
     {
         current = 10;
-        return code == DisplayModeCode;
+        return code == VcpCode::DisplayMode;
     }
     bool QueryValue(std::uint32_t display, std::uint8_t code, std::uint16_t& minimum, std::uint16_t& maximum,
                     std::uint16_t& current) override
@@ -471,7 +472,7 @@ public:
     }
     bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
     {
-        if (display != 0 || code != DisplayModeCode) {
+        if (display != 0 || code != VcpCode::DisplayMode) {
             return false;
         }
         work.push_back("mode " + std::to_string(value));
@@ -487,7 +488,7 @@ public:
     bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
     bool RestoreFactoryDefaults(std::uint32_t) override { return false; }
-    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, std::int32_t) override { return false; }
+    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, PostKind) override { return false; }
     bool PostJob(const std::shared_ptr<ILumiraJob>&, std::shared_ptr<IWorkToken>*) override { return false; }
     bool GetValueForService(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override
     {
@@ -512,7 +513,7 @@ public:
 protected:
     void RegisterBuilder(PluginID id, std::unique_ptr<IPluginFactory> factory) override
     {
-        if (id == 11) {
+        if (id == PluginIds::Osd) {
             factory = std::make_unique<PluginBuilder<KnownModeOsd>>();
         }
         Product::RegisterBuilder(id, std::move(factory));

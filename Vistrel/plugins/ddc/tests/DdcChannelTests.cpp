@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/ddc/DdcChannel.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 #include "Vistrel/plugins/ddc/tests/RecordingDriver.h"
 
@@ -72,7 +73,7 @@ TEST_F(DdcChannelTest, AfterAnInputSwitchTheNextCommandPollsTheVersionFirst)
 
     ASSERT_EQ(driver_.calls.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(driver_.calls[i].code, VcpVersionCode);
+        EXPECT_EQ(driver_.calls[i].code, VcpCode::VcpVersion);
     }
     EXPECT_EQ(driver_.calls[1].at - driver_.calls[0].at, 100u);
     EXPECT_EQ(driver_.calls[2].at - driver_.calls[1].at, 100u);

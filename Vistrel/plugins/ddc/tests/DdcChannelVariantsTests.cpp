@@ -1,3 +1,4 @@
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/ddc/DdcChannel_NorvikAIO.h"
 #include "Vistrel/plugins/ddc/DdcChannel_Pellin.h"
 #include "Vistrel/plugins/ddc/DdcChannel_Quaro.h"
@@ -55,7 +56,7 @@ protected:
         std::vector<std::uint64_t> gaps;
         std::uint64_t last = 0;
         for (const auto& call : driver_.Calls()) {
-            if (call.kind == 'g' && call.code == VcpVersionCode) {
+            if (call.kind == 'g' && call.code == VcpCode::VcpVersion) {
                 if (last != 0) {
                     gaps.push_back(call.at - last);
                 }
@@ -133,7 +134,7 @@ TEST_P(SettleAfterWriteTest, TheNextCommandWaitsAsTheWrittenCodeAsks)
 
     std::size_t polls = 0;
     for (const auto& call : driver_.Calls()) {
-        polls += call.code == VcpVersionCode;
+        polls += call.code == VcpCode::VcpVersion;
     }
     EXPECT_EQ(polls, GetParam().polls);
     EXPECT_EQ(PollGaps(), GetParam().gaps);

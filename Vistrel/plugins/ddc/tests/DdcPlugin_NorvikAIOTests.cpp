@@ -1,6 +1,7 @@
 #include "Vistrel/plugins/ddc/DdcPlugin_NorvikAIO.h"
 
 #include "Vistrel/core/features/IWmiBrightness.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/plugins/ddc/DdcChannelSelection.h"
@@ -129,7 +130,7 @@ protected:
     {
         std::vector<std::int32_t> codes;
         for (const auto& call : driver_.Calls()) {
-            if (call.kind == 'g' && call.display == display && call.code != VcpVersionCode) {
+            if (call.kind == 'g' && call.display == display && call.code != VcpCode::VcpVersion) {
                 codes.push_back(call.code);
             }
         }

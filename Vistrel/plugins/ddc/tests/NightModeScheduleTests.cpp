@@ -1,5 +1,6 @@
 #include "Vistrel/plugins/ddc/NightModeSchedule.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
@@ -130,7 +131,7 @@ public:
                     std::uint16_t& value) override
     {
         const auto found = modes.find(display);
-        if (code != DisplayModeCode || found == modes.end()) {
+        if (code != VcpCode::DisplayMode || found == modes.end()) {
             return false;
         }
         value = found->second;
@@ -138,7 +139,7 @@ public:
     }
     bool SetValueAsync(std::uint32_t display, std::uint8_t code, std::uint16_t value) override
     {
-        if (code == DisplayModeCode) {
+        if (code == VcpCode::DisplayMode) {
             writes.emplace_back(display, value);
         }
         return true;
@@ -149,7 +150,7 @@ public:
     bool GetSupportedValues(std::uint32_t, std::uint8_t, std::vector<std::uint16_t>&) override { return false; }
     void ApplyViewMode(std::uint32_t, std::uint16_t) override {}
     bool RestoreFactoryDefaults(std::uint32_t) override { return false; }
-    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, std::int32_t) override { return false; }
+    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, PostKind) override { return false; }
     bool PostJob(const std::shared_ptr<ILumiraJob>&, std::shared_ptr<IWorkToken>*) override { return false; }
     bool GetValueForService(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override
     {
@@ -163,7 +164,7 @@ class ScheduleEvents : public IDataEvent {
 public:
     void OnDataEvent(std::uint32_t source, const DataEventArgs* args) override
     {
-        if (source == 2 && args != nullptr) {
+        if (source == PluginIds::Ddc && args != nullptr) {
             std::lock_guard lock(mutex);
             names.push_back(args->name);
         }

@@ -4,6 +4,7 @@
 // recorded with its time. Switched off, nothing answers.
 #pragma once
 
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/plugins/ddc/ISdkAPI.h"
 
 #include "Platform/core/Clock.h"
@@ -58,7 +59,7 @@ public:
             failingWrites -= failingWrites > 0 ? 1 : 0;
             return false;
         }
-        if (code != VcpVersionCode) {
+        if (code != VcpCode::VcpVersion) {
             values[code].current = value;
         }
         return true;
@@ -73,7 +74,7 @@ public:
             maximum = current = 0;
             return false;
         }
-        if (code == VcpVersionCode) {
+        if (code == VcpCode::VcpVersion) {
             maximum = 0xFFFF;
             current = versions.front();
             if (versions.size() > 1) {

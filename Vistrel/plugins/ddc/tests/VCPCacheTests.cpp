@@ -1,5 +1,7 @@
 #include "Vistrel/plugins/ddc/VCPCache.h"
 
+#include "Vistrel/core/features/VcpCodes.h"
+
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +60,11 @@ TEST_F(VCPCacheTest, AReadWithTheSameValuesIsNoChangeButMarksRead)
 
 TEST_F(VCPCacheTest, PseudoPresetCodeLandsOnColourPreset)
 {
-    cache_.UpdateFromWrite(D, VCPCache::PseudoPresetCode, 2, 1);
+    cache_.UpdateFromWrite(D, VcpCode::UserColorPreset, 2, 1);
     EXPECT_EQ(Read(cache_, 0x14).current, 0x0C);
-    cache_.UpdateFromWrite(D, VCPCache::PseudoPresetCode, 5, 2);
+    cache_.UpdateFromWrite(D, VcpCode::UserColorPreset, 5, 2);
     EXPECT_EQ(Read(cache_, 0x14).current, 5);
-    EXPECT_EQ(Read(cache_, VCPCache::PseudoPresetCode).current, -1);
+    EXPECT_EQ(Read(cache_, VcpCode::UserColorPreset).current, -1);
 }
 
 TEST_F(VCPCacheTest, NumbersPastTheWrapAreNewer)

@@ -73,7 +73,7 @@ public:
     }
     void ApplyViewMode(std::uint32_t display, std::uint16_t value) override { applied.emplace_back(display, value); }
     bool RestoreFactoryDefaults(std::uint32_t) override { return false; }
-    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, std::int32_t) override { return false; }
+    bool RefreshValues(std::uint32_t, const std::vector<std::uint8_t>&, PostKind) override { return false; }
     bool PostJob(const std::shared_ptr<ILumiraJob>&, std::shared_ptr<IWorkToken>*) override { return false; }
     bool GetValueForService(std::uint32_t, std::uint8_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) override
     {

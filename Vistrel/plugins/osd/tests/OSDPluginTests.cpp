@@ -197,7 +197,7 @@ TEST_F(OSDPluginTest, GainsGoToTheMonitorOrTheGammaEmulationByTheColourPresetCod
 TEST_F(OSDPluginTest, OnlyCodesTheMonitorListsAreReadAgainAndNeverVolumeOrMute)
 {
     StartTwo();
-    EXPECT_TRUE(osd_->RefreshValues(0, {16, 98, 141, 18, 0x6B}, 1));
+    EXPECT_TRUE(osd_->RefreshValues(0, {16, 98, 141, 18, 0x6B}, PostKind::InlineOrPriority));
     ASSERT_EQ(ddc_->synced.size(), 1u);
     EXPECT_EQ(ddc_->synced[0], (std::pair<std::uint32_t, std::vector<std::int32_t>>{First, {16, 18}}));
     EXPECT_FALSE(osd_->RefreshValue(0, 0x6B)); // not listed: not read

@@ -689,7 +689,7 @@ public:
         SetExecutor(this);
     }
     ~HeldWorker() override { worker_.Stop(2000); }
-    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override
+    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override
     {
         worker_.Post(kind, job, token);
         return true;
@@ -697,7 +697,7 @@ public:
     void Hold(std::shared_future<void> release)
     {
         auto held = std::make_shared<std::promise<void>>();
-        worker_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([release, held](ActionJob&, JobResult&, IWorkToken*) {
+        worker_.Post(PostKind::Normal, Delegate(std::make_shared<ActionJob>([release, held](ActionJob&, JobResult&, IWorkToken*) {
                          held->set_value();
                          release.wait();
                      })),
@@ -708,7 +708,7 @@ public:
     void Drain()
     {
         auto done = std::make_shared<std::promise<void>>();
-        worker_.Post(ILumiraThread::PostNormal, Delegate(std::make_shared<ActionJob>([done](ActionJob&, JobResult&, IWorkToken*) { done->set_value(); })),
+        worker_.Post(PostKind::Normal, Delegate(std::make_shared<ActionJob>([done](ActionJob&, JobResult&, IWorkToken*) { done->set_value(); })),
                      nullptr);
         done->get_future().wait();
     }
