@@ -1,9 +1,9 @@
 #include "Vistrel/partition/DPCustomGrid.h"
 
-#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/CustomGridStore.h"
-#include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/data/CustomGridStore.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDesktopPartition.h"

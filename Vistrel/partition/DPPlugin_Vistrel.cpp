@@ -1,10 +1,10 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 
-#include "Vistrel/partition/BuiltInLayouts.h"
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
-#include "Vistrel/partition/IDPSCToolBar.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/IDPSCToolBar.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"

@@ -3,13 +3,13 @@
 // to an arbitrary place makes.
 #include "Vistrel/partition/PartitionMgr.h"
 
-#include "Vistrel/partition/ApplySavedCustomGrids.h"
+#include "Vistrel/partition/data/ApplySavedCustomGrids.h"
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/CustomGridCleanUp.h"
-#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/data/CustomGridCleanUp.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 #include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/WindowChecks.h"
 
 #include "Vistrel/core/features/IDesktopPartition.h"

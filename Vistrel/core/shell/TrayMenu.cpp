@@ -13,7 +13,7 @@
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/core/system/TaskTray.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
-#include "Vistrel/partition/DPMenu.h"
+#include "Vistrel/partition/windows/DPMenu.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"

@@ -1,10 +1,10 @@
-#include "Vistrel/partition/ApplySavedCustomGrids.h"
+#include "Vistrel/partition/data/ApplySavedCustomGrids.h"
 
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/CustomGridCleanUp.h"
-#include "Vistrel/partition/CustomGridSaveRequest.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/data/CustomGridCleanUp.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/events/DataEventArgs.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/partition/CustomGridCleanUp.h"
+#include "Vistrel/partition/data/CustomGridCleanUp.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/CustomGridStore.h"
+#include "Vistrel/partition/data/CustomGridStore.h"
 
-#include "Vistrel/partition/CustomGridsValue.h"
-#include "Vistrel/partition/DisplayKeys.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
+#include "Vistrel/partition/data/DisplayKeys.h"
 
 #include "Vistrel/core/features/IDisplay.h"
 

@@ -1,6 +1,6 @@
-#include "Vistrel/partition/CustomGridsValue.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
 
-#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "Vistrel/partition/DPSettings.h"
+#include "Vistrel/partition/data/DPSettings.h"
 
-#include "Vistrel/partition/DisplayKeys.h"
+#include "Vistrel/partition/data/DisplayKeys.h"
 
-#include "Vistrel/partition/DPSettingsFile.h"
+#include "Vistrel/partition/data/DPSettingsFile.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDisplay.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DPSettingsFile.h"
+#include "Vistrel/partition/data/DPSettingsFile.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 

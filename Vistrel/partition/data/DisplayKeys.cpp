@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DisplayKeys.h"
+#include "Vistrel/partition/data/DisplayKeys.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDisplay.h"

@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 
 #include "Platform/core/Clock.h"
 #include "Platform/core/ProcessReset.h"
@@ -7,12 +7,12 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
-#include "Vistrel/partition/CustomGridSaveRequest.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/ISendToPanel.h"
+#include "Vistrel/partition/windows/ISendToPanel.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/WindowChecks.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
-#include "Vistrel/partition/PartitionMessages.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 
 #include "Platform/core/ProcessReset.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 
 #include <mutex>
 #include <utility>

@@ -3,7 +3,7 @@
 // the listener it sets. The test fixture's reset empties it.
 #pragma once
 
-#include "Vistrel/partition/PartitionMessages.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Vistrel/partition/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/LayoutCells.h"
+#include "Vistrel/partition/layout/LayoutCells.h"
 
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Vistrel/core/containers/DPRect.h"
-#include "Vistrel/partition/PartitionCell.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
 
-#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDisplay.h"

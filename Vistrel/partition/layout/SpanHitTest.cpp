@@ -1,4 +1,4 @@
-#include "Vistrel/partition/SpanHitTest.h"
+#include "Vistrel/partition/layout/SpanHitTest.h"
 
 namespace Lumira {
 

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 
-#include "Vistrel/partition/CustomGridSaveRequest.h"
-#include "Vistrel/partition/PartitionMessagePopup.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
 #include "Vistrel/partition/tests/ReferencePicture.h"
 

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPMenu.h"
-#include "Vistrel/partition/DPMenuBar.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPMenu.h"
+#include "Vistrel/partition/windows/DPMenuBar.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 

@@ -1,12 +1,12 @@
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/WindowPosition.h"
-#include "Vistrel/partition/CustomGridSaveRequest.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Vistrel/partition/DPSCToolBar.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
 
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
 
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"

@@ -1,6 +1,6 @@
-#include "Vistrel/partition/DwmThumbnail.h"
+#include "Vistrel/partition/windows/DwmThumbnail.h"
 
-#include "Vistrel/partition/DPThumbnail.h"
+#include "Vistrel/partition/windows/DPThumbnail.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Platform/desktop/DwmThumbnails.h"

@@ -1,8 +1,8 @@
-#include "Vistrel/partition/BuiltInLayouts.h"
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/CustomGridsValue.h"
-#include "Vistrel/partition/LayoutCells.h"
-#include "Vistrel/partition/SpanHitTest.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
+#include "Vistrel/partition/layout/LayoutCells.h"
+#include "Vistrel/partition/layout/SpanHitTest.h"
 
 #include <gtest/gtest.h>
 

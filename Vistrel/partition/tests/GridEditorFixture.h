@@ -4,16 +4,16 @@
 // messages stay queued for the test to read.
 #pragma once
 
-#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/partition/DPSCToolBar.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/PartitionMessagePopup.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"

@@ -1,5 +1,5 @@
-#include "Vistrel/partition/PartitionMessagePopup.h"
-#include "Vistrel/partition/ToolTipControl.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
+#include "Vistrel/partition/windows/ToolTipControl.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/core/product/App.h"

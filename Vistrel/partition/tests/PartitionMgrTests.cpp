@@ -1,12 +1,12 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 #include "Vistrel/partition/tests/PartitionMgrFixture.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"

@@ -2,18 +2,18 @@
 // partition plug-in, its window thread and layouts (two columns on screen 1,
 // quadrants on screen 2), the message thread with the window tracker and its
 // panel, and the display-service plug-in that places the windows.
-#include "Vistrel/partition/SendToPanel.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 #include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/SendToPanelOptions.h"
+#include "Vistrel/partition/windows/SendToPanelOptions.h"
 
-#include "Vistrel/partition/DPThumbnail.h"
-#include "Vistrel/partition/SpanHitTest.h"
+#include "Vistrel/partition/windows/DPThumbnail.h"
+#include "Vistrel/partition/layout/SpanHitTest.h"
 #include "Vistrel/partition/tests/SendToPanelFixture.h"
 
 #include "Platform/desktop/DwmThumbnails.h"

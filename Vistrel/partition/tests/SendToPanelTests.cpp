@@ -1,4 +1,4 @@
-#include "Vistrel/partition/SendToPanel.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/SendToPanelFixture.h"

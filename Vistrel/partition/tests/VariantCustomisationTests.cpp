@@ -1,6 +1,6 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
-#include "Vistrel/partition/IDPSCToolBar.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/IDPSCToolBar.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 

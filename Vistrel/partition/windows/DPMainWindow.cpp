@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
 
 #include "Platform/core/ProcessReset.h"
 

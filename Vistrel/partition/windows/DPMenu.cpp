@@ -1,10 +1,10 @@
-#include "Vistrel/partition/DPMenu.h"
+#include "Vistrel/partition/windows/DPMenu.h"
 
-#include "Vistrel/partition/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/LayoutTypes.h"
-#include "Vistrel/partition/PartitionImages.h"
-#include "Vistrel/partition/PartitionLayoutIcons.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/windows/PartitionImages.h"
+#include "Vistrel/partition/layout/PartitionLayoutIcons.h"
 #include "Vistrel/partition/ScreenUtil.h"
 #include "Vistrel/partition/WindowChecks.h"
 

@@ -1,9 +1,9 @@
-#include "Vistrel/partition/DPMenuBar.h"
+#include "Vistrel/partition/windows/DPMenuBar.h"
 
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPMenu.h"
-#include "Vistrel/partition/PartitionImages.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPMenu.h"
+#include "Vistrel/partition/windows/PartitionImages.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/WindowChecks.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"

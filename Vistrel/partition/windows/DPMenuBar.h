@@ -14,7 +14,7 @@
 // one, for the commands it posts. The test fixture's reset forgets both.
 #pragma once
 
-#include "Vistrel/partition/IDPMenuBar.h"
+#include "Vistrel/partition/windows/IDPMenuBar.h"
 
 #include "Platform/core/WinTypes.h"
 

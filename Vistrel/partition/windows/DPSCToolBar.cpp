@@ -1,13 +1,13 @@
-#include "Vistrel/partition/DPSCToolBar.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
 
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/PartitionImages.h"
+#include "Vistrel/partition/windows/PartitionImages.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
-#include "Vistrel/partition/ToolTipControl.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
+#include "Vistrel/partition/windows/ToolTipControl.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDesktopPartition.h"

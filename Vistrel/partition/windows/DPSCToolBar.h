@@ -11,7 +11,7 @@
 // interface lays the toolbar out or while a message is sent to a window.
 #pragma once
 
-#include "Vistrel/partition/IDPSCToolBar.h"
+#include "Vistrel/partition/windows/IDPSCToolBar.h"
 
 #include "Platform/core/WinTypes.h"
 #include "Platform/desktop/WindowClass.h"

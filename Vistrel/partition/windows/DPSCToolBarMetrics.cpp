@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 
 #include "Platform/core/ProcessReset.h"
 

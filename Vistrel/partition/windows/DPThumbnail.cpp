@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DPThumbnail.h"
+#include "Vistrel/partition/windows/DPThumbnail.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 

@@ -5,7 +5,7 @@
 // the message thread through Current; the test fixture's reset drops it.
 #pragma once
 
-#include "Vistrel/partition/DwmThumbnail.h"
+#include "Vistrel/partition/windows/DwmThumbnail.h"
 
 #include <memory>
 

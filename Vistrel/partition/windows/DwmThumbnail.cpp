@@ -1,4 +1,4 @@
-#include "Vistrel/partition/DwmThumbnail.h"
+#include "Vistrel/partition/windows/DwmThumbnail.h"
 
 namespace Lumira {
 

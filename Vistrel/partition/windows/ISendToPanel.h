@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Vistrel/partition/PartitionImages.h"
+#include "Vistrel/partition/windows/PartitionImages.h"
 
 #include "Vistrel/core/product/IStorage.h"
 

@@ -1,6 +1,6 @@
-#include "Vistrel/partition/PartitionMessagePopup.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 
-#include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDisplay.h"

@@ -1,9 +1,9 @@
-#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
-#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
-#include "Vistrel/partition/PartitionMessages.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 

@@ -17,10 +17,10 @@
 
 #include "Platform/core/WinTypes.h"
 #include "Vistrel/core/containers/LockedMap.h"
-#include "Vistrel/partition/ISendToPanel.h"
-#include "Vistrel/partition/PartitionMessages.h"
-#include "Vistrel/partition/SendToPanelDrawing.h"
-#include "Vistrel/partition/SendToPanelOptions.h"
+#include "Vistrel/partition/windows/ISendToPanel.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/windows/SendToPanelDrawing.h"
+#include "Vistrel/partition/windows/SendToPanelOptions.h"
 
 #include <atomic>
 #include <cstdint>

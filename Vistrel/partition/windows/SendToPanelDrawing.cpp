@@ -1,9 +1,9 @@
-#include "Vistrel/partition/SendToPanelDrawing.h"
+#include "Vistrel/partition/windows/SendToPanelDrawing.h"
 
 #include "Vistrel/core/features/IDesktopPartition.h"
-#include "Vistrel/partition/CellGeometry.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/IDPCustimization.h"
-#include "Vistrel/partition/SendToPanel.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Platform/core/Text.h"
 #include "Platform/desktop/Painting.h"

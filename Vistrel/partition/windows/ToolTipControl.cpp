@@ -1,4 +1,4 @@
-#include "Vistrel/partition/ToolTipControl.h"
+#include "Vistrel/partition/windows/ToolTipControl.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 
