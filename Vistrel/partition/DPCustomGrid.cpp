@@ -1,9 +1,10 @@
 #include "Vistrel/partition/DPCustomGrid.h"
 
-#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/CurrentInstance.h"
 #include "Vistrel/partition/data/CustomGridStore.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
+#include "Vistrel/partition/layout/RectMath.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDesktopPartition.h"
@@ -36,11 +37,6 @@ LONG Clamp(Wide value)
 LONG Mid(LONG a, LONG b) { return static_cast<LONG>((Wide{a} + b) / 2); }
 
 Wide Distance(Wide a, Wide b) { return a < b ? b - a : a - b; }
-
-bool Contains(const RECT& cell, POINT point)
-{
-    return cell.left <= point.x && point.x <= cell.right && cell.top <= point.y && point.y <= cell.bottom;
-}
 
 bool IsVerticalLine(const RECT& line) { return line.left == line.right; }
 bool IsHorizontalLine(const RECT& line) { return line.top == line.bottom; }
@@ -210,7 +206,7 @@ bool DPCustomGrid::FindCellLocked(std::uint32_t screen, POINT point, RECT& cell)
         return false;
     }
     for (const RECT& candidate : working_[screen]) {
-        if (Contains(candidate, point)) {
+        if (RectHolds(candidate, point)) {
             cell = candidate;
             return true;
         }

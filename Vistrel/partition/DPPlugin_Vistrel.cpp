@@ -2,9 +2,9 @@
 
 #include "Vistrel/partition/layout/BuiltInLayouts.h"
 #include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 #include "Vistrel/partition/windows/IDPSCToolBar.h"
-#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"
@@ -12,9 +12,9 @@
 #include "Vistrel/core/product/IStorage.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/desktop/Window.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
-#include "Platform/desktop/Window.h"
 #include "Platform/gdiplus/GdiplusDrawing.h"
 
 #include <algorithm>

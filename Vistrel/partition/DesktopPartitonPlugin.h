@@ -9,8 +9,8 @@
 // derives from this class.
 #pragma once
 
-#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 #include "Vistrel/partition/data/DPSettings.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/events/EventListener.h"

@@ -1,14 +1,15 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
-#include "Vistrel/partition/layout/CellGeometry.h"
-#include "Vistrel/partition/windows/CustomGridEditor.h"
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/windows/DPSCToolBar.h"
-#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/LayoutCells.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
-#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -45,11 +46,6 @@ constexpr std::uint32_t FlagMakerOnlyB = 0x10000;
 
 constexpr std::uint32_t PreviewShowFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
 constexpr std::uint32_t HideFlags = SWP_HIDEWINDOW | SWP_NOZORDER;
-
-bool Contains(const RECT& rect, LONG x, LONG y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
 
 // The sum kept inside the 32-bit range: the panel's fractions are not checked.
 LONG ClampedSum(LONG a, LONG b)
@@ -327,7 +323,7 @@ std::vector<RECT> PartitionMgr::GridRectsOf(std::uint32_t display) const
 bool PartitionMgr::FindDisplayAt(LONG x, LONG y, DisplayArea& out) const
 {
     for (const auto& [index, area] : AreasSnapshot()) {
-        if (Contains(area.display, x, y)) {
+        if (RectHolds(area.display, x, y)) {
             out = area;
             return true;
         }
@@ -338,11 +334,11 @@ bool PartitionMgr::FindDisplayAt(LONG x, LONG y, DisplayArea& out) const
 std::uint32_t PartitionMgr::FindCellAt(POINT point, RECT& rect) const
 {
     for (const auto& [index, area] : AreasSnapshot()) {
-        if (!Contains(area.workArea, point.x, point.y)) {
+        if (!RectHolds(area.workArea, point)) {
             continue;
         }
         for (const PartitionCell& cell : CellsOf(index)) {
-            if (cell.key != 0 && ZoneContains(cell.zone, point)) {
+            if (cell.key != 0 && RectHolds(cell.zone, point)) {
                 rect = cell.rect;
                 return cell.key;
             }
@@ -458,7 +454,7 @@ void PartitionMgr::ShowGridWindows(std::uint32_t display, bool show)
         (void)Platform::SetWindowPos(grid, HWND_TOPMOST, work.left, work.top, work.right - work.left,
                                      work.bottom - work.top, SWP_SHOWWINDOW);
         PartitionOverlay::Redraw(grid);
-        if (Contains(work, cursor.x, cursor.y)) {
+        if (RectHolds(work, cursor)) {
             (void)Platform::SetForegroundWindow(grid);
         }
     }

@@ -3,14 +3,15 @@
 // to an arbitrary place makes.
 #include "Vistrel/partition/PartitionMgr.h"
 
-#include "Vistrel/partition/data/ApplySavedCustomGrids.h"
 #include "Vistrel/partition/CurrentInstance.h"
+#include "Vistrel/partition/data/ApplySavedCustomGrids.h"
 #include "Vistrel/partition/data/CustomGridCleanUp.h"
-#include "Vistrel/partition/windows/CustomGridEditor.h"
-#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/product/App.h"
@@ -30,16 +31,6 @@ constexpr int kCoverTolerance = 5;
 constexpr LONG kMinOverlap = 3;
 // Overlap sides this close to the cell's sides are put on them.
 constexpr LONG kSideSnap = 9;
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-bool Holds(const RECT& rect, LONG x, LONG y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
 
 // Which built-in layout a dropped-on part of a cell becomes a cell of.
 struct Promotion {
@@ -179,12 +170,12 @@ std::uint32_t PartitionMgr::SplitZoneToCustomGrid(std::uint32_t screen, std::uin
         std::vector<RECT> working;
         if (model && model->GetCells(screen, working)) {
             std::copy_if(working.begin(), working.end(), std::back_inserter(cells),
-                         [&](const RECT& c) { return !SameRect(c, zone); });
+                         [&](const RECT& c) { return c != zone; });
         }
     } else {
         const RECT work = WorkAreaOf(screen);
         for (const PartitionCell& other : CellsOf(screen)) {
-            if (!SameRect(other.rect, zone) && !SameRect(other.rect, work)) {
+            if (other.rect != zone && other.rect != work) {
                 cells.push_back(other.rect);
             }
         }
@@ -213,7 +204,7 @@ std::uint32_t PartitionMgr::PlaceWindowInCustomGrid(std::uint32_t screen, float 
         }
     } else {
         for (const PartitionCell& other : CellsOf(screen)) {
-            if (!SameRect(other.rect, work)) {
+            if (other.rect != work) {
                 SubtractRect(placed, other.rect, cells);
             }
         }
@@ -238,7 +229,7 @@ std::uint32_t PartitionMgr::CellIdAtCentre(std::uint32_t screen, const RECT& rec
     const auto x = static_cast<LONG>((std::int64_t{rect.left} + rect.right) / 2);
     const auto y = static_cast<LONG>((std::int64_t{rect.top} + rect.bottom) / 2);
     for (const PartitionCell& cell : CellsOf(screen)) {
-        if (cell.key != 0 && ZoneContains(cell.zone, POINT{x, y})) {
+        if (cell.key != 0 && RectHolds(cell.zone, x, y)) {
             return CellKey(screen, cell.key & 0xFF);
         }
     }
@@ -266,10 +257,10 @@ void PartitionMgr::SubtractRect(const RECT& window, const RECT& cell, std::vecto
     snap(o.right, cell.right);
     snap(o.bottom, cell.bottom);
 
-    const bool topLeft = Holds(o, cell.left, cell.top);
-    const bool bottomLeft = Holds(o, cell.left, cell.bottom);
-    const bool topRight = Holds(o, cell.right, cell.top);
-    const bool bottomRight = Holds(o, cell.right, cell.bottom);
+    const bool topLeft = RectHolds(o, cell.left, cell.top);
+    const bool bottomLeft = RectHolds(o, cell.left, cell.bottom);
+    const bool topRight = RectHolds(o, cell.right, cell.top);
+    const bool bottomRight = RectHolds(o, cell.right, cell.bottom);
     const int corners = int{topLeft} + int{bottomLeft} + int{topRight} + int{bottomRight};
     const RECT& c = cell;
     if (corners == 0) {

@@ -11,15 +11,15 @@
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/ILumiraService.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/DPMenuBar.h"
 #include "Vistrel/partition/windows/IDPMenuBar.h"
 #include "Vistrel/partition/windows/ISendToPanel.h"
-#include "Vistrel/partition/layout/PartitionCell.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
-#include "Vistrel/partition/dispatch/PartitionMessages.h"
-#include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/windows/SendToPanel.h"
-#include "Vistrel/partition/WindowChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,11 +74,6 @@ HWND WindowToPlace(HWND window)
         top = parent;
     }
     return top;
-}
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 bool IsSet(const RECT& rect)
@@ -273,7 +268,7 @@ void WindowsMgr::SnapWindow(HWND window, std::uint32_t packedCell, RECT target, 
     record.cell = packedCell;
     record.layoutType = GetLayoutType(PackedDisplay(packedCell));
     record.restoreRect = placement.rcNormalPosition;
-    if (auto found = snapped_.find(window); found != snapped_.end() && !SameRect(found->second.restoreRect, RECT{})) {
+    if (auto found = snapped_.find(window); found != snapped_.end() && found->second.restoreRect != RECT{}) {
         record.restoreRect = found->second.restoreRect;
     }
 
@@ -315,7 +310,7 @@ void WindowsMgr::ResizePath(HWND window, WINDOWPLACEMENT placement, const Snappe
     WindowChecks::FitWindowRect(window, target, workArea, partition_ != nullptr ? partition_->GetFeatureFlags() : 0);
     WindowChecks::ExtendForInvisibleFrame(window, target, workArea);
     const bool minimized = Platform::IsIconic(window) != FALSE;
-    if (SameRect(target, placement.rcNormalPosition) && !minimized) {
+    if (target == placement.rcNormalPosition && !minimized) {
         return;
     }
     WindowChecks::ScaleRectForUnawareProcess(window, target);
@@ -464,7 +459,7 @@ void WindowsMgr::ForgetIfMoved(HWND window)
     RECT now{};
     // Kept only while the window is where the snap put it, in a cell still there.
     if (CellRect(found->second.cell) && Platform::GetWindowRect(window, &now) &&
-        SameRect(now, found->second.placedRect)) {
+        now == found->second.placedRect) {
         return;
     }
     snapped_.erase(found);

@@ -1,9 +1,9 @@
 #include "Vistrel/partition/data/ApplySavedCustomGrids.h"
 
-#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/data/CustomGridCleanUp.h"
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
 #include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"

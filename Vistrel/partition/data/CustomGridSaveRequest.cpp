@@ -1,7 +1,7 @@
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
 
-#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/DPCustomGrid.h"
 
 #include "Platform/core/ProcessReset.h"
 

@@ -8,12 +8,12 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
-#include "Vistrel/partition/layout/FractionRect.h"
-#include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/windows/ISendToPanel.h"
-#include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/IPartitionManager.h"
+#include "Vistrel/partition/IWindowTracker.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/ISendToPanel.h"
 
 #include <algorithm>
 #include <atomic>

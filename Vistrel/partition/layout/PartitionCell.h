@@ -35,9 +35,4 @@ constexpr std::uint32_t PackedCellNumber(std::uint32_t packed) { return packed &
 constexpr std::uint32_t PackedDisplay(std::uint32_t packed) { return (packed >> 8) & 0xFF; }
 constexpr std::uint32_t PackedSpan(std::uint32_t packed) { return (packed >> 16) & 0xFF; }
 
-constexpr bool ZoneContains(const RECT& zone, POINT point)
-{
-    return zone.left <= point.x && point.x <= zone.right && zone.top <= point.y && point.y <= zone.bottom;
-}
-
 } // namespace Lumira

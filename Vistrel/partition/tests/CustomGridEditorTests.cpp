@@ -1,9 +1,9 @@
 #include "Vistrel/partition/windows/CustomGridEditor.h"
 
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
-#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
 #include "Vistrel/partition/tests/ReferencePicture.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 
 #include "Platform/desktop/Cursors.h"
 #include "Platform/desktop/MessageBoxes.h"

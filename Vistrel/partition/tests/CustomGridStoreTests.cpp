@@ -3,10 +3,10 @@
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
 #include "Vistrel/partition/data/CustomGridStore.h"
 #include "Vistrel/partition/data/CustomGridsValue.h"
-#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/data/DisplayKeys.h"
-#include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
 
 #include "Vistrel/partition/tests/CustomGridFixture.h"
 

@@ -1,9 +1,9 @@
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 #include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/windows/DPMenu.h"
 #include "Vistrel/partition/windows/DPMenuBar.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/WindowsMgr.h"
-#include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/core/jobs/Delegate.h"
 #include "Vistrel/core/product/App.h"

@@ -3,10 +3,10 @@
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
-#include "Vistrel/partition/layout/FractionRect.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include <gtest/gtest.h>

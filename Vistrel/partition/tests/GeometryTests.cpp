@@ -1,7 +1,8 @@
+#include "Vistrel/partition/data/CustomGridsValue.h"
 #include "Vistrel/partition/layout/BuiltInLayouts.h"
 #include "Vistrel/partition/layout/CellGeometry.h"
-#include "Vistrel/partition/data/CustomGridsValue.h"
 #include "Vistrel/partition/layout/LayoutCells.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(LayoutCellsTest, CellZeroCoversTheAreaButTakesNoDropFromWindows7On)
     EXPECT_EQ(whole.rect, Work);
     EXPECT_EQ(whole.zone, (RECT{0, 0, -1, -1}));
     for (POINT p : {POINT{0, 0}, POINT{960, 500}, POINT{1920, 1040}}) {
-        EXPECT_FALSE(ZoneContains(whole.zone, p));
+        EXPECT_FALSE(RectHolds(whole.zone, p));
     }
     EXPECT_EQ(WholeAreaCell(2, Work, false).zone, (RECT{0, 0, 1920, 0}));
 

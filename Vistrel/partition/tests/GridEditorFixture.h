@@ -4,17 +4,17 @@
 // messages stay queued for the test to read.
 #pragma once
 
-#include "Vistrel/partition/windows/CustomGridEditor.h"
-#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
-#include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/partition/windows/DPSCToolBar.h"
-#include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/DPPlugin_Vistrel.h"
+#include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
@@ -28,9 +28,9 @@
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/Painting.h"
 #include "Platform/desktop/WindowMessages.h"
-#include "Platform/desktop/OperationLog.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/WindowPainting.h"
 #include "Platform/modules/ModuleLoader.h"

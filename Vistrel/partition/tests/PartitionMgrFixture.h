@@ -5,10 +5,10 @@
 #pragma once
 
 #include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 

@@ -4,18 +4,18 @@
 // panel, and the display-service plug-in that places the windows.
 #include "Vistrel/partition/windows/SendToPanel.h"
 
-#include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 #include "Vistrel/partition/WindowsMgr.h"
-#include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/Delegate.h"

@@ -5,14 +5,14 @@
 // IDPCustimization, so the panel takes its built-in look.
 #pragma once
 
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
-#include "Vistrel/partition/windows/SendToPanel.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"

@@ -1,8 +1,8 @@
 #include "Vistrel/partition/windows/SendToPanelOptions.h"
 
-#include "Vistrel/partition/windows/DPThumbnail.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
 #include "Vistrel/partition/tests/SendToPanelFixture.h"
+#include "Vistrel/partition/windows/DPThumbnail.h"
 
 #include "Platform/desktop/DwmThumbnails.h"
 #include "Platform/gdiplus/GdiplusImages.h"

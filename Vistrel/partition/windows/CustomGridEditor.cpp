@@ -2,21 +2,22 @@
 
 #include "Vistrel/partition/CurrentInstance.h"
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
-#include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/windows/DPSCToolBar.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
-#include "Vistrel/partition/IDPCustimization.h"
-#include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/IDPCustimization.h"
+#include "Vistrel/partition/IPartitionManager.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 #include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDesktopPartition.h"
-#include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
 
@@ -167,7 +168,7 @@ void OnFollowPointer()
         if (!Platform::IsWindowVisible(grid) || !Platform::GetWindowRect(grid, &rect)) {
             continue;
         }
-        if (rect.left <= pointer.x && pointer.x <= rect.right && rect.top <= pointer.y && pointer.y <= rect.bottom) {
+        if (RectHolds(rect, pointer)) {
             if (screen != 0 && screen != toolbar->Screen()) {
                 toolbar->FollowScreen(screen);
             }

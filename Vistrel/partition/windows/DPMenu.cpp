@@ -1,12 +1,12 @@
 #include "Vistrel/partition/windows/DPMenu.h"
 
-#include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
-#include "Vistrel/partition/windows/PartitionImages.h"
 #include "Vistrel/partition/layout/PartitionLayoutIcons.h"
 #include "Vistrel/partition/ScreenUtil.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/PartitionImages.h"
 
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/features/IDisplay.h"
@@ -23,9 +23,9 @@
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowMessages.h"
-#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/GdiplusDrawing.h"
 #include "Platform/gdiplus/GdiplusImages.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/Icons.h"
 #include "Platform/gdiplus/ShellFileInfo.h"
 

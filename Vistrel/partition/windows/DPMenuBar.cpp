@@ -1,10 +1,10 @@
 #include "Vistrel/partition/windows/DPMenuBar.h"
 
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/windows/DPMenu.h"
 #include "Vistrel/partition/windows/PartitionImages.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
-#include "Vistrel/partition/WindowChecks.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/features/IDesktopPartition.h"

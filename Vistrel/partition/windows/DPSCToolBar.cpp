@@ -1,11 +1,12 @@
 #include "Vistrel/partition/windows/DPSCToolBar.h"
 
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/windows/PartitionImages.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/PartitionMgr.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/PartitionImages.h"
 #include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 #include "Vistrel/partition/windows/ToolTipControl.h"
 
@@ -23,9 +24,9 @@
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/files/FileSystem.h"
-#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/GdiplusDrawing.h"
 #include "Platform/gdiplus/GdiplusGraphics.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 
 #include <array>
@@ -60,11 +61,6 @@ constexpr std::array<ButtonInfo, DPSCToolBar::ButtonCount> ButtonTable = {{
 // The built-in buttons' vertical span (the product line without a layout of its own).
 constexpr LONG BuiltInTop = 5;
 constexpr LONG BuiltInBottom = 35;
-
-bool Contains(const RECT& rect, POINT point)
-{
-    return rect.left <= point.x && point.x <= rect.right && rect.top <= point.y && point.y <= rect.bottom;
-}
 
 // The art for a DPI: 200 % from 192, 150 % from 144, else the plain names.
 std::string DpiSuffix(std::uint32_t dpi)
@@ -537,7 +533,7 @@ bool DPSCToolBar::ClearHot() { return hot_.exchange(0) != 0; }
 std::uint32_t DPSCToolBar::ButtonAtLocked(POINT relative) const
 {
     for (const auto& [id, rect] : buttons_) {
-        if (Contains(rect, relative)) {
+        if (RectHolds(rect, relative)) {
             return id;
         }
     }

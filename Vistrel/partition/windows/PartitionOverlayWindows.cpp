@@ -1,9 +1,9 @@
 #include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
-#include "Vistrel/partition/windows/CustomGridEditor.h"
-#include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/IPartitionManager.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 

@@ -7,14 +7,15 @@
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/Delegate.h"
 #include "Vistrel/core/threads/ILumiraThread.h"
-#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
-#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
-#include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Cursors.h"
@@ -74,11 +75,6 @@ std::shared_ptr<SendToPanel> CurrentPanel()
 std::uint64_t BitsOf(HWND window)
 {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
-}
-
-bool Holds(const RECT& rect, POINT point)
-{
-    return rect.left <= point.x && point.x <= rect.right && rect.top <= point.y && point.y <= rect.bottom;
 }
 
 void OffsetRectBy(RECT& rect, LONG dx, LONG dy)
@@ -594,7 +590,7 @@ std::uint32_t SendToPanel::HitTest(POINT& point)
     std::lock_guard lock(panelLock_);
     const std::map<std::uint32_t, PanelSlot> slots = slots_.Copy();
     const auto slot = std::find_if(slots.begin(), slots.end(),
-                                   [&point](const auto& entry) { return Holds(entry.second.rect, point); });
+                                   [&point](const auto& entry) { return RectHolds(entry.second.rect, point); });
     if (slot == slots.end()) {
         return 0;
     }
@@ -607,7 +603,7 @@ std::uint32_t SendToPanel::HitTest(POINT& point)
     const int entries = std::clamp(record.count, 0, PanelThumbnail::MaxEntries);
     for (int entry = 0; entry < entries; ++entry) {
         const RECT& cell = record.rects[static_cast<std::size_t>(entry)];
-        if (!IsEmptyEntry(cell) && Holds(cell, point)) {
+        if (!IsEmptyEntry(cell) && RectHolds(cell, point)) {
             return PackCell(0, slot->first, static_cast<std::uint32_t>(entry));
         }
     }

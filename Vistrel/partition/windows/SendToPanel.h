@@ -17,8 +17,8 @@
 
 #include "Platform/core/WinTypes.h"
 #include "Vistrel/core/containers/LockedMap.h"
-#include "Vistrel/partition/windows/ISendToPanel.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/windows/ISendToPanel.h"
 #include "Vistrel/partition/windows/SendToPanelDrawing.h"
 #include "Vistrel/partition/windows/SendToPanelOptions.h"
 

@@ -1,19 +1,19 @@
 #include "Vistrel/partition/windows/SendToPanelDrawing.h"
 
 #include "Vistrel/core/features/IDesktopPartition.h"
-#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/IDPCustimization.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Platform/core/Text.h"
 #include "Platform/desktop/Painting.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/display/GammaRamps.h"
-#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/GdiplusDrawing.h"
 #include "Platform/gdiplus/GdiplusGraphics.h"
 #include "Platform/gdiplus/GdiplusLines.h"
 #include "Platform/gdiplus/GdiplusText.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 #include "Platform/gdiplus/WindowPainting.h"
 
