@@ -5,6 +5,7 @@
 #include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDesktopPartition.h"
@@ -188,8 +189,8 @@ std::optional<RECT> DPCustomGrid::MonitorWorkArea(std::uint32_t screen) const
 
 bool DPCustomGrid::EditingRefused(std::uint32_t screen) const
 {
-    return partition_ != nullptr && ((partition_->GetFeatureFlagsFor(screen) & ScreenLockedFlag) != 0 ||
-                                     (partition_->GetFeatureFlagsFor(0) & EditingOffFlag) != 0);
+    return partition_ != nullptr && ((partition_->GetFeatureFlagsFor(screen) & PartitionFeature::ScreenLocked) != 0 ||
+                                     (partition_->GetFeatureFlagsFor(0) & PartitionFeature::EditingOff) != 0);
 }
 
 // Cells.

@@ -16,7 +16,6 @@ namespace Lumira {
 
 class DPPlugin_Vistrel : public DesktopPartitonPlugin, public IDPCustimization {
 public:
-    static constexpr std::uint32_t FeatureFlags = 0x8004;
     // The template type of a screen that has none stored: quadrants.
     static constexpr std::int32_t DefaultTemplateType = 4;
     static constexpr std::int32_t EditHintTextId = 186;

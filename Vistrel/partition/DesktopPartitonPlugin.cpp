@@ -8,6 +8,7 @@
 #include "Vistrel/partition/layout/BuiltInLayouts.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/DPMainWindow.h"
 #include "Vistrel/partition/windows/DPSCToolBar.h"
@@ -530,7 +531,7 @@ void DesktopPartitonPlugin::SetEnabled(bool enabled)
 
 std::uint32_t DesktopPartitonPlugin::GetFeatureFlagsFor(std::uint32_t) { return GetFeatureFlags(); }
 
-std::uint32_t DesktopPartitonPlugin::GetFeatureFlags() { return FeatureFlags; }
+std::uint32_t DesktopPartitonPlugin::GetFeatureFlags() { return PartitionFeature::BasePlugin; }
 
 // Snapping.
 

@@ -5,6 +5,7 @@
 #include "Vistrel/partition/layout/LayoutCells.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/CustomGridEditor.h"
 #include "Vistrel/partition/windows/DPMainWindow.h"
@@ -37,12 +38,6 @@
 namespace Lumira {
 
 namespace {
-
-// Feature flag bits the manager tests.
-constexpr std::uint32_t FlagCurrentDisplayGrids = 0x100;
-constexpr std::uint32_t FlagPreviewOwnSize = 0x800;
-constexpr std::uint32_t FlagMakerOnlyA = 0x8000;
-constexpr std::uint32_t FlagMakerOnlyB = 0x10000;
 
 constexpr std::uint32_t PreviewShowFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
 constexpr std::uint32_t HideFlags = SWP_HIDEWINDOW | SWP_NOZORDER;
@@ -404,7 +399,7 @@ HWND PartitionMgr::EnsureOverlayWindows()
 bool PartitionMgr::SkippedByMaker(std::uint32_t display)
 {
     const std::uint32_t flags = FeatureFlags();
-    if ((flags & FlagMakerOnlyA) == 0 || (flags & FlagMakerOnlyB) == 0 || displays_ == nullptr) {
+    if (!PartitionFeature::Has(flags, PartitionFeature::AsusLine) || displays_ == nullptr) {
         return false;
     }
     DisplayInfo info;
@@ -470,7 +465,7 @@ void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
     if (PartitionOverlay::ExchangeCustomising(true)) {
         return;
     }
-    if (display == 0 && (FeatureFlags() & FlagCurrentDisplayGrids) != 0 && displays_ != nullptr) {
+    if (display == 0 && (FeatureFlags() & PartitionFeature::CurrentScreen) != 0 && displays_ != nullptr) {
         display = displays_->GetScreenNumber(displays_->GetCurrentDisplay());
     }
     // Without the editing model the grids are shown and the editor's start is posted all the same.
@@ -575,7 +570,7 @@ void PartitionMgr::PreviewCell(std::uint32_t packedCell, bool show, HWND window)
     if (window != nullptr) {
         const RECT work = WorkAreaOf(display);
         const std::uint32_t flags = FeatureFlags();
-        if ((flags & FlagPreviewOwnSize) != 0) {
+        if ((flags & PartitionFeature::KeepWindowSize) != 0) {
             rect = CentredOwnSize(window, work);
         } else {
             WindowChecks::FitWindowRect(window, rect, work, flags);
@@ -600,7 +595,7 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
     const RECT work = WorkAreaOf(display);
     RECT rect = FractionToWorkRect(work, x, y, width, height);
     const std::uint32_t flags = FeatureFlags();
-    if ((flags & FlagPreviewOwnSize) != 0) {
+    if ((flags & PartitionFeature::KeepWindowSize) != 0) {
         rect = CentredOwnSize(window, work);
     } else {
         WindowChecks::FitWindowRect(window, rect, work, flags);

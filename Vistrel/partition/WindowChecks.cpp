@@ -1,5 +1,7 @@
 #include "Vistrel/partition/WindowChecks.h"
 
+#include "Vistrel/partition/PartitionFeatures.h"
+
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
@@ -238,7 +240,7 @@ void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_
         if (answered) {
             const LONG width = target.right - target.left;
             const LONG height = target.bottom - target.top;
-            if ((featureFlags & 0x4000) != 0 &&
+            if ((featureFlags & PartitionFeature::BenQLine) != 0 &&
                 (width < info.ptMinTrackSize.x || height < info.ptMinTrackSize.y)) {
                 info.ptMinTrackSize = POINT{100, 100};
             }

@@ -14,6 +14,7 @@
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/DPMenuBar.h"
@@ -29,11 +30,6 @@
 namespace Lumira {
 
 namespace {
-
-// Feature bits of the partition plug-in that change the tracker's steps.
-constexpr std::uint32_t kKeepSize = 0x800;
-constexpr std::uint32_t kPanelOverWorkArea = 0x80;
-constexpr std::uint32_t kSpanCells = 0x2;
 
 constexpr std::size_t kTitleBufferChars = 200;
 constexpr std::size_t kTitleLimit = 499;
@@ -272,7 +268,7 @@ void WindowsMgr::SnapWindow(HWND window, std::uint32_t packedCell, RECT target, 
         record.restoreRect = found->second.restoreRect;
     }
 
-    if (HasFeature(kKeepSize)) {
+    if (HasFeature(PartitionFeature::KeepWindowSize)) {
         RECT current{};
         (void)Platform::GetWindowRect(window, &current);
         LONG x = target.left;
@@ -352,7 +348,7 @@ void WindowsMgr::SnapToCell(HWND window, std::uint32_t packedCell, bool maximize
         return;
     }
     const std::uint32_t span = PackedSpan(packedCell);
-    if (span == 0 || !HasFeature(kSpanCells)) {
+    if (span == 0 || !HasFeature(PartitionFeature::SpanCells)) {
         SnapWindow(window, packedCell, *rect, maximize);
         return;
     }
@@ -376,7 +372,7 @@ bool WindowsMgr::PlaceAtFraction(HWND window, const FractionRect& where)
     if (!x || !y) {
         return false;
     }
-    if (HasMaximizeBox(window) && !HasFeature(kKeepSize)) {
+    if (HasMaximizeBox(window) && !HasFeature(PartitionFeature::KeepWindowSize)) {
         window = WindowToPlace(window);
         WINDOWPLACEMENT placement;
         if (!Platform::GetWindowPlacement(window, &placement)) {
@@ -404,7 +400,7 @@ bool WindowsMgr::PlaceAtFraction(HWND window, const FractionRect& where)
     }
     LONG x0 = work.left + *x;
     LONG y0 = work.top + *y;
-    if (HasFeature(kKeepSize)) {
+    if (HasFeature(PartitionFeature::KeepWindowSize)) {
         RECT current{};
         (void)Platform::GetWindowRect(window, &current);
         x0 = work.left + (Width(work) - Width(current)) / 2;
@@ -575,7 +571,7 @@ void WindowsMgr::ShowSendToPanel(bool show, HWND window)
         }
         POINT cursor{};
         (void)Platform::GetCursorPos(&cursor);
-        if (HasFeature(kPanelOverWorkArea)) {
+        if (HasFeature(PartitionFeature::PanelOverWorkArea)) {
             sendToPanel_->PlaceOverWorkArea(cursor);
         } else if (HWND panel = sendToPanel_->PanelWindow()) {
             RECT panelRect{};

@@ -31,14 +31,14 @@ std::int32_t BorderPart(LONG x, LONG y, LONG w, LONG h, LONG c)
 
 } // namespace
 
-std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, std::uint32_t featureFlags)
+std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, bool borderFirst)
 {
     const RECT& r = picture.rect;
     if (!Within(point.x, r.left, r.right) || !Within(point.y, r.top, r.bottom)) {
         return Spans::Outside;
     }
     const LONG c = picture.border;
-    if ((featureFlags & Spans::BorderFeature) != 0) {
+    if (borderFirst) {
         picture.lastBorder = BorderPart(point.x - picture.frameX, point.y - picture.frameY, picture.frameWidth,
                                         picture.frameHeight, c);
         if (picture.lastBorder != 0) {

@@ -24,12 +24,12 @@ namespace Spans {
 inline constexpr std::int32_t Outside = -1;
 inline constexpr std::int32_t Middle = 0;
 inline constexpr std::int32_t Border = 9;
-// Feature bit that makes the picture's border strips answer first.
-inline constexpr std::uint32_t BorderFeature = 0x10;
 // Inner sizes from which a fifth band counts.
 inline constexpr LONG MinBandSize = 40;
 } // namespace Spans
 
-std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, std::uint32_t featureFlags);
+// With `borderFirst` (the plug-in's cell band) the picture's border strips
+// answer before the fifths, and the strip is kept in `lastBorder`.
+std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, bool borderFirst);
 
 } // namespace Lumira

@@ -1,6 +1,7 @@
 #include "Vistrel/partition/windows/CustomGridEditor.h"
 
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
 #include "Vistrel/partition/tests/ReferencePicture.h"
 #include "Vistrel/partition/windows/PartitionMessagePopup.h"
@@ -301,7 +302,7 @@ TEST_F(CustomGridEditorTest, OnlyWithRawTouchAreTheGridAndPreviewWindowsTouchWin
 {
     for (const bool rawTouch : {false, true}) {
         SCOPED_TRACE(rawTouch ? "raw touch" : "gestures");
-        plugin_->extraFlags = rawTouch ? CustomGridEditor::RawTouchFlag : 0;
+        plugin_->extraFlags = rawTouch ? PartitionFeature::RawTouch : 0;
         Open(0);
         const auto grids = PartitionOverlay::GridWindows();
         ASSERT_EQ(grids.size(), PartitionOverlay::GridWindowCount);
@@ -345,7 +346,7 @@ TEST_F(CustomGridEditorTest, OnlyWithRawTouchAreTheGridAndPreviewWindowsTouchWin
 
 TEST_F(CustomGridEditorTest, ATrackedTouchWidensTheToleranceAndLyingCountsChangeNothing)
 {
-    plugin_->extraFlags = CustomGridEditor::RawTouchFlag;
+    plugin_->extraFlags = PartitionFeature::RawTouch;
     Open(1);
     HWND grid = Grid(1);
 

@@ -318,26 +318,26 @@ TEST(SpanHitTestTest, HalvesCornersBorderAndOutside)
     picture.border = 4;
     struct Case {
         POINT point;
-        std::uint32_t flags;
+        bool borderFirst;
         std::int32_t span;
     } cases[] = {
-        {{99, 150}, 0, -1},   {{301, 150}, 0, -1},  {{200, 150}, 0, 0},   {{110, 110}, 0, 5},
-        {{290, 110}, 0, 6},   {{110, 190}, 0, 7},   {{290, 190}, 0, 8},   {{200, 110}, 0, 1},
-        {{200, 190}, 0, 2},   {{110, 150}, 0, 3},   {{290, 150}, 0, 4},   {{102, 150}, 0x10, 9},
-        {{200, 150}, 0x10, 0}, {{300, 200}, 0x10, 9},
+        {{99, 150}, false, -1},   {{301, 150}, false, -1},  {{200, 150}, false, 0},   {{110, 110}, false, 5},
+        {{290, 110}, false, 6},   {{110, 190}, false, 7},   {{290, 190}, false, 8},   {{200, 110}, false, 1},
+        {{200, 190}, false, 2},   {{110, 150}, false, 3},   {{290, 150}, false, 4},   {{102, 150}, true, 9},
+        {{200, 150}, true, 0}, {{300, 200}, true, 9},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SpanHitTest(picture, c.point, c.flags), c.span) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(SpanHitTest(picture, c.point, c.borderFirst), c.span) << c.point.x << "," << c.point.y;
     }
-    SpanHitTest(picture, {102, 102}, 0x10);
+    SpanHitTest(picture, {102, 102}, true);
     EXPECT_EQ(picture.lastBorder, 5);
 
     // An inner width under 40 answers only the top and bottom fifths.
     ScreenPicture narrow = picture;
     narrow.rect = {0, 0, 40, 200};
-    EXPECT_EQ(SpanHitTest(narrow, {6, 100}, 0), 0);
-    EXPECT_EQ(SpanHitTest(narrow, {6, 10}, 0), 1);
-    EXPECT_EQ(SpanHitTest(narrow, {6, 195}, 0), 2);
+    EXPECT_EQ(SpanHitTest(narrow, {6, 100}, false), 0);
+    EXPECT_EQ(SpanHitTest(narrow, {6, 10}, false), 1);
+    EXPECT_EQ(SpanHitTest(narrow, {6, 195}, false), 2);
 }
 
 } // namespace

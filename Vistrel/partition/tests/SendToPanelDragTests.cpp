@@ -11,6 +11,7 @@
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 #include "Vistrel/partition/windows/DPMainWindow.h"
@@ -69,7 +70,7 @@ private:
 
 class PanelDragTest : public PartitionTests::PartitionDesktopTest {
 protected:
-    explicit PanelDragTest(std::uint32_t flags = DPPlugin_Vistrel::FeatureFlags)
+    explicit PanelDragTest(std::uint32_t flags = PartitionFeature::ProductVariant)
     {
         DPSync::SetOwnerThreadsForTest(false);
         // The plug-in's own message thread stays off: this test's runs instead, so it can watch the drag.
@@ -294,7 +295,7 @@ TEST_F(PanelDragTest, APreviewOfAPartOfAScreenShowsThatPartAndFreesItsRecord)
 // Span choice in the panel (bit 0) and span cells in the tracker (bit 1).
 class PanelSpanDragTest : public PanelDragTest {
 protected:
-    PanelSpanDragTest() : PanelDragTest(DPPlugin_Vistrel::FeatureFlags | 0x1 | 0x2) {}
+    PanelSpanDragTest() : PanelDragTest(PartitionFeature::ProductVariant | PartitionFeature::SpanChoice | PartitionFeature::SpanCells) {}
 };
 
 TEST_F(PanelSpanDragTest, ADropOnTheRightHalfOfAOneCellScreenMakesItTwoColumnsWithTheWindowInTheSecond)

@@ -11,6 +11,7 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 #include "Vistrel/partition/windows/SendToPanel.h"
 
@@ -59,7 +60,7 @@ struct SnapRequest {
 // snap requests recorded instead of carried out.
 struct PartitionKnobs {
     std::mutex mutex;
-    std::uint32_t flags = DPPlugin_Vistrel::FeatureFlags;
+    std::uint32_t flags = PartitionFeature::ProductVariant;
     std::map<std::uint32_t, std::uint32_t> screenFlags;
     std::map<std::uint32_t, std::int32_t> layouts{{1, 1}, {2, 4}};
     std::vector<SnapRequest> snaps;

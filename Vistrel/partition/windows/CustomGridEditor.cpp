@@ -9,6 +9,7 @@
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/windows/DPSCToolBar.h"
 #include "Vistrel/partition/windows/PartitionMessagePopup.h"
@@ -151,7 +152,7 @@ void OnStart(HWND window, LPARAM lParam)
         textId = static_cast<UINT>(customisation->GetEditHintTextId(toolbar ? toolbar->Screen() : 0));
     }
     const std::uint32_t centreOn =
-        (Flags(partition) & CentrePointerFlag) != 0 ? static_cast<std::uint32_t>(lParam) : 0;
+        (Flags(partition) & PartitionFeature::CurrentScreen) != 0 ? static_cast<std::uint32_t>(lParam) : 0;
     ShowHint(window, HintTitle, textId, centreOn);
     (void)Platform::PostMessage(window, WM_COMMAND, FollowPointerCommand, 0);
 }
@@ -556,7 +557,7 @@ LRESULT CustomGridEditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEWHEEL:
         return 0;
     case WM_GESTURE:
-        if ((Flags(EditorPartition()) & RawTouchFlag) != 0) {
+        if ((Flags(EditorPartition()) & PartitionFeature::RawTouch) != 0) {
             return Platform::DefWindowProc(window, message, wParam, lParam);
         }
         OnGesture(window, wParam, lParam);

@@ -54,10 +54,6 @@ inline constexpr const char* TooSmallTitle = "DP_tooltip_title_smalllayout";
 inline constexpr const char* ExitQuestion = "Do you wan to exit without saving?";
 inline constexpr const char* ExitCaption = "Customize Desktop Partiton";
 
-// Feature bits read here.
-inline constexpr std::uint32_t CentrePointerFlag = 0x100;
-inline constexpr std::uint32_t RawTouchFlag = 0x200;
-
 } // namespace CustomGridEditor
 
 LRESULT CustomGridEditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

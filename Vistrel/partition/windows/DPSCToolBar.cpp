@@ -4,6 +4,7 @@
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 #include "Vistrel/partition/windows/PartitionImages.h"
@@ -390,7 +391,7 @@ GpBitmap* DPSCToolBar::ComposeLocked(std::uint32_t flags)
         }
         const ImageNames names = ButtonImageNamesLocked(id);
         const std::string* pick = &names.normal;
-        if ((id == Remove || id == EraseAll) && (flags & ScreenLockedFlag) != 0) {
+        if ((id == Remove || id == EraseAll) && (flags & PartitionFeature::ScreenLocked) != 0) {
             pick = &names.disabled;
         } else if (hot == id) {
             pick = pressed_ ? &names.pressed : &names.hover;
@@ -579,7 +580,7 @@ void DPSCToolBar::OnToolbarButtonUp(POINT point)
     }
     if (button >= 1 && button <= ButtonCount) {
         const bool lockable = button == Remove || button == EraseAll;
-        if (!lockable || (ScreenFlags(screen) & ScreenLockedFlag) == 0) {
+        if (!lockable || (ScreenFlags(screen) & PartitionFeature::ScreenLocked) == 0) {
             (void)Platform::PostMessage(target, WM_COMMAND, ButtonTable[button - 1].command, 0);
         }
     }

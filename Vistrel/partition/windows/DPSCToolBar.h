@@ -52,8 +52,6 @@ public:
     static constexpr LONG TopGap = 13;
     // The height the window is made with, before it is first placed.
     static constexpr int CreateHeight = 60;
-    // Feature bit that disables the remove and erase-all buttons.
-    static constexpr std::uint32_t ScreenLockedFlag = 0x40;
     static constexpr std::uint32_t TooltipInfoSize = 56;
 
     DPSCToolBar(IDesktopPartition* partition, IStorage* storage);

@@ -3,6 +3,7 @@
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
 #include "Vistrel/partition/IPartitionManager.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/windows/CustomGridEditor.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -63,7 +64,7 @@ bool IsDismissal(UINT message)
 
 // With raw touch the windows take fine touch input from their creation on,
 // so the grid editor gets WM_TOUCH rather than gestures.
-bool WantsTouch() { return (TheState().featureFlags.load() & CustomGridEditor::RawTouchFlag) != 0; }
+bool WantsTouch() { return (TheState().featureFlags.load() & PartitionFeature::RawTouch) != 0; }
 
 void FollowTouchLifetime(HWND window, UINT message)
 {

@@ -14,6 +14,7 @@
 #include "Vistrel/partition/layout/PartitionCell.h"
 #include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/DPMainWindow.h"
 
@@ -223,7 +224,7 @@ void SendToPanel::MakePanelWindow()
     if (old != nullptr && old != window && Platform::IsWindow(old)) {
         (void)Platform::DestroyWindow(old);
     }
-    if ((Flags() & PanelFlags::ThumbnailWindow) != 0) {
+    if ((Flags() & PartitionFeature::ThumbnailWindow) != 0) {
         MakeThumbnailWindow();
     }
 }
@@ -365,13 +366,13 @@ void SendToPanel::LayoutScreensCustom()
         }
         slot.rect = SlotFor(p.rect, bounds, width, height, m);
         (void)slots_.Set(p.screen, slot);
-        if ((flags & PanelFlags::WorkAreaPlacement) != 0) {
+        if ((flags & PartitionFeature::PanelOverWorkArea) != 0) {
             Platform::MONITORINFOEXA info;
             if (GetDisplayMonitorInfo(displays_, p.screen, info)) {
                 (void)workAreas_.Set(p.screen, info.rcWork);
             }
         }
-        if ((flags & PanelFlags::ScreenFrames) != 0) {
+        if ((flags & PartitionFeature::ScreenFrames) != 0) {
             frames_[p.screen] = FrameAroundSlot(slot.rect);
         }
     }
@@ -426,7 +427,7 @@ void SendToPanel::UpdateScreenSlot(std::uint32_t screen, int layoutType)
         if (old == layoutType && (partition_ == nullptr || !partition_->IsTemplateLayout(layoutType))) {
             return;
         }
-    } else if ((Flags() & PanelFlags::LeaveOutBenQ) != 0 && customisation_ != nullptr) {
+    } else if ((Flags() & PartitionFeature::BenQLine) != 0 && customisation_ != nullptr) {
         // A screen left out before gets its slot now, from the current bounds.
         auto* settings = dynamic_cast<IDisplaySettings*>(displays_);
         Platform::DEVMODEW mode;
@@ -502,7 +503,7 @@ void SendToPanel::MoveTo(LONG x, LONG y)
 
 void SendToPanel::PlaceNearCursor(POINT cursor, int direction)
 {
-    if ((Flags() & PanelFlags::WorkAreaPlacement) != 0 && PlaceOverWorkAreaAt(cursor)) {
+    if ((Flags() & PartitionFeature::PanelOverWorkArea) != 0 && PlaceOverWorkAreaAt(cursor)) {
         return;
     }
     const LONG w = panelWidth_.load();
@@ -517,7 +518,7 @@ bool SendToPanel::FollowCursorMoved(POINT cursor)
 {
     const std::uint32_t flags = Flags();
     HWND panel = panelWindow_.load();
-    if ((flags & PanelFlags::FixedPanel) != 0) {
+    if ((flags & PartitionFeature::FixedPanel) != 0) {
         RECT r{};
         if (panel != nullptr && Platform::GetWindowRect(panel, &r)) {
             const LONG cx = (r.left + r.right) / 2;
@@ -529,13 +530,13 @@ bool SendToPanel::FollowCursorMoved(POINT cursor)
         }
         return true;
     }
-    if ((flags & PanelFlags::WorkAreaPlacement) != 0) {
+    if ((flags & PartitionFeature::PanelOverWorkArea) != 0) {
         (void)PlaceOverWorkAreaAt(cursor);
         PlaceThumbnailWindow();
         return true;
     }
     HWND dragged = draggedWindow_.load();
-    if ((flags & PanelFlags::FollowCursor) == 0 || dragged == nullptr || !Platform::IsWindowVisible(dragged)) {
+    if ((flags & PartitionFeature::FollowCursor) == 0 || dragged == nullptr || !Platform::IsWindowVisible(dragged)) {
         return false;
     }
     std::unique_lock lock(panelLock_);
@@ -612,7 +613,7 @@ std::uint32_t SendToPanel::HitTest(POINT& point)
 
 bool SendToPanel::IsCellSelectable(std::uint32_t packedCell)
 {
-    if ((ScreenFlags(PackedDisplay(packedCell)) & PanelFlags::FirstCellOnly) != 0) {
+    if ((ScreenFlags(PackedDisplay(packedCell)) & PartitionFeature::ScreenLocked) != 0) {
         return PackedCellNumber(packedCell) == 1;
     }
     return true;
@@ -653,7 +654,7 @@ void SendToPanel::TrackDrag(POINT cursor)
 void SendToPanel::TrackDragLocked(POINT cursor)
 {
     const std::uint32_t flags = Flags();
-    if ((flags & PanelFlags::FixedPanel) != 0 && draggedWindow_.load() == nullptr) {
+    if ((flags & PartitionFeature::FixedPanel) != 0 && draggedWindow_.load() == nullptr) {
         return;
     }
     RECT panel{};
@@ -665,10 +666,10 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     dropState_.dropRect = RECT{0, 0, -1, -1};
     dropState_.frameDropRect = RECT{0, 0, -1, -1};
     dropState_.screen = 0;
-    if ((flags & PanelFlags::ScreenFrames) != 0 && TrackFrames(client)) {
+    if ((flags & PartitionFeature::ScreenFrames) != 0 && TrackFrames(client)) {
         return;
     }
-    if ((flags & PanelFlags::CellBand) != 0 && TrackCellBand(client)) {
+    if ((flags & PartitionFeature::CellBand) != 0 && TrackCellBand(client)) {
         return;
     }
     const std::uint32_t hover = hoverCell_.load();
@@ -679,9 +680,8 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     const bool found = hit != 0 && slots_.Get(PackedDisplay(hit), slot) &&
                        GetThumbnailRecord(PackedDisplay(hit), record) &&
                        static_cast<std::int32_t>(PackedCellNumber(hit)) < record.count;
-    const std::uint32_t asus = PanelFlags::OpaqueSeparators | PanelFlags::LeaveOutAsus;
     const bool leftOut = found && slot.layoutType == LeftOutLayoutType &&
-                         ((flags & PanelFlags::LeaveOutBenQ) != 0 || (flags & asus) == asus);
+                         ((flags & PartitionFeature::BenQLine) != 0 || PartitionFeature::Has(flags, PartitionFeature::AsusLine));
     if (hit != 0 && (leftOut || !IsCellSelectable(hit))) {
         hit = 0;
     }
@@ -710,7 +710,7 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     OffsetRectBy(cell, slot.rect.left, slot.rect.top);
     if (hit == hover) {
         highlightVisible_ = true;
-        if ((flags & PanelFlags::SpanChoice) != 0) {
+        if ((flags & PartitionFeature::SpanChoice) != 0) {
             TrackSpan(hit, cell, client);
         }
         return;
@@ -718,7 +718,7 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     SetHighlight(cell);
     highlightVisible_ = true;
     hoverCell_ = hit;
-    if ((flags & PanelFlags::SpanChoice) != 0) {
+    if ((flags & PartitionFeature::SpanChoice) != 0) {
         TrackSpan(hit, cell, client);
     }
     Redraw();

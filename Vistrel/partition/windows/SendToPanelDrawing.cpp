@@ -3,6 +3,7 @@
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Platform/core/Text.h"
@@ -322,7 +323,7 @@ PanelScene SendToPanel::Scene() const
 {
     std::lock_guard lock(panelLock_);
     PanelScene scene;
-    const bool skipLeftOut = (Flags() & PanelFlags::LeaveOutBenQ) != 0;
+    const bool skipLeftOut = (Flags() & PartitionFeature::BenQLine) != 0;
     for (const auto& [screen, slot] : slots_.Copy()) {
         if (skipLeftOut && slot.layoutType == LeftOutLayoutType) {
             continue;

@@ -11,6 +11,7 @@
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/DPThumbnail.h"
 #include "Vistrel/partition/windows/PartitionImages.h"
@@ -86,16 +87,15 @@ bool IsScreenLeftOut(std::uint32_t flags, std::int32_t layoutType, std::string_v
     if (layoutType != LeftOutLayoutType) {
         return false;
     }
-    if ((flags & PanelFlags::LeaveOutBenQ) != 0 && Contains(manufacturer, "BenQ")) {
+    if ((flags & PartitionFeature::BenQLine) != 0 && Contains(manufacturer, "BenQ")) {
         return true;
     }
-    const std::uint32_t asus = PanelFlags::OpaqueSeparators | PanelFlags::LeaveOutAsus;
-    return (flags & asus) == asus && (Contains(manufacturer, "AUS") || Contains(manufacturer, "ASUS"));
+    return PartitionFeature::Has(flags, PartitionFeature::AsusLine) && (Contains(manufacturer, "AUS") || Contains(manufacturer, "ASUS"));
 }
 
 BYTE SeparatorAlpha(std::uint32_t flags, std::uint32_t screenFlags)
 {
-    const bool opaque = (flags & PanelFlags::OpaqueSeparators) != 0 && (screenFlags & PanelFlags::SoftSeparators) == 0;
+    const bool opaque = (flags & PartitionFeature::OpaqueSeparators) != 0 && (screenFlags & PartitionFeature::SoftSeparators) == 0;
     return opaque ? 255 : 235;
 }
 
@@ -116,7 +116,7 @@ std::int32_t FrameBandAt(const ScreenFrame& frame, POINT point)
     picture.frameWidth = frame.rect.right - frame.rect.left;
     picture.frameHeight = frame.rect.bottom - frame.rect.top;
     picture.border = frame.band;
-    if (SpanHitTest(picture, point, Spans::BorderFeature) != Spans::Border) {
+    if (SpanHitTest(picture, point, true) != Spans::Border) {
         return 0;
     }
     return picture.lastBorder;
@@ -265,11 +265,11 @@ void SendToPanel::LayoutScreensDefault()
             continue;
         }
         (void)slots_.Set(screen, slot);
-        if ((flags & PanelFlags::ScreenFrames) != 0) {
+        if ((flags & PartitionFeature::ScreenFrames) != 0) {
             frames_[screen] = FrameAroundSlot(slot.rect);
         }
         Platform::MONITORINFOEXA info;
-        if ((flags & PanelFlags::WorkAreaPlacement) != 0 && GetDisplayMonitorInfo(displays_, screen, info)) {
+        if ((flags & PartitionFeature::PanelOverWorkArea) != 0 && GetDisplayMonitorInfo(displays_, screen, info)) {
             (void)workAreas_.Set(screen, info.rcWork);
         }
     }
@@ -339,7 +339,7 @@ void SendToPanel::MakeThumbnailWindow() { (void)DPThumbnail::Create(); }
 
 void SendToPanel::ShowThumbnailWindow(bool show)
 {
-    if ((Flags() & PanelFlags::ThumbnailWindow) == 0) {
+    if ((Flags() & PartitionFeature::ThumbnailWindow) == 0) {
         return;
     }
     if (HWND window = DPThumbnail::Window()) {
@@ -349,7 +349,7 @@ void SendToPanel::ShowThumbnailWindow(bool show)
 
 void SendToPanel::PlaceThumbnailWindow()
 {
-    if ((Flags() & PanelFlags::ThumbnailWindow) == 0) {
+    if ((Flags() & PartitionFeature::ThumbnailWindow) == 0) {
         return;
     }
     HWND panel = panelWindow_.load();
@@ -438,7 +438,7 @@ void SendToPanel::TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT cl
 {
     ScreenPicture picture;
     picture.rect = cellInPanel;
-    const std::int32_t code = SpanHitTest(picture, client, 0);
+    const std::int32_t code = SpanHitTest(picture, client, false);
     if (spanCell_ != hit) {
         spanCell_ = hit;
         spanChoice_.Enter(code);

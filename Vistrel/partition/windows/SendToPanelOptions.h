@@ -1,8 +1,8 @@
 // What the send-to panel does under the partition plug-in's optional feature
-// bits, and its built-in look for a plug-in without IDPCustimization. This
-// product's flags (0x8004) set none of the optional bits; other product lines
-// do. Pure rules here; the SendToPanel members that use them (SendToPanel.h)
-// are defined beside them.
+// bits (PartitionFeatures.h), and its built-in look for a plug-in without
+// IDPCustimization. This product's word sets none of the optional bits; other
+// product lines do. Pure rules here; the SendToPanel members that use them
+// (SendToPanel.h) are defined beside them.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
@@ -15,21 +15,6 @@
 namespace Lumira {
 
 class IDPCustimization;
-
-namespace PanelFlags {
-inline constexpr std::uint32_t SpanChoice = 0x1;
-inline constexpr std::uint32_t FollowCursor = 0x4;
-inline constexpr std::uint32_t ScreenFrames = 0x8;
-inline constexpr std::uint32_t CellBand = 0x10;
-inline constexpr std::uint32_t FixedPanel = 0x20;
-inline constexpr std::uint32_t FirstCellOnly = 0x40;
-inline constexpr std::uint32_t WorkAreaPlacement = 0x80;
-inline constexpr std::uint32_t ThumbnailWindow = 0x400;
-inline constexpr std::uint32_t SoftSeparators = 0x2000;
-inline constexpr std::uint32_t LeaveOutBenQ = 0x4000;
-inline constexpr std::uint32_t OpaqueSeparators = 0x8000;
-inline constexpr std::uint32_t LeaveOutAsus = 0x10000;
-} // namespace PanelFlags
 
 // The layout type that screens may be left out on.
 inline constexpr std::int32_t LeftOutLayoutType = 10;
