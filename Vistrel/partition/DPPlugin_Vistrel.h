@@ -5,6 +5,7 @@
 
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IDPCustimization.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include "Vistrel/core/containers/LockedMap.h"
 
@@ -17,7 +18,7 @@ namespace Lumira {
 class DPPlugin_Vistrel : public DesktopPartitonPlugin, public IDPCustimization {
 public:
     // The template type of a screen that has none stored: quadrants.
-    static constexpr std::int32_t DefaultTemplateType = 4;
+    static constexpr std::int32_t DefaultTemplateType = LayoutTypes::Quadrants;
     static constexpr std::int32_t EditHintTextId = 186;
 
     explicit DPPlugin_Vistrel(IProduct* owner);

@@ -3,6 +3,7 @@
 #include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/LayoutCells.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/PartitionFeatures.h"
@@ -208,7 +209,7 @@ bool PartitionMgr::ApplyLayout(std::uint32_t display, int layoutType, int store)
     if (display != 0) {
         return BuildCells(display, layoutType);
     }
-    const bool builtIn = (layoutType >= 0 && layoutType <= 8) || layoutType == 11 || layoutType == 12;
+    const bool builtIn = layoutType == LayoutTypes::WholeArea || LayoutTypes::IsCutFromArea(layoutType);
     if (!builtIn) {
         return false;
     }

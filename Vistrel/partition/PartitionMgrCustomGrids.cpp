@@ -37,43 +37,47 @@ struct Promotion {
     std::int32_t from;
     // 0: any cell of the layout; a negative number: any cell but that one.
     std::int32_t cell;
-    std::uint32_t part;
+    std::int32_t part;
     std::int32_t to;
     std::uint32_t newCell;
 };
 
-// Quadrant layout 4 numbers its cells down the columns: top left, bottom
+// Quadrants numbers its cells down the columns: top left, bottom
 // left, top right, bottom right.
-constexpr std::array<Promotion, 24> kPromotions{{
-    {0, 0, 1, 2, 1},
-    {0, 0, 2, 2, 2},
-    {0, 0, 3, 1, 1},
-    {0, 0, 4, 1, 2},
-    {0, 0, 5, 6, 1},
-    {0, 0, 6, 5, 2},
-    {0, 0, 7, 6, 2},
-    {0, 0, 8, 5, 3},
-    {1, 1, 1, 6, 1},
-    {1, 1, 2, 6, 2},
-    {1, -1, 1, 5, 2},
-    {1, -1, 2, 5, 3},
-    {2, 1, 3, 8, 1},
-    {2, 1, 4, 8, 2},
-    {2, -1, 3, 7, 2},
-    {2, -1, 4, 7, 3},
-    {5, 1, 1, 4, 1},
-    {5, 1, 2, 4, 2},
-    {6, 3, 1, 4, 3},
-    {6, 3, 2, 4, 4},
-    {7, 1, 3, 4, 1},
-    {7, 1, 4, 4, 3},
-    {8, 3, 3, 4, 2},
-    {8, 3, 4, 4, 4},
-}};
+constexpr auto kPromotions = [] {
+    using namespace LayoutTypes;
+    using namespace CellParts;
+    return std::array<Promotion, 24>{{
+        {WholeArea, 0, TopHalf, TwoRows, 1},
+        {WholeArea, 0, BottomHalf, TwoRows, 2},
+        {WholeArea, 0, LeftHalf, TwoColumns, 1},
+        {WholeArea, 0, RightHalf, TwoColumns, 2},
+        {WholeArea, 0, TopLeft, TwoLeftRightHalf, 1},
+        {WholeArea, 0, TopRight, LeftHalfTwoRight, 2},
+        {WholeArea, 0, BottomLeft, TwoLeftRightHalf, 2},
+        {WholeArea, 0, BottomRight, LeftHalfTwoRight, 3},
+        {TwoColumns, 1, TopHalf, TwoLeftRightHalf, 1},
+        {TwoColumns, 1, BottomHalf, TwoLeftRightHalf, 2},
+        {TwoColumns, -1, TopHalf, LeftHalfTwoRight, 2},
+        {TwoColumns, -1, BottomHalf, LeftHalfTwoRight, 3},
+        {TwoRows, 1, LeftHalf, TwoAboveBottomHalf, 1},
+        {TwoRows, 1, RightHalf, TwoAboveBottomHalf, 2},
+        {TwoRows, -1, LeftHalf, TopHalfTwoBelow, 2},
+        {TwoRows, -1, RightHalf, TopHalfTwoBelow, 3},
+        {LeftHalfTwoRight, 1, TopHalf, Quadrants, 1},
+        {LeftHalfTwoRight, 1, BottomHalf, Quadrants, 2},
+        {TwoLeftRightHalf, 3, TopHalf, Quadrants, 3},
+        {TwoLeftRightHalf, 3, BottomHalf, Quadrants, 4},
+        {TopHalfTwoBelow, 1, LeftHalf, Quadrants, 1},
+        {TopHalfTwoBelow, 1, RightHalf, Quadrants, 3},
+        {TwoAboveBottomHalf, 3, LeftHalf, Quadrants, 2},
+        {TwoAboveBottomHalf, 3, RightHalf, Quadrants, 4},
+    }};
+}();
 
 bool Matches(const Promotion& row, std::int32_t type, std::uint32_t cell, std::uint32_t part)
 {
-    if (row.from != type || row.part != part) {
+    if (row.from != type || static_cast<std::uint32_t>(row.part) != part) {
         return false;
     }
     if (row.cell > 0) {
@@ -87,13 +91,13 @@ std::vector<RECT> PartsOf(const RECT& z, std::uint32_t part)
 {
     const LONG ym = z.top + (z.bottom - z.top) / 2;
     const LONG xm = z.left + (z.right - z.left) / 2;
-    if (part == 1 || part == 2) {
+    if (part == CellParts::TopHalf || part == CellParts::BottomHalf) {
         return {{z.left, z.top, z.right, ym}, {z.left, ym, z.right, z.bottom}};
     }
-    if (part == 3 || part == 4) {
+    if (part == CellParts::LeftHalf || part == CellParts::RightHalf) {
         return {{z.left, z.top, xm, z.bottom}, {xm, z.top, z.right, z.bottom}};
     }
-    if (part >= 5 && part <= 8) {
+    if (CellParts::IsQuarter(static_cast<std::int32_t>(part))) {
         return {{z.left, z.top, xm, ym}, {xm, z.top, z.right, ym}, {z.left, ym, xm, z.bottom}, {xm, ym, z.right, z.bottom}};
     }
     return {};
@@ -102,7 +106,8 @@ std::vector<RECT> PartsOf(const RECT& z, std::uint32_t part)
 // Where the part is in the list PartsOf makes.
 std::size_t PartIndex(std::uint32_t part)
 {
-    return part <= 2 ? part - 1 : part <= 4 ? part - 3 : part - 5;
+    using namespace CellParts;
+    return part <= BottomHalf ? part - TopHalf : part <= RightHalf ? part - LeftHalf : part - TopLeft;
 }
 
 } // namespace

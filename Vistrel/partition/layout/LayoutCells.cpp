@@ -1,18 +1,18 @@
 #include "Vistrel/partition/layout/LayoutCells.h"
 
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
 #include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Lumira {
 
 namespace {
 
-// ⌊value × factor⌋ in single precision.
-LONG Part(LONG value, float factor) { return TruncateToLong(static_cast<float>(value) * factor); }
-// ⌊(size × 0.5) × factor⌋.
-LONG HalfPart(LONG size, float factor) { return TruncateToLong(static_cast<float>(size) * 0.5f * factor); }
+using BuiltInLayouts::AreaCut;
+using BuiltInLayouts::ZoneReach;
 
 struct CellMaker {
     std::uint32_t display;
@@ -27,95 +27,114 @@ struct CellMaker {
 
 LONG Middle(LONG from, LONG to) { return static_cast<LONG>(from + (std::int64_t{to} - from) / 2); }
 
+// A fraction k / n of an axis cut into halves or thirds; n is 1 for the
+// near edge (k = 0) and the far edge (k = 1).
+struct Step {
+    std::int32_t k = 0;
+    std::int32_t n = 1;
+};
+
+Step StepOf(float fraction)
+{
+    for (std::int32_t n = 2; n <= 3; ++n) {
+        for (std::int32_t k = 1; k < n; ++k) {
+            if (fraction == static_cast<float>(k) / static_cast<float>(n)) {
+                return {k, n};
+            }
+        }
+    }
+    return {fraction >= 1 ? 1 : 0, 1};
+}
+
+// One axis of the stored area, cut in whole pixels: a cut at k / n lies k
+// steps of size / n from the near edge, and in a spaced layout each cut
+// before it adds a pixel.
+class AreaAxis {
+public:
+    AreaAxis(LONG nearEdge, LONG farEdge, bool spaced) : near_(nearEdge), far_(farEdge), spaced_(spaced) {}
+
+    // Where a cell whose edge is this fraction starts, or ends.
+    LONG Start(float fraction) const { return Edge(StepOf(fraction), 0); }
+    LONG End(float fraction) const { return Edge(StepOf(fraction), -1); }
+
+    // The step of zones: the size over the number of cuts' parts.
+    void SetParts(std::int32_t n) { parts_ = std::max(parts_, n); }
+    std::int64_t Size() const { return std::int64_t{far_} - near_; }
+    std::int64_t WholeStep() const { return Size() / parts_; }
+
+private:
+    LONG Edge(Step step, std::int32_t endShift) const
+    {
+        if (step.n == 1) {
+            return step.k == 0 ? near_ : far_;
+        }
+        const std::int64_t gaps = spaced_ ? step.k + endShift : 0;
+        return static_cast<LONG>(near_ + step.k * (Size() / step.n) + gaps);
+    }
+
+    LONG near_;
+    LONG far_;
+    bool spaced_;
+    std::int32_t parts_ = 1;
+};
+
+// How far a zone reaches along an axis from the cell's near edge.
+LONG Reach(const ZoneReach& reach, const AreaAxis& axis, bool exactHalf)
+{
+    if (reach.share == 1.0f && !exactHalf) {
+        return static_cast<LONG>(axis.WholeStep());
+    }
+    const float step = exactHalf ? static_cast<float>(axis.Size()) * 0.5f : static_cast<float>(axis.WholeStep());
+    return TruncateToLong(step * reach.share);
+}
+
+void ZoneAlong(const ZoneReach& reach, const AreaAxis& axis, bool exactHalf, LONG& zoneNear, LONG& zoneFar)
+{
+    switch (reach.kind) {
+    case ZoneReach::Kind::WholeCell:
+        break;
+    case ZoneReach::Kind::FromStart:
+        zoneFar = zoneNear + Reach(reach, axis, exactHalf);
+        break;
+    case ZoneReach::Kind::Inset: {
+        const LONG inset = Reach(reach, axis, exactHalf);
+        zoneNear += inset;
+        zoneFar -= inset;
+        break;
+    }
+    }
+}
+
 } // namespace
 
 PartitionCells BuiltInCells(std::int32_t type, std::uint32_t display, const RECT& area, bool windows7)
 {
-    const LONG L = area.left;
-    const LONG T = area.top;
-    const LONG R = area.right;
-    const LONG B = area.bottom;
-    const LONG W = R - L;
-    const LONG H = B - T;
-    const LONG h = W / 2;
-    const LONG v = H / 2;
-    CellMaker m{display, {}};
-    switch (type) {
-    case 1: {
-        const LONG z = HalfPart(W, 0.6f);
-        m.Add({L, T, L + h, B}, {L, T, L + z, B});
-        m.Add({L + h + 1, T, R, B}, {L + h + 1, T, L + h + 1 + z, B});
-        break;
-    }
-    case 2:
-        m.Add({L, T, R, T + v}, {L, T, R, T + HalfPart(H, 0.6f)});
-        m.Add({L, T + v + 1, R, B}, {L, T + v + 1, R, T + v + 1 + HalfPart(H, 0.4f)});
-        break;
-    case 3: {
-        const LONG t = W / 3;
-        const LONG inset = Part(t, 0.2f);
-        m.Add({L, T, L + t, B}, {L, T, L + Part(t, 0.6f), B});
-        m.Add({L + t + 1, T, L + 2 * t + 1, B}, {L + t + 1 + inset, T, L + 2 * t + 1 - inset, B});
-        m.Add({L + 2 * t + 2, T, R, B}, {L + 2 * t + 2, T, L + 2 * t + 2 + Part(t, 0.6f), B});
-        break;
-    }
-    case 4: {
-        const LONG x = L + h;
-        const LONG y = T + v;
-        const LONG zx6 = HalfPart(W, 0.6f);
-        const LONG zx4 = HalfPart(W, 0.4f);
-        const LONG zy6 = HalfPart(H, 0.6f);
-        const LONG zy4 = HalfPart(H, 0.4f);
-        m.Add({L, T, x, y}, {L, T, L + zx6, T + zy6});
-        m.Add({L, y + 1, x, B}, {L, y + 1, L + zx6, y + 1 + zy4});
-        m.Add({x + 1, T, R, y}, {x + 1, T, x + 1 + zx4, T + zy6});
-        m.Add({x + 1, y + 1, R, B}, {x + 1, y + 1, x + 1 + zx4, y + 1 + zy4});
-        break;
-    }
-    case 5:
-        m.Add({L, T, L + h, B}, {L, T, L + Part(h, 0.6f), T + v});
-        m.Add({L + h, T, R, T + v}, {L + h, T, L + h + Part(h, 0.4f), T + Part(v, 0.6f)});
-        m.Add({L + h, T + v, R, B}, {L + h, T + v, L + h + Part(h, 0.4f), T + v + Part(v, 0.4f)});
-        break;
-    case 6:
-        m.Add({L, T, L + h, T + v}, {L, T, L + Part(h, 0.6f), T + Part(v, 0.6f)});
-        m.Add({L, T + v, L + h, B}, {L, T + v, L + Part(h, 0.6f), T + v + Part(v, 0.4f)});
-        m.Add({L + h, T, R, B}, {L + h, T, L + h + Part(h, 0.4f), T + Part(v, 0.6f)});
-        break;
-    case 7:
-        m.Add({L, T, R, T + v}, {L, T, R, T + Part(v, 0.6f)});
-        m.Add({L, T + v + 1, L + h, B}, {L, T + v + 1, L + Part(h, 0.6f), T + v + 1 + Part(v, 0.4f)});
-        m.Add({L + h + 1, T + v + 1, R, B},
-              {L + h + 1, T + v + 1, L + h + 1 + Part(h, 0.4f), T + v + 1 + Part(v, 0.4f)});
-        break;
-    case 8:
-        m.Add({L, T, L + h, T + v}, {L, T, L + Part(h, 0.6f), T + Part(v, 0.6f)});
-        m.Add({L + h + 1, T, R, T + v}, {L + h + 1, T, L + h + 1 + Part(h, 0.4f), T + Part(v, 0.6f)});
-        m.Add({L, T + v + 1, R, B}, {L, T + v + 1, R, T + v + 1 + Part(v, 0.4f)});
-        break;
-    case 11: {
-        const LONG t = H / 3;
-        m.Add({L, T, L + h, B}, {L, T, L + Part(h, 0.6f), T + t});
-        m.Add({L + h, T, R, T + t}, {L + h, T, L + h + Part(h, 0.4f), T + Part(t, 0.6f)});
-        m.Add({L + h, T + t, R, T + 2 * t}, {L + h, T + t, L + h + Part(h, 0.4f), T + t + Part(t, 0.6f)});
-        m.Add({L + h, T + 2 * t, R, B}, {L + h, T + 2 * t, L + h + Part(h, 0.4f), T + 2 * t + Part(t, 0.4f)});
-        break;
-    }
-    case 12: {
-        const LONG t = H / 3;
-        m.Add({L, T, L + h, T + t}, {L, T, L + Part(h, 0.6f), T + Part(t, 0.6f)});
-        m.Add({L, T + t, L + h, T + 2 * t}, {L, T + t, L + Part(h, 0.6f), T + t + Part(t, 0.6f)});
-        m.Add({L, T + 2 * t, L + h, B}, {L, T + 2 * t, L + Part(h, 0.6f), T + 2 * t + Part(t, 0.4f)});
-        m.Add({L + h, T, R, B}, {L + h, T, L + h + Part(h, 0.4f), T + Part(t, 0.6f)});
-        break;
-    }
-    default:
+    const BuiltInLayouts::Layout* layout = LayoutTypes::IsCutFromArea(type) ? BuiltInLayouts::Find(type) : nullptr;
+    if (layout == nullptr || !layout->cut || layout->cut->zones.size() != layout->rects.size()) {
         return {};
     }
-    if (windows7) {
-        for (PartitionCell& cell : m.cells) {
-            cell.zone = {cell.zone.left + 2, cell.zone.top + 2, cell.zone.right - 2, cell.zone.bottom - 2};
+    const AreaCut& cut = *layout->cut;
+    AreaAxis x(area.left, area.right, cut.spaced);
+    AreaAxis y(area.top, area.bottom, cut.spaced);
+    for (const DPRect& f : layout->rects) {
+        for (float edge : {f.left, f.right}) {
+            x.SetParts(StepOf(edge).n);
         }
+        for (float edge : {f.top, f.bottom}) {
+            y.SetParts(StepOf(edge).n);
+        }
+    }
+    CellMaker m{display, {}};
+    for (std::size_t i = 0; i < layout->rects.size(); ++i) {
+        const DPRect& f = layout->rects[i];
+        const RECT rect{x.Start(f.left), y.Start(f.top), x.End(f.right), y.End(f.bottom)};
+        RECT zone = rect;
+        ZoneAlong(cut.zones[i].x, x, cut.exactHalf, zone.left, zone.right);
+        ZoneAlong(cut.zones[i].y, y, cut.exactHalf, zone.top, zone.bottom);
+        if (windows7) {
+            zone = {zone.left + 2, zone.top + 2, zone.right - 2, zone.bottom - 2};
+        }
+        m.Add(rect, zone);
     }
     return std::move(m.cells);
 }
@@ -147,7 +166,7 @@ std::optional<AppliedLayout> CellsForLayout(std::int32_t type, std::uint32_t dis
     const RECT& fractionArea = area.monitor ? *area.monitor : area.stored;
     if (type == LayoutTypes::WholeArea) {
         // No division: cell 0 alone.
-    } else if ((type >= 1 && type <= 8) || type == 11 || type == 12) {
+    } else if (LayoutTypes::IsCutFromArea(type)) {
         applied.cells = BuiltInCells(type, display, area.stored, area.windows7);
     } else if (LayoutTypes::IsTemplateLayout(type)) {
         if (!area.monitor) {
@@ -167,7 +186,7 @@ std::optional<AppliedLayout> CellsForLayout(std::int32_t type, std::uint32_t dis
         DPRects rects;
         source.GetDefaultGrid(display, rects);
         applied.cells = CellsFromFractions(display, fractionArea, rects);
-    } else if (type >= 15 && type <= 28) {
+    } else if (LayoutTypes::IsGridLayout(type)) {
         DPRects rects{{static_cast<float>(type), 0, 0, 0}};
         source.GetDefaultGrid(display, rects);
         applied.cells = CellsFromFractions(display, fractionArea, rects);

@@ -1,6 +1,8 @@
 // How a layout type becomes a display's cells and drop zones: the built-in
-// layouts 1-8, 11 and 12 straight from the display's stored area, every other
-// layout through its fraction rectangles, and the whole-area cell 0 last.
+// layouts cut from the area (LayoutTypes::IsCutFromArea) in whole pixels of
+// the display's stored area, by their own fractions and zones
+// (BuiltInLayouts.h); every other layout through FractionsToRects against the
+// monitor's work area; and the whole-area cell 0 last.
 #pragma once
 
 #include "Vistrel/core/containers/DPRect.h"
@@ -37,7 +39,7 @@ struct AppliedLayout {
     std::optional<std::vector<RECT>> templateCells;
 };
 
-// Types 1-8, 11 and 12; empty for any other type.
+// The layouts cut from the area; empty for any other type.
 PartitionCells BuiltInCells(std::int32_t type, std::uint32_t display, const RECT& area, bool windows7);
 
 // Cells 1, 2, 3 … of the fractions against the work area, each zone the cell's

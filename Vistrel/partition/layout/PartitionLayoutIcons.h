@@ -4,6 +4,8 @@
 // time, so the two never disagree.
 #pragma once
 
+#include "Vistrel/partition/layout/LayoutTypes.h"
+
 #include "Vistrel/core/tables/LayoutIconTable.h"
 
 #include <array>
@@ -14,9 +16,9 @@
 namespace Lumira {
 
 inline constexpr std::array<LayoutIconEntry, 3> TemplateLayoutIcons{{
-    {29, "deskpart_custom1_off.ico", "deskpart_custom1_off.ico", 13335},
-    {30, "deskpart_custom2_off.ico", "deskpart_custom2_off.ico", 13336},
-    {31, "deskpart_custom3_off.ico", "deskpart_custom3_off.ico", 13337},
+    {LayoutTypes::Template1, "deskpart_custom1_off.ico", "deskpart_custom1_off.ico", 13335},
+    {LayoutTypes::Template2, "deskpart_custom2_off.ico", "deskpart_custom2_off.ico", 13336},
+    {LayoutTypes::Template3, "deskpart_custom3_off.ico", "deskpart_custom3_off.ico", 13337},
 }};
 
 namespace Detail {

@@ -10,7 +10,7 @@ bool Within(LONG value, LONG from, LONG to) { return from <= value && value <= t
 std::int32_t BorderPart(LONG x, LONG y, LONG w, LONG h, LONG c)
 {
     if (c <= 0) {
-        return 0;
+        return CellParts::Whole;
     }
     const bool left = Within(x, 0, c);
     const bool right = Within(x, w - c, w);
@@ -18,15 +18,15 @@ std::int32_t BorderPart(LONG x, LONG y, LONG w, LONG h, LONG c)
     const bool bottom = Within(y, h - c, h);
     const bool across = Within(x, 0, w);
     const bool down = Within(y, 0, h);
-    if (left && top) return 5;
-    if (right && top) return 6;
-    if (left && bottom) return 7;
-    if (right && bottom) return 8;
-    if (across && top) return 1;
-    if (across && bottom) return 2;
-    if (left && down) return 3;
-    if (right && down) return 4;
-    return 0;
+    if (left && top) return CellParts::TopLeft;
+    if (right && top) return CellParts::TopRight;
+    if (left && bottom) return CellParts::BottomLeft;
+    if (right && bottom) return CellParts::BottomRight;
+    if (across && top) return CellParts::TopHalf;
+    if (across && bottom) return CellParts::BottomHalf;
+    if (left && down) return CellParts::LeftHalf;
+    if (right && down) return CellParts::RightHalf;
+    return CellParts::Whole;
 }
 
 } // namespace
@@ -58,18 +58,18 @@ std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, bool borderFirst)
     const bool top = y <= fy;
     const bool bottom = y >= k - fy;
     if (wide && tall) {
-        if (left && top) return 5;
-        if (right && top) return 6;
-        if (left && bottom) return 7;
-        if (right && bottom) return 8;
+        if (left && top) return CellParts::TopLeft;
+        if (right && top) return CellParts::TopRight;
+        if (left && bottom) return CellParts::BottomLeft;
+        if (right && bottom) return CellParts::BottomRight;
     }
     if (tall) {
-        if (top) return 1;
-        if (bottom) return 2;
+        if (top) return CellParts::TopHalf;
+        if (bottom) return CellParts::BottomHalf;
     }
     if (wide) {
-        if (left) return 3;
-        if (right) return 4;
+        if (left) return CellParts::LeftHalf;
+        if (right) return CellParts::RightHalf;
     }
     return Spans::Middle;
 }

@@ -1,7 +1,9 @@
-// Which half or corner of a screen picture the pointer is over: the span
-// numbers 1-8 (halves and quarters of a cell), 9 on the picture's border, 0 in
-// the middle, -1 outside the picture.
+// Which half or corner of a screen picture the pointer is over: a cell part
+// (LayoutTypes.h: 1-8 the halves and quarters), 9 on the picture's border, 0
+// in the middle, -1 outside the picture.
 #pragma once
+
+#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include "Platform/core/WinTypes.h"
 
@@ -22,7 +24,7 @@ struct ScreenPicture {
 
 namespace Spans {
 inline constexpr std::int32_t Outside = -1;
-inline constexpr std::int32_t Middle = 0;
+inline constexpr std::int32_t Middle = CellParts::Whole;
 inline constexpr std::int32_t Border = 9;
 // Inner sizes from which a fifth band counts.
 inline constexpr LONG MinBandSize = 40;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Lumira {
@@ -140,6 +141,41 @@ TEST(LayoutCellsTest, BuiltInCellsTileAnOddArea)
             }
             EXPECT_EQ(right, area.right) << type;
             EXPECT_EQ(bottom, area.bottom) << type;
+        }
+    }
+}
+
+// On an odd area (1281 x 1023) the layouts that share their cut lines and those
+// that keep cells a pixel apart, with halves, thirds and the exact-half zones
+// of two rows.
+TEST(LayoutCellsTest, CutLayoutsKeepTheirPixelsOnAnOddArea)
+{
+    const RECT area{-1281, 7, 0, 1030};
+    struct Case {
+        std::int32_t type;
+        std::vector<std::pair<RECT, RECT>> cells; // rect, zone
+    } cases[] = {
+        {2, {{{-1281, 7, 0, 518}, {-1281, 7, 0, 313}}, {{-1281, 519, 0, 1030}, {-1281, 519, 0, 723}}}},
+        {5,
+         {{{-1281, 7, -641, 1030}, {-1281, 7, -897, 518}},
+          {{-641, 7, 0, 518}, {-641, 7, -385, 313}},
+          {{-641, 518, 0, 1030}, {-641, 518, -385, 722}}}},
+        {7,
+         {{{-1281, 7, 0, 518}, {-1281, 7, 0, 313}},
+          {{-1281, 519, -641, 1030}, {-1281, 519, -897, 723}},
+          {{-640, 519, 0, 1030}, {-640, 519, -384, 723}}}},
+        {11,
+         {{{-1281, 7, -641, 1030}, {-1281, 7, -897, 348}},
+          {{-641, 7, 0, 348}, {-641, 7, -385, 211}},
+          {{-641, 348, 0, 689}, {-641, 348, -385, 552}},
+          {{-641, 689, 0, 1030}, {-641, 689, -385, 825}}}},
+    };
+    for (const Case& c : cases) {
+        const PartitionCells cells = BuiltInCells(c.type, 3, area, false);
+        ASSERT_EQ(cells.size(), c.cells.size()) << c.type;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].rect, c.cells[i].first) << c.type << " cell " << i + 1;
+            EXPECT_EQ(cells[i].zone, c.cells[i].second) << c.type << " cell " << i + 1;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
 #include "Vistrel/partition/IDPCustimization.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
 #include "Vistrel/partition/layout/RectMath.h"
@@ -680,7 +681,7 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     const bool found = hit != 0 && slots_.Get(PackedDisplay(hit), slot) &&
                        GetThumbnailRecord(PackedDisplay(hit), record) &&
                        static_cast<std::int32_t>(PackedCellNumber(hit)) < record.count;
-    const bool leftOut = found && slot.layoutType == LeftOutLayoutType &&
+    const bool leftOut = found && slot.layoutType == LayoutTypes::DefaultGrid &&
                          ((flags & PartitionFeature::BenQLine) != 0 || PartitionFeature::Has(flags, PartitionFeature::AsusLine));
     if (hit != 0 && (leftOut || !IsCellSelectable(hit))) {
         hit = 0;

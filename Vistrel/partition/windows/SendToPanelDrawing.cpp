@@ -3,6 +3,7 @@
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/partition/IDPCustimization.h"
 #include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/windows/SendToPanel.h"
 
@@ -325,7 +326,7 @@ PanelScene SendToPanel::Scene() const
     PanelScene scene;
     const bool skipLeftOut = (Flags() & PartitionFeature::BenQLine) != 0;
     for (const auto& [screen, slot] : slots_.Copy()) {
-        if (skipLeftOut && slot.layoutType == LeftOutLayoutType) {
+        if (skipLeftOut && slot.layoutType == LayoutTypes::DefaultGrid) {
             continue;
         }
         if (PanelBitmap picture = GetThumbnailPicture(screen)) {

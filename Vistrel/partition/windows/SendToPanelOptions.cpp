@@ -8,6 +8,7 @@
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
 #include "Vistrel/partition/IDPCustimization.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
@@ -84,7 +85,7 @@ RECT DefaultSlotRect(std::size_t position)
 
 bool IsScreenLeftOut(std::uint32_t flags, std::int32_t layoutType, std::string_view manufacturer)
 {
-    if (layoutType != LeftOutLayoutType) {
+    if (layoutType != LayoutTypes::DefaultGrid) {
         return false;
     }
     if ((flags & PartitionFeature::BenQLine) != 0 && Contains(manufacturer, "BenQ")) {
@@ -128,14 +129,15 @@ RECT FrameTarget(const RECT& slot, std::int32_t code)
                  slot.bottom - FrameSlotInset};
     const LONG xm = s.left + (s.right - s.left) / 2;
     const LONG ym = s.top + (s.bottom - s.top) / 2;
+    // The top strip takes the whole screen.
     switch (code) {
-    case 1: return s;
-    case 3: return RECT{s.left, s.top, xm, s.bottom};
-    case 4: return RECT{xm, s.top, s.right, s.bottom};
-    case 5: return RECT{s.left, s.top, xm, ym};
-    case 6: return RECT{xm, s.top, s.right, ym};
-    case 7: return RECT{s.left, ym, xm, s.bottom};
-    case 8: return RECT{xm, ym, s.right, s.bottom};
+    case CellParts::TopHalf: return s;
+    case CellParts::LeftHalf: return RECT{s.left, s.top, xm, s.bottom};
+    case CellParts::RightHalf: return RECT{xm, s.top, s.right, s.bottom};
+    case CellParts::TopLeft: return RECT{s.left, s.top, xm, ym};
+    case CellParts::TopRight: return RECT{xm, s.top, s.right, ym};
+    case CellParts::BottomLeft: return RECT{s.left, ym, xm, s.bottom};
+    case CellParts::BottomRight: return RECT{xm, ym, s.right, s.bottom};
     default: return RECT{0, 0, -1, -1};
     }
 }
@@ -153,14 +155,14 @@ RECT BandStrip(const ScreenFrame& band, std::int32_t code)
     const LONG c = band.band;
     switch (code) {
     // Sides without their corners, so a side reaches only the cells beyond it.
-    case 1: return RECT{r.left + c, r.top, r.right - c, r.top + c};
-    case 2: return RECT{r.left + c, r.bottom - c, r.right - c, r.bottom};
-    case 3: return RECT{r.left, r.top + c, r.left + c, r.bottom - c};
-    case 4: return RECT{r.right - c, r.top + c, r.right, r.bottom - c};
-    case 5: return RECT{r.left, r.top, r.left + c, r.top + c};
-    case 6: return RECT{r.right - c, r.top, r.right, r.top + c};
-    case 7: return RECT{r.left, r.bottom - c, r.left + c, r.bottom};
-    case 8: return RECT{r.right - c, r.bottom - c, r.right, r.bottom};
+    case CellParts::TopHalf: return RECT{r.left + c, r.top, r.right - c, r.top + c};
+    case CellParts::BottomHalf: return RECT{r.left + c, r.bottom - c, r.right - c, r.bottom};
+    case CellParts::LeftHalf: return RECT{r.left, r.top + c, r.left + c, r.bottom - c};
+    case CellParts::RightHalf: return RECT{r.right - c, r.top + c, r.right, r.bottom - c};
+    case CellParts::TopLeft: return RECT{r.left, r.top, r.left + c, r.top + c};
+    case CellParts::TopRight: return RECT{r.right - c, r.top, r.right, r.top + c};
+    case CellParts::BottomLeft: return RECT{r.left, r.bottom - c, r.left + c, r.bottom};
+    case CellParts::BottomRight: return RECT{r.right - c, r.bottom - c, r.right, r.bottom};
     default: return RECT{0, 0, -1, -1};
     }
 }
@@ -374,10 +376,10 @@ bool SendToPanel::TrackFrames(POINT client)
 {
     for (const auto& [screen, frame] : frames_) {
         const std::int32_t code = FrameBandAt(frame, client);
-        if (code == 0) {
+        if (code == CellParts::Whole) {
             continue;
         }
-        if (code == 2) {
+        if (code == CellParts::BottomHalf) {
             return false; // the bottom strip: the cells below decide
         }
         PanelSlot slot;
@@ -413,7 +415,7 @@ bool SendToPanel::TrackCellBand(POINT client)
     const POINT local{client.x - slot.rect.left, client.y - slot.rect.top};
     const ScreenFrame band = BandAroundCell(record.rects[static_cast<std::size_t>(number)]);
     const std::int32_t code = FrameBandAt(band, local);
-    if (code == 0) {
+    if (code == CellParts::Whole) {
         return false;
     }
     auto [spanned, count] = CellsAcross(ThumbnailCellRects(record), BandStrip(band, code));

@@ -16,9 +16,6 @@ namespace Lumira {
 
 class IDPCustimization;
 
-// The layout type that screens may be left out on.
-inline constexpr std::int32_t LeftOutLayoutType = 10;
-
 // Sizes and alpha of the panel, from the customisation or built in.
 struct PanelLook {
     std::int32_t border = 8;
