@@ -1,12 +1,5 @@
 #include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 
-#include "Platform/core/Clock.h"
-#include "Platform/core/ProcessReset.h"
-#include "Platform/desktop/KeyState.h"
-#include "Platform/desktop/Menus.h"
-#include "Platform/desktop/MessageQueue.h"
-#include "Platform/desktop/Window.h"
-#include "Platform/desktop/WindowPosition.h"
 #include "Vistrel/partition/data/CustomGridSaveRequest.h"
 #include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/IPartitionManager.h"
@@ -15,16 +8,18 @@
 #include "Vistrel/partition/WindowChecks.h"
 #include "Vistrel/partition/windows/ISendToPanel.h"
 
+#include "Platform/core/Clock.h"
+#include "Platform/core/ProcessReset.h"
+#include "Platform/desktop/Window.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <utility>
 
 namespace Lumira {
 
 namespace {
 
-constexpr int kVkLButton = 0x01;
 // Posts nested deeper than this wait for the thread's loop instead.
 constexpr int kMaxNesting = 16;
 
@@ -58,6 +53,8 @@ void DPMsgDispatcher::SetHeldForTest(bool held)
     Held() = held;
 }
 
+DPMsgDispatcher::DPMsgDispatcher() : drag_([this](std::uint32_t ms) { return Wait(ms); }) {}
+
 DPMsgDispatcher::~DPMsgDispatcher()
 {
     Stop();
@@ -90,7 +87,7 @@ void DPMsgDispatcher::Start(Hooks hooks)
                 // Messages queued while stopped are carried out first.
                 signal_->pending = true;
             }
-            drag_ = DragState{};
+            drag_.Reset(hooks_.serviceKeyState);
             thread_ = std::thread([this] { Run(); });
         }
     }
@@ -144,11 +141,7 @@ bool DPMsgDispatcher::IsRunning() const
     return thread_.joinable();
 }
 
-DPMsgDispatcher::DragState DPMsgDispatcher::Drag() const
-{
-    std::lock_guard lock(mutex_);
-    return drag_;
-}
+DPMsgDispatcher::DragState DPMsgDispatcher::Drag() const { return drag_.Current(); }
 
 bool DPMsgDispatcher::Stopping() const
 {
@@ -201,270 +194,178 @@ bool DPMsgDispatcher::Wait(std::uint32_t ms)
                                          [this] { return signal_->stop; });
 }
 
+DPMsgDispatcher::Handler DPMsgDispatcher::HandlerOf(std::uint32_t message)
+{
+    struct Route {
+        std::uint32_t message;
+        Handler handler;
+    };
+    static constexpr Route routes[] = {
+        {DP_MSG_APPLY_LAYOUT, &DPMsgDispatcher::ApplyLayout},
+        {DP_MSG_HIDE_GRIDS, &DPMsgDispatcher::HideGrids},
+        {DP_MSG_SHOW_GRIDS, &DPMsgDispatcher::ShowGrids},
+        {DP_MSG_ACTIVATE_WINDOW, &DPMsgDispatcher::ActivateWindow},
+        {DP_MSG_PREVIEW_CELL, &DPMsgDispatcher::PreviewCell},
+        {DP_MSG_SNAP_WINDOW, &DPMsgDispatcher::SnapWindow},
+        {DP_MSG_SNAP_WINDOW_FULL, &DPMsgDispatcher::SnapWindow},
+        {DP_MSG_SEND_TO_PANEL, &DPMsgDispatcher::SendToPanel},
+        {DP_MSG_PREVIEW_RECT, &DPMsgDispatcher::PreviewRect},
+        {DP_MSG_SNAP_TO_NEW_CELL, &DPMsgDispatcher::PlaceWindow},
+        {DP_MSG_PLACE_AT_FRACTION, &DPMsgDispatcher::PlaceWindow},
+        {DP_MSG_SAVE_CUSTOM_GRIDS, &DPMsgDispatcher::SaveCustomGrids},
+        {DP_MSG_DELAY, &DPMsgDispatcher::Delay},
+        {DP_MSG_MOVE_SIZE_START, &DPMsgDispatcher::MoveSizeStart},
+        {DP_MSG_WINDOW_MOVED, &DPMsgDispatcher::WindowMoved},
+        {DP_MSG_MOVE_SIZE_END, &DPMsgDispatcher::MoveSizeEnd},
+        {DP_MSG_DISPLAYS_CHANGED, &DPMsgDispatcher::DisplaysChanged},
+    };
+    for (const Route& route : routes) {
+        if (route.message == message) {
+            return route.handler;
+        }
+    }
+    return nullptr;
+}
+
 void DPMsgDispatcher::CarryOut(const PartitionMessage& message)
 {
     if (IsWindowEvent(message.message) && !IsFollowable(WindowOf(message.extra))) {
         return;
     }
-    std::shared_ptr<IPartitionManager> manager = CurrentPartitionManager();
-    std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
+    const Handler handler = HandlerOf(message.message);
+    if (handler == nullptr) {
+        return; // no handler: dropped
+    }
+    (this->*handler)(message, Targets{CurrentPartitionManager(), CurrentWindowTracker()});
+}
+
+void DPMsgDispatcher::ApplyLayout(const PartitionMessage& message, const Targets& to)
+{
     const auto display = static_cast<std::uint32_t>(message.param1);
-    switch (message.message) {
-    case DP_MSG_APPLY_LAYOUT: {
-        const int layout = static_cast<int>(static_cast<std::int64_t>(message.param2));
-        if (manager && manager->ApplyLayout(display, layout, 0) && tracker) {
-            // The panel's picture of the screen follows its new cells.
-            if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
-                panel->UpdateScreenSlot(display, layout);
-            }
-        }
-        break;
-    }
-    case DP_MSG_HIDE_GRIDS:
-        if (manager) {
-            manager->CloseGrids(display, message.param2 != 0);
-        }
-        break;
-    case DP_MSG_SHOW_GRIDS:
-        if (manager) {
-            manager->OpenGrids(display, message.param2 != 0);
-        }
-        break;
-    case DP_MSG_ACTIVATE_WINDOW:
-        if (tracker) {
-            tracker->ActivateWindow(WindowOf(message.param1));
-        }
-        break;
-    case DP_MSG_PREVIEW_CELL:
-        if (manager) {
-            const auto cell = static_cast<std::uint32_t>(message.param2);
-            manager->PreviewCell(cell, cell != 0, WindowOf(message.param1));
-        }
-        break;
-    case DP_MSG_SNAP_WINDOW:
-    case DP_MSG_SNAP_WINDOW_FULL: {
-        HWND window = WindowOf(message.param1);
-        if (manager) {
-            manager->HidePreview();
-        }
-        if (tracker) {
-            tracker->SnapToCell(window, static_cast<std::uint32_t>(message.param2),
-                                message.message == DP_MSG_SNAP_WINDOW_FULL);
-            if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
-                panel->Show(false);
-            }
-        }
-        if (hooks_.snapped) {
-            hooks_.snapped(window);
-        }
-        break;
-    }
-    case DP_MSG_SEND_TO_PANEL:
-        if (tracker) {
-            tracker->ShowSendToPanel(message.param2 == 1, WindowOf(message.param1));
-        }
-        if (message.param2 != 1 && manager) {
-            manager->HidePreview();
-        }
-        break;
-    case DP_MSG_PREVIEW_RECT:
-        if (const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2); where && manager) {
-            manager->PreviewFraction(static_cast<std::uint32_t>(where->display), where->x, where->y, where->width,
-                                     where->height, WindowOf(message.param1));
-        }
-        break;
-    case DP_MSG_SNAP_TO_NEW_CELL:
-    case DP_MSG_PLACE_AT_FRACTION: {
-        // Ours to free, whoever carries it out.
-        const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2);
-        if (tracker && where) {
-            HWND window = WindowOf(message.param1);
-            if (message.message == DP_MSG_SNAP_TO_NEW_CELL) {
-                tracker->SnapToNewCell(window, *where);
-            } else {
-                (void)tracker->PlaceAtFraction(window, *where);
-            }
-        }
-        break;
-    }
-    case DP_MSG_SAVE_CUSTOM_GRIDS:
-        // Taken out whether or not a manager is there, so the table never keeps it.
-        if (const std::unique_ptr<CustomGridSaveRequest> request = TakeCustomGridSave(message.param1)) {
-            if (manager) {
-                manager->ApplySavedCustomGrids(*request);
-            }
-        }
-        break;
-    case DP_MSG_DELAY:
-        if (message.param1 != 0) {
-            Wait(static_cast<std::uint32_t>(std::min<std::uint64_t>(message.param1, MaxDelayMs)));
-        }
-        break;
-    case DP_MSG_MOVE_SIZE_START:
-        DragStart(WindowOf(message.extra));
-        break;
-    case DP_MSG_WINDOW_MOVED:
-        DragStep();
-        break;
-    case DP_MSG_MOVE_SIZE_END:
-        DragEnd(WindowOf(message.extra));
-        break;
-    case DP_MSG_DISPLAYS_CHANGED:
-        DisplaysChanged();
-        break;
-    default:
-        break; // no handler: dropped
-    }
-}
-
-void DPMsgDispatcher::DragStart(HWND window)
-{
-    POINT start{};
-    (void)Platform::GetCursorPos(&start);
-    RECT rect{};
-    (void)Platform::GetWindowRect(window, &rect);
-    {
-        std::lock_guard lock(mutex_);
-        drag_.startX = start.x;
-        drag_.startY = start.y;
-        drag_.state = 1;
-        drag_.window = window;
-        drag_.startLeft = rect.left;
-        drag_.startTop = rect.top;
-    }
-    const LONG width = rect.right - rect.left;
-    const LONG height = rect.bottom - rect.top;
-
-    // A press on the caption holds the thread until the mouse moves, or until we stop.
-    POINT now = start;
-    (void)Platform::GetCursorPos(&now);
-    while (now.x == start.x && now.y == start.y) {
-        if (!Wait(MousePollMs)) {
-            std::lock_guard lock(mutex_);
-            drag_.state = -1;
-            return;
-        }
-        (void)Platform::GetCursorPos(&now);
-    }
-
-    RECT after{};
-    (void)Platform::GetWindowRect(window, &after);
-    const auto idle = [this] {
-        std::lock_guard lock(mutex_);
-        drag_.state = -1;
-    };
-    if (after.right - after.left != width || after.bottom - after.top != height) {
-        idle(); // resized by a border, not moved
-        return;
-    }
-    SHORT button = Platform::GetAsyncKeyState(kVkLButton);
-    if (button == 0 && hooks_.serviceKeyState) {
-        // This process may not see the input (an elevated window in front); the display service's view decides then.
-        std::int16_t answer = 0;
-        if (hooks_.serviceKeyState(kVkLButton, answer)) {
-            button = answer;
-        }
-    }
-    if (button != 0 && (static_cast<unsigned short>(button) & 0x8000u) == 0) {
-        idle();
-        return;
-    }
-    const int direction = StepDrag(now, true);
-    if (Drag().state == 2) {
-        OpenPanelForDrag(window, start, direction);
-    }
-
-    std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
-    if (tracker) {
-        if (std::optional<RECT> restore = tracker->RestoreRectOf(window)) {
-            (void)Platform::SetWindowPos(window, nullptr, 0, 0, restore->right - restore->left,
-                                         restore->bottom - restore->top, SWP_NOMOVE | SWP_NOZORDER);
-        }
-        if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
-            panel->SetDraggedWindow(window);
+    const int layout = static_cast<int>(static_cast<std::int64_t>(message.param2));
+    if (to.manager && to.manager->ApplyLayout(display, layout, 0) && to.tracker) {
+        // The panel's picture of the screen follows its new cells.
+        if (std::shared_ptr<ISendToPanel> panel = to.tracker->SendToPanel()) {
+            panel->UpdateScreenSlot(display, layout);
         }
     }
 }
 
-void DPMsgDispatcher::OpenPanelForDrag(HWND window, POINT cursor, int direction)
+void DPMsgDispatcher::HideGrids(const PartitionMessage& message, const Targets& to)
 {
-    std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
-    std::shared_ptr<ISendToPanel> panel = tracker ? tracker->SendToPanel() : nullptr;
-    if (!panel) {
-        return;
-    }
-    (void)Platform::SendMessage(panel->MessageWindow(), ISendToPanel::BuildPanelMessage, 0, 0);
-    panel->SetDraggedWindow(window);
-    panel->PlaceNearCursor(cursor, direction);
-    panel->Show(true);
-}
-
-void DPMsgDispatcher::DragStep()
-{
-    const DragState drag = Drag();
-    if (drag.state == -1) {
-        return;
-    }
-    POINT p{};
-    (void)Platform::GetCursorPos(&p);
-    if (drag.state == 2) {
-        std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
-        if (std::shared_ptr<ISendToPanel> panel = tracker ? tracker->SendToPanel() : nullptr) {
-            panel->FollowCursor(p);
-            panel->TrackDrag(p);
-        }
-        return;
-    }
-    const int direction = StepDrag(p, false);
-    if (Drag().state == 2) {
-        OpenPanelForDrag(drag.window, p, direction);
+    if (to.manager) {
+        to.manager->CloseGrids(static_cast<std::uint32_t>(message.param1), message.param2 != 0);
     }
 }
 
-void DPMsgDispatcher::DragEnd(HWND window)
+void DPMsgDispatcher::ShowGrids(const PartitionMessage& message, const Targets& to)
 {
-    {
-        std::lock_guard lock(mutex_);
-        drag_.state = -1;
+    if (to.manager) {
+        to.manager->OpenGrids(static_cast<std::uint32_t>(message.param1), message.param2 != 0);
     }
-    if (std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker()) {
-        if (std::shared_ptr<ISendToPanel> panel = tracker->SendToPanel()) {
+}
+
+void DPMsgDispatcher::ActivateWindow(const PartitionMessage& message, const Targets& to)
+{
+    if (to.tracker) {
+        to.tracker->ActivateWindow(WindowOf(message.param1));
+    }
+}
+
+void DPMsgDispatcher::PreviewCell(const PartitionMessage& message, const Targets& to)
+{
+    if (to.manager) {
+        const auto cell = static_cast<std::uint32_t>(message.param2);
+        to.manager->PreviewCell(cell, cell != 0, WindowOf(message.param1));
+    }
+}
+
+void DPMsgDispatcher::SnapWindow(const PartitionMessage& message, const Targets& to)
+{
+    HWND window = WindowOf(message.param1);
+    if (to.manager) {
+        to.manager->HidePreview();
+    }
+    if (to.tracker) {
+        to.tracker->SnapToCell(window, static_cast<std::uint32_t>(message.param2),
+                               message.message == DP_MSG_SNAP_WINDOW_FULL);
+        if (std::shared_ptr<ISendToPanel> panel = to.tracker->SendToPanel()) {
             panel->Show(false);
         }
-        tracker->DropOnPanel(window);
-        tracker->ForgetIfMoved(window);
+    }
+    if (hooks_.snapped) {
+        hooks_.snapped(window);
     }
 }
 
-int DPMsgDispatcher::StepDrag(POINT& p, bool pressed)
+void DPMsgDispatcher::SendToPanel(const PartitionMessage& message, const Targets& to)
 {
-    std::lock_guard lock(mutex_);
-    if (std::abs(drag_.startX - p.x) < drag_.threshold && std::abs(drag_.startY - p.y) < drag_.threshold) {
-        return pressed ? 3 : -1;
+    if (to.tracker) {
+        to.tracker->ShowSendToPanel(message.param2 == 1, WindowOf(message.param1));
     }
-    if (Platform::IsWindow(drag_.window)) {
-        RECT rect{};
-        (void)Platform::GetWindowRect(drag_.window, &rect);
-        if (rect.left != drag_.startLeft || rect.top != drag_.startTop) {
-            drag_.state = 2;
-        }
-        if (drag_.state != 2) {
-            return -1;
-        }
-    } else {
-        drag_.state = 2;
+    if (message.param2 != 1 && to.manager) {
+        to.manager->HidePreview();
     }
-    const int direction = (drag_.startX < p.x ? 1 : 0) + (drag_.startY < p.y ? 2 : 0);
-    p.x += (p.x - drag_.startX) * drag_.factor;
-    p.y += (p.y - drag_.startY) * drag_.factor;
-    return direction;
 }
 
-void DPMsgDispatcher::DisplaysChanged()
+void DPMsgDispatcher::PreviewRect(const PartitionMessage& message, const Targets& to)
+{
+    if (const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2); where && to.manager) {
+        to.manager->PreviewFraction(static_cast<std::uint32_t>(where->display), where->x, where->y, where->width,
+                                    where->height, WindowOf(message.param1));
+    }
+}
+
+void DPMsgDispatcher::PlaceWindow(const PartitionMessage& message, const Targets& to)
+{
+    // Ours to free, whoever carries it out.
+    const std::unique_ptr<FractionRect> where = TakeFromMessage(message.param2);
+    if (!to.tracker || !where) {
+        return;
+    }
+    HWND window = WindowOf(message.param1);
+    if (message.message == DP_MSG_SNAP_TO_NEW_CELL) {
+        to.tracker->SnapToNewCell(window, *where);
+    } else {
+        (void)to.tracker->PlaceAtFraction(window, *where);
+    }
+}
+
+void DPMsgDispatcher::SaveCustomGrids(const PartitionMessage& message, const Targets& to)
+{
+    // Taken out whether or not a manager is there, so the table never keeps it.
+    if (const std::unique_ptr<CustomGridSaveRequest> request = TakeCustomGridSave(message.param1)) {
+        if (to.manager) {
+            to.manager->ApplySavedCustomGrids(*request);
+        }
+    }
+}
+
+void DPMsgDispatcher::Delay(const PartitionMessage& message, const Targets&)
+{
+    if (message.param1 != 0) {
+        (void)Wait(static_cast<std::uint32_t>(std::min<std::uint64_t>(message.param1, MaxDelayMs)));
+    }
+}
+
+void DPMsgDispatcher::MoveSizeStart(const PartitionMessage& message, const Targets&)
+{
+    drag_.Start(WindowOf(message.extra));
+}
+
+void DPMsgDispatcher::WindowMoved(const PartitionMessage&, const Targets&) { drag_.Step(); }
+
+void DPMsgDispatcher::MoveSizeEnd(const PartitionMessage& message, const Targets&)
+{
+    drag_.End(WindowOf(message.extra));
+}
+
+void DPMsgDispatcher::DisplaysChanged(const PartitionMessage&, const Targets&)
 {
     if (!Wait(DisplayChangeSettleMs)) {
         return;
     }
+    // Looked up after the wait: the holders may have changed during it.
     std::shared_ptr<IPartitionManager> manager = CurrentPartitionManager();
     std::shared_ptr<IWindowTracker> tracker = CurrentWindowTracker();
     if (manager) {

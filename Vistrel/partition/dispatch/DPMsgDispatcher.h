@@ -4,8 +4,10 @@
 // in the queue and are carried out, oldest first, after the next start.
 #pragma once
 
-#include "Platform/core/WinTypes.h"
 #include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/dispatch/WindowDrag.h"
+
+#include "Platform/core/WinTypes.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,14 +18,14 @@
 
 namespace Lumira {
 
+class IPartitionManager;
 class IWindowTracker;
 
 class DPMsgDispatcher {
 public:
     // The longest a delay message holds the thread.
     static constexpr std::uint32_t MaxDelayMs = 3000;
-    // How often a drag start looks again whether the mouse has moved.
-    static constexpr std::uint32_t MousePollMs = 50;
+    static constexpr std::uint32_t MousePollMs = WindowDrag::MousePollMs;
     static constexpr std::uint32_t DisplayChangeSettleMs = 500;
 
     struct Hooks {
@@ -34,23 +36,12 @@ public:
         // Builds the window tracker at the start; without it the current
         // tracker is left as it is.
         std::function<std::shared_ptr<IWindowTracker>()> makeTracker;
-        // The display service's view of a key (GetAsyncKeyState's form), asked
-        // when the local state says nothing; false when it could not be asked.
-        std::function<bool(int virtualKey, std::int16_t& state)> serviceKeyState;
+        WindowDrag::ServiceKeyState serviceKeyState;
     };
 
-    struct DragState {
-        int startX = 0;
-        int startY = 0;
-        int state = -1; // -1 idle, 1 move started, 2 dragging
-        int threshold = 1;
-        int factor = 1;
-        HWND window = nullptr;
-        int startLeft = 0;
-        int startTop = 0;
-    };
+    using DragState = WindowDrag::State;
 
-    DPMsgDispatcher() = default;
+    DPMsgDispatcher();
     virtual ~DPMsgDispatcher();
     DPMsgDispatcher(const DPMsgDispatcher&) = delete;
     DPMsgDispatcher& operator=(const DPMsgDispatcher&) = delete;
@@ -77,13 +68,31 @@ private:
     // Waits on the clock; false when the dispatcher stops first.
     bool Wait(std::uint32_t ms);
     bool Stopping() const;
-    void DragStart(HWND window);
-    void DragStep();
-    void DragEnd(HWND window);
-    // The send-to panel opens for the dragged window near the cursor.
-    void OpenPanelForDrag(HWND window, POINT cursor, int direction);
-    int StepDrag(POINT& p, bool pressed);
-    void DisplaysChanged();
+
+    // Whom a message is carried out by, found once per message.
+    struct Targets {
+        std::shared_ptr<IPartitionManager> manager;
+        std::shared_ptr<IWindowTracker> tracker;
+    };
+    using Handler = void (DPMsgDispatcher::*)(const PartitionMessage&, const Targets&);
+    // Null for a message without a handler.
+    static Handler HandlerOf(std::uint32_t message);
+
+    void ApplyLayout(const PartitionMessage& message, const Targets& to);
+    void HideGrids(const PartitionMessage& message, const Targets& to);
+    void ShowGrids(const PartitionMessage& message, const Targets& to);
+    void ActivateWindow(const PartitionMessage& message, const Targets& to);
+    void PreviewCell(const PartitionMessage& message, const Targets& to);
+    void SnapWindow(const PartitionMessage& message, const Targets& to);
+    void SendToPanel(const PartitionMessage& message, const Targets& to);
+    void PreviewRect(const PartitionMessage& message, const Targets& to);
+    void PlaceWindow(const PartitionMessage& message, const Targets& to);
+    void SaveCustomGrids(const PartitionMessage& message, const Targets& to);
+    void Delay(const PartitionMessage& message, const Targets& to);
+    void MoveSizeStart(const PartitionMessage& message, const Targets& to);
+    void WindowMoved(const PartitionMessage& message, const Targets& to);
+    void MoveSizeEnd(const PartitionMessage& message, const Targets& to);
+    void DisplaysChanged(const PartitionMessage& message, const Targets& to);
 
     // Shared with the queue's post listener, which may still run for a
     // moment after a stop.
@@ -98,11 +107,11 @@ private:
         int depth = 0;
     };
 
-    mutable std::mutex mutex_; // thread_ and drag_
+    mutable std::mutex mutex_; // thread_ and tracker_
     std::shared_ptr<Signal> signal_ = std::make_shared<Signal>();
     std::thread thread_;
     Hooks hooks_;
-    DragState drag_;
+    WindowDrag drag_;
     // The one this dispatcher built; lives from its start to its stop.
     std::shared_ptr<IWindowTracker> tracker_;
 };
