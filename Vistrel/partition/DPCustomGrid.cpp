@@ -902,12 +902,6 @@ void DPCustomGrid::SetMode(std::int32_t mode)
     mode_ = mode;
 }
 
-bool DPCustomGrid::IsPrepared() const
-{
-    std::lock_guard lock(mutex_);
-    return prepared_;
-}
-
 bool DPCustomGrid::IsLocked() const
 {
     std::lock_guard lock(mutex_);

@@ -129,7 +129,6 @@ public:
 
     std::int32_t GetMode() const;
     void SetMode(std::int32_t mode);
-    bool IsPrepared() const;
     bool IsLocked() const;
     // A pan drags the line a click selected: the editor unlocks it first.
     void SetLocked(bool locked);

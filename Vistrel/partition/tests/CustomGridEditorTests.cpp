@@ -162,11 +162,12 @@ TEST_F(CustomGridEditorTest, APressWithin20PixelsOfTheWorkAreasEdgeIsNoClick)
         Model()->SetMode(DPCustomGrid::Idle);
     }
 
-    // The manager's click runs only for a press the editor flagged.
-    manager_->OnGridClick({480, 300}, grid);
+    // The manager's click runs only for a press the editor flagged; on the
+    // grid window's thread, as the editor does.
+    OnWindowThread([&] { manager_->OnGridClick({480, 300}, grid); });
     EXPECT_EQ(Cells(1), Testing::kQuadrants1);
     PartitionOverlay::SetPendingClick();
-    manager_->OnGridClick({480, 300}, grid);
+    OnWindowThread([&] { manager_->OnGridClick({480, 300}, grid); });
     EXPECT_EQ(Cells(1), kSplitAt300);
 }
 

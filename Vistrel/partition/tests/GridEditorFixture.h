@@ -41,6 +41,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,14 +143,28 @@ protected:
 
     HWND Grid(std::uint32_t screen) { return PartitionOverlay::GridWindowOf(screen); }
 
-    // The message popup's lines while it is shown; none while hidden.
-    static std::vector<std::string> PopupLines()
+    // Runs `step` on the plug-in's window thread and waits for it.
+    void OnWindowThread(const std::function<void()>& step)
+    {
+        std::shared_ptr<IWorkToken> token;
+        ASSERT_TRUE(plugin_->RunOnWindowThread(
+            Delegate(std::make_shared<ActionJob>([&step](ActionJob&, JobResult&, IWorkToken*) { step(); })), &token,
+            ILumiraThread::PostNormal));
+        ASSERT_TRUE(token);
+        (void)token->Wait(-1);
+    }
+
+    // The message popup's lines while it is shown; none while hidden. Read on
+    // the window thread, which owns them.
+    std::vector<std::string> PopupLines()
     {
         HWND popup = MessagePopup::Window();
         if (popup == nullptr || !Platform::IsWindowVisible(popup)) {
             return {};
         }
-        return MessagePopup::Lines();
+        std::vector<std::string> lines;
+        OnWindowThread([&lines] { lines = MessagePopup::Lines(); });
+        return lines;
     }
 
     std::shared_ptr<DPCustomGrid> Model() { return EditorModel(plugin_); }

@@ -21,6 +21,7 @@
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
+#include "Vistrel/core/threads/ThreadAffinity.h"
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -38,7 +39,8 @@
 #include "Platform/gdiplus/WindowPainting.h"
 
 #include <algorithm>
-#include <mutex>
+#include <source_location>
+#include <utility>
 #include <vector>
 
 namespace Lumira {
@@ -49,9 +51,9 @@ using namespace CustomGridEditor;
 
 constexpr int EscapeKey = 27;
 
-// What the editor keeps between messages.
+// What the editor keeps between messages, on the grid windows' thread.
 struct EditorState {
-    std::mutex mutex;
+    ThreadAffinity affinity;
     bool pressInside = false;
     bool gestureActive = false;
     POINT gesturePoint{0, 0};
@@ -65,7 +67,7 @@ EditorState& State()
     static EditorState state;
     static const bool registered = (Platform::RegisterProcessReset([] {
                                         EditorState& s = State();
-                                        std::lock_guard lock(s.mutex);
+                                        s.affinity.Detach();
                                         s.pressInside = false;
                                         s.gestureActive = false;
                                         s.gesturePoint = POINT{0, 0};
@@ -77,6 +79,14 @@ EditorState& State()
                                     true);
     (void)registered;
     return state;
+}
+
+// The editor's state, asked for on its own thread.
+EditorState& Editor(std::source_location where = std::source_location::current())
+{
+    EditorState& s = State();
+    s.affinity.Check(where);
+    return s;
 }
 
 std::uint32_t ScreenOf(HWND window) { return PartitionOverlay::DisplayOfGridWindow(window); }
@@ -234,12 +244,7 @@ void OnMouseMove(HWND window)
 {
     const POINT point = Cursor();
     const std::uint32_t screen = ScreenOf(window);
-    bool pressInside = false;
-    {
-        EditorState& s = State();
-        std::lock_guard lock(s.mutex);
-        pressInside = s.pressInside;
-    }
+    const bool pressInside = Editor().pressInside;
     const std::shared_ptr<DPSCToolBar> toolbar = DPSCToolBar::Get();
     if (auto model = EditorModel(EditorPartition())) {
         bool changed = false;
@@ -278,9 +283,7 @@ void OnButtonDown()
     const RECT& work = info.rcWork;
     if (work.left + PressMargin < point.x && point.x < work.right - PressMargin && work.top + PressMargin < point.y &&
         point.y < work.bottom - PressMargin) {
-        EditorState& s = State();
-        std::lock_guard lock(s.mutex);
-        s.pressInside = true;
+        Editor().pressInside = true;
     }
 }
 
@@ -296,15 +299,12 @@ void OnGesture(HWND window, WPARAM wParam, LPARAM lParam)
     const POINT location{info.ptsLocation.x, info.ptsLocation.y};
     const std::uint32_t screen = ScreenOf(window);
     auto model = EditorModel(EditorPartition());
-    EditorState& s = State();
+    EditorState& s = Editor();
     switch (info.dwID) {
     case GID_BEGIN: {
-        {
-            std::lock_guard lock(s.mutex);
-            s.gestureActive = true;
-            s.gesturePoint = location;
-            s.gestureDistance = info.ullArguments;
-        }
+        s.gestureActive = true;
+        s.gesturePoint = location;
+        s.gestureDistance = info.ullArguments;
         DebugPrintW("****GID_BEGIN: x = %d, y =%d.\n", static_cast<int>(location.x), static_cast<int>(location.y));
         return;
     }
@@ -312,38 +312,30 @@ void OnGesture(HWND window, WPARAM wParam, LPARAM lParam)
         if (model) {
             model->SetEdgeTolerance(DPCustomGrid::DefaultEdgeTolerance, DPCustomGrid::DefaultEdgeTolerance);
         }
-        {
-            std::lock_guard lock(s.mutex);
-            s.gestureActive = false;
-        }
+        s.gestureActive = false;
         DebugPrintW("GID_END******: x = %d, y =%d.\n", static_cast<int>(location.x), static_cast<int>(location.y));
         return;
     case GID_ZOOM: {
-        POINT point{};
-        LONG step = 0;
-        {
-            std::lock_guard lock(s.mutex);
-            if (!s.gestureActive) {
-                return;
-            }
-            const std::uint64_t d = info.ullArguments;
-            // Compared as differences: the distance is the outside's 64-bit value.
-            if (d > s.gestureDistance && d - s.gestureDistance > PinchThreshold) {
-                step = PinchStep;
-            } else if (s.gestureDistance > d && s.gestureDistance - d > PinchThreshold) {
-                step = -PinchStep;
-            }
-            if (step != 0) {
-                s.gestureDistance = d;
-            }
-            point = s.gesturePoint;
+        if (!s.gestureActive) {
+            return;
         }
+        LONG step = 0;
+        const std::uint64_t d = info.ullArguments;
+        // Compared as differences: the distance is the outside's 64-bit value.
+        if (d > s.gestureDistance && d - s.gestureDistance > PinchThreshold) {
+            step = PinchStep;
+        } else if (s.gestureDistance > d && s.gestureDistance - d > PinchThreshold) {
+            step = -PinchStep;
+        }
+        if (step != 0) {
+            s.gestureDistance = d;
+        }
+        POINT point = s.gesturePoint;
         DebugPrintW("GID_ZOOM: ullArguments = %d, distance = %d.\n", static_cast<long long>(info.ullArguments),
                     static_cast<int>(step));
         if (model && model->OnZoom(screen, point, step, step)) {
             Repaint(window);
         }
-        std::lock_guard lock(s.mutex);
         s.gesturePoint = point;
         return;
     }
@@ -399,8 +391,7 @@ void OnTouch(WPARAM wParam, LPARAM lParam)
         return;
     }
     auto model = EditorModel(EditorPartition());
-    EditorState& s = State();
-    std::lock_guard lock(s.mutex);
+    EditorState& s = Editor();
     const TOUCHINPUT* handled = nullptr;
     for (const TOUCHINPUT& input : inputs) {
         const bool match = s.touchContact != 0 ? input.dwID == s.touchContact : (input.dwFlags & TOUCHEVENTF_PRIMARY) != 0;
@@ -504,12 +495,7 @@ void ClickCustomGrid(POINT point, HWND window)
 
 void OnEditorButtonUp(POINT point, HWND window)
 {
-    bool wasInside = false;
-    {
-        EditorState& s = State();
-        std::lock_guard lock(s.mutex);
-        wasInside = std::exchange(s.pressInside, false);
-    }
+    const bool wasInside = std::exchange(Editor().pressInside, false);
     // A press at the work area's edge is no click.
     if (wasInside) {
         ClickCustomGrid(point, window);

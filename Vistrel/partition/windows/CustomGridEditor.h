@@ -5,10 +5,13 @@
 // commands, shows the hints through the message popup and ends editing by
 // exit or save.
 //
-// Everything runs on the partition window thread; the state of a press, a
-// gesture and a tracked touch contact is process-wide (the fixture's reset
-// clears it) and kept under one lock, since tests drive it from their own
-// thread.
+// The window procedure runs on the partition window thread, which alone
+// keeps the state of a press, a gesture and a tracked touch contact: that
+// state is process-wide (the fixture's reset clears it) and asserts its thread
+// instead of taking a lock; tests drive it through the grid windows. EndEditing
+// may also come from the partition message thread, when the partition manager
+// ends customising; it touches only the model, the toolbar and the popup's
+// window.
 #pragma once
 
 #include "Platform/core/WinTypes.h"

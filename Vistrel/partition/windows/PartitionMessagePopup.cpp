@@ -6,6 +6,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/App.h"
+#include "Vistrel/core/threads/ThreadAffinity.h"
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/Text.h"
@@ -22,15 +23,19 @@
 #include "Platform/gdiplus/WindowPainting.h"
 
 #include <algorithm>
-#include <mutex>
+#include <source_location>
+#include <atomic>
+#include <utility>
 
 namespace Lumira::MessagePopup {
 
 namespace {
 
 struct PopupState {
-    std::mutex mutex;
-    HWND window = nullptr;
+    // Read by Hide from any thread.
+    std::atomic<HWND> window{nullptr};
+    // The lines belong to the thread that made the window.
+    ThreadAffinity affinity;
     std::vector<std::u16string> lines;
 };
 
@@ -38,8 +43,8 @@ PopupState& State()
 {
     static PopupState state;
     static const bool registered = (Platform::RegisterProcessReset([] {
-                                        std::lock_guard lock(state.mutex);
                                         state.window = nullptr;
+                                        state.affinity.Detach();
                                         state.lines.clear();
                                     }),
                                     true);
@@ -47,10 +52,11 @@ PopupState& State()
     return state;
 }
 
-std::vector<std::u16string> CopyLines()
+// The lines, asked for on the popup's thread.
+std::vector<std::u16string>& OwnLines(std::source_location where = std::source_location::current())
 {
     PopupState& state = State();
-    std::lock_guard lock(state.mutex);
+    state.affinity.Check(where);
     return state.lines;
 }
 
@@ -126,7 +132,7 @@ void Paint(HWND window)
         return;
     }
     (void)Platform::SetBkMode(dc, TRANSPARENT);
-    const std::vector<std::u16string> lines = CopyLines();
+    const std::vector<std::u16string>& lines = OwnLines();
     const int lineHeight = lines.empty() ? 0 : Extent(dc, lines.front()).cy;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         (void)Platform::TextOutW(dc, Margin, Margin + static_cast<int>(i) * lineHeight, lines[i].data(),
@@ -162,7 +168,7 @@ HWND CreateMessageWindow(std::string_view title)
         return nullptr;
     }
     PopupState& state = State();
-    std::lock_guard lock(state.mutex);
+    state.affinity.Check();
     state.window = window;
     return window;
 }
@@ -173,8 +179,10 @@ void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint
         return;
     }
     HWND window = Window();
-    // Gone with the window thread of a plug-in that stopped: made again.
+    // Gone with the window thread of a plug-in that stopped: made again, and
+    // owned by this thread from now on.
     if (window == nullptr || !Platform::IsWindow(window)) {
+        State().affinity.Detach();
         window = CreateMessageWindow(title);
         if (window == nullptr) {
             return;
@@ -199,11 +207,7 @@ void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint
         Platform::ReleaseDC(window, dc);
     }
     const int count = static_cast<int>(lines.size());
-    {
-        PopupState& state = State();
-        std::lock_guard lock(state.mutex);
-        state.lines = std::move(lines);
-    }
+    OwnLines() = std::move(lines);
 
     const int popupWidth = width + 2 * Margin;
     const int popupHeight = count * lineHeight + 2 * Margin;
@@ -223,12 +227,7 @@ void ShowMessage(HWND owner, std::string_view title, const char* text, std::uint
     (void)Platform::SetTimer(window, HideTimer, HideAfterMs);
 }
 
-HWND Window()
-{
-    PopupState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.window;
-}
+HWND Window() { return State().window.load(); }
 
 void Hide()
 {
@@ -237,17 +236,12 @@ void Hide()
     }
 }
 
-void ClearText()
-{
-    PopupState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.lines.clear();
-}
+void ClearText() { OwnLines().clear(); }
 
 std::vector<std::string> Lines()
 {
     std::vector<std::string> lines;
-    for (const std::u16string& line : CopyLines()) {
+    for (const std::u16string& line : OwnLines()) {
         lines.push_back(Platform::Utf16ToUtf8(line));
     }
     return lines;

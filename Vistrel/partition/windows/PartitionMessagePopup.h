@@ -3,8 +3,10 @@
 // too small."), hidden after ten seconds or on a click.
 //
 // Threads: the popup belongs to the thread that first shows it (the partition
-// plug-in's window thread); every call here comes from that thread. The lines
-// are kept under a lock anyway, since tests read them from theirs.
+// plug-in's window thread), and so do its lines: every call but Window and
+// Hide comes from that thread and asserts it; tests read the lines through it.
+// Window and Hide may come from any thread (the partition manager hides the
+// popup from the partition message thread when it ends customising).
 //
 // Process-wide: the popup window (made once and kept, made again only when its
 // thread ended and took it; its title stays the one given when it was made)
