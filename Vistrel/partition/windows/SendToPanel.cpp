@@ -294,19 +294,26 @@ void SendToPanel::Show(bool show)
 
 void SendToPanel::Redraw() { UpdateLayered(Look().alpha); }
 
+void SendToPanel::RedrawLocked() { UpdateLayeredLocked(Look().alpha); }
+
 // Layout.
 
 void SendToPanel::LayoutScreens()
 {
     std::lock_guard lock(panelLock_);
+    LayoutScreensLocked();
+}
+
+void SendToPanel::LayoutScreensLocked()
+{
     if (customisation_ == nullptr) {
-        LayoutScreensDefault();
+        LayoutScreensDefaultLocked();
     } else {
-        LayoutScreensCustom();
+        LayoutScreensCustomLocked();
     }
 }
 
-void SendToPanel::LayoutScreensCustom()
+void SendToPanel::LayoutScreensCustomLocked()
 {
     std::vector<DisplayInfo> screens;
     if (displays_ == nullptr || !displays_->GetScreens(screens)) {
@@ -382,37 +389,43 @@ void SendToPanel::LayoutScreensCustom()
 void SendToPanel::BuildThumbnails()
 {
     std::lock_guard lock(panelLock_);
+    BuildThumbnailsLocked();
+}
+
+void SendToPanel::BuildThumbnailsLocked()
+{
     ReleaseThumbnails();
     for (const auto& [screen, slot] : slots_.Copy()) {
         (void)slot;
-        RebuildThumbnail(screen);
+        RebuildThumbnailLocked(screen);
     }
 }
 
 void SendToPanel::Rebuild()
 {
     std::lock_guard lock(panelLock_);
-    LayoutScreens();
+    LayoutScreensLocked();
     std::vector<DisplayInfo> screens;
     if (displays_ == nullptr || !displays_->GetScreens(screens) || screens.empty()) {
         return;
     }
-    ReleaseThumbnails();
-    for (const auto& [screen, slot] : slots_.Copy()) {
-        (void)slot;
-        RebuildThumbnail(screen);
-    }
+    BuildThumbnailsLocked();
 }
 
 void SendToPanel::RebuildThumbnail(std::uint32_t screen)
 {
     std::lock_guard lock(panelLock_);
+    RebuildThumbnailLocked(screen);
+}
+
+void SendToPanel::RebuildThumbnailLocked(std::uint32_t screen)
+{
     DPRects cells;
     if (partition_ == nullptr || !partition_->GetLayoutRects(screen, cells)) {
         cells.clear();
     }
     PanelThumbnail record;
-    BuildThumbnailRecord(screen, cells, record);
+    BuildThumbnailRecordLocked(screen, cells, record);
     // The old record's picture goes with its last holder.
     (void)SetThumbnailRecord(screen, std::move(record));
 }
@@ -443,7 +456,7 @@ void SendToPanel::UpdateScreenSlot(std::uint32_t screen, int layoutType)
         slot.rect = SlotFor(rect, bounds_, panelWidth_.load(), panelHeight_.load(), customisation_->GetMargin());
         (void)slots_.Set(screen, slot);
     }
-    RebuildThumbnail(screen);
+    RebuildThumbnailLocked(screen);
 }
 
 // Dragging.
@@ -465,7 +478,7 @@ void SendToPanel::SetDraggedWindow(HWND window)
     if (Platform::GetCursorPos(&cursor)) {
         lastCursor_ = cursor;
     }
-    LayoutScreens();
+    LayoutScreensLocked();
     hoverCell_ = 0;
 }
 
@@ -590,6 +603,11 @@ bool SendToPanel::FollowCursorMoved(POINT cursor)
 std::uint32_t SendToPanel::HitTest(POINT& point)
 {
     std::lock_guard lock(panelLock_);
+    return HitTestLocked(point);
+}
+
+std::uint32_t SendToPanel::HitTestLocked(POINT& point) const
+{
     const std::map<std::uint32_t, PanelSlot> slots = slots_.Copy();
     const auto slot = std::find_if(slots.begin(), slots.end(),
                                    [&point](const auto& entry) { return RectHolds(entry.second.rect, point); });
@@ -597,7 +615,7 @@ std::uint32_t SendToPanel::HitTest(POINT& point)
         return 0;
     }
     PanelThumbnail record;
-    if (!GetThumbnailRecord(slot->first, record)) {
+    if (!GetThumbnailRecordLocked(slot->first, record)) {
         return 0;
     }
     point.x -= slot->second.rect.left;
@@ -626,9 +644,8 @@ void SendToPanel::HideHighlight()
     highlightVisible_ = false;
 }
 
-void SendToPanel::PostPreview(std::uint32_t packedCell)
+void SendToPanel::PostPreviewLocked(std::uint32_t packedCell)
 {
-    std::lock_guard lock(panelLock_);
     outbox_.push_back({DP_MSG_PREVIEW_CELL, BitsOf(draggedWindow_.load()), packedCell, 0});
 }
 
@@ -648,12 +665,6 @@ void SendToPanel::FlushPosts()
 
 void SendToPanel::TrackDrag(POINT cursor)
 {
-    TrackDragLocked(cursor);
-    FlushPosts();
-}
-
-void SendToPanel::TrackDragLocked(POINT cursor)
-{
     const std::uint32_t flags = Flags();
     if ((flags & PartitionFeature::FixedPanel) != 0 && draggedWindow_.load() == nullptr) {
         return;
@@ -662,24 +673,31 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     if (HWND window = panelWindow_.load()) {
         (void)Platform::GetWindowRect(window, &panel);
     }
-    POINT client{cursor.x - panel.left, cursor.y - panel.top};
-    std::lock_guard lock(panelLock_);
+    {
+        std::lock_guard lock(panelLock_);
+        TrackDragLocked(POINT{cursor.x - panel.left, cursor.y - panel.top}, flags);
+    }
+    FlushPosts();
+}
+
+void SendToPanel::TrackDragLocked(POINT client, std::uint32_t flags)
+{
     dropState_.dropRect = RECT{0, 0, -1, -1};
     dropState_.frameDropRect = RECT{0, 0, -1, -1};
     dropState_.screen = 0;
-    if ((flags & PartitionFeature::ScreenFrames) != 0 && TrackFrames(client)) {
+    if ((flags & PartitionFeature::ScreenFrames) != 0 && TrackFramesLocked(client)) {
         return;
     }
-    if ((flags & PartitionFeature::CellBand) != 0 && TrackCellBand(client)) {
+    if ((flags & PartitionFeature::CellBand) != 0 && TrackCellBandLocked(client)) {
         return;
     }
     const std::uint32_t hover = hoverCell_.load();
     POINT local = client;
-    std::uint32_t hit = HitTest(local);
+    std::uint32_t hit = HitTestLocked(local);
     PanelSlot slot;
     PanelThumbnail record;
     const bool found = hit != 0 && slots_.Get(PackedDisplay(hit), slot) &&
-                       GetThumbnailRecord(PackedDisplay(hit), record) &&
+                       GetThumbnailRecordLocked(PackedDisplay(hit), record) &&
                        static_cast<std::int32_t>(PackedCellNumber(hit)) < record.count;
     const bool leftOut = found && slot.layoutType == LayoutTypes::DefaultGrid &&
                          ((flags & PartitionFeature::BenQLine) != 0 || PartitionFeature::Has(flags, PartitionFeature::AsusLine));
@@ -687,23 +705,23 @@ void SendToPanel::TrackDragLocked(POINT cursor)
         hit = 0;
     }
     if (hit == 0) {
-        HideHighlight();
+        highlightVisible_ = false;
         spanChoice_.Reset();
         spanCell_ = 0;
         span_ = -1;
         if (hover != 0) {
             hoverCell_ = 0;
-            Redraw();
-            PostPreview(0);
+            RedrawLocked();
+            PostPreviewLocked(0);
         }
         return;
     }
     if (!found) {
-        HideHighlight();
+        highlightVisible_ = false;
         if (hit != hover) {
             hoverCell_ = hit;
-            Redraw();
-            PostPreview(hit);
+            RedrawLocked();
+            PostPreviewLocked(hit);
         }
         return;
     }
@@ -712,18 +730,18 @@ void SendToPanel::TrackDragLocked(POINT cursor)
     if (hit == hover) {
         highlightVisible_ = true;
         if ((flags & PartitionFeature::SpanChoice) != 0) {
-            TrackSpan(hit, cell, client);
+            TrackSpanLocked(hit, cell, client);
         }
         return;
     }
-    SetHighlight(cell);
+    SetHighlightLocked(cell);
     highlightVisible_ = true;
     hoverCell_ = hit;
     if ((flags & PartitionFeature::SpanChoice) != 0) {
-        TrackSpan(hit, cell, client);
+        TrackSpanLocked(hit, cell, client);
     }
-    Redraw();
-    PostPreview(hit);
+    RedrawLocked();
+    PostPreviewLocked(hit);
 }
 
 void SendToPanel::Drop(POINT cursor)

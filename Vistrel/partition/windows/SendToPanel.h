@@ -7,9 +7,11 @@
 // Threads: the window tracker builds it; Create and the WM_APP + 1000 message
 // make its windows on the partition plug-in's window thread, which also paints
 // them; everything else runs on the partition message thread. The panel lock
-// (re-entrant: drawing nests inside layout) orders layout, drawing and hit
-// testing; the slot and thumbnail maps each have their own lock, taken inside
-// it. The two window handles are atomics, read from both threads.
+// orders layout, drawing and hit testing: each public step takes it once, and
+// the private ...Locked steps (drawing inside layout, hit testing inside a
+// drag) run with it held. The slot and thumbnail maps each have their own
+// lock, taken inside it. The two window handles are atomics, read from both
+// threads.
 //
 // Pictures: SendToPanelDrawing.h; optional feature bits and the built-in look
 // without IDPCustimization: SendToPanelOptions.h.
@@ -118,29 +120,40 @@ private:
     void MakePanelWindow();
     void MakeMessageWindow();
     void ClampToMonitor(LONG& x, LONG& y) const;
-    void LayoutScreensCustom();
     void HideHighlight();
-    // Queued under the panel lock, posted by FlushPosts once it is released.
-    void PostPreview(std::uint32_t packedCell);
     void FlushPosts();
-    void TrackDragLocked(POINT cursor);
-    // The bits-3 and bit-0 steps of a drag; true when they took the step.
-    bool TrackFrames(POINT client);
-    bool TrackCellBand(POINT client);
-    void TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT client);
+
+    // The rest run with `panelLock_` held.
+    void LayoutScreensLocked();
+    void LayoutScreensCustomLocked();
+    void BuildThumbnailsLocked();
+    void RebuildThumbnailLocked(std::uint32_t screen);
+    std::uint32_t HitTestLocked(POINT& point) const;
+    void RedrawLocked();
+    // Queued, posted by FlushPosts once the lock is released.
+    void PostPreviewLocked(std::uint32_t packedCell);
+    // `client` in panel client coordinates.
+    void TrackDragLocked(POINT client, std::uint32_t flags);
+    // The screen-frame and cell-band steps of a drag; true when they took the step.
+    bool TrackFramesLocked(POINT client);
+    bool TrackCellBandLocked(POINT client);
+    void TrackSpanLocked(std::uint32_t hit, const RECT& cellInPanel, POINT client);
 
     // Options (SendToPanelOptions.cpp).
-    void LayoutScreensDefault();
+    void LayoutScreensDefaultLocked();
     PanelBitmap DrawDefaultPicture(std::uint32_t screen, int width, int height);
     bool PlaceOverWorkAreaAt(POINT cursor);
     void PlaceThumbnailWindow();
     void MakeThumbnailWindow();
     void ShowThumbnailWindow(bool show);
 
-    // Drawing (SendToPanelDrawing.cpp).
-    void BuildThumbnailRecord(std::uint32_t screen, const DPRects& cells, PanelThumbnail& record);
-    PanelBitmap DrawThumbnailPicture(std::uint32_t screen, const std::vector<RECT>& cells);
-    PanelScene Scene() const;
+    // Drawing (SendToPanelDrawing.cpp), with the panel lock held.
+    bool GetThumbnailRecordLocked(std::uint32_t screen, PanelThumbnail& record) const;
+    void BuildThumbnailRecordLocked(std::uint32_t screen, const DPRects& cells, PanelThumbnail& record);
+    PanelBitmap DrawThumbnailPictureLocked(std::uint32_t screen, const std::vector<RECT>& cells);
+    void SetHighlightLocked(const RECT& rect);
+    PanelScene SceneLocked() const;
+    void UpdateLayeredLocked(BYTE alpha);
 
     IDisplay* displays_;
     IDesktopPartition* partition_;
@@ -149,7 +162,7 @@ private:
     std::atomic<HWND> panelWindow_{nullptr};
     std::atomic<HWND> draggedWindow_{nullptr};
     std::atomic<std::uint32_t> hoverCell_{0};
-    mutable std::recursive_mutex panelLock_;
+    mutable std::mutex panelLock_;
     LockedMap<std::uint32_t, PanelSlot> slots_;
     std::atomic<LONG> panelWidth_{0};
     std::atomic<LONG> panelHeight_{0};

@@ -252,6 +252,11 @@ bool PresentLayered(HWND window, const PanelBitmap& composed, BYTE alpha)
 bool SendToPanel::GetThumbnailRecord(std::uint32_t screen, PanelThumbnail& record) const
 {
     std::lock_guard lock(panelLock_);
+    return GetThumbnailRecordLocked(screen, record);
+}
+
+bool SendToPanel::GetThumbnailRecordLocked(std::uint32_t screen, PanelThumbnail& record) const
+{
     return thumbnails_.Get(screen, record);
 }
 
@@ -273,21 +278,19 @@ void SendToPanel::ReleaseThumbnails()
     // The pictures go with `released`, outside the map's lock.
 }
 
-void SendToPanel::BuildThumbnailRecord(std::uint32_t screen, const DPRects& cells, PanelThumbnail& record)
+void SendToPanel::BuildThumbnailRecordLocked(std::uint32_t screen, const DPRects& cells, PanelThumbnail& record)
 {
-    std::lock_guard lock(panelLock_);
     PanelSlot slot;
     if (!slots_.Get(screen, slot)) {
         slot.rect = RECT{0, 0, 0, 0};
     }
     const PanelLook look = Look();
     record = ThumbnailCells(slot.rect, look.border + look.padding, cells);
-    record.picture = DrawThumbnailPicture(screen, ThumbnailCellRects(record));
+    record.picture = DrawThumbnailPictureLocked(screen, ThumbnailCellRects(record));
 }
 
-PanelBitmap SendToPanel::DrawThumbnailPicture(std::uint32_t screen, const std::vector<RECT>& cells)
+PanelBitmap SendToPanel::DrawThumbnailPictureLocked(std::uint32_t screen, const std::vector<RECT>& cells)
 {
-    std::lock_guard lock(panelLock_);
     PanelSlot slot;
     (void)slots_.Get(screen, slot);
     const int width = slot.rect.right - slot.rect.left;
@@ -312,25 +315,30 @@ PanelBitmap SendToPanel::DrawThumbnailPicture(std::uint32_t screen, const std::v
 
 void SendToPanel::SetHighlight(const RECT& rect)
 {
+    std::lock_guard lock(panelLock_);
+    SetHighlightLocked(rect);
+}
+
+void SendToPanel::SetHighlightLocked(const RECT& rect)
+{
     if (rect.right - rect.left < 0 || rect.bottom - rect.top < 0) {
         return;
     }
-    std::lock_guard lock(panelLock_);
     highlightRect_ = rect;
     highlight_ = MakeHighlightBitmap(rect);
 }
 
-PanelScene SendToPanel::Scene() const
+PanelScene SendToPanel::SceneLocked() const
 {
-    std::lock_guard lock(panelLock_);
     PanelScene scene;
     const bool skipLeftOut = (Flags() & PartitionFeature::BenQLine) != 0;
     for (const auto& [screen, slot] : slots_.Copy()) {
         if (skipLeftOut && slot.layoutType == LayoutTypes::DefaultGrid) {
             continue;
         }
-        if (PanelBitmap picture = GetThumbnailPicture(screen)) {
-            scene.pictures.push_back({slot.rect, std::move(picture)});
+        PanelThumbnail record;
+        if (GetThumbnailRecordLocked(screen, record) && record.picture) {
+            scene.pictures.push_back({slot.rect, std::move(record.picture)});
         }
     }
     if (highlightVisible_ && highlight_) {
@@ -351,9 +359,21 @@ void SendToPanel::UpdateLayered(BYTE alpha)
     PanelBitmap composed;
     {
         std::lock_guard lock(panelLock_);
-        composed = ComposePanel(client.right - client.left, client.bottom - client.top, Scene());
+        composed = ComposePanel(client.right - client.left, client.bottom - client.top, SceneLocked());
     }
     (void)PresentLayered(window, composed, alpha);
+}
+
+void SendToPanel::UpdateLayeredLocked(BYTE alpha)
+{
+    HWND window = panelWindow_.load();
+    if (window == nullptr) {
+        return;
+    }
+    RECT client{};
+    (void)Platform::GetClientRect(window, &client);
+    (void)PresentLayered(window, ComposePanel(client.right - client.left, client.bottom - client.top, SceneLocked()),
+                         alpha);
 }
 
 void SendToPanel::PaintPanel(HWND window)
@@ -365,7 +385,8 @@ void SendToPanel::PaintPanel(HWND window)
     Gp::GpGraphics* graphics = nullptr;
     if (Gp::GdipCreateFromHWND(window, &graphics) == Gp::Ok) {
         std::lock_guard lock(panelLock_);
-        const PanelBitmap composed = ComposePanel(client.right - client.left, client.bottom - client.top, Scene());
+        const PanelBitmap composed =
+            ComposePanel(client.right - client.left, client.bottom - client.top, SceneLocked());
         if (composed) {
             (void)Gp::GdipDrawImageI(graphics, composed.get(), 0, 0);
         }

@@ -233,7 +233,7 @@ POINT PlaceOverWorkAreaPoint(const RECT& workArea, LONG panelWidth)
 
 // SendToPanel's options.
 
-void SendToPanel::LayoutScreensDefault()
+void SendToPanel::LayoutScreensDefaultLocked()
 {
     frames_.clear();
     screenOrder_.clear();
@@ -372,7 +372,7 @@ void SendToPanel::PlaceThumbnailWindow()
     thumbnail->ShowClientOf(draggedWindow_.load());
 }
 
-bool SendToPanel::TrackFrames(POINT client)
+bool SendToPanel::TrackFramesLocked(POINT client)
 {
     for (const auto& [screen, frame] : frames_) {
         const std::int32_t code = FrameBandAt(frame, client);
@@ -387,11 +387,11 @@ bool SendToPanel::TrackFrames(POINT client)
             return false;
         }
         const RECT target = FrameTarget(slot.rect, code);
-        SetHighlight(target);
+        SetHighlightLocked(target);
         highlightVisible_ = true;
         dropState_.frameDropRect = target;
         dropState_.screen = screen;
-        Redraw();
+        RedrawLocked();
         auto where = std::make_unique<FractionRect>(ZoneFraction(screen, target));
         outbox_.push_back(
             {DP_MSG_PREVIEW_RECT, BitsOf(draggedWindow_.load()), ReleaseToMessage(std::move(where)), 0});
@@ -400,14 +400,14 @@ bool SendToPanel::TrackFrames(POINT client)
     return false;
 }
 
-bool SendToPanel::TrackCellBand(POINT client)
+bool SendToPanel::TrackCellBandLocked(POINT client)
 {
     const std::uint32_t hover = hoverCell_.load();
     const std::uint32_t screen = PackedDisplay(hover);
     PanelSlot slot;
     PanelThumbnail record;
     const auto number = static_cast<std::int32_t>(PackedCellNumber(hover));
-    if (hover == 0 || !slots_.Get(screen, slot) || !GetThumbnailRecord(screen, record) || number < 1 ||
+    if (hover == 0 || !slots_.Get(screen, slot) || !GetThumbnailRecordLocked(screen, record) || number < 1 ||
         number >= std::min(record.count, PanelThumbnail::MaxEntries)) {
         return false;
     }
@@ -426,17 +426,17 @@ bool SendToPanel::TrackCellBand(POINT client)
     spanned.right += slot.rect.left;
     spanned.top += slot.rect.top;
     spanned.bottom += slot.rect.top;
-    SetHighlight(spanned);
+    SetHighlightLocked(spanned);
     highlightVisible_ = true;
     dropState_.dropRect = spanned;
     dropState_.screen = screen;
-    Redraw();
+    RedrawLocked();
     auto where = std::make_unique<FractionRect>(ZoneFraction(screen, spanned));
     outbox_.push_back({DP_MSG_PREVIEW_RECT, BitsOf(draggedWindow_.load()), ReleaseToMessage(std::move(where)), 0});
     return true;
 }
 
-void SendToPanel::TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT client)
+void SendToPanel::TrackSpanLocked(std::uint32_t hit, const RECT& cellInPanel, POINT client)
 {
     ScreenPicture picture;
     picture.rect = cellInPanel;
@@ -453,15 +453,15 @@ void SendToPanel::TrackSpan(std::uint32_t hit, const RECT& cellInPanel, POINT cl
     span_ = spanChoice_.Span();
     if (span_ == -1) {
         highlightVisible_ = false;
-        Redraw();
+        RedrawLocked();
         return;
     }
     RECT part = cellInPanel;
     (void)WindowChecks::SplitRect(span_, part);
-    SetHighlight(part);
+    SetHighlightLocked(part);
     highlightVisible_ = true;
-    Redraw();
-    PostPreview(PackCell(static_cast<std::uint32_t>(span_), PackedDisplay(hit), PackedCellNumber(hit)));
+    RedrawLocked();
+    PostPreviewLocked(PackCell(static_cast<std::uint32_t>(span_), PackedDisplay(hit), PackedCellNumber(hit)));
 }
 
 } // namespace Lumira
