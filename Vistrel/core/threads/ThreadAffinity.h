@@ -13,19 +13,32 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <source_location>
 #include <thread>
 
 namespace Lumira {
 
 class ThreadAffinity {
 public:
-    void Check(std::source_location where = std::source_location::current()) const
+    // Where a check was asked for: the default arguments name the caller's
+    // place (the compilers' builtins; std::source_location is not on every
+    // compiler the project builds with).
+    struct CallSite {
+        const char* file;
+        unsigned line;
+        const char* function;
+        static constexpr CallSite Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                       const char* function = __builtin_FUNCTION())
+        {
+            return {file, line, function};
+        }
+    };
+
+    void Check(CallSite where = CallSite::Here()) const
     {
 #ifndef NDEBUG
         if (!OnOwningThread()) {
-            std::fprintf(stderr, "%s:%u: %s: called off the thread that owns this state\n", where.file_name(),
-                         static_cast<unsigned>(where.line()), where.function_name());
+            std::fprintf(stderr, "%s:%u: %s: called off the thread that owns this state\n", where.file, where.line,
+                         where.function);
             std::abort();
         }
 #else

@@ -39,7 +39,6 @@
 #include "Platform/gdiplus/WindowPainting.h"
 
 #include <algorithm>
-#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -82,7 +81,7 @@ EditorState& State()
 }
 
 // The editor's state, asked for on its own thread.
-EditorState& Editor(std::source_location where = std::source_location::current())
+EditorState& Editor(ThreadAffinity::CallSite where = ThreadAffinity::CallSite::Here())
 {
     EditorState& s = State();
     s.affinity.Check(where);

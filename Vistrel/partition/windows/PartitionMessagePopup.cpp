@@ -23,7 +23,6 @@
 #include "Platform/gdiplus/WindowPainting.h"
 
 #include <algorithm>
-#include <source_location>
 #include <atomic>
 #include <utility>
 
@@ -53,7 +52,7 @@ PopupState& State()
 }
 
 // The lines, asked for on the popup's thread.
-std::vector<std::u16string>& OwnLines(std::source_location where = std::source_location::current())
+std::vector<std::u16string>& OwnLines(ThreadAffinity::CallSite where = ThreadAffinity::CallSite::Here())
 {
     PopupState& state = State();
     state.affinity.Check(where);
