@@ -651,6 +651,9 @@ protected:
     }
     ~PartitionPluginSnapTest() override
     {
+        // A clock that runs on by itself would let the plug-in's stop give up
+        // on its window thread's tear-down before the plug-in is deleted.
+        TestClock().SetAutoAdvance(false);
         product_.RemoveListener(EventType::Data, PluginIds::Partition, &events_);
         product_.DeletePlugins();
         DPSync::Destroy();
