@@ -1,5 +1,7 @@
 #include "Vistrel/partition/layout/SpanHitTest.h"
 
+#include "Vistrel/partition/layout/RectMath.h"
+
 namespace Lumira {
 
 namespace {
@@ -34,7 +36,7 @@ std::int32_t BorderPart(LONG x, LONG y, LONG w, LONG h, LONG c)
 std::int32_t SpanHitTest(ScreenPicture& picture, POINT point, bool borderFirst)
 {
     const RECT& r = picture.rect;
-    if (!Within(point.x, r.left, r.right) || !Within(point.y, r.top, r.bottom)) {
+    if (!RectHolds(r, point)) {
         return Spans::Outside;
     }
     const LONG c = picture.border;

@@ -11,6 +11,7 @@
 #include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/layout/SpanHitTest.h"
 #include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
@@ -314,7 +315,7 @@ bool SendToPanel::PlaceOverWorkAreaAt(POINT cursor)
     const LONG h = panelHeight_.load();
     for (const auto& [screen, area] : workAreas_.Copy()) {
         (void)screen;
-        if (area.left > cursor.x || cursor.x > area.right || area.top > cursor.y || cursor.y > area.bottom) {
+        if (!RectHolds(area, cursor)) {
             continue;
         }
         const POINT at = PlaceOverWorkAreaPoint(area, w);
