@@ -25,7 +25,6 @@ class DPMsgDispatcher {
 public:
     // The longest a delay message holds the thread.
     static constexpr std::uint32_t MaxDelayMs = 3000;
-    static constexpr std::uint32_t MousePollMs = WindowDrag::MousePollMs;
     static constexpr std::uint32_t DisplayChangeSettleMs = 500;
 
     struct Hooks {
@@ -36,6 +35,7 @@ public:
         // Builds the window tracker at the start; without it the current
         // tracker is left as it is.
         std::function<std::shared_ptr<IWindowTracker>()> makeTracker;
+        // Asked by a drag start when the local key state says nothing.
         WindowDrag::ServiceKeyState serviceKeyState;
     };
 

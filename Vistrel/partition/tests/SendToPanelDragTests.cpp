@@ -139,7 +139,7 @@ protected:
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_TRUE(done());

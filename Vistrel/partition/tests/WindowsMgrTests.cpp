@@ -520,7 +520,7 @@ protected:
         // A bound for a broken build only; the clock steps are what moves the drag on.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_TRUE(done());
@@ -817,7 +817,7 @@ TEST_F(PartitionPluginSnapTest, ADragStartAsksTheServiceForTheButtonOnlyWhenTheL
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (LONG step = 0; events_.Snapped().size() < count && std::chrono::steady_clock::now() < giveUp; ++step) {
             ASSERT_TRUE(Platform::SetCursorPos(1400 + 20 * (step % 2), 10)); // the mouse moves, whenever it was read
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_EQ(events_.Snapped().size(), count);
