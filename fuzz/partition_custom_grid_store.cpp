@@ -3,11 +3,11 @@
 // fields, little-endian). The reader must give each cell's fractions of the
 // reference, or refuse a reference of 99 pixels or less; the clean-up and the
 // editing model then take the same cells, as they do a stored grid's.
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/CustomGridCleanUp.h"
-#include "Vistrel/partition/CustomGridStore.h"
-#include "Vistrel/partition/CustomGridsValue.h"
+#include "Vistrel/partition/data/CustomGridCleanUp.h"
+#include "Vistrel/partition/data/CustomGridStore.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
 #include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 
 #include <cstdint>
 #include <cstdlib>

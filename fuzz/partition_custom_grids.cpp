@@ -1,8 +1,8 @@
 // A display's stored "CustomGrids" value: any bytes. No more cells come back
 // than whole rectangles follow the reference, and each cell converts to pixels
 // of the reference area without leaving the 32-bit range.
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/CustomGridsValue.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
 
 #include <cstdlib>
 #include <span>

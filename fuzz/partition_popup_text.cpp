@@ -1,7 +1,7 @@
 // Texts of the partition message popup, which come from the language
 // libraries' string tables: whatever the bytes, at most ten lines of at most
 // 299 units in all, none holding a line break.
-#include "Vistrel/partition/PartitionMessagePopup.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,6 +1,6 @@
 // A monitor's grid file: any bytes. A slot yields only cells with width and
 // height inside 0-1, and what is written back reads back as no more cells.
-#include "Vistrel/partition/DPSettingsFile.h"
+#include "Vistrel/partition/data/DPSettingsFile.h"
 
 #include <array>
 #include <cstdlib>

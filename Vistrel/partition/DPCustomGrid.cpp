@@ -1,9 +1,11 @@
 #include "Vistrel/partition/DPCustomGrid.h"
 
-#include "Vistrel/partition/CellGeometry.h"
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/CustomGridStore.h"
-#include "Vistrel/partition/MonitorWorkArea.h"
+#include "Vistrel/partition/data/CustomGridStore.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
+#include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/features/IDesktopPartition.h"
@@ -36,11 +38,6 @@ LONG Clamp(Wide value)
 LONG Mid(LONG a, LONG b) { return static_cast<LONG>((Wide{a} + b) / 2); }
 
 Wide Distance(Wide a, Wide b) { return a < b ? b - a : a - b; }
-
-bool Contains(const RECT& cell, POINT point)
-{
-    return cell.left <= point.x && point.x <= cell.right && cell.top <= point.y && point.y <= cell.bottom;
-}
 
 bool IsVerticalLine(const RECT& line) { return line.left == line.right; }
 bool IsHorizontalLine(const RECT& line) { return line.top == line.bottom; }
@@ -192,8 +189,8 @@ std::optional<RECT> DPCustomGrid::MonitorWorkArea(std::uint32_t screen) const
 
 bool DPCustomGrid::EditingRefused(std::uint32_t screen) const
 {
-    return partition_ != nullptr && ((partition_->GetFeatureFlagsFor(screen) & ScreenLockedFlag) != 0 ||
-                                     (partition_->GetFeatureFlagsFor(0) & EditingOffFlag) != 0);
+    return partition_ != nullptr && ((partition_->GetFeatureFlagsFor(screen) & PartitionFeature::ScreenLocked) != 0 ||
+                                     (partition_->GetFeatureFlagsFor(0) & PartitionFeature::EditingOff) != 0);
 }
 
 // Cells.
@@ -210,7 +207,7 @@ bool DPCustomGrid::FindCellLocked(std::uint32_t screen, POINT point, RECT& cell)
         return false;
     }
     for (const RECT& candidate : working_[screen]) {
-        if (Contains(candidate, point)) {
+        if (RectHolds(candidate, point)) {
             cell = candidate;
             return true;
         }
@@ -903,12 +900,6 @@ void DPCustomGrid::SetMode(std::int32_t mode)
     }
     std::lock_guard lock(mutex_);
     mode_ = mode;
-}
-
-bool DPCustomGrid::IsPrepared() const
-{
-    std::lock_guard lock(mutex_);
-    return prepared_;
 }
 
 bool DPCustomGrid::IsLocked() const

@@ -47,9 +47,6 @@ public:
     static constexpr LONG DefaultEdgeTolerance = 2;
     // Half the thickness of the highlight bar over a line.
     static constexpr LONG HighlightHalfPixels = 3;
-    // Feature bits that refuse editing: for the screen, and for screen 0.
-    static constexpr std::uint32_t ScreenLockedFlag = 0x40;
-    static constexpr std::uint32_t EditingOffFlag = 0x1000;
 
     enum Mode : std::int32_t {
         Idle = 0,
@@ -132,7 +129,6 @@ public:
 
     std::int32_t GetMode() const;
     void SetMode(std::int32_t mode);
-    bool IsPrepared() const;
     bool IsLocked() const;
     // A pan drags the line a click selected: the editor unlocks it first.
     void SetLocked(bool locked);

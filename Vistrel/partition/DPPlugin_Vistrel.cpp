@@ -1,10 +1,11 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 
-#include "Vistrel/partition/BuiltInLayouts.h"
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
-#include "Vistrel/partition/IDPSCToolBar.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/PartitionFeatures.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/IDPSCToolBar.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"
@@ -12,9 +13,9 @@
 #include "Vistrel/core/product/IStorage.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/desktop/Window.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
-#include "Platform/desktop/Window.h"
 #include "Platform/gdiplus/GdiplusDrawing.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void DPPlugin_Vistrel::SetMakerToolTitles(std::vector<std::string> titles)
     all.titles = std::move(titles);
 }
 
-std::uint32_t DPPlugin_Vistrel::GetFeatureFlags() { return FeatureFlags; }
+std::uint32_t DPPlugin_Vistrel::GetFeatureFlags() { return PartitionFeature::ProductVariant; }
 
 bool DPPlugin_Vistrel::IsEnabled() { return TestSystemInfo::HasProductAdapter() && EnabledFlag(); }
 
@@ -238,7 +239,7 @@ void DPPlugin_Vistrel::DrawThumbnail(std::uint32_t screen, ThumbnailBitmap* bitm
     };
     std::uint32_t colour = 0;
     fillWith(GetThumbnailFillColor(colour), padding, padding, w - 2 * padding, h - 2 * padding);
-    if ((GetFeatureFlagsFor(screen) & 0x40) != 0 && zones.size() == 3) {
+    if ((GetFeatureFlagsFor(screen) & PartitionFeature::ScreenLocked) != 0 && zones.size() == 3) {
         for (const RECT& zone : zones) {
             fillWith(GetThumbnailCellColor(colour), zone.left, zone.top, zone.right - zone.left,
                      zone.bottom - zone.top);

@@ -5,6 +5,7 @@
 
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IDPCustimization.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include "Vistrel/core/containers/LockedMap.h"
 
@@ -16,9 +17,8 @@ namespace Lumira {
 
 class DPPlugin_Vistrel : public DesktopPartitonPlugin, public IDPCustimization {
 public:
-    static constexpr std::uint32_t FeatureFlags = 0x8004;
     // The template type of a screen that has none stored: quadrants.
-    static constexpr std::int32_t DefaultTemplateType = 4;
+    static constexpr std::int32_t DefaultTemplateType = LayoutTypes::Quadrants;
     static constexpr std::int32_t EditHintTextId = 186;
 
     explicit DPPlugin_Vistrel(IProduct* owner);

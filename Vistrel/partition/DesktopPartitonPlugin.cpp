@@ -1,17 +1,18 @@
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 
-#include "Vistrel/partition/BuiltInLayouts.h"
-#include "Vistrel/partition/CustomGridsValue.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
+#include "Vistrel/partition/data/DisplayKeys.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/DisplayKeys.h"
-#include "Vistrel/partition/LayoutTypes.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
-#include "Vistrel/partition/PartitionWindow.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
+#include "Vistrel/partition/windows/PartitionWindow.h"
 #include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
@@ -530,7 +531,7 @@ void DesktopPartitonPlugin::SetEnabled(bool enabled)
 
 std::uint32_t DesktopPartitonPlugin::GetFeatureFlagsFor(std::uint32_t) { return GetFeatureFlags(); }
 
-std::uint32_t DesktopPartitonPlugin::GetFeatureFlags() { return FeatureFlags; }
+std::uint32_t DesktopPartitonPlugin::GetFeatureFlags() { return PartitionFeature::BasePlugin; }
 
 // Snapping.
 

@@ -9,8 +9,8 @@
 // derives from this class.
 #pragma once
 
-#include "Vistrel/partition/DPMsgDispatcher.h"
-#include "Vistrel/partition/DPSettings.h"
+#include "Vistrel/partition/data/DPSettings.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 
 #include "Vistrel/core/events/DataEventArgs.h"
 #include "Vistrel/core/events/EventListener.h"
@@ -48,7 +48,6 @@ public:
 class DesktopPartitonPlugin : public PlugInBase, public IDesktopPartition {
 public:
     static constexpr PluginID Id = PluginIds::Partition;
-    static constexpr std::uint32_t FeatureFlags = 0x1F;
     // How long the start waits for the main window.
     static constexpr std::int32_t MainWindowWaitMs = 3000;
     static constexpr std::uint32_t ThreadStopWaitMs = 15000;

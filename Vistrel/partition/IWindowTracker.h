@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Platform/core/WinTypes.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 
 #include <cstdint>
 #include <map>

@@ -1,14 +1,17 @@
 #include "Vistrel/partition/PartitionMgr.h"
 
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/CustomGridEditor.h"
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/DPSCToolBar.h"
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/LayoutCells.h"
-#include "Vistrel/partition/MonitorWorkArea.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/LayoutCells.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
+#include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
 #include "Vistrel/core/containers/DisplayInfo.h"
 #include "Vistrel/core/diagnostics/DebugPrint.h"
@@ -37,19 +40,8 @@ namespace Lumira {
 
 namespace {
 
-// Feature flag bits the manager tests.
-constexpr std::uint32_t FlagCurrentDisplayGrids = 0x100;
-constexpr std::uint32_t FlagPreviewOwnSize = 0x800;
-constexpr std::uint32_t FlagMakerOnlyA = 0x8000;
-constexpr std::uint32_t FlagMakerOnlyB = 0x10000;
-
 constexpr std::uint32_t PreviewShowFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
 constexpr std::uint32_t HideFlags = SWP_HIDEWINDOW | SWP_NOZORDER;
-
-bool Contains(const RECT& rect, LONG x, LONG y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
 
 // The sum kept inside the 32-bit range: the panel's fractions are not checked.
 LONG ClampedSum(LONG a, LONG b)
@@ -217,7 +209,7 @@ bool PartitionMgr::ApplyLayout(std::uint32_t display, int layoutType, int store)
     if (display != 0) {
         return BuildCells(display, layoutType);
     }
-    const bool builtIn = (layoutType >= 0 && layoutType <= 8) || layoutType == 11 || layoutType == 12;
+    const bool builtIn = layoutType == LayoutTypes::WholeArea || LayoutTypes::IsCutFromArea(layoutType);
     if (!builtIn) {
         return false;
     }
@@ -327,7 +319,7 @@ std::vector<RECT> PartitionMgr::GridRectsOf(std::uint32_t display) const
 bool PartitionMgr::FindDisplayAt(LONG x, LONG y, DisplayArea& out) const
 {
     for (const auto& [index, area] : AreasSnapshot()) {
-        if (Contains(area.display, x, y)) {
+        if (RectHolds(area.display, x, y)) {
             out = area;
             return true;
         }
@@ -338,11 +330,11 @@ bool PartitionMgr::FindDisplayAt(LONG x, LONG y, DisplayArea& out) const
 std::uint32_t PartitionMgr::FindCellAt(POINT point, RECT& rect) const
 {
     for (const auto& [index, area] : AreasSnapshot()) {
-        if (!Contains(area.workArea, point.x, point.y)) {
+        if (!RectHolds(area.workArea, point)) {
             continue;
         }
         for (const PartitionCell& cell : CellsOf(index)) {
-            if (cell.key != 0 && ZoneContains(cell.zone, point)) {
+            if (cell.key != 0 && RectHolds(cell.zone, point)) {
                 rect = cell.rect;
                 return cell.key;
             }
@@ -408,7 +400,7 @@ HWND PartitionMgr::EnsureOverlayWindows()
 bool PartitionMgr::SkippedByMaker(std::uint32_t display)
 {
     const std::uint32_t flags = FeatureFlags();
-    if ((flags & FlagMakerOnlyA) == 0 || (flags & FlagMakerOnlyB) == 0 || displays_ == nullptr) {
+    if (!PartitionFeature::Has(flags, PartitionFeature::AsusLine) || displays_ == nullptr) {
         return false;
     }
     DisplayInfo info;
@@ -458,7 +450,7 @@ void PartitionMgr::ShowGridWindows(std::uint32_t display, bool show)
         (void)Platform::SetWindowPos(grid, HWND_TOPMOST, work.left, work.top, work.right - work.left,
                                      work.bottom - work.top, SWP_SHOWWINDOW);
         PartitionOverlay::Redraw(grid);
-        if (Contains(work, cursor.x, cursor.y)) {
+        if (RectHolds(work, cursor)) {
             (void)Platform::SetForegroundWindow(grid);
         }
     }
@@ -474,7 +466,7 @@ void PartitionMgr::OpenGrids(std::uint32_t display, bool show)
     if (PartitionOverlay::ExchangeCustomising(true)) {
         return;
     }
-    if (display == 0 && (FeatureFlags() & FlagCurrentDisplayGrids) != 0 && displays_ != nullptr) {
+    if (display == 0 && (FeatureFlags() & PartitionFeature::CurrentScreen) != 0 && displays_ != nullptr) {
         display = displays_->GetScreenNumber(displays_->GetCurrentDisplay());
     }
     // Without the editing model the grids are shown and the editor's start is posted all the same.
@@ -579,7 +571,7 @@ void PartitionMgr::PreviewCell(std::uint32_t packedCell, bool show, HWND window)
     if (window != nullptr) {
         const RECT work = WorkAreaOf(display);
         const std::uint32_t flags = FeatureFlags();
-        if ((flags & FlagPreviewOwnSize) != 0) {
+        if ((flags & PartitionFeature::KeepWindowSize) != 0) {
             rect = CentredOwnSize(window, work);
         } else {
             WindowChecks::FitWindowRect(window, rect, work, flags);
@@ -604,7 +596,7 @@ void PartitionMgr::PreviewFraction(std::uint32_t display, float x, float y, floa
     const RECT work = WorkAreaOf(display);
     RECT rect = FractionToWorkRect(work, x, y, width, height);
     const std::uint32_t flags = FeatureFlags();
-    if ((flags & FlagPreviewOwnSize) != 0) {
+    if ((flags & PartitionFeature::KeepWindowSize) != 0) {
         rect = CentredOwnSize(window, work);
     } else {
         WindowChecks::FitWindowRect(window, rect, work, flags);

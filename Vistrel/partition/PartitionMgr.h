@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/PartitionCell.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
 
 #include "Platform/core/WinTypes.h"
 

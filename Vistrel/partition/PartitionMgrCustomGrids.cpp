@@ -3,14 +3,15 @@
 // to an arbitrary place makes.
 #include "Vistrel/partition/PartitionMgr.h"
 
-#include "Vistrel/partition/ApplySavedCustomGrids.h"
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/CustomGridCleanUp.h"
-#include "Vistrel/partition/CustomGridEditor.h"
-#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/data/ApplySavedCustomGrids.h"
+#include "Vistrel/partition/data/CustomGridCleanUp.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/layout/RectMath.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/product/App.h"
@@ -31,58 +32,52 @@ constexpr LONG kMinOverlap = 3;
 // Overlap sides this close to the cell's sides are put on them.
 constexpr LONG kSideSnap = 9;
 
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-bool Holds(const RECT& rect, LONG x, LONG y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
-
 // Which built-in layout a dropped-on part of a cell becomes a cell of.
 struct Promotion {
     std::int32_t from;
     // 0: any cell of the layout; a negative number: any cell but that one.
     std::int32_t cell;
-    std::uint32_t part;
+    std::int32_t part;
     std::int32_t to;
     std::uint32_t newCell;
 };
 
-// Quadrant layout 4 numbers its cells down the columns: top left, bottom
+// Quadrants numbers its cells down the columns: top left, bottom
 // left, top right, bottom right.
-constexpr std::array<Promotion, 24> kPromotions{{
-    {0, 0, 1, 2, 1},
-    {0, 0, 2, 2, 2},
-    {0, 0, 3, 1, 1},
-    {0, 0, 4, 1, 2},
-    {0, 0, 5, 6, 1},
-    {0, 0, 6, 5, 2},
-    {0, 0, 7, 6, 2},
-    {0, 0, 8, 5, 3},
-    {1, 1, 1, 6, 1},
-    {1, 1, 2, 6, 2},
-    {1, -1, 1, 5, 2},
-    {1, -1, 2, 5, 3},
-    {2, 1, 3, 8, 1},
-    {2, 1, 4, 8, 2},
-    {2, -1, 3, 7, 2},
-    {2, -1, 4, 7, 3},
-    {5, 1, 1, 4, 1},
-    {5, 1, 2, 4, 2},
-    {6, 3, 1, 4, 3},
-    {6, 3, 2, 4, 4},
-    {7, 1, 3, 4, 1},
-    {7, 1, 4, 4, 3},
-    {8, 3, 3, 4, 2},
-    {8, 3, 4, 4, 4},
-}};
+constexpr auto kPromotions = [] {
+    using namespace LayoutTypes;
+    using namespace CellParts;
+    return std::array<Promotion, 24>{{
+        {WholeArea, 0, TopHalf, TwoRows, 1},
+        {WholeArea, 0, BottomHalf, TwoRows, 2},
+        {WholeArea, 0, LeftHalf, TwoColumns, 1},
+        {WholeArea, 0, RightHalf, TwoColumns, 2},
+        {WholeArea, 0, TopLeft, TwoLeftRightHalf, 1},
+        {WholeArea, 0, TopRight, LeftHalfTwoRight, 2},
+        {WholeArea, 0, BottomLeft, TwoLeftRightHalf, 2},
+        {WholeArea, 0, BottomRight, LeftHalfTwoRight, 3},
+        {TwoColumns, 1, TopHalf, TwoLeftRightHalf, 1},
+        {TwoColumns, 1, BottomHalf, TwoLeftRightHalf, 2},
+        {TwoColumns, -1, TopHalf, LeftHalfTwoRight, 2},
+        {TwoColumns, -1, BottomHalf, LeftHalfTwoRight, 3},
+        {TwoRows, 1, LeftHalf, TwoAboveBottomHalf, 1},
+        {TwoRows, 1, RightHalf, TwoAboveBottomHalf, 2},
+        {TwoRows, -1, LeftHalf, TopHalfTwoBelow, 2},
+        {TwoRows, -1, RightHalf, TopHalfTwoBelow, 3},
+        {LeftHalfTwoRight, 1, TopHalf, Quadrants, 1},
+        {LeftHalfTwoRight, 1, BottomHalf, Quadrants, 2},
+        {TwoLeftRightHalf, 3, TopHalf, Quadrants, 3},
+        {TwoLeftRightHalf, 3, BottomHalf, Quadrants, 4},
+        {TopHalfTwoBelow, 1, LeftHalf, Quadrants, 1},
+        {TopHalfTwoBelow, 1, RightHalf, Quadrants, 3},
+        {TwoAboveBottomHalf, 3, LeftHalf, Quadrants, 2},
+        {TwoAboveBottomHalf, 3, RightHalf, Quadrants, 4},
+    }};
+}();
 
 bool Matches(const Promotion& row, std::int32_t type, std::uint32_t cell, std::uint32_t part)
 {
-    if (row.from != type || row.part != part) {
+    if (row.from != type || static_cast<std::uint32_t>(row.part) != part) {
         return false;
     }
     if (row.cell > 0) {
@@ -96,13 +91,13 @@ std::vector<RECT> PartsOf(const RECT& z, std::uint32_t part)
 {
     const LONG ym = z.top + (z.bottom - z.top) / 2;
     const LONG xm = z.left + (z.right - z.left) / 2;
-    if (part == 1 || part == 2) {
+    if (part == CellParts::TopHalf || part == CellParts::BottomHalf) {
         return {{z.left, z.top, z.right, ym}, {z.left, ym, z.right, z.bottom}};
     }
-    if (part == 3 || part == 4) {
+    if (part == CellParts::LeftHalf || part == CellParts::RightHalf) {
         return {{z.left, z.top, xm, z.bottom}, {xm, z.top, z.right, z.bottom}};
     }
-    if (part >= 5 && part <= 8) {
+    if (CellParts::IsQuarter(static_cast<std::int32_t>(part))) {
         return {{z.left, z.top, xm, ym}, {xm, z.top, z.right, ym}, {z.left, ym, xm, z.bottom}, {xm, ym, z.right, z.bottom}};
     }
     return {};
@@ -111,7 +106,8 @@ std::vector<RECT> PartsOf(const RECT& z, std::uint32_t part)
 // Where the part is in the list PartsOf makes.
 std::size_t PartIndex(std::uint32_t part)
 {
-    return part <= 2 ? part - 1 : part <= 4 ? part - 3 : part - 5;
+    using namespace CellParts;
+    return part <= BottomHalf ? part - TopHalf : part <= RightHalf ? part - LeftHalf : part - TopLeft;
 }
 
 } // namespace
@@ -179,12 +175,12 @@ std::uint32_t PartitionMgr::SplitZoneToCustomGrid(std::uint32_t screen, std::uin
         std::vector<RECT> working;
         if (model && model->GetCells(screen, working)) {
             std::copy_if(working.begin(), working.end(), std::back_inserter(cells),
-                         [&](const RECT& c) { return !SameRect(c, zone); });
+                         [&](const RECT& c) { return c != zone; });
         }
     } else {
         const RECT work = WorkAreaOf(screen);
         for (const PartitionCell& other : CellsOf(screen)) {
-            if (!SameRect(other.rect, zone) && !SameRect(other.rect, work)) {
+            if (other.rect != zone && other.rect != work) {
                 cells.push_back(other.rect);
             }
         }
@@ -213,7 +209,7 @@ std::uint32_t PartitionMgr::PlaceWindowInCustomGrid(std::uint32_t screen, float 
         }
     } else {
         for (const PartitionCell& other : CellsOf(screen)) {
-            if (!SameRect(other.rect, work)) {
+            if (other.rect != work) {
                 SubtractRect(placed, other.rect, cells);
             }
         }
@@ -238,7 +234,7 @@ std::uint32_t PartitionMgr::CellIdAtCentre(std::uint32_t screen, const RECT& rec
     const auto x = static_cast<LONG>((std::int64_t{rect.left} + rect.right) / 2);
     const auto y = static_cast<LONG>((std::int64_t{rect.top} + rect.bottom) / 2);
     for (const PartitionCell& cell : CellsOf(screen)) {
-        if (cell.key != 0 && ZoneContains(cell.zone, POINT{x, y})) {
+        if (cell.key != 0 && RectHolds(cell.zone, x, y)) {
             return CellKey(screen, cell.key & 0xFF);
         }
     }
@@ -266,10 +262,10 @@ void PartitionMgr::SubtractRect(const RECT& window, const RECT& cell, std::vecto
     snap(o.right, cell.right);
     snap(o.bottom, cell.bottom);
 
-    const bool topLeft = Holds(o, cell.left, cell.top);
-    const bool bottomLeft = Holds(o, cell.left, cell.bottom);
-    const bool topRight = Holds(o, cell.right, cell.top);
-    const bool bottomRight = Holds(o, cell.right, cell.bottom);
+    const bool topLeft = RectHolds(o, cell.left, cell.top);
+    const bool bottomLeft = RectHolds(o, cell.left, cell.bottom);
+    const bool topRight = RectHolds(o, cell.right, cell.top);
+    const bool bottomRight = RectHolds(o, cell.right, cell.bottom);
     const int corners = int{topLeft} + int{bottomLeft} + int{topRight} + int{bottomRight};
     const RECT& c = cell;
     if (corners == 0) {

@@ -1,5 +1,8 @@
 #include "Vistrel/partition/WindowChecks.h"
 
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/PartitionFeatures.h"
+
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
@@ -238,7 +241,7 @@ void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_
         if (answered) {
             const LONG width = target.right - target.left;
             const LONG height = target.bottom - target.top;
-            if ((featureFlags & 0x4000) != 0 &&
+            if ((featureFlags & PartitionFeature::BenQLine) != 0 &&
                 (width < info.ptMinTrackSize.x || height < info.ptMinTrackSize.y)) {
                 info.ptMinTrackSize = POINT{100, 100};
             }
@@ -345,14 +348,14 @@ bool SplitRect(int span, RECT& rect)
     const LONG w = (rect.right - rect.left) / 2;
     const LONG h = (rect.bottom - rect.top) / 2;
     switch (span) {
-    case 1: rect.bottom = rect.top + h; break;
-    case 2: rect.top = rect.bottom - h; break;
-    case 3: rect.right = rect.left + w; break;
-    case 4: rect.left = rect.right - w; break;
-    case 5: rect.right = rect.left + w, rect.bottom = rect.top + h; break;
-    case 6: rect.left = rect.right - w, rect.bottom = rect.top + h; break;
-    case 7: rect.right = rect.left + w, rect.top = rect.bottom - h; break;
-    case 8: rect.left = rect.right - w, rect.top = rect.bottom - h; break;
+    case CellParts::TopHalf: rect.bottom = rect.top + h; break;
+    case CellParts::BottomHalf: rect.top = rect.bottom - h; break;
+    case CellParts::LeftHalf: rect.right = rect.left + w; break;
+    case CellParts::RightHalf: rect.left = rect.right - w; break;
+    case CellParts::TopLeft: rect.right = rect.left + w, rect.bottom = rect.top + h; break;
+    case CellParts::TopRight: rect.left = rect.right - w, rect.bottom = rect.top + h; break;
+    case CellParts::BottomLeft: rect.right = rect.left + w, rect.top = rect.bottom - h; break;
+    case CellParts::BottomRight: rect.left = rect.right - w, rect.top = rect.bottom - h; break;
     default: break;
     }
     return span != -1;

@@ -11,15 +11,16 @@
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/ILumiraService.h"
-#include "Vistrel/partition/DPMenuBar.h"
-#include "Vistrel/partition/IDPMenuBar.h"
-#include "Vistrel/partition/ISendToPanel.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
-#include "Vistrel/partition/PartitionMessages.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
+#include "Vistrel/partition/dispatch/PartitionMessages.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/SendToPanel.h"
 #include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/windows/DPMenuBar.h"
+#include "Vistrel/partition/windows/IDPMenuBar.h"
+#include "Vistrel/partition/windows/ISendToPanel.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,11 +30,6 @@
 namespace Lumira {
 
 namespace {
-
-// Feature bits of the partition plug-in that change the tracker's steps.
-constexpr std::uint32_t kKeepSize = 0x800;
-constexpr std::uint32_t kPanelOverWorkArea = 0x80;
-constexpr std::uint32_t kSpanCells = 0x2;
 
 constexpr std::size_t kTitleBufferChars = 200;
 constexpr std::size_t kTitleLimit = 499;
@@ -74,11 +70,6 @@ HWND WindowToPlace(HWND window)
         top = parent;
     }
     return top;
-}
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 bool IsSet(const RECT& rect)
@@ -273,11 +264,11 @@ void WindowsMgr::SnapWindow(HWND window, std::uint32_t packedCell, RECT target, 
     record.cell = packedCell;
     record.layoutType = GetLayoutType(PackedDisplay(packedCell));
     record.restoreRect = placement.rcNormalPosition;
-    if (auto found = snapped_.find(window); found != snapped_.end() && !SameRect(found->second.restoreRect, RECT{})) {
+    if (auto found = snapped_.find(window); found != snapped_.end() && found->second.restoreRect != RECT{}) {
         record.restoreRect = found->second.restoreRect;
     }
 
-    if (HasFeature(kKeepSize)) {
+    if (HasFeature(PartitionFeature::KeepWindowSize)) {
         RECT current{};
         (void)Platform::GetWindowRect(window, &current);
         LONG x = target.left;
@@ -315,7 +306,7 @@ void WindowsMgr::ResizePath(HWND window, WINDOWPLACEMENT placement, const Snappe
     WindowChecks::FitWindowRect(window, target, workArea, partition_ != nullptr ? partition_->GetFeatureFlags() : 0);
     WindowChecks::ExtendForInvisibleFrame(window, target, workArea);
     const bool minimized = Platform::IsIconic(window) != FALSE;
-    if (SameRect(target, placement.rcNormalPosition) && !minimized) {
+    if (target == placement.rcNormalPosition && !minimized) {
         return;
     }
     WindowChecks::ScaleRectForUnawareProcess(window, target);
@@ -357,7 +348,7 @@ void WindowsMgr::SnapToCell(HWND window, std::uint32_t packedCell, bool maximize
         return;
     }
     const std::uint32_t span = PackedSpan(packedCell);
-    if (span == 0 || !HasFeature(kSpanCells)) {
+    if (span == 0 || !HasFeature(PartitionFeature::SpanCells)) {
         SnapWindow(window, packedCell, *rect, maximize);
         return;
     }
@@ -381,7 +372,7 @@ bool WindowsMgr::PlaceAtFraction(HWND window, const FractionRect& where)
     if (!x || !y) {
         return false;
     }
-    if (HasMaximizeBox(window) && !HasFeature(kKeepSize)) {
+    if (HasMaximizeBox(window) && !HasFeature(PartitionFeature::KeepWindowSize)) {
         window = WindowToPlace(window);
         WINDOWPLACEMENT placement;
         if (!Platform::GetWindowPlacement(window, &placement)) {
@@ -409,7 +400,7 @@ bool WindowsMgr::PlaceAtFraction(HWND window, const FractionRect& where)
     }
     LONG x0 = work.left + *x;
     LONG y0 = work.top + *y;
-    if (HasFeature(kKeepSize)) {
+    if (HasFeature(PartitionFeature::KeepWindowSize)) {
         RECT current{};
         (void)Platform::GetWindowRect(window, &current);
         x0 = work.left + (Width(work) - Width(current)) / 2;
@@ -464,7 +455,7 @@ void WindowsMgr::ForgetIfMoved(HWND window)
     RECT now{};
     // Kept only while the window is where the snap put it, in a cell still there.
     if (CellRect(found->second.cell) && Platform::GetWindowRect(window, &now) &&
-        SameRect(now, found->second.placedRect)) {
+        now == found->second.placedRect) {
         return;
     }
     snapped_.erase(found);
@@ -580,7 +571,7 @@ void WindowsMgr::ShowSendToPanel(bool show, HWND window)
         }
         POINT cursor{};
         (void)Platform::GetCursorPos(&cursor);
-        if (HasFeature(kPanelOverWorkArea)) {
+        if (HasFeature(PartitionFeature::PanelOverWorkArea)) {
             sendToPanel_->PlaceOverWorkArea(cursor);
         } else if (HWND panel = sendToPanel_->PanelWindow()) {
             RECT panelRect{};

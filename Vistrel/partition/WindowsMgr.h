@@ -16,8 +16,8 @@
 
 #include "Platform/core/WinTypes.h"
 #include "Platform/desktop/WindowPosition.h"
-#include "Vistrel/partition/FractionRect.h"
 #include "Vistrel/partition/IWindowTracker.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 #include "Vistrel/partition/SnappedWindow.h"
 
 #include <cstdint>

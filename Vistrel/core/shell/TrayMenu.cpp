@@ -14,7 +14,7 @@
 #include "Vistrel/core/system/TaskTray.h"
 #include "Vistrel/core/tables/DisplayModeItems.h"
 #include "Vistrel/core/tables/ResourceStrings.h"
-#include "Vistrel/partition/DPMenu.h"
+#include "Vistrel/partition/windows/DPMenu.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"

@@ -1,9 +1,10 @@
-#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
 
-#include "Vistrel/partition/CustomGridSaveRequest.h"
-#include "Vistrel/partition/PartitionMessagePopup.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
 #include "Vistrel/partition/tests/ReferencePicture.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
 
 #include "Platform/desktop/Cursors.h"
 #include "Platform/desktop/MessageBoxes.h"
@@ -161,11 +162,12 @@ TEST_F(CustomGridEditorTest, APressWithin20PixelsOfTheWorkAreasEdgeIsNoClick)
         Model()->SetMode(DPCustomGrid::Idle);
     }
 
-    // The manager's click runs only for a press the editor flagged.
-    manager_->OnGridClick({480, 300}, grid);
+    // The manager's click runs only for a press the editor flagged; on the
+    // grid window's thread, as the editor does.
+    OnWindowThread([&] { manager_->OnGridClick({480, 300}, grid); });
     EXPECT_EQ(Cells(1), Testing::kQuadrants1);
     PartitionOverlay::SetPendingClick();
-    manager_->OnGridClick({480, 300}, grid);
+    OnWindowThread([&] { manager_->OnGridClick({480, 300}, grid); });
     EXPECT_EQ(Cells(1), kSplitAt300);
 }
 
@@ -301,7 +303,7 @@ TEST_F(CustomGridEditorTest, OnlyWithRawTouchAreTheGridAndPreviewWindowsTouchWin
 {
     for (const bool rawTouch : {false, true}) {
         SCOPED_TRACE(rawTouch ? "raw touch" : "gestures");
-        plugin_->extraFlags = rawTouch ? CustomGridEditor::RawTouchFlag : 0;
+        plugin_->extraFlags = rawTouch ? PartitionFeature::RawTouch : 0;
         Open(0);
         const auto grids = PartitionOverlay::GridWindows();
         ASSERT_EQ(grids.size(), PartitionOverlay::GridWindowCount);
@@ -345,7 +347,7 @@ TEST_F(CustomGridEditorTest, OnlyWithRawTouchAreTheGridAndPreviewWindowsTouchWin
 
 TEST_F(CustomGridEditorTest, ATrackedTouchWidensTheToleranceAndLyingCountsChangeNothing)
 {
-    plugin_->extraFlags = CustomGridEditor::RawTouchFlag;
+    plugin_->extraFlags = PartitionFeature::RawTouch;
     Open(1);
     HWND grid = Grid(1);
 

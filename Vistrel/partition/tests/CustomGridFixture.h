@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"

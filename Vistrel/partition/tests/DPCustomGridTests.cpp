@@ -1,5 +1,6 @@
 #include "Vistrel/partition/DPCustomGrid.h"
 
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/tests/CustomGridFixture.h"
 
 #include "Vistrel/core/plugins/PlugInBase.h"
@@ -139,7 +140,7 @@ TEST_F(DPCustomGridTest, ClicksAreRefusedWhenTheFeatureFlagsLockEditing)
     struct Case {
         std::uint32_t flags;
         std::uint32_t flagsForScreen0;
-    } cases[] = {{DPCustomGrid::ScreenLockedFlag, 0}, {0, DPCustomGrid::EditingOffFlag}};
+    } cases[] = {{PartitionFeature::ScreenLocked, 0}, {0, PartitionFeature::EditingOff}};
     for (const Case& c : cases) {
         partition_.featureFlags = c.flags;
         partition_.flagsForScreen0 = c.flagsForScreen0;

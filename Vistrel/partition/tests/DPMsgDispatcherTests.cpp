@@ -1,12 +1,12 @@
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/WindowPosition.h"
-#include "Vistrel/partition/CustomGridSaveRequest.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/layout/FractionRect.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +260,7 @@ protected:
         // dispatcher has gone on: a loaded machine may run its thread only after many steps.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (manager_->WaitFor(0).empty() && std::chrono::steady_clock::now() < giveUp) {
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_EQ(manager_->WaitFor(1).size(), 1u);

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/DPSCToolBar.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
 
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
 #include "Vistrel/partition/tests/GridEditorFixture.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
 
 #include "Vistrel/plugins/testing/ServicePluginDoubles.h"
 

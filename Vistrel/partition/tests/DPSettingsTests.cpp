@@ -1,5 +1,5 @@
-#include "Vistrel/partition/DPSettings.h"
-#include "Vistrel/partition/DPSettingsFile.h"
+#include "Vistrel/partition/data/DPSettings.h"
+#include "Vistrel/partition/data/DPSettingsFile.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/DwmThumbnail.h"
+#include "Vistrel/partition/windows/DwmThumbnail.h"
 
-#include "Vistrel/partition/DPThumbnail.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/DPThumbnail.h"
 
 #include "Platform/desktop/DwmThumbnails.h"
 #include "Platform/desktop/Window.h"

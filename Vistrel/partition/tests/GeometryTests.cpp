@@ -1,14 +1,16 @@
-#include "Vistrel/partition/BuiltInLayouts.h"
-#include "Vistrel/partition/CellGeometry.h"
-#include "Vistrel/partition/CustomGridsValue.h"
-#include "Vistrel/partition/LayoutCells.h"
-#include "Vistrel/partition/SpanHitTest.h"
+#include "Vistrel/partition/data/CustomGridsValue.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/CellGeometry.h"
+#include "Vistrel/partition/layout/LayoutCells.h"
+#include "Vistrel/partition/layout/RectMath.h"
+#include "Vistrel/partition/layout/SpanHitTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Lumira {
@@ -90,7 +92,7 @@ TEST(LayoutCellsTest, CellZeroCoversTheAreaButTakesNoDropFromWindows7On)
     EXPECT_EQ(whole.rect, Work);
     EXPECT_EQ(whole.zone, (RECT{0, 0, -1, -1}));
     for (POINT p : {POINT{0, 0}, POINT{960, 500}, POINT{1920, 1040}}) {
-        EXPECT_FALSE(ZoneContains(whole.zone, p));
+        EXPECT_FALSE(RectHolds(whole.zone, p));
     }
     EXPECT_EQ(WholeAreaCell(2, Work, false).zone, (RECT{0, 0, 1920, 0}));
 
@@ -139,6 +141,41 @@ TEST(LayoutCellsTest, BuiltInCellsTileAnOddArea)
             }
             EXPECT_EQ(right, area.right) << type;
             EXPECT_EQ(bottom, area.bottom) << type;
+        }
+    }
+}
+
+// On an odd area (1281 x 1023) the layouts that share their cut lines and those
+// that keep cells a pixel apart, with halves, thirds and the exact-half zones
+// of two rows.
+TEST(LayoutCellsTest, CutLayoutsKeepTheirPixelsOnAnOddArea)
+{
+    const RECT area{-1281, 7, 0, 1030};
+    struct Case {
+        std::int32_t type;
+        std::vector<std::pair<RECT, RECT>> cells; // rect, zone
+    } cases[] = {
+        {2, {{{-1281, 7, 0, 518}, {-1281, 7, 0, 313}}, {{-1281, 519, 0, 1030}, {-1281, 519, 0, 723}}}},
+        {5,
+         {{{-1281, 7, -641, 1030}, {-1281, 7, -897, 518}},
+          {{-641, 7, 0, 518}, {-641, 7, -385, 313}},
+          {{-641, 518, 0, 1030}, {-641, 518, -385, 722}}}},
+        {7,
+         {{{-1281, 7, 0, 518}, {-1281, 7, 0, 313}},
+          {{-1281, 519, -641, 1030}, {-1281, 519, -897, 723}},
+          {{-640, 519, 0, 1030}, {-640, 519, -384, 723}}}},
+        {11,
+         {{{-1281, 7, -641, 1030}, {-1281, 7, -897, 348}},
+          {{-641, 7, 0, 348}, {-641, 7, -385, 211}},
+          {{-641, 348, 0, 689}, {-641, 348, -385, 552}},
+          {{-641, 689, 0, 1030}, {-641, 689, -385, 825}}}},
+    };
+    for (const Case& c : cases) {
+        const PartitionCells cells = BuiltInCells(c.type, 3, area, false);
+        ASSERT_EQ(cells.size(), c.cells.size()) << c.type;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].rect, c.cells[i].first) << c.type << " cell " << i + 1;
+            EXPECT_EQ(cells[i].zone, c.cells[i].second) << c.type << " cell " << i + 1;
         }
     }
 }
@@ -317,26 +354,26 @@ TEST(SpanHitTestTest, HalvesCornersBorderAndOutside)
     picture.border = 4;
     struct Case {
         POINT point;
-        std::uint32_t flags;
+        bool borderFirst;
         std::int32_t span;
     } cases[] = {
-        {{99, 150}, 0, -1},   {{301, 150}, 0, -1},  {{200, 150}, 0, 0},   {{110, 110}, 0, 5},
-        {{290, 110}, 0, 6},   {{110, 190}, 0, 7},   {{290, 190}, 0, 8},   {{200, 110}, 0, 1},
-        {{200, 190}, 0, 2},   {{110, 150}, 0, 3},   {{290, 150}, 0, 4},   {{102, 150}, 0x10, 9},
-        {{200, 150}, 0x10, 0}, {{300, 200}, 0x10, 9},
+        {{99, 150}, false, -1},   {{301, 150}, false, -1},  {{200, 150}, false, 0},   {{110, 110}, false, 5},
+        {{290, 110}, false, 6},   {{110, 190}, false, 7},   {{290, 190}, false, 8},   {{200, 110}, false, 1},
+        {{200, 190}, false, 2},   {{110, 150}, false, 3},   {{290, 150}, false, 4},   {{102, 150}, true, 9},
+        {{200, 150}, true, 0}, {{300, 200}, true, 9},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SpanHitTest(picture, c.point, c.flags), c.span) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(SpanHitTest(picture, c.point, c.borderFirst), c.span) << c.point.x << "," << c.point.y;
     }
-    SpanHitTest(picture, {102, 102}, 0x10);
+    SpanHitTest(picture, {102, 102}, true);
     EXPECT_EQ(picture.lastBorder, 5);
 
     // An inner width under 40 answers only the top and bottom fifths.
     ScreenPicture narrow = picture;
     narrow.rect = {0, 0, 40, 200};
-    EXPECT_EQ(SpanHitTest(narrow, {6, 100}, 0), 0);
-    EXPECT_EQ(SpanHitTest(narrow, {6, 10}, 0), 1);
-    EXPECT_EQ(SpanHitTest(narrow, {6, 195}, 0), 2);
+    EXPECT_EQ(SpanHitTest(narrow, {6, 100}, false), 0);
+    EXPECT_EQ(SpanHitTest(narrow, {6, 10}, false), 1);
+    EXPECT_EQ(SpanHitTest(narrow, {6, 195}, false), 2);
 }
 
 } // namespace

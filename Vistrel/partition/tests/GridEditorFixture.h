@@ -4,17 +4,17 @@
 // messages stay queued for the test to read.
 #pragma once
 
-#include "Vistrel/partition/CustomGridEditor.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPCustomGrid.h"
-#include "Vistrel/partition/DPMsgDispatcher.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/partition/DPSCToolBar.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/PartitionMessagePopup.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/CustomGridEditor.h"
+#include "Vistrel/partition/windows/DPSCToolBar.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
@@ -28,9 +28,9 @@
 
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/Painting.h"
 #include "Platform/desktop/WindowMessages.h"
-#include "Platform/desktop/OperationLog.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/WindowPainting.h"
 #include "Platform/modules/ModuleLoader.h"
@@ -41,6 +41,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,14 +143,28 @@ protected:
 
     HWND Grid(std::uint32_t screen) { return PartitionOverlay::GridWindowOf(screen); }
 
-    // The message popup's lines while it is shown; none while hidden.
-    static std::vector<std::string> PopupLines()
+    // Runs `step` on the plug-in's window thread and waits for it.
+    void OnWindowThread(const std::function<void()>& step)
+    {
+        std::shared_ptr<IWorkToken> token;
+        ASSERT_TRUE(plugin_->RunOnWindowThread(
+            Delegate(std::make_shared<ActionJob>([&step](ActionJob&, JobResult&, IWorkToken*) { step(); })), &token,
+            ILumiraThread::PostNormal));
+        ASSERT_TRUE(token);
+        (void)token->Wait(-1);
+    }
+
+    // The message popup's lines while it is shown; none while hidden. Read on
+    // the window thread, which owns them.
+    std::vector<std::string> PopupLines()
     {
         HWND popup = MessagePopup::Window();
         if (popup == nullptr || !Platform::IsWindowVisible(popup)) {
             return {};
         }
-        return MessagePopup::Lines();
+        std::vector<std::string> lines;
+        OnWindowThread([&lines] { lines = MessagePopup::Lines(); });
+        return lines;
     }
 
     std::shared_ptr<DPCustomGrid> Model() { return EditorModel(plugin_); }

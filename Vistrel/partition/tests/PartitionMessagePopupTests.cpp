@@ -1,6 +1,6 @@
-#include "Vistrel/partition/PartitionMessagePopup.h"
-#include "Vistrel/partition/ToolTipControl.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/PartitionMessagePopup.h"
+#include "Vistrel/partition/windows/ToolTipControl.h"
 
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/ExecutableStrings.h"

@@ -4,11 +4,11 @@
 // the test to read.
 #pragma once
 
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
 #include "Vistrel/partition/PartitionMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
 

@@ -2,20 +2,21 @@
 // partition plug-in, its window thread and layouts (two columns on screen 1,
 // quadrants on screen 2), the message thread with the window tracker and its
 // panel, and the display-service plug-in that places the windows.
-#include "Vistrel/partition/SendToPanel.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
 #include "Vistrel/partition/IPartitionManager.h"
 #include "Vistrel/partition/IWindowTracker.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
-#include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
+#include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/Delegate.h"
@@ -69,7 +70,7 @@ private:
 
 class PanelDragTest : public PartitionTests::PartitionDesktopTest {
 protected:
-    explicit PanelDragTest(std::uint32_t flags = DPPlugin_Vistrel::FeatureFlags)
+    explicit PanelDragTest(std::uint32_t flags = PartitionFeature::ProductVariant)
     {
         DPSync::SetOwnerThreadsForTest(false);
         // The plug-in's own message thread stays off: this test's runs instead, so it can watch the drag.
@@ -138,7 +139,7 @@ protected:
     {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_TRUE(done());
@@ -294,7 +295,7 @@ TEST_F(PanelDragTest, APreviewOfAPartOfAScreenShowsThatPartAndFreesItsRecord)
 // Span choice in the panel (bit 0) and span cells in the tracker (bit 1).
 class PanelSpanDragTest : public PanelDragTest {
 protected:
-    PanelSpanDragTest() : PanelDragTest(DPPlugin_Vistrel::FeatureFlags | 0x1 | 0x2) {}
+    PanelSpanDragTest() : PanelDragTest(PartitionFeature::ProductVariant | PartitionFeature::SpanChoice | PartitionFeature::SpanCells) {}
 };
 
 TEST_F(PanelSpanDragTest, ADropOnTheRightHalfOfAOneCellScreenMakesItTwoColumnsWithTheWindowInTheSecond)

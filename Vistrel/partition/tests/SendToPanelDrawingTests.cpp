@@ -1,4 +1,4 @@
-#include "Vistrel/partition/SendToPanelDrawing.h"
+#include "Vistrel/partition/windows/SendToPanelDrawing.h"
 
 #include "Vistrel/partition/tests/SendToPanelFixture.h"
 

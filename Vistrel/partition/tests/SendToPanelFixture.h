@@ -5,14 +5,15 @@
 // IDPCustimization, so the panel takes its built-in look.
 #pragma once
 
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/DesktopPartitonPlugin.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
-#include "Vistrel/partition/SendToPanel.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
@@ -59,7 +60,7 @@ struct SnapRequest {
 // snap requests recorded instead of carried out.
 struct PartitionKnobs {
     std::mutex mutex;
-    std::uint32_t flags = DPPlugin_Vistrel::FeatureFlags;
+    std::uint32_t flags = PartitionFeature::ProductVariant;
     std::map<std::uint32_t, std::uint32_t> screenFlags;
     std::map<std::uint32_t, std::int32_t> layouts{{1, 1}, {2, 4}};
     std::vector<SnapRequest> snaps;

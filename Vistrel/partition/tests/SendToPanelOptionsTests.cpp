@@ -1,8 +1,9 @@
-#include "Vistrel/partition/SendToPanelOptions.h"
+#include "Vistrel/partition/windows/SendToPanelOptions.h"
 
-#include "Vistrel/partition/DPThumbnail.h"
-#include "Vistrel/partition/SpanHitTest.h"
+#include "Vistrel/partition/layout/SpanHitTest.h"
+#include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/tests/SendToPanelFixture.h"
+#include "Vistrel/partition/windows/DPThumbnail.h"
 
 #include "Platform/desktop/DwmThumbnails.h"
 #include "Platform/gdiplus/GdiplusImages.h"
@@ -79,7 +80,7 @@ TEST_F(SendToPanelTest, UnderBit6OnlyTheFirstCellIsHighlightedPreviewedAndSnappe
 {
     {
         std::lock_guard lock(knobs_.mutex);
-        knobs_.screenFlags[1] = 0x8004 | PanelFlags::FirstCellOnly;
+        knobs_.screenFlags[1] = PartitionFeature::ProductVariant | PartitionFeature::ScreenLocked;
     }
     Build();
     StartDrag(notepad_, {900, 600});
@@ -105,7 +106,7 @@ TEST_F(SendToPanelTest, UnderBit6OnlyTheFirstCellIsHighlightedPreviewedAndSnappe
 
 TEST_F(SendToPanelTest, UnderBit14ABenQScreenOnLayout10IsLeftOutUntilItTakesAnotherLayout)
 {
-    SetFlags(0x8004 | PanelFlags::LeaveOutBenQ);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::BenQLine);
     displays_->Amend(displays_->GetScreenByNumber(2), [](DisplayInfo& record) { record.manufacturer = "BenQ Corp"; });
     SetLayout(2, 10);
     Build(false);
@@ -146,7 +147,7 @@ TEST(SendToPanelOptions, MakersAreLeftOutOnlyOnLayout10UnderTheirBits)
 
 TEST_F(SendToPanelTest, UnderBit5ThePanelStaysPutAndClosesWhenTheCursorGoesFarAway)
 {
-    SetFlags(0x8004 | PanelFlags::FixedPanel);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::FixedPanel);
     Build();
     StartDrag(notepad_, {900, 600}); // centre (1176, 515)
     ASSERT_TRUE(Platform::SetCursorPos(1176 + 552 + 200, 515));
@@ -164,7 +165,7 @@ TEST_F(SendToPanelTest, UnderBit5ThePanelStaysPutAndClosesWhenTheCursorGoesFarAw
 
 TEST_F(SendToPanelTest, UnderBit7ThePanelStandsCentredAtTheTopOfTheCursorsWorkArea)
 {
-    SetFlags(0x8004 | PanelFlags::WorkAreaPlacement);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::PanelOverWorkArea);
     Build();
     StartDrag(notepad_, {2500, 600});
     EXPECT_EQ(PanelRect().left, 1920 + 960 - 276);
@@ -177,7 +178,7 @@ TEST_F(SendToPanelTest, UnderBit7ThePanelStandsCentredAtTheTopOfTheCursorsWorkAr
 
 TEST_F(SendToPanelTest, UnderBit3AScreensFrameTakesAHalfOrQuarterOfThatScreen)
 {
-    SetFlags(0x8004 | PanelFlags::ScreenFrames);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::ScreenFrames);
     Build();
     StartDrag(notepad_, {900, 600});
     const RECT panel = PanelRect();
@@ -232,7 +233,7 @@ TEST(SendToPanelOptions, FrameCodesCutTheShrunkSlot)
 
 TEST_F(SendToPanelTest, UnderBit4TheBandBetweenTwoCellsTakesBoth)
 {
-    SetFlags(0x8004 | PanelFlags::CellBand);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::CellBand);
     Build();
     StartDrag(notepad_, {900, 600});
     const RECT panel = PanelRect();
@@ -302,7 +303,7 @@ TEST(SendToPanelOptions, TheSpanFollowsTheCodesOnceTheCursorLeftItsFirstOne)
 
 TEST_F(SendToPanelTest, UnderBit0APartOfTheHoveredCellIsPreviewedAndDropped)
 {
-    SetFlags(0x8004 | PanelFlags::SpanChoice);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::SpanChoice);
     Build();
     StartDrag(notepad_, {900, 600});
     const POINT middle = OverCell(1, 2); // cell 2 {142, 16, 266, 154} in the panel
@@ -322,7 +323,7 @@ TEST_F(SendToPanelTest, UnderBit0APartOfTheHoveredCellIsPreviewedAndDropped)
 
 TEST_F(SendToPanelTest, UnderBit10ALiveThumbnailOfTheDraggedWindowStandsBehindThePanel)
 {
-    SetFlags(0x8004 | PanelFlags::ThumbnailWindow | PanelFlags::WorkAreaPlacement);
+    SetFlags(PartitionFeature::ProductVariant | PartitionFeature::ThumbnailWindow | PartitionFeature::PanelOverWorkArea);
     Build();
     HWND window = DPThumbnail::Window();
     ASSERT_NE(window, nullptr);

@@ -1,7 +1,7 @@
-#include "Vistrel/partition/SendToPanel.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
-#include "Vistrel/partition/WindowsMgr.h"
 #include "Vistrel/partition/tests/SendToPanelFixture.h"
+#include "Vistrel/partition/WindowsMgr.h"
 
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/machine/CurrentMachine.h"

@@ -4,19 +4,19 @@
 // editor's saves reach the manager through the partition message thread.
 #include "Vistrel/partition/PartitionMgr.h"
 
-#include "Vistrel/partition/ApplySavedCustomGrids.h"
 #include "Vistrel/partition/CurrentInstance.h"
-#include "Vistrel/partition/CustomGridSaveRequest.h"
-#include "Vistrel/partition/DPCustomGrid.h"
+#include "Vistrel/partition/data/ApplySavedCustomGrids.h"
+#include "Vistrel/partition/data/CustomGridSaveRequest.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
-#include "Vistrel/partition/FractionRect.h"
+#include "Vistrel/partition/DPCustomGrid.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/LayoutTypes.h"
-#include "Vistrel/partition/MonitorWorkArea.h"
-#include "Vistrel/partition/WindowChecks.h"
-#include "Vistrel/partition/WindowsMgr.h"
+#include "Vistrel/partition/layout/FractionRect.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/layout/MonitorWorkArea.h"
 #include "Vistrel/partition/tests/CustomGridFixture.h"
 #include "Vistrel/partition/tests/PartitionMgrFixture.h"
+#include "Vistrel/partition/WindowChecks.h"
+#include "Vistrel/partition/WindowsMgr.h"
 
 #include "Vistrel/plugins/testing/ZentuServiceDouble.h"
 

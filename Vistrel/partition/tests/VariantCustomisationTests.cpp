@@ -1,6 +1,7 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
-#include "Vistrel/partition/DPSCToolBarMetrics.h"
-#include "Vistrel/partition/IDPSCToolBar.h"
+#include "Vistrel/partition/PartitionFeatures.h"
+#include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
+#include "Vistrel/partition/windows/IDPSCToolBar.h"
 
 #include "Vistrel/core/detection/TestSystemInfo.h"
 
@@ -132,7 +133,7 @@ TEST_F(VariantCustomisationTest, SizesAndColoursOfTheProductLine)
 class CellPicturesVariant : public DPPlugin_Vistrel {
 public:
     CellPicturesVariant() : DPPlugin_Vistrel(nullptr) {}
-    std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return FeatureFlags | 0x40; }
+    std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return PartitionFeature::ProductVariant | PartitionFeature::ScreenLocked; }
 };
 
 class ThumbnailTest : public VariantCustomisationTest {

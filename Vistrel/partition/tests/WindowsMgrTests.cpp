@@ -1,18 +1,18 @@
 #include "Vistrel/partition/WindowsMgr.h"
 
-#include "Vistrel/partition/DPMenu.h"
-#include "Vistrel/partition/DPMsgDispatcher.h"
+#include "Vistrel/partition/DesktopPartitonPlugin.h"
+#include "Vistrel/partition/dispatch/DPMsgDispatcher.h"
+#include "Vistrel/partition/dispatch/PartitionMessageQueue.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/DPSync.h"
-#include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/IPartitionManager.h"
-#include "Vistrel/partition/ISendToPanel.h"
-#include "Vistrel/partition/PartitionCell.h"
-#include "Vistrel/partition/PartitionMessageQueue.h"
+#include "Vistrel/partition/layout/PartitionCell.h"
 #include "Vistrel/partition/PartitionMgr.h"
-#include "Vistrel/partition/PartitionOverlayWindows.h"
-#include "Vistrel/partition/SendToPanel.h"
 #include "Vistrel/partition/tests/PartitionDesktopFixture.h"
+#include "Vistrel/partition/windows/DPMenu.h"
+#include "Vistrel/partition/windows/ISendToPanel.h"
+#include "Vistrel/partition/windows/PartitionOverlayWindows.h"
+#include "Vistrel/partition/windows/SendToPanel.h"
 
 #include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
@@ -520,7 +520,7 @@ protected:
         // A bound for a broken build only; the clock steps are what moves the drag on.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_TRUE(done());
@@ -651,6 +651,9 @@ protected:
     }
     ~PartitionPluginSnapTest() override
     {
+        // A clock that runs on by itself would let the plug-in's stop give up
+        // on its window thread's tear-down before the plug-in is deleted.
+        TestClock().SetAutoAdvance(false);
         product_.RemoveListener(EventType::Data, PluginIds::Partition, &events_);
         product_.DeletePlugins();
         DPSync::Destroy();
@@ -814,7 +817,7 @@ TEST_F(PartitionPluginSnapTest, ADragStartAsksTheServiceForTheButtonOnlyWhenTheL
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (LONG step = 0; events_.Snapped().size() < count && std::chrono::steady_clock::now() < giveUp; ++step) {
             ASSERT_TRUE(Platform::SetCursorPos(1400 + 20 * (step % 2), 10)); // the mouse moves, whenever it was read
-            TestClock().Advance(std::chrono::milliseconds(DPMsgDispatcher::MousePollMs));
+            TestClock().Advance(std::chrono::milliseconds(WindowDrag::MousePollMs));
             std::this_thread::yield();
         }
         ASSERT_EQ(events_.Snapped().size(), count);

@@ -7,9 +7,9 @@
 // (the menu's window icon), "check4.png" (the mark of the current layout) and
 // the snap toolbar's 200 % art: "dp_background_200.png" and each button's
 // "_off_200.png", "_over_200.png" and "_down_200.png".
-#include "Vistrel/partition/BuiltInLayouts.h"
-#include "Vistrel/partition/LayoutTypes.h"
-#include "Vistrel/partition/PartitionLayoutIcons.h"
+#include "Vistrel/partition/layout/BuiltInLayouts.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
+#include "Vistrel/partition/layout/PartitionLayoutIcons.h"
 
 #include "Platform/gdiplus/IcoFile.h"
 

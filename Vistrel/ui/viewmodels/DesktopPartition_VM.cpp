@@ -4,7 +4,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
-#include "Vistrel/partition/LayoutTypes.h"
+#include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
 

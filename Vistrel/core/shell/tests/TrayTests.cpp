@@ -11,8 +11,8 @@
 #include "Vistrel/core/events/IDataEvent.h"
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/plugins/PluginAs.h"
-#include "Vistrel/partition/DPMainWindow.h"
-#include "Vistrel/partition/DPMenu.h"
+#include "Vistrel/partition/windows/DPMainWindow.h"
+#include "Vistrel/partition/windows/DPMenu.h"
 
 #include "Platform/desktop/MessageQueue.h"
 
