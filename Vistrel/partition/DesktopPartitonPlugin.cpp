@@ -146,7 +146,7 @@ void DesktopPartitonPlugin::StartWork()
     IExecute* executor = GetExecutor();
     // No window thread (the plug-in was stopped): the window is not made elsewhere.
     if (!windowThread_ || executor == nullptr ||
-        !executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, 1) || !token) {
+        !executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, PostKind::InlineOrPriority) || !token) {
         // Without a token there is nothing to wait for; the window may still come.
         DebugPrintW("[DesktopPartitonPlugin::StartWork] no work token for the main window job\n");
     } else {
@@ -217,7 +217,7 @@ void DesktopPartitonPlugin::OnStop()
         std::shared_ptr<IWorkToken> token;
         auto job = std::make_shared<ActionJob>([this](ActionJob&, JobResult&, IWorkToken*) { DestroyWindowSide(); });
         IExecute* executor = GetExecutor();
-        if (executor != nullptr && executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, 1) && token) {
+        if (executor != nullptr && executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, PostKind::InlineOrPriority) && token) {
             token->Wait(MainWindowWaitMs);
         }
         windowThread_->Stop(ThreadStopWaitMs);
@@ -318,7 +318,7 @@ void DesktopPartitonPlugin::ScreenChanged()
         const DataEventArgs changed("dp.screen_changed");
         owner->RaiseData(Id, &changed);
     });
-    executor->ExecuteAsync(Delegate(job), nullptr, 0);
+    executor->ExecuteAsync(Delegate(job), nullptr, PostKind::Normal);
 }
 
 void DesktopPartitonPlugin::FirePartitionChanged(std::uint32_t display, std::int32_t layoutType)
@@ -562,14 +562,14 @@ void DesktopPartitonPlugin::SnapWindowToCell(std::uint32_t display, std::uint32_
 }
 
 bool DesktopPartitonPlugin::RunOnJobThread(const Delegate& job, std::shared_ptr<IWorkToken>* token,
-                                           std::int32_t kind)
+                                           PostKind kind)
 {
     IExecute* executor = GetExecutor();
     return jobThread_ && executor && executor->ExecuteOn(jobThread_.get(), job, token, kind);
 }
 
 bool DesktopPartitonPlugin::RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token,
-                                              std::int32_t kind)
+                                              PostKind kind)
 {
     IExecute* executor = GetExecutor();
     return windowThread_ && executor && executor->ExecuteOn(windowThread_.get(), job, token, kind);

@@ -90,8 +90,8 @@ public:
                       std::uint32_t delayMs) override;
     void SnapWindowToCell(std::uint32_t display, std::uint32_t cell, std::uint32_t span, HWND window,
                           std::uint32_t delayMs) override;
-    bool RunOnJobThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override;
-    bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) override;
+    bool RunOnJobThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override;
+    bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) override;
     bool GetTemplateLayoutTypes(std::vector<std::int32_t>& types) override;
     std::int32_t TemplateIndexOf(std::int32_t layoutType) override;
     std::int32_t GetCurrentTemplateType() override;

@@ -385,7 +385,7 @@ HWND PartitionMgr::EnsureOverlayWindows()
         (void)Platform::SetCursor(Platform::LoadCursor(nullptr, IDC_ARROW));
     }));
     std::shared_ptr<IWorkToken> token;
-    if (!partition_->RunOnWindowThread(job, &token, ILumiraThread::PostInlineOrPriority)) {
+    if (!partition_->RunOnWindowThread(job, &token, PostKind::InlineOrPriority)) {
         DebugPrintW("[PartitionMgr::EnsureOverlayWindows] the window thread took no job\n");
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Vistrel/core/containers/DPRect.h"
+#include "Vistrel/core/threads/ILumiraThread.h"
 
 #include "Platform/core/WinTypes.h"
 
@@ -57,10 +58,9 @@ public:
     // The same, always with the maximised show state.
     virtual void SnapWindowToCell(std::uint32_t display, std::uint32_t cell, std::uint32_t span, HWND window,
                                   std::uint32_t delayMs) = 0;
-    // `kind` is a PostKind as its number (ILumiraThread's numbered kinds) until the plug-in takes PostKind.
-    virtual bool RunOnJobThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) = 0;
+    virtual bool RunOnJobThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) = 0;
     // Every window of desktop partitioning belongs to this thread.
-    virtual bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind) = 0;
+    virtual bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind) = 0;
     // The layout choices the product line offers; false when it offers none.
     virtual bool GetTemplateLayoutTypes(std::vector<std::int32_t>& types) = 0;
     virtual std::int32_t TemplateIndexOf(std::int32_t layoutType) = 0;

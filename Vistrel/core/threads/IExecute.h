@@ -31,15 +31,6 @@ public:
     // The given thread, or the worker when none is given.
     virtual bool ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token,
                            PostKind kind) = 0;
-    // The partition plug-in's numbered kinds (see ILumiraThread); they go once it passes PostKind.
-    bool ExecuteAsync(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
-    {
-        return ExecuteAsync(job, token, static_cast<PostKind>(kind));
-    }
-    bool ExecuteOn(ILumiraThread* thread, const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t kind)
-    {
-        return ExecuteOn(thread, job, token, static_cast<PostKind>(kind));
-    }
     // A new operating-system thread that runs the job once without a token.
     virtual bool RunOnNewThread(const Delegate& job) = 0;
     // A timer of the main window; id 0 asks for a new id.

@@ -19,11 +19,6 @@ enum class PostKind : std::int32_t {
 
 class ILumiraThread {
 public:
-    // The kinds as numbers, for the partition plug-in, which still passes them through
-    // IDesktopPartition and IExecute as integers; they go once it takes PostKind.
-    static constexpr std::int32_t PostNormal = static_cast<std::int32_t>(PostKind::Normal);
-    static constexpr std::int32_t PostInlineOrPriority = static_cast<std::int32_t>(PostKind::InlineOrPriority);
-
     virtual ~ILumiraThread() = default;
 
     // Runs the job and returns its result, on this thread, as seen from the caller.

@@ -328,7 +328,7 @@ TEST_F(CustomGridEditorTest, OnlyWithRawTouchAreTheGridAndPreviewWindowsTouchWin
                         (void)Platform::DestroyWindow(window);
                     }
                 })),
-                nullptr, ILumiraThread::PostNormal));
+                nullptr, PostKind::Normal));
             SyncWindowThread();
         }
     }

@@ -40,7 +40,7 @@ public:
     using PartitionDouble::PartitionDouble;
     bool giveToken = true;
     int jobs = 0;
-    bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, std::int32_t) override
+    bool RunOnWindowThread(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind) override
     {
         ++jobs;
         if (!giveToken) {

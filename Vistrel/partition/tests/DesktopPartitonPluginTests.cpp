@@ -223,7 +223,7 @@ TEST_F(PartitionTest, TheMainWindowLivesOnThePluginsWindowThread)
     ASSERT_TRUE(plugin.RunOnWindowThread(
         Delegate(std::make_shared<ActionJob>(
             [&threads](ActionJob&, JobResult&, IWorkToken*) { threads.push_back(Platform::GetCurrentThreadId()); })),
-        &token, 2));
+        &token, PostKind::Priority));
     ASSERT_TRUE(token);
     token->Wait(-1);
     EXPECT_EQ(threads, std::vector<DWORD>{Platform::GetWindowThreadProcessId(window, nullptr)});

@@ -149,7 +149,7 @@ protected:
         std::shared_ptr<IWorkToken> token;
         ASSERT_TRUE(plugin_->RunOnWindowThread(
             Delegate(std::make_shared<ActionJob>([&step](ActionJob&, JobResult&, IWorkToken*) { step(); })), &token,
-            ILumiraThread::PostNormal));
+            PostKind::Normal));
         ASSERT_TRUE(token);
         (void)token->Wait(-1);
     }
@@ -257,7 +257,7 @@ protected:
                 made = Platform::CreateWindowEx(0, "GridEditorTestBarrier", "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                                 nullptr, nullptr, nullptr);
             })),
-            &token, ILumiraThread::PostNormal));
+            &token, PostKind::Normal));
         ASSERT_TRUE(token);
         (void)token->Wait(-1);
         ASSERT_NE(made, nullptr);

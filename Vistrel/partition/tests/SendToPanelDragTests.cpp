@@ -129,7 +129,7 @@ protected:
     {
         std::shared_ptr<IWorkToken> token;
         const Delegate job(std::make_shared<ActionJob>([work](ActionJob&, JobResult&, IWorkToken*) { work(); }));
-        ASSERT_TRUE(plugin_->RunOnWindowThread(job, &token, ILumiraThread::PostNormal));
+        ASSERT_TRUE(plugin_->RunOnWindowThread(job, &token, PostKind::Normal));
         ASSERT_NE(token, nullptr);
         (void)token->Wait(5000);
     }

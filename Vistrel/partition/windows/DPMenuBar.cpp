@@ -115,7 +115,7 @@ void DPMenuBar::Start()
         }
     }));
     std::shared_ptr<IWorkToken> token;
-    if (!partition_->RunOnWindowThread(job, &token, ILumiraThread::PostInlineOrPriority)) {
+    if (!partition_->RunOnWindowThread(job, &token, PostKind::InlineOrPriority)) {
         DebugPrintW("[DPMenuBar::Start] the window thread took no job\n");
         return;
     }

@@ -174,7 +174,7 @@ void SendToPanel::Create()
         }
     }));
     std::shared_ptr<IWorkToken> token;
-    if (!partition_->RunOnWindowThread(job, &token, ILumiraThread::PostInlineOrPriority) || !token) {
+    if (!partition_->RunOnWindowThread(job, &token, PostKind::InlineOrPriority) || !token) {
         DebugPrintW("[SendToPanel::Create] the window thread took no job\n");
         return;
     }

@@ -244,8 +244,8 @@ public:
     std::uint32_t GetFeatureFlags() override { return 0; }
     void SnapWindowAt(std::uint32_t, std::uint32_t, std::uint32_t, HWND, std::uint32_t) override {}
     void SnapWindowToCell(std::uint32_t, std::uint32_t, std::uint32_t, HWND, std::uint32_t) override {}
-    bool RunOnJobThread(const Delegate&, std::shared_ptr<IWorkToken>*, std::int32_t) override { return false; }
-    bool RunOnWindowThread(const Delegate&, std::shared_ptr<IWorkToken>*, std::int32_t) override { return false; }
+    bool RunOnJobThread(const Delegate&, std::shared_ptr<IWorkToken>*, PostKind) override { return false; }
+    bool RunOnWindowThread(const Delegate&, std::shared_ptr<IWorkToken>*, PostKind) override { return false; }
     bool GetTemplateLayoutTypes(std::vector<std::int32_t>& types) override
     {
         types = templateTypes;
