@@ -45,7 +45,7 @@ run: build
 
 bench: setup
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORVIK_BENCHMARKS=ON >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS)
+	@cmake --build $(BUILD)-bench --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)-bench/benchmarks/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 # Every fuzz target under clang's libFuzzer for FUZZ_SECONDS each, in parallel.

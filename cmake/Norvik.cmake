@@ -65,3 +65,33 @@ function(norvik_add_browser_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120
     ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/Vistrel/core/shell/tests;PYTHONDONTWRITEBYTECODE=1")
 endfunction()
+
+# norvik_embed_page(<source variable> TEMPLATE <text.cpp.in> MARKER <NAME> DELIMITER <delim>
+#                   HTML <page.html> STYLE <page.css> SCRIPT <page.js>)
+# A page the program carries in its own text, so it reads no file for it: the
+# page with @<NAME>_STYLE@ and @<NAME>_SCRIPT@ filled in goes into the
+# template's @<NAME>@, a raw string ending in )<delim>". The source made
+# lands in the build tree; its path is set in <source variable>.
+function(norvik_embed_page out)
+  cmake_parse_arguments(ARG "" "TEMPLATE;MARKER;DELIMITER;HTML;STYLE;SCRIPT" "" ${ARGN})
+  set(parts ${ARG_HTML} ${ARG_STYLE} ${ARG_SCRIPT} ${ARG_TEMPLATE})
+  list(TRANSFORM parts PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${parts})
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_HTML} page)
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_STYLE} style)
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT} script)
+  string(REPLACE "@${ARG_MARKER}_STYLE@" "${style}" page "${page}")
+  string(REPLACE "@${ARG_MARKER}_SCRIPT@" "${script}" page "${page}")
+  string(FIND "${page}" ")${ARG_DELIMITER}\"" end)
+  if(NOT end EQUAL -1)
+    message(FATAL_ERROR "the page made from ${ARG_HTML} holds the end of its own text")
+  endif()
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_TEMPLATE} source)
+  string(REPLACE "@${ARG_MARKER}@" "${page}" source "${source}")
+  string(REGEX REPLACE "\\.in$" "" made ${ARG_TEMPLATE})
+  set(made ${CMAKE_CURRENT_BINARY_DIR}/${made})
+  # Written as it stands, and copied only when it changed, so a configure rebuilds nothing.
+  file(WRITE ${made}.new "${source}")
+  configure_file(${made}.new ${made} COPYONLY)
+  set(${out} ${made} PARENT_SCOPE)
+endfunction()

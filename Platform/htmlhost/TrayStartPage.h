@@ -23,7 +23,8 @@ class HtmlHost;
 
 inline constexpr std::string_view TrayStartPageName = "index.html";
 
-// The page's text (used when the page folder has no "index.html").
+// The page's text, made by the build from tray_start_page.html, .css and .js
+// (used when the page folder has no "index.html").
 const std::string& TrayStartPageHtml();
 
 // A page of the program the start page links: its title and file name.
