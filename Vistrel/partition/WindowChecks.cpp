@@ -2,6 +2,7 @@
 
 #include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/PartitionFeatures.h"
+#include "Vistrel/core/system/DpiApi.h"
 
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -91,17 +92,6 @@ int MonitorDpi(HMONITOR monitor)
     return static_cast<int>(std::min(x, y));
 }
 
-// The LOGPIXELSX capability of the window's device context; 0 without one.
-int WindowDcDpi(HWND window)
-{
-    HDC dc = Platform::GetDC(window);
-    if (dc == nullptr) {
-        return 0;
-    }
-    const int dpi = Platform::GetDeviceCaps(dc, LOGPIXELSX);
-    (void)Platform::ReleaseDC(window, dc);
-    return dpi;
-}
 
 bool IsWindows10OrLater()
 {
@@ -219,7 +209,7 @@ int GetWindowMonitorDpi(HWND window)
 {
     const int dpi = MonitorDpi(Platform::MonitorFromWindow(window, Platform::MONITOR_DEFAULTTONEAREST));
     // Without the per-monitor answer the window's device context tells its DPI.
-    return dpi > 0 ? dpi : WindowDcDpi(window);
+    return dpi > 0 ? dpi : static_cast<int>(DeviceContextDpi(window));
 }
 
 void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_t featureFlags)
@@ -294,7 +284,7 @@ void ScaleRectForUnawareProcess(HWND window, RECT& target)
     int dpi = MonitorDpi(Platform::MonitorFromRect(&target, Platform::MONITOR_DEFAULTTONEAREST));
     // Only a system without the per-window DPI falls back to the window's device context.
     if (dpi <= 0 && windowDpi == 0) {
-        dpi = WindowDcDpi(window);
+        dpi = static_cast<int>(DeviceContextDpi(window));
     }
     if (dpi <= 96) {
         return;

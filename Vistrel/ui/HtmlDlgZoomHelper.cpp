@@ -32,18 +32,6 @@ std::uint32_t MonitorDpi(HMONITOR monitor)
     return std::min(x, y);
 }
 
-// Logical pixels per inch of the window's device context; 0 without one.
-std::uint32_t DeviceContextDpi(HWND window)
-{
-    HDC dc = Platform::GetDC(window);
-    if (dc == nullptr) {
-        return 0;
-    }
-    const int dpi = Platform::GetDeviceCaps(dc, LOGPIXELSX);
-    Platform::ReleaseDC(window, dc);
-    return dpi > 0 ? static_cast<std::uint32_t>(dpi) : 0;
-}
-
 std::uint32_t DpiOf(HMONITOR monitor, HWND window)
 {
     const std::uint32_t dpi = MonitorDpi(monitor);

@@ -1,6 +1,7 @@
 #include "Vistrel/core/system/DpiApi.h"
 
 #include "Platform/core/ProcessReset.h"
+#include "Platform/gdiplus/GdiSurfaces.h"
 #include "Platform/modules/ModuleLoader.h"
 
 #include <atomic>
@@ -51,5 +52,16 @@ DpiApi::GetDpiForMonitorProc DpiApi::GetDpiForMonitor() { return g_getDpiForMoni
 DpiApi::GetProcessDpiAwarenessProc DpiApi::GetProcessDpiAwareness() { return g_getProcessDpiAwareness.load(); }
 
 DpiApi::SetProcessDpiAwarenessProc DpiApi::SetProcessDpiAwareness() { return g_setProcessDpiAwareness.load(); }
+
+std::uint32_t DeviceContextDpi(HWND window)
+{
+    HDC dc = Platform::GetDC(window);
+    if (dc == nullptr) {
+        return 0;
+    }
+    const int dpi = Platform::GetDeviceCaps(dc, LOGPIXELSX);
+    Platform::ReleaseDC(window, dc);
+    return dpi > 0 ? static_cast<std::uint32_t>(dpi) : 0;
+}
 
 } // namespace Lumira

@@ -4,6 +4,8 @@
 
 #include "Platform/core/WinTypes.h"
 
+#include <cstdint>
+
 namespace Lumira {
 
 // Process DPI awareness values.
@@ -26,5 +28,9 @@ public:
     static GetProcessDpiAwarenessProc GetProcessDpiAwareness();
     static SetProcessDpiAwarenessProc SetProcessDpiAwareness();
 };
+
+// Logical pixels per inch of the window's device context (its LOGPIXELSX); 0
+// without one. Where the per-monitor DPI is missing, this is the window's DPI.
+std::uint32_t DeviceContextDpi(HWND window);
 
 } // namespace Lumira
