@@ -16,6 +16,9 @@
 #include "Platform/desktop/detail/VirtualWindows.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
 
 namespace Platform {
 
@@ -56,7 +59,32 @@ R WithWindow(HWND hwnd, R failed, Use&& use)
     return use(state, *window);
 }
 
+// One per stand-in that keeps something per window; set once, never removed,
+// so no lock: a handler runs while another is added.
+constexpr std::size_t MaxWindowGoneHandlers = 8;
+constinit std::array<std::atomic<WindowGoneHandler>, MaxWindowGoneHandlers> windowGoneHandlers{};
+
 } // namespace
+
+void AddWindowGoneHandler(WindowGoneHandler handler)
+{
+    for (auto& slot : windowGoneHandlers) {
+        WindowGoneHandler empty = nullptr;
+        if (slot.compare_exchange_strong(empty, handler) || empty == handler) {
+            return;
+        }
+    }
+    std::abort(); // a stand-in more than the table was made for
+}
+
+void DesktopDetail::WindowGone(HWND hwnd)
+{
+    for (const auto& slot : windowGoneHandlers) {
+        if (const WindowGoneHandler handler = slot.load()) {
+            handler(hwnd);
+        }
+    }
+}
 
 HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style, int x,
                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
@@ -215,8 +243,11 @@ BOOL DestroyWindow(HWND hwnd)
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         SendLifecycleMessage(*it, WM_NCDESTROY);
-        std::lock_guard lock(state.mutex);
-        state.EraseLocked(*it);
+        {
+            std::lock_guard lock(state.mutex);
+            state.EraseLocked(*it);
+        }
+        WindowGone(*it);
     }
     return TRUE;
 }

@@ -97,6 +97,12 @@ namespace Platform {
 // then WM_NCDESTROY to the children and last to it. Its timers, hot keys and
 // queued messages go with it; the handle is never reused.
 BOOL DestroyWindow(HWND hwnd);
+// Called for each window of this process once it is gone (destroyed, or its
+// thread ended), on the thread that ended it, with no desktop lock held: the
+// stand-ins that keep something per window (its surface, its layered image)
+// give it back there. Handles are never reused, so a late call finds nothing.
+using WindowGoneHandler = void (*)(HWND hwnd);
+void AddWindowGoneHandler(WindowGoneHandler handler);
 
 // When a thread ends, its windows vanish without further messages.
 BOOL IsWindow(HWND hwnd);

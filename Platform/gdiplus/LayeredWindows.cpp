@@ -27,6 +27,8 @@ struct Images {
     std::map<HWND, Attributes> attributes;
 };
 
+void Drop(HWND window);
+
 Images& Table()
 {
     static Images images;
@@ -34,9 +36,18 @@ Images& Table()
         std::lock_guard lock(images.mutex);
         images.byWindow.clear();
         images.attributes.clear();
-    }), true);
+    }), AddWindowGoneHandler(&Drop), true);
     (void)registered;
     return images;
+}
+
+// A window's image and attributes go with it.
+void Drop(HWND window)
+{
+    Images& images = Table();
+    std::lock_guard lock(images.mutex);
+    images.byWindow.erase(window);
+    images.attributes.erase(window);
 }
 
 BOOL Fail(DWORD error)

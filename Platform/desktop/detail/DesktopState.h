@@ -160,6 +160,9 @@ HWND WindowToPaintLocked(DWORD threadId, const std::set<HWND>* candidates);
 // Wakes the window's thread when the change made it due for painting.
 void WakeIfPaintDueLocked(WindowRecord& window);
 
+// Tells the window-gone handlers; call with no desktop lock held.
+void WindowGone(HWND hwnd);
+
 // DefWindowProc's answer to WM_PAINT: the painting stand-in's handler, else validation.
 void DefaultPaint(HWND hwnd);
 

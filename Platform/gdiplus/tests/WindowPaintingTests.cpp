@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -219,6 +220,55 @@ TEST_F(WindowPaintingTest, GoneAndOtherApplicationsWindowsHaveNoSurface)
         EXPECT_EQ(BeginPaint(window, &paint), nullptr);
     }
     EXPECT_EQ(LiveGdiObjectsForTest(), 1u) << "only the class brush";
+}
+
+// However a window goes, its surface and its layered image go with it, not
+// at some later window's first paint.
+TEST_F(WindowPaintingTest, AWindowThatGoesGivesBackItsSurfaceAndItsImage)
+{
+    enum class Ending { Destroyed, ParentDestroyed, ThreadEnded };
+    const struct {
+        const char* what;
+        Ending ending;
+    } cases[] = {
+        {"destroyed", Ending::Destroyed},
+        {"its parent destroyed", Ending::ParentDestroyed},
+        {"its thread ended", Ending::ThreadEnded},
+    };
+    const HDC memory = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(memory, 40, 30);
+    SelectObject(memory, bitmap);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = WindowSurfacesHeld();
+        HWND parent = nullptr;
+        HWND window = nullptr;
+        const auto show = [&] {
+            if (c.ending == Ending::ParentDestroyed) {
+                parent = Create("Plain", 0, 60, 60);
+                window = CreateWindowEx(WS_EX_LAYERED, "Plain", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, parent,
+                                        nullptr, nullptr, nullptr);
+            } else {
+                window = Create("Plain", WS_EX_LAYERED, 40, 30);
+            }
+            Pump();
+            const SIZE size{40, 30};
+            const POINT origin{};
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            ASSERT_TRUE(UpdateLayeredWindow(window, nullptr, &origin, &size, memory, &origin, 0, &blend, ULW_ALPHA));
+            ASSERT_TRUE(LayeredWindowImageForTest(window));
+            ASSERT_GT(WindowSurfacesHeld(), before) << "painted";
+        };
+        if (c.ending == Ending::ThreadEnded) {
+            std::thread(show).join();
+        } else {
+            show();
+            ASSERT_TRUE(DestroyWindow(parent != nullptr ? parent : window));
+        }
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(WindowSurfacesHeld(), before);
+        EXPECT_FALSE(LayeredWindowImageForTest(window));
+    }
 }
 
 TEST_F(WindowPaintingTest, GdiplusDrawsOnAWindowsDc)
