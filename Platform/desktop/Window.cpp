@@ -61,15 +61,15 @@ R WithWindow(HWND hwnd, R failed, Use&& use)
 
 // One per stand-in that keeps something per window; set once, never removed,
 // so no lock: a handler runs while another is added.
-constexpr std::size_t MaxWindowGoneHandlers = 8;
-constinit std::array<std::atomic<WindowGoneHandler>, MaxWindowGoneHandlers> windowGoneHandlers{};
+constexpr std::size_t MaxWindowChangeHandlers = 8;
+constinit std::array<std::atomic<WindowChangeHandler>, MaxWindowChangeHandlers> windowChangeHandlers{};
 
 } // namespace
 
-void AddWindowGoneHandler(WindowGoneHandler handler)
+void AddWindowChangeHandler(WindowChangeHandler handler)
 {
-    for (auto& slot : windowGoneHandlers) {
-        WindowGoneHandler empty = nullptr;
+    for (auto& slot : windowChangeHandlers) {
+        WindowChangeHandler empty = nullptr;
         if (slot.compare_exchange_strong(empty, handler) || empty == handler) {
             return;
         }
@@ -77,11 +77,11 @@ void AddWindowGoneHandler(WindowGoneHandler handler)
     std::abort(); // a stand-in more than the table was made for
 }
 
-void DesktopDetail::WindowGone(HWND hwnd)
+void DesktopDetail::WindowChanged(HWND hwnd, WindowChange change)
 {
-    for (const auto& slot : windowGoneHandlers) {
-        if (const WindowGoneHandler handler = slot.load()) {
-            handler(hwnd);
+    for (const auto& slot : windowChangeHandlers) {
+        if (const WindowChangeHandler handler = slot.load()) {
+            handler(hwnd, change);
         }
     }
 }
@@ -247,7 +247,7 @@ BOOL DestroyWindow(HWND hwnd)
             std::lock_guard lock(state.mutex);
             state.EraseLocked(*it);
         }
-        WindowGone(*it);
+        WindowChanged(*it, WindowChange::Gone);
     }
     return TRUE;
 }
@@ -312,6 +312,9 @@ BOOL ShowWindow(HWND hwnd, int command)
             }
             WakeIfPaintDueLocked(*window);
         }
+    }
+    if (found && wasVisible && command == SW_HIDE && !IsVirtualHandle(hwnd)) {
+        WindowChanged(hwnd, WindowChange::Hidden);
     }
     RecordDesktopOperation({.operation = "ShowWindow", .hwnd = hwnd, .message = static_cast<UINT>(command),
                             .succeeded = found});

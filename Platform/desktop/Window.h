@@ -97,12 +97,14 @@ namespace Platform {
 // then WM_NCDESTROY to the children and last to it. Its timers, hot keys and
 // queued messages go with it; the handle is never reused.
 BOOL DestroyWindow(HWND hwnd);
-// Called for each window of this process once it is gone (destroyed, or its
-// thread ended), on the thread that ended it, with no desktop lock held: the
-// stand-ins that keep something per window (its surface, its layered image)
-// give it back there. Handles are never reused, so a late call finds nothing.
-using WindowGoneHandler = void (*)(HWND hwnd);
-void AddWindowGoneHandler(WindowGoneHandler handler);
+// What the stand-ins that keep something per window (its surface, its
+// layered image) hear of, on the thread that made the change, with no desktop
+// lock held: a window of this process went (destroyed, or its thread ended;
+// handles are never reused, so a late call finds nothing), or one that was
+// shown was hidden (shown again, it is invalid all over and painted anew).
+enum class WindowChange { Gone, Hidden };
+using WindowChangeHandler = void (*)(HWND hwnd, WindowChange change);
+void AddWindowChangeHandler(WindowChangeHandler handler);
 
 // When a thread ends, its windows vanish without further messages.
 BOOL IsWindow(HWND hwnd);

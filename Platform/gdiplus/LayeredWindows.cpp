@@ -27,7 +27,7 @@ struct Images {
     std::map<HWND, Attributes> attributes;
 };
 
-void Drop(HWND window);
+void Drop(HWND window, WindowChange change);
 
 Images& Table()
 {
@@ -36,14 +36,18 @@ Images& Table()
         std::lock_guard lock(images.mutex);
         images.byWindow.clear();
         images.attributes.clear();
-    }), AddWindowGoneHandler(&Drop), true);
+    }), AddWindowChangeHandler(&Drop), true);
     (void)registered;
     return images;
 }
 
-// A window's image and attributes go with it.
-void Drop(HWND window)
+// A window's image and attributes go with it; a hidden one shows its image
+// again when it is shown, unpainted.
+void Drop(HWND window, WindowChange change)
 {
+    if (change != WindowChange::Gone) {
+        return;
+    }
     Images& images = Table();
     std::lock_guard lock(images.mutex);
     images.byWindow.erase(window);

@@ -27,7 +27,7 @@ struct Surfaces {
     std::map<HWND, std::shared_ptr<GdiPixels>> byWindow;
 };
 
-void DropSurface(HWND window);
+void DropSurface(HWND window, WindowChange change);
 
 Surfaces& SurfaceTable()
 {
@@ -35,14 +35,15 @@ Surfaces& SurfaceTable()
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(surfaces.mutex);
         surfaces.byWindow.clear();
-    }), AddWindowGoneHandler(&DropSurface), true);
+    }), AddWindowChangeHandler(&DropSurface), true);
     (void)registered;
     return surfaces;
 }
 
-// A window's surface goes with it; a GDI+ graphics still drawing on it keeps
-// the pixels until it is deleted.
-void DropSurface(HWND window)
+// A window's surface goes with it, and while it is hidden: nothing shows
+// it, and shown again it is painted anew. A GDI+ graphics still drawing on it
+// keeps the pixels until it is deleted.
+void DropSurface(HWND window, WindowChange)
 {
     Surfaces& surfaces = SurfaceTable();
     std::shared_ptr<GdiPixels> gone;

@@ -62,7 +62,7 @@ void ReleaseThread(const std::shared_ptr<ThreadQueue>& queue)
         queue->NotifyLocked();
     }
     for (HWND h : gone) {
-        WindowGone(h);
+        WindowChanged(h, WindowChange::Gone);
     }
     for (auto& sent : orphans) {
         bool queued;

@@ -223,10 +223,11 @@ TEST_F(WindowPaintingTest, GoneAndOtherApplicationsWindowsHaveNoSurface)
 }
 
 // However a window goes, its surface and its layered image go with it, not
-// at some later window's first paint.
-TEST_F(WindowPaintingTest, AWindowThatGoesGivesBackItsSurfaceAndItsImage)
+// at some later window's first paint; a hidden window gives back its surface
+// (shown again it is painted anew) but keeps its image, which shows unpainted.
+TEST_F(WindowPaintingTest, AWindowThatGoesOrHidesGivesBackItsSurface)
 {
-    enum class Ending { Destroyed, ParentDestroyed, ThreadEnded };
+    enum class Ending { Destroyed, ParentDestroyed, ThreadEnded, Hidden, HiddenByPosition };
     const struct {
         const char* what;
         Ending ending;
@@ -234,6 +235,8 @@ TEST_F(WindowPaintingTest, AWindowThatGoesGivesBackItsSurfaceAndItsImage)
         {"destroyed", Ending::Destroyed},
         {"its parent destroyed", Ending::ParentDestroyed},
         {"its thread ended", Ending::ThreadEnded},
+        {"hidden", Ending::Hidden},
+        {"hidden by its position", Ending::HiddenByPosition},
     };
     const HDC memory = CreateCompatibleDC(nullptr);
     const HBITMAP bitmap = CreateCompatibleBitmap(memory, 40, 30);
@@ -259,15 +262,32 @@ TEST_F(WindowPaintingTest, AWindowThatGoesGivesBackItsSurfaceAndItsImage)
             ASSERT_TRUE(LayeredWindowImageForTest(window));
             ASSERT_GT(WindowSurfacesHeld(), before) << "painted";
         };
-        if (c.ending == Ending::ThreadEnded) {
+        switch (c.ending) {
+        case Ending::ThreadEnded:
             std::thread(show).join();
-        } else {
+            break;
+        case Ending::Hidden:
+            show();
+            EXPECT_TRUE(ShowWindow(window, SW_HIDE));
+            break;
+        case Ending::HiddenByPosition:
+            show();
+            ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE));
+            break;
+        default:
             show();
             ASSERT_TRUE(DestroyWindow(parent != nullptr ? parent : window));
         }
-        EXPECT_FALSE(IsWindow(window));
         EXPECT_EQ(WindowSurfacesHeld(), before);
-        EXPECT_FALSE(LayeredWindowImageForTest(window));
+        const bool hidden = c.ending == Ending::Hidden || c.ending == Ending::HiddenByPosition;
+        EXPECT_EQ(IsWindow(window), hidden);
+        EXPECT_EQ(LayeredWindowImageForTest(window).has_value(), hidden);
+        if (hidden) {
+            ShowWindow(window, SW_SHOW);
+            Pump();
+            EXPECT_EQ(At(*CopyWindowSurface(window), 20, 15), kClassArgb) << "painted again";
+            ASSERT_TRUE(DestroyWindow(window));
+        }
     }
 }
 
