@@ -29,6 +29,7 @@ from page_browser import browser, wait_until  # noqa: E402
 SETTLE_SECONDS = 10
 IDLE_SECONDS = 60
 WALKS = 5
+WALK_SETTLE_SECONDS = 2
 # Goals: CPU in an idle minute for every process; resident growth from the
 # first walk to the fifth.
 IDLE_CPU_GOAL_MS = 100
@@ -41,11 +42,13 @@ class System:
     """scripts/run on a fresh root, in a session of its own; stopped as Ctrl-C stops it."""
 
     def __init__(self, build):
+        self.build = os.path.realpath(build)
         self.root = tempfile.TemporaryDirectory(prefix="norvik-figures-")
         self.log = open(os.path.join(self.root.name, "run.out"), "w+")
-        env = dict(os.environ, NORVIK_PLATFORM_ROOT=self.root.name)
-        self.process = subprocess.Popen([os.path.join(SOURCE, "scripts/run"), os.path.abspath(build)], cwd=SOURCE,
-                                        env=env, stdin=subprocess.DEVNULL, stdout=self.log,
+        # With the product line's adapter, without which Vistrel offers no screen layouts.
+        self.env = dict(os.environ, NORVIK_PLATFORM_ROOT=self.root.name, NORVIK_MACHINE_PRODUCT_ADAPTER="on")
+        self.process = subprocess.Popen([os.path.join(SOURCE, "scripts/run"), self.build], cwd=SOURCE,
+                                        env=self.env, stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
         deadline = time.monotonic() + 120
         while "Ctrl-C stops." not in self.output():
@@ -64,6 +67,21 @@ class System:
                 return line.split("pages at ", 1)[1].strip()
         raise SystemExit("%s printed no address:\n%s" % (program, self.output()))
 
+    def desktop(self, *words):
+        """scripts/desktop's answer."""
+        done = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts/desktop")] + [str(w) for w in words],
+                              env=self.env, capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise SystemExit("scripts/desktop %s: %s%s" % (" ".join(map(str, words)), done.stdout, done.stderr))
+        return done.stdout
+
+    def click_desktop(self):
+        """A click on monitor 1's desktop, below the other applications' windows."""
+        with open(os.path.join(self.root.name, "desktop", "monitor1.png"), "rb") as f:
+            header = f.read(24)
+        width, height = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+        self.desktop("click", width * 5 // 6, height * 3 // 4)
+
     def processes(self):
         """{pid: name} of every process serving this root."""
         marker = ("NORVIK_PLATFORM_ROOT=" + self.root.name).encode()
@@ -73,12 +91,13 @@ class System:
                 with open("/proc/%s/environ" % pid, "rb") as f:
                     if marker not in f.read().split(b"\0"):
                         continue
-                with open("/proc/%s/comm" % pid) as f:
-                    name = f.read().strip()
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    program = f.read().split(b"\0")[0].decode(errors="replace")
             except OSError:
                 continue
-            if name not in ("run", "bash", "sleep", "python3", "cat", "grep", "sed"):
-                found[int(pid)] = name
+            # The programs the build made; not the script that started them.
+            if os.path.realpath(program).startswith(self.build + os.sep):
+                found[int(pid)] = os.path.basename(program)
         return found
 
     def stop(self):
@@ -175,73 +194,112 @@ def choose_each(driver, selector):
         settle(driver)
 
 
-def monitor_page(driver):
+def monitor_page(driver, system):
     for fraction in (0.25, 0.75):
         set_range(driver, "input[type=range]", fraction)
         settle(driver)
 
 
-def displays_page(driver):
+def displays_page(driver, system):
     click(driver, by_css('[data-name="identify"]'), "Identify")
     settle(driver)
     choose_each(driver, '[data-name="display"]')
 
 
-def partition_page(driver):
+def partition_page(driver, system):
+    """Two layouts, the layout shown on the screens and clicked away, a
+    template's editor opened and left with Esc."""
     wait_until(driver, lambda d: d.execute_script("return document.body.dataset.loaded === '1';"), "the layouts")
     for selector in ('.layout[data-layout="3"]', '.layout[data-layout="4"]', '[data-name="identify"]'):
         click(driver, by_css(selector), selector)
         settle(driver)
+    system.click_desktop()
+    click(driver, by_css('button[data-edit="1"]'), "a template's Edit")
+    settle(driver)
+    # Leaving the editor asks whether to drop the changes; its default answer does.
+    system.desktop("key", "Esc")
 
 
-def appsync_page(driver):
-    enabled = by_css('[data-name="enabled"]')
-    if not driver.execute_script("const e = document.querySelector('[data-name=\"enabled\"]'); return e.checked;"):
-        click(driver, enabled, "the presets switch")
+def appsync_page(driver, system):
+    if not driver.execute_script("return document.querySelector('[data-name=\"enabled\"]').checked;"):
+        click(driver, by_css('[data-name="enabled"]'), "the presets switch")
         settle(driver)
     click(driver, by_css('[data-name="refresh"]'), "Refresh")
     wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, '[data-name="apps"] li'), "the applications listed")
     settle(driver)
 
 
-def settings_page(driver):
+def settings_page(driver, system):
     for fraction in (0.2, 0.9):
         set_range(driver, '[data-name="transparency"]', fraction)
         settle(driver)
 
 
-def display_info_page(driver):
+def display_info_page(driver, system):
     choose_each(driver, '[data-name="display"]')
 
 
-VISTREL_PAGES = (("monitor.html", monitor_page), ("displays.html", displays_page),
+def tray_menu(driver):
+    """The tray menu opened with a right click on the icon (which the page may
+    redraw meanwhile); the texts of its items."""
+    def opened(d):
+        try:
+            ActionChains(d).context_click(d.find_element(By.CSS_SELECTOR, "#bar .icon")).perform()
+        except StaleElementReferenceException:
+            return False
+        return d.find_element(By.ID, "menu").is_displayed()
+    wait_until(driver, opened, "the tray menu")
+    return driver.execute_script("return [...document.querySelectorAll('#menu div.item')].map(e => e.innerText.trim());")
+
+
+def choose(driver, selector, what):
+    click(driver, by_css(selector), what + " in the tray menu")
+
+
+def choose_text(driver, text):
+    row = lambda d: d.execute_script("return [...document.querySelectorAll('#menu div.item')]"
+                                     ".find(e => e.innerText.trim() === arguments[0]) || null;", text)
+    click(driver, row, text + " in the tray menu")
+
+
+# Display 1's first layout command; a layout's command adds its type.
+FIRST_LAYOUT_COMMAND = 13343
+THREE_COLUMNS = 3
+
+
+def start_page(driver, system):
+    """The tray menu: screen layouts on (once), display 1 in three columns,
+    the layout shown and clicked away, then About, which takes the start
+    page's place."""
+    wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#bar .icon"), "the tray icon")
+    if "Enable Screen Layouts" in tray_menu(driver):
+        choose_text(driver, "Enable Screen Layouts")
+    if "Identify Layout" in tray_menu(driver):
+        choose(driver, '#menu div.item[data-id="%d"]' % (FIRST_LAYOUT_COMMAND + THREE_COLUMNS), "three columns")
+        tray_menu(driver)
+        choose_text(driver, "Identify Layout")
+        system.click_desktop()
+        tray_menu(driver)
+    choose_text(driver, "About")
+    wait_until(driver, lambda d: "index_splash.html" in d.current_url, "the About page")
+
+
+VISTREL_PAGES = (("", start_page), ("monitor.html", monitor_page), ("displays.html", displays_page),
                  ("partition.html", partition_page), ("appsync.html", appsync_page),
                  ("settings.html", settings_page), ("display_info.html", display_info_page))
 
 
-def start_page(driver):
-    """The tray menu opened, and About chosen from it."""
-    wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#bar .icon"), "the tray icon")
-    ActionChains(driver).context_click(driver.find_element(By.CSS_SELECTOR, "#bar .icon")).perform()
-    wait_until(driver, lambda d: d.find_element(By.ID, "menu").is_displayed(), "the tray menu")
-    about = lambda d: next((row for row in d.find_elements(By.CSS_SELECTOR, "#menu div.item")
-                            if row.text.strip() == "About"), None)
-    click(driver, about, "About in the tray menu")
-    # About takes the start page's place.
-    wait_until(driver, lambda d: "index_splash.html" in d.current_url, "the About page")
-
-
-def walk_vistrel(driver, start):
-    """The start page and each page in a tab of its own, closed before the
-    next opens: a closed tab takes its event stream and the pages it cached
-    with it."""
+def walk_vistrel(driver, system):
+    """Each page in a tab of its own, closed before the next opens: a closed
+    tab takes its event stream and the pages it cached with it."""
+    start = system.address("vistrel")
     home = driver.current_window_handle
-    for page, act in (("", start_page),) + VISTREL_PAGES:
+    for page, act in VISTREL_PAGES:
         driver.switch_to.new_window("tab")
         driver.get(page_address(start, page) if page else start)
         if page:
             ready(driver)
-        act(driver)
+        act(driver, system)
         driver.close()
         driver.switch_to.window(home)
 
@@ -302,6 +360,42 @@ def megabytes(value):
     return "-" if value is None else "%.1f MB" % (value / 1e6)
 
 
+def table(names, pids, start, idle, after, ampora_open):
+    """The figures, each beside its goal, and how many goals were met."""
+    rows = [("process", "idle CPU ms/min", "resident at start", "after the first walk", "after the fifth",
+             "fifth - first")]
+    met, goals = 0, 0
+
+    def cpu_cell(ms):
+        nonlocal met, goals
+        if ms is None:
+            return "-"
+        goals += 1
+        met += ms < IDLE_CPU_GOAL_MS
+        return "%d (goal < %d)" % (ms, IDLE_CPU_GOAL_MS)
+
+    for pid in pids:
+        name = names[pid]
+        walk = "ampora" if name == "ampora" else "vistrel"
+        first = after.get((walk, 1), {}).get(pid)
+        fifth = after.get((walk, WALKS), {}).get(pid)
+        growth = "-"
+        if first and fifth:
+            grown = (fifth[1] - first[1]) / 1e6
+            growth = "%+.1f MB" % grown
+            if name in GROWTH_GOAL_MB:
+                goals += 1
+                met += grown < GROWTH_GOAL_MB[name]
+                growth += " (goal < %d)" % GROWTH_GOAL_MB[name]
+        rows.append((name, cpu_cell(idle[pid]), megabytes(start[pid] and start[pid][1]), megabytes(first and first[1]),
+                     megabytes(fifth and fifth[1]), growth))
+    if ampora_open is not None:
+        rows.append(("ampora, its page open", cpu_cell(ampora_open), "", "", "", ""))
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    lines = ["  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip() for row in rows]
+    return lines, met, goals
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     system = System(build)
@@ -323,16 +417,16 @@ def main():
             driver.get("about:blank")
 
         after = {}
-        start_page = system.address("vistrel")
-        for walk in range(1, WALKS + 1):
-            walk_vistrel(driver, start_page)
-            if walk in (1, WALKS):
-                after[("vistrel", walk)] = samples(pids)
+        walks = [("vistrel", lambda: walk_vistrel(driver, system))]
         if ampora is not None:
-            for walk in range(1, WALKS + 1):
-                walk_ampora(driver, system.address("ampora"))
-                if walk in (1, WALKS):
-                    after[("ampora", walk)] = samples(pids)
+            walks.append(("ampora", lambda: walk_ampora(driver, system.address("ampora"))))
+        for program, walk in walks:
+            for number in range(1, WALKS + 1):
+                walk()
+                if number in (1, WALKS):
+                    # The last page's dialog ends once its stream's end reached the program.
+                    time.sleep(WALK_SETTLE_SECONDS)
+                    after[(program, number)] = samples(pids)
     finally:
         if driver:
             try:
@@ -342,26 +436,12 @@ def main():
         system.stop()
         profile.cleanup()
 
-    rows = [("process", "idle CPU ms/min (goal < %d)" % IDLE_CPU_GOAL_MS, "resident at start",
-             "after first walk", "after fifth walk", "growth (goal)")]
-    for pid in pids:
-        name = names[pid]
-        walk = "ampora" if name == "ampora" else "vistrel"
-        first, fifth = after[(walk, 1)].get(pid), after[(walk, WALKS)].get(pid)
-        growth = "-"
-        if first and fifth:
-            growth = "%+.1f MB" % ((fifth[1] - first[1]) / 1e6)
-            if name in GROWTH_GOAL_MB:
-                growth += " (< %d MB)" % GROWTH_GOAL_MB[name]
-        cpu = "-" if idle[pid] is None else str(idle[pid])
-        rows.append((name, cpu, megabytes(start[pid] and start[pid][1]), megabytes(first and first[1]),
-                     megabytes(fifth and fifth[1]), growth))
-    if ampora_open is not None:
-        rows.append(("ampora, page open", str(ampora_open), "", "", "", ""))
-    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-    print("System figures under make run (Vistrel's walks for every process but Ampora, which opens its own pages):")
-    for row in rows:
-        print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
+    lines, met, goals = table(names, pids, start, idle, after, ampora_open)
+    print("What make run's system costs (after the first and the fifth walk: Vistrel's pages for every process")
+    print("but Ampora, whose figures follow its own pages):")
+    for line in lines:
+        print("  " + line)
+    print("Goals met: %d of %d" % (met, goals))
 
 
 if __name__ == "__main__":
