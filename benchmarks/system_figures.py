@@ -101,6 +101,8 @@ class System:
         return found
 
     def stop(self):
+        """Ctrl-C to the script, which stops what it started in order; what is
+        left of it after a minute is killed."""
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGINT)
             try:
@@ -108,6 +110,11 @@ class System:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
+        for pid in self.processes():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         self.log.close()
         self.root.cleanup()
 
