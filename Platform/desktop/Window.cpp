@@ -16,6 +16,9 @@
 #include "Platform/desktop/detail/VirtualWindows.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
 
 namespace Platform {
 
@@ -56,7 +59,32 @@ R WithWindow(HWND hwnd, R failed, Use&& use)
     return use(state, *window);
 }
 
+// One per stand-in that keeps something per window; set once, never removed,
+// so no lock: a handler runs while another is added.
+constexpr std::size_t MaxWindowChangeHandlers = 8;
+constinit std::array<std::atomic<WindowChangeHandler>, MaxWindowChangeHandlers> windowChangeHandlers{};
+
 } // namespace
+
+void AddWindowChangeHandler(WindowChangeHandler handler)
+{
+    for (auto& slot : windowChangeHandlers) {
+        WindowChangeHandler empty = nullptr;
+        if (slot.compare_exchange_strong(empty, handler) || empty == handler) {
+            return;
+        }
+    }
+    std::abort(); // a stand-in more than the table was made for
+}
+
+void DesktopDetail::WindowChanged(HWND hwnd, WindowChange change)
+{
+    for (const auto& slot : windowChangeHandlers) {
+        if (const WindowChangeHandler handler = slot.load()) {
+            handler(hwnd, change);
+        }
+    }
+}
 
 HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style, int x,
                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
@@ -215,8 +243,11 @@ BOOL DestroyWindow(HWND hwnd)
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         SendLifecycleMessage(*it, WM_NCDESTROY);
-        std::lock_guard lock(state.mutex);
-        state.EraseLocked(*it);
+        {
+            std::lock_guard lock(state.mutex);
+            state.EraseLocked(*it);
+        }
+        WindowChanged(*it, WindowChange::Gone);
     }
     return TRUE;
 }
@@ -281,6 +312,9 @@ BOOL ShowWindow(HWND hwnd, int command)
             }
             WakeIfPaintDueLocked(*window);
         }
+    }
+    if (found && wasVisible && command == SW_HIDE && !IsVirtualHandle(hwnd)) {
+        WindowChanged(hwnd, WindowChange::Hidden);
     }
     RecordDesktopOperation({.operation = "ShowWindow", .hwnd = hwnd, .message = static_cast<UINT>(command),
                             .succeeded = found});

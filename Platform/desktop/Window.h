@@ -97,6 +97,14 @@ namespace Platform {
 // then WM_NCDESTROY to the children and last to it. Its timers, hot keys and
 // queued messages go with it; the handle is never reused.
 BOOL DestroyWindow(HWND hwnd);
+// What the stand-ins that keep something per window (its surface, its
+// layered image) hear of, on the thread that made the change, with no desktop
+// lock held: a window of this process went (destroyed, or its thread ended;
+// handles are never reused, so a late call finds nothing), or one that was
+// shown was hidden (shown again, it is invalid all over and painted anew).
+enum class WindowChange { Gone, Hidden };
+using WindowChangeHandler = void (*)(HWND hwnd, WindowChange change);
+void AddWindowChangeHandler(WindowChangeHandler handler);
 
 // When a thread ends, its windows vanish without further messages.
 BOOL IsWindow(HWND hwnd);

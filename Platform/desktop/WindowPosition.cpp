@@ -102,6 +102,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 {
     DesktopState& state = DesktopDetail::State();
     bool done = false;
+    bool hidden = false; // shown until now
     if (DesktopDetail::IsVirtualHandle(hwnd)) {
         done = SetVirtualWindowPos(hwnd, insertAfter, x, y, width, height, flags);
     } else {
@@ -126,11 +127,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             if (flags & SWP_SHOWWINDOW) {
                 window->visible = true;
             } else if (flags & SWP_HIDEWINDOW) {
+                hidden = window->visible;
                 window->visible = false;
             }
             DesktopDetail::WakeIfPaintDueLocked(*window);
             done = true;
         }
+    }
+    if (hidden) {
+        DesktopDetail::WindowChanged(hwnd, WindowChange::Hidden);
     }
     RecordDesktopOperation({.operation = "SetWindowPos",
                             .hwnd = hwnd,

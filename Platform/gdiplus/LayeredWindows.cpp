@@ -27,6 +27,8 @@ struct Images {
     std::map<HWND, Attributes> attributes;
 };
 
+void Drop(HWND window, WindowChange change);
+
 Images& Table()
 {
     static Images images;
@@ -34,9 +36,22 @@ Images& Table()
         std::lock_guard lock(images.mutex);
         images.byWindow.clear();
         images.attributes.clear();
-    }), true);
+    }), AddWindowChangeHandler(&Drop), true);
     (void)registered;
     return images;
+}
+
+// A window's image and attributes go with it; a hidden one shows its image
+// again when it is shown, unpainted.
+void Drop(HWND window, WindowChange change)
+{
+    if (change != WindowChange::Gone) {
+        return;
+    }
+    Images& images = Table();
+    std::lock_guard lock(images.mutex);
+    images.byWindow.erase(window);
+    images.attributes.erase(window);
 }
 
 BOOL Fail(DWORD error)

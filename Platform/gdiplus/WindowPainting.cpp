@@ -27,15 +27,31 @@ struct Surfaces {
     std::map<HWND, std::shared_ptr<GdiPixels>> byWindow;
 };
 
+void DropSurface(HWND window, WindowChange change);
+
 Surfaces& SurfaceTable()
 {
     static Surfaces surfaces;
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(surfaces.mutex);
         surfaces.byWindow.clear();
-    }), true);
+    }), AddWindowChangeHandler(&DropSurface), true);
     (void)registered;
     return surfaces;
+}
+
+// A window's surface goes with it, and while it is hidden: nothing shows
+// it, and shown again it is painted anew. A GDI+ graphics still drawing on it
+// keeps the pixels until it is deleted.
+void DropSurface(HWND window, WindowChange)
+{
+    Surfaces& surfaces = SurfaceTable();
+    std::shared_ptr<GdiPixels> gone;
+    std::lock_guard lock(surfaces.mutex);
+    if (auto found = surfaces.byWindow.find(window); found != surfaces.byWindow.end()) {
+        gone = std::move(found->second);
+        surfaces.byWindow.erase(found);
+    }
 }
 
 // A resized surface is a new buffer, so whoever still draws on the old one
@@ -93,7 +109,8 @@ std::shared_ptr<GdiPixels> WindowSurface(HWND window)
     std::lock_guard lock(surfaces.mutex);
     auto& surface = surfaces.byWindow[window];
     if (!surface) {
-        // Handles are never reused: surfaces of windows that are gone are dropped here.
+        // A window that went while its surface was being made leaves it here;
+        // handles are never reused, so the next new surface drops it.
         std::erase_if(surfaces.byWindow, [&](const auto& entry) { return entry.first != window && !IsWindow(entry.first); });
     }
     if (!surface || surface->width != width || surface->height != height) {
@@ -103,6 +120,13 @@ std::shared_ptr<GdiPixels> WindowSurface(HWND window)
 }
 
 } // namespace GdiDetail
+
+std::size_t WindowSurfacesHeld()
+{
+    Surfaces& surfaces = SurfaceTable();
+    std::lock_guard lock(surfaces.mutex);
+    return surfaces.byWindow.size();
+}
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
 {

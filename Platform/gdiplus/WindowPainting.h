@@ -9,6 +9,7 @@
 #include "Platform/core/WinTypes.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
 
+#include <cstddef>
 #include <optional>
 
 struct PAINTSTRUCT {
@@ -29,5 +30,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // A copy of the window's surface (as large as its client area); nullopt for a
 // window that is gone or another application's.
 std::optional<GdiPixels> CopyWindowSurface(HWND window);
+
+// How many windows hold a surface now; a window gives its own back as it goes.
+std::size_t WindowSurfacesHeld();
 
 } // namespace Platform

@@ -21,6 +21,7 @@
 #include "Platform/com/MsiModule.h"
 #include "Platform/com/ShellLinkClass.h"
 #include "Platform/core/ConsoleOutput.h"
+#include "Platform/core/ProcessMemory.h"
 #include "Platform/core/Text.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/files/WindowsPath.h"
@@ -70,6 +71,9 @@ void InstallSystemLibraries()
 
 int main(int argc, char** argv)
 {
+    // Every page and window shown gives its surfaces and pictures back; under
+    // a sanitizer its allocator decides.
+    static_cast<void>(Platform::ReturnLargeBlocksToSystem());
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);

@@ -33,9 +33,9 @@ void ReleaseThread(const std::shared_ptr<ThreadQueue>& queue)
 {
     DesktopState& state = State();
     std::deque<std::shared_ptr<SentMessage>> orphans;
+    std::vector<HWND> gone;
     {
         std::lock_guard lock(state.mutex);
-        std::vector<HWND> gone;
         for (auto& [key, window] : state.windows) {
             if (window.threadId == queue->threadId) {
                 for (HWND h : state.SubtreeLocked(window.handle)) {
@@ -60,6 +60,9 @@ void ReleaseThread(const std::shared_ptr<ThreadQueue>& queue)
         queue->posted.clear();
         queue->timers.clear();
         queue->NotifyLocked();
+    }
+    for (HWND h : gone) {
+        WindowChanged(h, WindowChange::Gone);
     }
     for (auto& sent : orphans) {
         bool queued;

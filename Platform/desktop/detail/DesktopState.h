@@ -6,6 +6,7 @@
 #include "Platform/core/Clock.h"
 #include "Platform/core/WinTypes.h"
 #include "Platform/desktop/MessageFilter.h"
+#include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowMessages.h"
 
@@ -159,6 +160,9 @@ bool SyncPaintLocked(WindowRecord& window);
 HWND WindowToPaintLocked(DWORD threadId, const std::set<HWND>* candidates);
 // Wakes the window's thread when the change made it due for painting.
 void WakeIfPaintDueLocked(WindowRecord& window);
+
+// Tells the window-change handlers; call with no desktop lock held.
+void WindowChanged(HWND hwnd, WindowChange change);
 
 // DefWindowProc's answer to WM_PAINT: the painting stand-in's handler, else validation.
 void DefaultPaint(HWND hwnd);

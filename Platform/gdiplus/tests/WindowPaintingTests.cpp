@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -225,6 +226,75 @@ TEST_F(WindowPaintingTest, GoneAndOtherApplicationsWindowsHaveNoSurface)
     EXPECT_EQ(SelectedPixels(dc), nullptr);
     EXPECT_EQ(ReleaseDC(foreign, dc), 1);
     EXPECT_EQ(LiveGdiObjectsForTest(), 1u) << "only the class brush";
+}
+
+// However a window goes, its surface and its layered image go with it, not
+// at some later window's first paint; a hidden window gives back its surface
+// (shown again it is painted anew) but keeps its image, which shows unpainted.
+TEST_F(WindowPaintingTest, AWindowThatGoesOrHidesGivesBackItsSurface)
+{
+    enum class Ending { Destroyed, ParentDestroyed, ThreadEnded, Hidden, HiddenByPosition };
+    const struct {
+        const char* what;
+        Ending ending;
+    } cases[] = {
+        {"destroyed", Ending::Destroyed},
+        {"its parent destroyed", Ending::ParentDestroyed},
+        {"its thread ended", Ending::ThreadEnded},
+        {"hidden", Ending::Hidden},
+        {"hidden by its position", Ending::HiddenByPosition},
+    };
+    const HDC memory = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(memory, 40, 30);
+    SelectObject(memory, bitmap);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = WindowSurfacesHeld();
+        HWND parent = nullptr;
+        HWND window = nullptr;
+        const auto show = [&] {
+            if (c.ending == Ending::ParentDestroyed) {
+                parent = Create("Plain", 0, 60, 60);
+                window = CreateWindowEx(WS_EX_LAYERED, "Plain", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, parent,
+                                        nullptr, nullptr, nullptr);
+            } else {
+                window = Create("Plain", WS_EX_LAYERED, 40, 30);
+            }
+            Pump();
+            const SIZE size{40, 30};
+            const POINT origin{};
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            ASSERT_TRUE(UpdateLayeredWindow(window, nullptr, &origin, &size, memory, &origin, 0, &blend, ULW_ALPHA));
+            ASSERT_TRUE(LayeredWindowImageForTest(window));
+            ASSERT_GT(WindowSurfacesHeld(), before) << "painted";
+        };
+        switch (c.ending) {
+        case Ending::ThreadEnded:
+            std::thread(show).join();
+            break;
+        case Ending::Hidden:
+            show();
+            EXPECT_TRUE(ShowWindow(window, SW_HIDE));
+            break;
+        case Ending::HiddenByPosition:
+            show();
+            ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE));
+            break;
+        default:
+            show();
+            ASSERT_TRUE(DestroyWindow(parent != nullptr ? parent : window));
+        }
+        EXPECT_EQ(WindowSurfacesHeld(), before);
+        const bool hidden = c.ending == Ending::Hidden || c.ending == Ending::HiddenByPosition;
+        EXPECT_EQ(IsWindow(window), hidden);
+        EXPECT_EQ(LayeredWindowImageForTest(window).has_value(), hidden);
+        if (hidden) {
+            ShowWindow(window, SW_SHOW);
+            Pump();
+            EXPECT_EQ(At(*CopyWindowSurface(window), 20, 15), kClassArgb) << "painted again";
+            ASSERT_TRUE(DestroyWindow(window));
+        }
+    }
 }
 
 TEST_F(WindowPaintingTest, GdiplusDrawsOnAWindowsDc)

@@ -307,6 +307,7 @@ TEST_F(PartitionMgrTest, IdentifiedGridsShowOnEveryDisplayUntilAClickOrKeyHidesT
 {
     ASSERT_TRUE(manager_->ApplyLayout(0, 4, 0));
     for (UINT message : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_KEYDOWN}) {
+        const std::size_t surfaces = Platform::WindowSurfacesHeld();
         plugin_->IdentifyGrids();
         ASSERT_EQ(PartitionMessageQueue::TakeAll(), (std::vector<PartitionMessage>{{DP_MSG_HIDE_GRIDS, 0, 1, 0}}));
         manager_->CloseGrids(0, true);
@@ -319,6 +320,7 @@ TEST_F(PartitionMgrTest, IdentifiedGridsShowOnEveryDisplayUntilAClickOrKeyHidesT
         EXPECT_EQ(WindowRect(second), Work2);
         EXPECT_NE(Platform::GetWindowLongPtr(first, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
         EXPECT_FALSE(Platform::IsWindowVisible(PartitionOverlay::GridWindowOf(3)));
+        EXPECT_EQ(Platform::WindowSurfacesHeld(), surfaces + 2) << "a screen-sized one each";
 
         EXPECT_EQ(Platform::SendMessage(second, message, 0, 0), 0);
         ASSERT_EQ(PartitionMessageQueue::TakeAll(), (std::vector<PartitionMessage>{{DP_MSG_HIDE_GRIDS, 0, 0, 0}}))
@@ -326,6 +328,7 @@ TEST_F(PartitionMgrTest, IdentifiedGridsShowOnEveryDisplayUntilAClickOrKeyHidesT
         manager_->CloseGrids(0, false);
         EXPECT_FALSE(Platform::IsWindowVisible(first)) << message;
         EXPECT_FALSE(Platform::IsWindowVisible(second)) << message;
+        EXPECT_EQ(Platform::WindowSurfacesHeld(), surfaces) << "given back once hidden";
     }
 }
 
