@@ -498,6 +498,10 @@ void HtmlHost::Navigate(const std::string& page)
     }
     state_->Push(nlohmann::json{{"navigate", page}});
     std::lock_guard lock(state_->mutex);
+    // What came before the page now being replaced is read by no page again.
+    std::erase_if(state_->events, [stale = state_->firstForNewPages](const State::Event& event) {
+        return event.seq < stale;
+    });
     state_->firstForNewPages = state_->nextSeq;
     state_->functions.clear();
     state_->announced = false;

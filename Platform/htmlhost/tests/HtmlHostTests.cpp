@@ -304,6 +304,26 @@ TEST_F(HtmlHostTest, AWholeStateDropsTheEarlierEventsOfItsTopicOnly)
     EXPECT_FALSE(host_.SendState("", "{}", StatePart::Whole));
 }
 
+// A tray program navigates its start page for weeks: each navigation lets go
+// of what only the page before the replaced one was sent.
+TEST_F(HtmlHostTest, EventsOfPagesReplacedTwiceAreLetGo)
+{
+    host_.SetElementText("first", "1");
+    host_.Navigate("about.html");
+    host_.SetElementText("about", "2");
+    host_.Navigate("index.html");
+    const std::vector<std::string> kept{R"({"element":"about","text":"2"})", R"({"navigate":"index.html"})"};
+    EXPECT_EQ(host_.Events(), kept);
+    for (int round = 0; round < 100; ++round) {
+        host_.SetElementText("again", std::to_string(round));
+        host_.Navigate(round % 2 ? "index.html" : "about.html");
+    }
+    EXPECT_EQ(host_.Events().size(), 2u);
+    // The page that connects now starts after the last navigation, as before.
+    host_.SetElementText("now", "3");
+    EXPECT_EQ(StreamLines(host_, 1), std::vector<std::string>{R"({"element":"now","text":"3"})"});
+}
+
 TEST_F(HtmlHostTest, ASenderThatOutlivesItsHostSendsNothing)
 {
     HtmlHostEvents sender;
