@@ -80,24 +80,21 @@ template <class Call>
 std::shared_ptr<ILumiraJob> AppSyncAction_NorvikAIO::GuardedJob(Call call)
 {
     return std::make_shared<ActionJob>(
-        [lifetime = lifetime_, call = std::move(call)](ActionJob&, JobResult&, IWorkToken*) {
-            std::lock_guard lock(lifetime->mutex);
-            if (lifetime->action != nullptr) {
-                call(*lifetime->action);
+        [link = lifetime_.Link(), call = std::move(call)](ActionJob&, JobResult&, IWorkToken*) {
+            if (const auto action = link.Hold()) {
+                call(*action);
             }
         });
 }
 
-AppSyncAction_NorvikAIO::AppSyncAction_NorvikAIO() : lifetime_(std::make_shared<Lifetime>())
+AppSyncAction_NorvikAIO::AppSyncAction_NorvikAIO()
 {
-    lifetime_->action = this;
     AppSyncAction_NorvikAIO::Init();
 }
 
 AppSyncAction_NorvikAIO::~AppSyncAction_NorvikAIO()
 {
-    std::lock_guard lock(lifetime_->mutex);
-    lifetime_->action = nullptr;
+    lifetime_.Cut();
 }
 
 void AppSyncAction_NorvikAIO::Init()

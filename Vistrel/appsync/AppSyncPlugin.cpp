@@ -138,11 +138,7 @@ void AppSyncPlugin::OnStop()
 
 void AppSyncPlugin::StopWorkerAndTimer()
 {
-    {
-        std::lock_guard linked(link_->mutex);
-        link_->plugin = nullptr;
-        link_->stopped = true;
-    }
+    link_.Cut();
     {
         std::lock_guard lock(timerMutex_);
         recheckTimer_.Stop();
@@ -414,20 +410,12 @@ void AppSyncPlugin::StartRecheck()
     if (executor == nullptr) {
         return;
     }
-    {
-        std::lock_guard linked(link_->mutex);
-        if (link_->stopped) {
-            return;
-        }
-        link_->plugin = this;
+    if (link_.IsCut()) {
+        return;
     }
-    std::weak_ptr<Link> link = link_;
-    auto tick = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
-        if (const auto alive = link.lock()) {
-            std::lock_guard linked(alive->mutex);
-            if (alive->plugin != nullptr) {
-                alive->plugin->PostForegroundCheck(AlwaysQueue);
-            }
+    auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto plugin = link.Hold()) {
+            plugin->PostForegroundCheck(AlwaysQueue);
         }
     });
     std::lock_guard lock(timerMutex_);
