@@ -308,17 +308,17 @@ bool AppSyncAction_NorvikAIO::LookupPreset(AppSyncConfig& config, const std::u16
 {
     const std::u16string configured = config.ProfileName();
     const std::u16string profile = configured == AllDisplaysProfile ? configured : displayKey;
-    // The store changes under this lock while the plug-in adds, loads or saves.
-    std::lock_guard lock(config.SettingsLock());
-    const AppActionStore& store = config.ActionStore();
-    if (store.Find(profile, key, preset)) {
+    // The store changes under the configuration's lock while the plug-in adds, loads or saves.
+    return config.WithActionStore([&](const AppActionStore& store) {
+        if (store.Find(profile, key, preset)) {
+            return true;
+        }
+        std::u16string fileName;
+        if (GetFileNamePart(key, fileName)) {
+            return store.Find(profile, fileName, preset);
+        }
         return true;
-    }
-    std::u16string fileName;
-    if (GetFileNamePart(key, fileName)) {
-        return store.Find(profile, fileName, preset);
-    }
-    return true;
+    });
 }
 
 bool AppSyncAction_NorvikAIO::GetCurrentPreset(std::int32_t display, std::u16string& preset)

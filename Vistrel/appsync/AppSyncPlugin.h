@@ -174,8 +174,10 @@ protected:
 private:
     IStorage* storage_ = nullptr;
     IDisplay* displays_ = nullptr;
-    std::recursive_mutex workerMutex_;
-    std::unique_ptr<LumiraThread> worker_;
+    std::unique_ptr<LumiraThread> worker_ = std::make_unique<LumiraThread>();
+    // Held for the length of a post (a job the worker runs inline may post
+    // again), so the stop cannot delete the worker under a poster.
+    WeakLinkOwner<LumiraThread> workerLink_{worker_.get()};
     // The plug-in's own calls hold the action for their length, so a stop on another thread
     // never deletes it under them.
     std::shared_ptr<IAppSyncAction> HeldAction();
