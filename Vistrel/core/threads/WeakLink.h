@@ -12,10 +12,10 @@
 // end); the calls below it on its own stack run on after the cut, so an object
 // cut from inside one of its own calls must outlive that call.
 //
-// A cut is final: links handed out before or after it stay empty. A held call
-// that waits for the thread that is cutting (a send to it, a wait for one of its
-// jobs) would never end, so calls hold the link only for their own work, never
-// across such a wait or a delay.
+// A cut is final: links handed out before or after it stay empty. A cut would
+// wait for ever for a held call that itself waits for the cutting thread (a
+// send to it, a wait for one of its jobs), so calls hold the link only for
+// their own work, never across such a wait or a delay.
 #pragma once
 
 #include <condition_variable>
