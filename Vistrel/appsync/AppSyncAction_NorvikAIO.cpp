@@ -78,24 +78,21 @@ template <class Call>
 std::shared_ptr<ILumiraJob> AppSyncAction_NorvikAIO::GuardedJob(Call call)
 {
     return std::make_shared<ActionJob>(
-        [lifetime = lifetime_, call = std::move(call)](ActionJob&, JobResult&, IWorkToken*) {
-            std::lock_guard lock(lifetime->mutex);
-            if (lifetime->action != nullptr) {
-                call(*lifetime->action);
+        [link = lifetime_.Link(), call = std::move(call)](ActionJob&, JobResult&, IWorkToken*) {
+            if (const auto action = link.Hold()) {
+                call(*action);
             }
         });
 }
 
-AppSyncAction_NorvikAIO::AppSyncAction_NorvikAIO() : lifetime_(std::make_shared<Lifetime>())
+AppSyncAction_NorvikAIO::AppSyncAction_NorvikAIO()
 {
-    lifetime_->action = this;
     AppSyncAction_NorvikAIO::Init();
 }
 
 AppSyncAction_NorvikAIO::~AppSyncAction_NorvikAIO()
 {
-    std::lock_guard lock(lifetime_->mutex);
-    lifetime_->action = nullptr;
+    lifetime_.Cut();
 }
 
 void AppSyncAction_NorvikAIO::Init()
@@ -309,17 +306,17 @@ bool AppSyncAction_NorvikAIO::LookupPreset(AppSyncConfig& config, const std::u16
 {
     const std::u16string configured = config.ProfileName();
     const std::u16string profile = configured == AllDisplaysProfile ? configured : displayKey;
-    // The store changes under this lock while the plug-in adds, loads or saves.
-    std::lock_guard lock(config.SettingsLock());
-    const AppActionStore& store = config.ActionStore();
-    if (store.Find(profile, key, preset)) {
+    // The store changes under the configuration's lock while the plug-in adds, loads or saves.
+    return config.WithActionStore([&](const AppActionStore& store) {
+        if (store.Find(profile, key, preset)) {
+            return true;
+        }
+        std::u16string fileName;
+        if (GetFileNamePart(key, fileName)) {
+            return store.Find(profile, fileName, preset);
+        }
         return true;
-    }
-    std::u16string fileName;
-    if (GetFileNamePart(key, fileName)) {
-        return store.Find(profile, fileName, preset);
-    }
-    return true;
+    });
 }
 
 bool AppSyncAction_NorvikAIO::GetCurrentPreset(std::int32_t display, std::u16string& preset)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vistrel/appsync/AppSyncAction.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,12 +53,9 @@ protected:
     virtual void ShowChangeBalloon(std::u16string text);
 
 private:
-    struct Lifetime {
-        // An executor may run the balloon job inline from the apply job.
-        std::recursive_mutex mutex;
-        AppSyncAction_NorvikAIO* action = nullptr;
-    };
-    // Queued jobs reach the action only through this, so none runs on a deleted one.
+    // Queued jobs reach the action only through its link, so none runs on a
+    // deleted one; the balloon job an executor runs inline from the apply job
+    // holds the link once more.
     template <class Call>
     std::shared_ptr<ILumiraJob> GuardedJob(Call call);
 
@@ -65,7 +63,7 @@ private:
     std::u16string desktopAction_;
     IOsd* osd_ = nullptr;
     LockedMap<std::int32_t, std::u16string> modeTable_;
-    std::shared_ptr<Lifetime> lifetime_;
+    WeakLinkOwner<AppSyncAction_NorvikAIO> lifetime_{this};
 };
 
 } // namespace Lumira

@@ -241,7 +241,7 @@ std::uint32_t AppSyncConfig::Load()
     settings_.Clear();
     settingKeys_.clear();
     actionStore_.Load(profileName_);
-    if (ReadXml() == 0) {
+    if (ReadXmlLocked() == 0) {
         return 0;
     }
 
@@ -270,15 +270,15 @@ std::uint32_t AppSyncConfig::Load()
         } else {
             std::vector<_SETTING> imported;
             if (ImportOldPresets(imported)) {
-                MergeOldPresets(defaults, imported);
+                MergeOldPresetsLocked(defaults, imported);
             }
         }
     }
-    AddRecords(defaults.data(), defaults.size());
+    AddRecordsLocked(defaults.data(), defaults.size());
     return 0;
 }
 
-void AppSyncConfig::MergeOldPresets(std::vector<_SETTING>& defaults, const std::vector<_SETTING>& imported)
+void AppSyncConfig::MergeOldPresetsLocked(std::vector<_SETTING>& defaults, const std::vector<_SETTING>& imported)
 {
     for (const _SETTING& record : imported) {
         const std::u16string_view path = AppSync::FieldText(record.path);
@@ -341,14 +341,20 @@ std::optional<std::vector<_SETTING>> AppSyncConfig::ReadOldPresetsText(std::stri
     return records;
 }
 
-std::int32_t AppSyncConfig::ReadXml()
+std::int32_t AppSyncConfig::ReadXmlLocked()
 {
-    const auto path = Platform::MapWindowsPath(Utf8(DataFolder()) + std::string(ConfigFileName));
+    const auto path = Platform::MapWindowsPath(Utf8(dataFolder_) + std::string(ConfigFileName));
     const auto bytes = path ? Platform::ReadWholeFile(*path) : std::nullopt;
-    return bytes ? ReadXmlText(*bytes) : -1;
+    return bytes ? ReadXmlTextLocked(*bytes) : -1;
 }
 
 std::int32_t AppSyncConfig::ReadXmlText(std::string_view bytes)
+{
+    std::lock_guard lock(settingsLock_);
+    return ReadXmlTextLocked(bytes);
+}
+
+std::int32_t AppSyncConfig::ReadXmlTextLocked(std::string_view bytes)
 {
     pugi::xml_document document;
     if (!document.load_buffer(bytes.data(), bytes.size()) || !Platform::XmlNestingWithin(document)) {
@@ -360,7 +366,7 @@ std::int32_t AppSyncConfig::ReadXmlText(std::string_view bytes)
         AppSync::SetFieldText(record.preset, ValueOf(app, "preset"));
         AppSync::SetFieldText(record.path, identity.GetKey());
         AppSync::SetFieldText(record.displayName, ValueOf(app, "displayname"));
-        AddSetting(identity, record);
+        AddSettingLocked(identity, record);
     }
     return 0;
 }
@@ -427,7 +433,7 @@ std::optional<std::vector<_SETTING>> AppSyncConfig::ParseTuningFile(std::string_
     return records;
 }
 
-std::size_t AppSyncConfig::FindSetting(const AppID& identity)
+std::size_t AppSyncConfig::FindSettingLocked(const AppID& identity)
 {
     const auto& items = settings_.Items();
     for (std::size_t at = 0; at < items.size(); ++at) {
@@ -458,6 +464,7 @@ std::size_t AppSyncConfig::FindSetting(const AppID& identity)
 
 bool AppSyncConfig::GetSettingById(_SETTING& record, std::int32_t id)
 {
+    std::lock_guard lock(settingsLock_);
     for (const auto& item : settings_.Items()) {
         if (item.second.id == id) {
             record = item.second;
@@ -469,6 +476,7 @@ bool AppSyncConfig::GetSettingById(_SETTING& record, std::int32_t id)
 
 bool AppSyncConfig::GetIdentityById(AppID& identity, std::int32_t id)
 {
+    std::lock_guard lock(settingsLock_);
     for (const auto& item : settings_.Items()) {
         if (item.second.id == id) {
             identity = item.first;
@@ -480,7 +488,13 @@ bool AppSyncConfig::GetIdentityById(AppID& identity, std::int32_t id)
 
 bool AppSyncConfig::GetSetting(_SETTING* record, const AppID& identity)
 {
-    const std::size_t at = FindSetting(identity);
+    std::lock_guard lock(settingsLock_);
+    return GetSettingLocked(record, identity);
+}
+
+bool AppSyncConfig::GetSettingLocked(_SETTING* record, const AppID& identity)
+{
+    const std::size_t at = FindSettingLocked(identity);
     if (at == NotFound) {
         return false;
     }
@@ -490,9 +504,9 @@ bool AppSyncConfig::GetSetting(_SETTING* record, const AppID& identity)
     return true;
 }
 
-bool AppSyncConfig::PrepareSetting(_SETTING& record)
+bool AppSyncConfig::PrepareSettingLocked(_SETTING& record)
 {
-    const std::size_t at = FindSetting(IdentityOf(record));
+    const std::size_t at = FindSettingLocked(IdentityOf(record));
     if (at == NotFound) {
         std::int32_t id = 1;
         while (settingKeys_.count(id) != 0) {
@@ -509,9 +523,9 @@ bool AppSyncConfig::PrepareSetting(_SETTING& record)
     return true;
 }
 
-bool AppSyncConfig::StoreSetting(const AppID& identity, _SETTING& record)
+bool AppSyncConfig::StoreSettingLocked(const AppID& identity, _SETTING& record)
 {
-    if (!PrepareSetting(record)) {
+    if (!PrepareSettingLocked(record)) {
         return false;
     }
     record.size = sizeof(_SETTING);
@@ -522,28 +536,38 @@ bool AppSyncConfig::StoreSetting(const AppID& identity, _SETTING& record)
     return true;
 }
 
-bool AppSyncConfig::InsertRecord(_SETTING& record) { return StoreSetting(IdentityOf(record), record); }
+bool AppSyncConfig::InsertRecordLocked(_SETTING& record) { return StoreSettingLocked(IdentityOf(record), record); }
 
 bool AppSyncConfig::AddSetting(const AppID& identity, _SETTING& record)
 {
     std::lock_guard lock(settingsLock_);
+    return AddSettingLocked(identity, record);
+}
+
+bool AppSyncConfig::AddSettingLocked(const AppID& identity, _SETTING& record)
+{
     LowerPath(record);
-    if (FindSetting(identity) != NotFound || !StoreSetting(identity, record)) {
+    if (FindSettingLocked(identity) != NotFound || !StoreSettingLocked(identity, record)) {
         return false;
     }
-    CacheIcon(record);
+    CacheIconLocked(record.id, GetFileIcon(AppSync::FieldText(record.path)));
     return true;
 }
 
 std::int32_t AppSyncConfig::AddRecords(_SETTING* records, std::size_t count)
 {
     std::lock_guard lock(settingsLock_);
+    return AddRecordsLocked(records, count);
+}
+
+std::int32_t AppSyncConfig::AddRecordsLocked(_SETTING* records, std::size_t count)
+{
     std::int32_t added = 0;
     for (std::size_t i = 0; records != nullptr && i < count; ++i) {
         _SETTING& record = records[i];
         LowerPath(record);
-        if (FindSetting(IdentityOf(record)) == NotFound && InsertRecord(record)) {
-            CacheIcon(record);
+        if (FindSettingLocked(IdentityOf(record)) == NotFound && InsertRecordLocked(record)) {
+            CacheIconLocked(record.id, GetFileIcon(AppSync::FieldText(record.path)));
             added = 1;
         }
     }
@@ -553,7 +577,25 @@ std::int32_t AppSyncConfig::AddRecords(_SETTING* records, std::size_t count)
 bool AppSyncConfig::UpdateSetting(_SETTING& record)
 {
     std::lock_guard lock(settingsLock_);
-    return FindSetting(IdentityOf(record)) != NotFound && InsertRecord(record);
+    return FindSettingLocked(IdentityOf(record)) != NotFound && InsertRecordLocked(record);
+}
+
+bool AppSyncConfig::SetPreset(std::int32_t id, std::u16string_view preset)
+{
+    std::lock_guard lock(settingsLock_);
+    for (const auto& item : settings_.Items()) {
+        if (item.second.id != id) {
+            continue;
+        }
+        if (preset == AppSync::FieldText(item.second.preset)) {
+            return false;
+        }
+        _SETTING record = item.second;
+        AppSync::SetFieldText(record.preset, preset);
+        record.noPoll = 0;
+        return FindSettingLocked(IdentityOf(record)) != NotFound && InsertRecordLocked(record);
+    }
+    return false;
 }
 
 bool AppSyncConfig::RemoveSetting(std::int32_t id)
@@ -613,7 +655,7 @@ std::size_t AppSyncConfig::SettingCount()
 bool AppSyncConfig::HasPreset(const AppID& identity, _SETTING& record)
 {
     std::lock_guard lock(settingsLock_);
-    return GetSetting(&record, identity) &&
+    return GetSettingLocked(&record, identity) &&
            AppSync::FieldText(record.preset) != Platform::Utf8ToUtf16(LoadResString(NoChangeText));
 }
 
@@ -628,26 +670,42 @@ AppID AppSyncConfig::ResolveAppId(const AppID& identity)
     return identity;
 }
 
-HICON AppSyncConfig::GetIcon(std::int32_t id)
+bool AppSyncConfig::WithIcon(std::int32_t id, const std::function<void(HICON)>& use)
 {
     std::lock_guard lock(settingsLock_);
+    HICON icon = nullptr;
     for (const auto& [identity, record] : settings_.Items()) {
         if (record.id == id && identity.icon != nullptr) {
-            return identity.icon;
+            icon = identity.icon;
+            break;
         }
     }
-    const auto icon = icons_.find(id);
-    return icon == icons_.end() ? nullptr : icon->second;
+    if (icon == nullptr) {
+        const auto cached = icons_.find(id);
+        icon = cached == icons_.end() ? nullptr : cached->second;
+    }
+    if (icon == nullptr) {
+        return false;
+    }
+    if (use) {
+        use(icon);
+    }
+    return true;
 }
 
 void AppSyncConfig::CacheIcon(const _SETTING& record)
 {
     HICON icon = GetFileIcon(AppSync::FieldText(record.path));
+    std::lock_guard lock(settingsLock_);
+    CacheIconLocked(record.id, icon);
+}
+
+void AppSyncConfig::CacheIconLocked(std::int32_t id, HICON icon)
+{
     if (icon == nullptr) {
         return;
     }
-    std::lock_guard lock(settingsLock_);
-    HICON& slot = icons_[record.id];
+    HICON& slot = icons_[id];
     if (slot != nullptr && slot != icon) {
         Platform::DestroyIcon(slot);
     }

@@ -3,8 +3,10 @@
 // the read-only defaults "apptuning.cfg", the current profile's action records
 // and the "ApplicationSync" on/off value.
 //
-// Every public operation takes `SettingsLock()` (re-entrant) unless it says the
-// caller holds it. Files are replaced whole: a failed save leaves the old file.
+// Every public operation takes the settings lock for its length; the private
+// `...Locked` steps run with it held. The lock is not re-entrant: nothing
+// called under it calls back into the configuration. Files are replaced
+// whole: a failed save leaves the old file.
 #pragma once
 
 #include "Vistrel/appsync/AppActionStore.h"
@@ -16,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,28 +70,35 @@ public:
     bool AddSetting(const AppID& identity, AppSync::_SETTING& record);
     std::int32_t AddRecords(AppSync::_SETTING* records, std::size_t count);
     bool UpdateSetting(AppSync::_SETTING& record);
+    // The record of that id gets `preset` with its no-poll flag cleared; true
+    // when it had another preset (false too when there is no such record).
+    bool SetPreset(std::int32_t id, std::u16string_view preset);
     bool RemoveSetting(std::int32_t id);
     void GetSettings(AppSync::_SETTING* records, std::int32_t& count);
     // Presets and names as shown to the user, through the plug-in (may be null).
     void GetLocalizedSettings(AppSync::_SETTING* records, IAppSync* plugin, std::int32_t& count);
     std::size_t SettingCount();
 
-    // The caller holds SettingsLock().
     bool GetSettingById(AppSync::_SETTING& record, std::int32_t id);
     // The identity stored with the record of that id, as it was added (the
     // record's path is lower-cased, the identity keeps its texts).
     bool GetIdentityById(AppID& identity, std::int32_t id);
     bool GetSetting(AppSync::_SETTING* record, const AppID& identity);
-    std::size_t FindSetting(const AppID& identity);
 
     bool HasPreset(const AppID& identity, AppSync::_SETTING& record);
     AppID ResolveAppId(const AppID& identity);
-    HICON GetIcon(std::int32_t id);
+    // Runs `use` on the icon of that id under the lock, so a replaced icon is
+    // not destroyed under it; false when the id has no icon.
+    bool WithIcon(std::int32_t id, const std::function<void(HICON)>& use);
     void CacheIcon(const AppSync::_SETTING& record);
 
-    std::recursive_mutex& SettingsLock() const { return settingsLock_; }
-    // The caller holds SettingsLock().
-    AppActionStore& ActionStore() { return actionStore_; }
+    // Runs `use` on the action store under the lock and gives back its answer.
+    template <class Use>
+    decltype(auto) WithActionStore(Use&& use)
+    {
+        std::lock_guard lock(settingsLock_);
+        return std::forward<Use>(use)(actionStore_);
+    }
 
     // The steps on bytes, for the readers of outside input.
     // -1 when the text is no XML document, else 0 (settings added).
@@ -100,14 +110,23 @@ public:
     std::optional<std::vector<AppSync::_SETTING>> ReadOldPresetsText(std::string_view bytes);
 
 private:
-    std::int32_t ReadXml();
-    bool PrepareSetting(AppSync::_SETTING& record);
-    bool StoreSetting(const AppID& identity, AppSync::_SETTING& record);
-    bool InsertRecord(AppSync::_SETTING& record);
+    std::int32_t ReadXmlLocked();
+    std::int32_t ReadXmlTextLocked(std::string_view bytes);
+    std::size_t FindSettingLocked(const AppID& identity);
+    bool GetSettingLocked(AppSync::_SETTING* record, const AppID& identity);
+    bool AddSettingLocked(const AppID& identity, AppSync::_SETTING& record);
+    std::int32_t AddRecordsLocked(AppSync::_SETTING* records, std::size_t count);
+    bool PrepareSettingLocked(AppSync::_SETTING& record);
+    bool StoreSettingLocked(const AppID& identity, AppSync::_SETTING& record);
+    bool InsertRecordLocked(AppSync::_SETTING& record);
+    void CacheIconLocked(std::int32_t id, HICON icon);
+    // Reads no state of its own; the action's preset names it asks for are
+    // the action's, never the configuration's.
     bool ImportOldPresets(std::vector<AppSync::_SETTING>& list);
-    void MergeOldPresets(std::vector<AppSync::_SETTING>& defaults, const std::vector<AppSync::_SETTING>& imported);
+    void MergeOldPresetsLocked(std::vector<AppSync::_SETTING>& defaults,
+                               const std::vector<AppSync::_SETTING>& imported);
 
-    mutable std::recursive_mutex settingsLock_;
+    mutable std::mutex settingsLock_;
     std::u16string profileName_;
     std::u16string dataFolder_;
     AppIdMap<AppSync::_SETTING> settings_;

@@ -138,9 +138,11 @@ void ExportIconsTo(const std::u16string& folder, const AppSync::_SETTING* record
             }
         } else {
             // The configuration may release a replaced icon: its pixels are taken under its lock.
-            std::lock_guard lock(config.SettingsLock());
-            const HICON icon = config.GetIcon(record.id);
-            if (icon == nullptr || Gdiplus::GdipCreateBitmapFromHICON(icon, &bitmap) != Gdiplus::Ok) {
+            bool made = false;
+            static_cast<void>(config.WithIcon(record.id, [&](HICON icon) {
+                made = Gdiplus::GdipCreateBitmapFromHICON(icon, &bitmap) == Gdiplus::Ok;
+            }));
+            if (!made) {
                 continue;
             }
         }

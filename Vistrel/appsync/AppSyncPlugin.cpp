@@ -69,7 +69,6 @@ AppSyncPlugin::AppSyncPlugin(IProduct* owner) : PlugInBase(owner, Id)
     // The presets page's drops reach the product's plug-in, whichever page took them.
     SetAppSyncDropHandler(&AddDroppedApplications);
     Registrant().store(this);
-    worker_ = std::make_unique<LumiraThread>();
     worker_->Start();
 }
 
@@ -140,30 +139,23 @@ void AppSyncPlugin::OnStop()
 
 void AppSyncPlugin::StopWorkerAndTimer()
 {
-    {
-        std::lock_guard linked(link_->mutex);
-        link_->plugin = nullptr;
-        link_->stopped = true;
-    }
+    link_.Cut();
     {
         std::lock_guard lock(timerMutex_);
         recheckTimer_.Stop();
     }
-    std::unique_ptr<LumiraThread> worker;
-    {
-        std::lock_guard lock(workerMutex_);
-        worker = std::move(worker_);
-    }
-    // Outside the lock: a job still running may want to post, and finds no worker.
-    LumiraThread::StopAndDelete(worker);
+    // Waits for a post under way on another thread; a job still running that
+    // wants to post later finds no worker.
+    workerLink_.Cut();
+    LumiraThread::StopAndDelete(worker_);
 }
 
 bool AppSyncPlugin::Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, PostKind kind)
 {
     job->SetJobId(jobId);
     IExecute* executor = GetExecutor();
-    std::lock_guard lock(workerMutex_);
-    return worker_ && executor != nullptr && executor->ExecuteOn(worker_.get(), Delegate(std::move(job)), nullptr, kind);
+    const auto worker = workerLink_.Link().Hold();
+    return worker && executor != nullptr && executor->ExecuteOn(worker.Get(), Delegate(std::move(job)), nullptr, kind);
 }
 
 void AppSyncPlugin::PostForegroundCheck(PostKind kind)
@@ -416,20 +408,12 @@ void AppSyncPlugin::StartRecheck()
     if (executor == nullptr) {
         return;
     }
-    {
-        std::lock_guard linked(link_->mutex);
-        if (link_->stopped) {
-            return;
-        }
-        link_->plugin = this;
+    if (link_.IsCut()) {
+        return;
     }
-    std::weak_ptr<Link> link = link_;
-    auto tick = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
-        if (const auto alive = link.lock()) {
-            std::lock_guard linked(alive->mutex);
-            if (alive->plugin != nullptr) {
-                alive->plugin->PostForegroundCheck(PostKind::Priority);
-            }
+    auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto plugin = link.Hold()) {
+            plugin->PostForegroundCheck(PostKind::Priority);
         }
     });
     std::lock_guard lock(timerMutex_);
@@ -637,15 +621,10 @@ bool AppSyncPlugin::DeleteApplication(std::int32_t id)
 void AppSyncPlugin::RemoveApplication(std::int32_t id)
 {
     if (const auto config = AppSyncConfig::Instance()) {
-        bool found = false;
+        // The stored identity itself: one rebuilt from the lower-cased path
+        // would miss a host form that keeps its name's capitals.
         AppID identity;
-        {
-            // The stored identity itself: one rebuilt from the lower-cased path
-            // would miss a host form that keeps its name's capitals.
-            std::lock_guard lock(config->SettingsLock());
-            found = config->GetIdentityById(identity, id);
-        }
-        if (found) {
+        if (config->GetIdentityById(identity, id)) {
             config->RemoveSetting(id);
             SaveAsync();
             AddToFilter(identity);
@@ -665,25 +644,11 @@ bool AppSyncPlugin::SetAction(std::int32_t id, const std::u16string& preset, boo
     if (!config) {
         return true;
     }
-    bool changed = false;
-    {
-        std::lock_guard lock(config->SettingsLock());
-        AppSync::_SETTING record;
-        if (!config->GetSettingById(record, id)) {
-            return true;
-        }
-        std::u16string name = preset;
-        if (const auto action = HeldAction()) {
-            action->ToPresetName(name);
-        }
-        if (name != AppSync::FieldText(record.preset)) {
-            AppSync::SetFieldText(record.preset, name);
-            record.noPoll = 0;
-            changed = config->UpdateSetting(record);
-        }
+    std::u16string name = preset;
+    if (const auto action = HeldAction()) {
+        action->ToPresetName(name);
     }
-    // Outside the lock: the save job takes it on the worker.
-    if (changed) {
+    if (config->SetPreset(id, name)) {
         SaveAsync();
     }
     return true;

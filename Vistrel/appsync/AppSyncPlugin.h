@@ -20,6 +20,7 @@
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/timers/TimerToken.h"
 
 #include <atomic>
@@ -168,19 +169,12 @@ protected:
     AppIdSet filter_;
 
 private:
-    // The timer's way back to the plug-in, cut when the plug-in stops. Held
-    // while the timer job posts (an executor may run the check inline, which
-    // sets the timer again), so the plug-in cannot go in between.
-    struct Link {
-        std::recursive_mutex mutex;
-        AppSyncPlugin* plugin = nullptr;
-        bool stopped = false;
-    };
-
     IStorage* storage_ = nullptr;
     IDisplay* displays_ = nullptr;
-    std::recursive_mutex workerMutex_;
-    std::unique_ptr<LumiraThread> worker_;
+    std::unique_ptr<LumiraThread> worker_ = std::make_unique<LumiraThread>();
+    // Held for the length of a post (a job the worker runs inline may post
+    // again), so the stop cannot delete the worker under a poster.
+    WeakLinkOwner<LumiraThread> workerLink_{worker_.get()};
     // The plug-in's own calls hold the action for their length, so a stop on another thread
     // never deletes it under them.
     std::shared_ptr<IAppSyncAction> HeldAction();
@@ -188,7 +182,11 @@ private:
     std::mutex actionMutex_;
     std::shared_ptr<IAppSyncAction> ownedAction_;
     std::atomic<IAppSyncAction*> action_{nullptr};
-    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    // The timer's way back to the plug-in, cut for good when the plug-in stops.
+    // Held while the timer job posts (an executor may run the check inline,
+    // which sets the timer again and holds it once more), so the plug-in cannot
+    // go in between.
+    WeakLinkOwner<AppSyncPlugin> link_{this};
     std::mutex timerMutex_;
     TimerToken recheckTimer_;
     EventListener listener_;

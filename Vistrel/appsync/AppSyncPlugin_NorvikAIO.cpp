@@ -100,11 +100,8 @@ void AppSyncPlugin_NorvikAIO::Start()
         SetConfigurationFolders(*config);
         std::u16string key;
         GetDisplayKey(key, 0);
-        {
-            std::lock_guard lock(config->SettingsLock());
-            config->SetProfileName(key);
-            config->ActionStore().AddKey(key);
-        }
+        config->SetProfileName(key);
+        config->WithActionStore([&](AppActionStore& store) { store.AddKey(key); });
         IStorage* storage = Storage();
         const DWORD firstRunDone = storage != nullptr ? storage->GetDword(IStorage::UserHive, FirstRunValue, 0, "") : 0;
         if (firstRunDone == 0) {
@@ -231,12 +228,7 @@ bool AppSyncPlugin_NorvikAIO::SetAction(std::int32_t id, const std::u16string& p
     if (IsRestoreEnabled()) {
         if (const auto config = AppSyncConfig::Instance()) {
             AppSync::_SETTING record;
-            bool found = false;
-            {
-                std::lock_guard lock(config->SettingsLock());
-                found = config->GetSettingById(record, id);
-            }
-            if (found && AppSync::FieldText(record.displayName) == DesktopSettingName) {
+            if (config->GetSettingById(record, id) && AppSync::FieldText(record.displayName) == DesktopSettingName) {
                 static_cast<void>(SetRestoreAction(0, preset)); // the action keeps it; false only before start
             }
         }

@@ -71,7 +71,7 @@ private:
     bool EnumerateWithRule(int ddcMode, bool alternative);
     void FinishAdapterEnumeration();
 
-    std::recursive_mutex mapMutex_; // drivers add and remove displays from their own threads
+    std::mutex mapMutex_; // drivers add and remove displays from their own threads
     DisplayMap displays_;
     DisplayMap::iterator cursor_ = displays_.end();
     std::vector<MonitorListEntry> monitorList_;

@@ -1,7 +1,5 @@
 #include "Vistrel/display/Driver.h"
 
-#include "Platform/display/MonitorConfiguration.h"
-#include "Vistrel/display/DdcTiming.h"
 #include "Vistrel/display/Display.h"
 #include "Vistrel/display/DisplaySystem.h"
 #include "Vistrel/display/VistaDDC.h"
@@ -104,14 +102,7 @@ BOOL CDriver::VistaSetVCPFeature(CDisplay* display, BYTE code, DWORD value)
     if (!vista_->IsEnumerated() || !DeviceNameOf(display, &name)) {
         return FALSE;
     }
-    std::lock_guard lock(vista_->CriticalSection());
-    HANDLE handle = vista_->FindHandle(name);
-    if (!handle) {
-        return FALSE;
-    }
-    const BOOL ok = Platform::SetVCPFeature(handle, code, value);
-    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
-    return ok;
+    return vista_->SetVCPFeature(name, code, value);
 }
 
 BOOL CDriver::VistaGetVCPFeature(CDisplay* display, BYTE code, DWORD* type, DWORD* maximum, DWORD* current)
@@ -120,19 +111,13 @@ BOOL CDriver::VistaGetVCPFeature(CDisplay* display, BYTE code, DWORD* type, DWOR
     if (!type || !maximum || !current || !vista_->IsEnumerated() || !DeviceNameOf(display, &name)) {
         return FALSE;
     }
-    std::lock_guard lock(vista_->CriticalSection());
-    HANDLE handle = vista_->FindHandle(name);
-    if (!handle) {
-        return FALSE;
-    }
     DWORD readCurrent = 0, readMaximum = 0;
-    const BOOL ok = Platform::GetVCPFeatureAndVCPFeatureReply(handle, code, nullptr, &readCurrent, &readMaximum);
+    const BOOL ok = vista_->GetVCPFeature(name, code, &readMaximum, &readCurrent);
     if (ok) {
         *type = 0;
         *maximum = readMaximum;
         *current = readCurrent;
     }
-    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
     return ok;
 }
 

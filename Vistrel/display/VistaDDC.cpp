@@ -52,7 +52,7 @@ BOOL VistaDDC::Enumerate()
     if (enumerated_) {
         return enumerated_;
     }
-    Clear();
+    ClearLocked();
     Platform::WriteConsoleLine("Enumerating");
     // The walk fills what it finds; no monitor leaves the list empty.
     static_cast<void>(Platform::EnumDisplayMonitors(
@@ -152,6 +152,31 @@ HANDLE VistaDDC::FindHandle(const std::string& adapterDeviceName)
     return physical ? physical->front().hPhysicalMonitor : nullptr;
 }
 
+BOOL VistaDDC::SetVCPFeature(const std::string& adapterDeviceName, BYTE code, DWORD value)
+{
+    std::lock_guard lock(mutex_);
+    const auto* physical = PhysicalOf(adapterDeviceName);
+    if (!physical) {
+        return FALSE;
+    }
+    const BOOL ok = Platform::SetVCPFeature(physical->front().hPhysicalMonitor, code, value);
+    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
+    return ok;
+}
+
+BOOL VistaDDC::GetVCPFeature(const std::string& adapterDeviceName, BYTE code, DWORD* maximum, DWORD* current)
+{
+    std::lock_guard lock(mutex_);
+    const auto* physical = PhysicalOf(adapterDeviceName);
+    if (!physical) {
+        return FALSE;
+    }
+    const BOOL ok =
+        Platform::GetVCPFeatureAndVCPFeatureReply(physical->front().hPhysicalMonitor, code, nullptr, current, maximum);
+    DdcTiming::Wait(DdcTiming::kMonitorApiPauseMs);
+    return ok;
+}
+
 BOOL VistaDDC::IsDDCSupported(const std::string& adapterDeviceName)
 {
     std::lock_guard lock(mutex_);
@@ -223,6 +248,11 @@ std::vector<std::pair<std::string, VistaDDC::Edid>> VistaDDC::DeviceEdids()
 void VistaDDC::Clear()
 {
     std::lock_guard lock(mutex_);
+    ClearLocked();
+}
+
+void VistaDDC::ClearLocked()
+{
     displayMonitors_.clear();
     modelEdids_.clear();
     deviceEdids_.clear();
@@ -236,6 +266,6 @@ void VistaDDC::Clear()
 void VistaDDC::Reset()
 {
     std::lock_guard lock(mutex_);
-    Clear();
+    ClearLocked();
     enumerated_ = FALSE;
 }

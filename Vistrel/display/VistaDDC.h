@@ -41,9 +41,11 @@ public:
     // The same, copied with its terminator into a 1024-byte buffer (false when it does not fit).
     BOOL GetCapabilitiesString(const std::string& adapterDeviceName, char* buffer /* 1024 bytes */);
     // The first physical-monitor handle of an output; null when unknown.
-    // Callers hold the critical section while they use it.
     HANDLE FindHandle(const std::string& adapterDeviceName);
-    std::recursive_mutex& CriticalSection() { return mutex_; }
+    // A control code written or read through the output's first physical
+    // monitor, then the monitor's pause; false for an unknown output.
+    BOOL SetVCPFeature(const std::string& adapterDeviceName, BYTE code, DWORD value);
+    BOOL GetVCPFeature(const std::string& adapterDeviceName, BYTE code, DWORD* maximum, DWORD* current);
 
     // What the last enumeration kept (copies, taken under the critical section).
     std::map<std::string, MonitorRecord> Monitors();
@@ -57,9 +59,12 @@ public:
 
 private:
     VistaDDC() = default;
+    // These run with the critical section held.
     const std::vector<Platform::PHYSICAL_MONITOR>* PhysicalOf(const std::string& adapterDeviceName) const;
+    void ClearLocked();
 
-    std::recursive_mutex mutex_;
+    // The critical section every monitor-configuration call runs under.
+    std::mutex mutex_;
     BOOL enumerated_ = FALSE;
     std::map<std::string, HMONITOR> displayMonitors_; // device name -> display monitor
     std::map<std::string, Edid> modelEdids_;

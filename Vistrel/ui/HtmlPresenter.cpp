@@ -145,10 +145,14 @@ bool IsWebLink(std::string_view url)
 
 HtmlPresenter::~HtmlPresenter()
 {
-    // Jobs still queued for this page find the host gone.
-    if (std::shared_ptr<GuiLink> link = Link()) {
-        link->Cut();
+    // Jobs still queued for this page find the host gone; the cut waits,
+    // outside the lock, for a page call running on another thread.
+    std::unique_ptr<WeakLinkOwner<IGui>> link;
+    {
+        std::lock_guard lock(pageMutex_);
+        link = std::move(guiLink_);
     }
+    link.reset();
     // Once the product is gone its registrations went with it.
     if (GetProduct() != nullptr) {
         listener_.UnlistenAll();
@@ -518,12 +522,11 @@ void HtmlPresenter::Attach(IGui* gui)
     gui_ = gui;
     hwnd_ = gui != nullptr ? gui->GetHwnd() : nullptr;
     std::unique_ptr<WindowThread> previous;
+    std::unique_ptr<WeakLinkOwner<IGui>> previousLink;
     {
         std::lock_guard lock(pageMutex_);
-        if (link_) {
-            link_->Cut();
-        }
-        link_ = std::make_shared<GuiLink>(gui);
+        previousLink = std::move(guiLink_);
+        guiLink_ = std::make_unique<WeakLinkOwner<IGui>>(gui);
         previous = std::move(windowThread_);
         windowThread_ = hwnd_ != nullptr ? WindowThread::Create(hwnd_) : nullptr;
     }
@@ -641,10 +644,10 @@ void HtmlPresenter::OnBroadcast(std::string_view text)
     RunOnWindowThread(Delegate(std::make_shared<JSJob>(Link(), std::move(function), std::move(pieces))), nullptr);
 }
 
-std::shared_ptr<GuiLink> HtmlPresenter::Link() const
+WeakLink<IGui> HtmlPresenter::Link() const
 {
     std::lock_guard lock(pageMutex_);
-    return link_;
+    return guiLink_ ? guiLink_->Link() : WeakLink<IGui>();
 }
 
 void HtmlPresenter::SetZoomHelper(std::unique_ptr<HtmlDlgZoomHelper> helper)

@@ -5,10 +5,10 @@
 #include "Vistrel/core/events/IDataEvent.h"
 #include "Vistrel/core/events/ISystemEvent.h"
 #include "Vistrel/core/product/IPresenter2.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/threads/WindowThread.h"
 #include "Vistrel/ui/AppSyncDragDropHelper.h"
 #include "Vistrel/ui/Cookies.h"
-#include "Vistrel/ui/GuiLink.h"
 #include "Vistrel/ui/HtmlDlgZoomHelper.h"
 #include "Vistrel/ui/IGui.h"
 #include "Vistrel/ui/ViewModelBase.h"
@@ -111,7 +111,7 @@ private:
     bool OpenLink(std::string_view url);
     void SetDropArea(std::string_view arguments);
     void HookDropHandler(std::string_view arguments);
-    std::shared_ptr<GuiLink> Link() const;
+    WeakLink<IGui> Link() const;
 
     IGui* gui_ = nullptr;
     // Read by event threads posting to the window.
@@ -119,9 +119,11 @@ private:
     // Window thread only.
     bool dragging_ = false;
     POINT dragFrom_{};
-    // The host's link and window thread, read by callers on any thread.
+    // The host's link and window thread, read by callers on any thread. The
+    // presenter cuts the link when it ends or attaches another host, so a page
+    // call still queued then calls nothing.
     mutable std::mutex pageMutex_;
-    std::shared_ptr<GuiLink> link_;
+    std::unique_ptr<WeakLinkOwner<IGui>> guiLink_;
     std::unique_ptr<WindowThread> windowThread_;
     std::unique_ptr<HtmlDlgZoomHelper> zoom_;
     std::unique_ptr<AppSyncDragDropHelper> dropHelper_ = std::make_unique<AppSyncDragDropHelper>();

@@ -6,8 +6,9 @@ namespace Lumira {
 
 JobResult JSJob::Execute(IWorkToken*)
 {
+    // False when the page's presenter has ended or the host has no page to call.
     bool called = false;
-    if (std::shared_ptr<GuiLink> gui = gui_.lock()) {
+    if (const auto gui = gui_.Hold()) {
         called = gui->CallScript(function_, arguments_);
     }
     JobResult result;

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "Vistrel/core/jobs/ILumiraJob.h"
-#include "Vistrel/ui/GuiLink.h"
+#include "Vistrel/core/threads/WeakLink.h"
+#include "Vistrel/ui/IGui.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,7 @@ namespace Lumira {
 
 class JSJob : public ILumiraJob {
 public:
-    JSJob(std::weak_ptr<GuiLink> gui, std::string function, std::vector<std::string> arguments)
+    JSJob(WeakLink<IGui> gui, std::string function, std::vector<std::string> arguments)
         : gui_(std::move(gui)), function_(std::move(function)), arguments_(std::move(arguments))
     {
     }
@@ -29,7 +30,7 @@ public:
     const std::vector<std::string>& GetArguments() const { return arguments_; }
 
 private:
-    std::weak_ptr<GuiLink> gui_;
+    WeakLink<IGui> gui_;
     std::string function_;
     std::vector<std::string> arguments_;
 };
@@ -38,7 +39,7 @@ private:
 // job updates the same code, so a burst costs one page call with the last text.
 class JS_VcpUpdateJob : public JSJob {
 public:
-    JS_VcpUpdateJob(std::weak_ptr<GuiLink> gui, std::string function, std::vector<std::string> arguments,
+    JS_VcpUpdateJob(WeakLink<IGui> gui, std::string function, std::vector<std::string> arguments,
                     std::int32_t code, std::int32_t value)
         : JSJob(std::move(gui), std::move(function), std::move(arguments)), code_(code), value_(value)
     {

@@ -302,9 +302,10 @@ TEST_F(AppSyncActionTest, AnApplicationsPresetComesFromItsDisplaysProfile)
     std::string panelKey;
     displays_->GetDisplayUid(displays_->records[0], panelKey);
     const std::u16string panel = Platform::Utf8ToUtf16(panelKey);
-    auto& store = config->ActionStore();
-    store.AddAndSet(panel, u"editor.exe", u"Native");
-    store.AddAndSet(u"AppSync All Display", u"c:\\apps\\editor.exe", u"Web (sRGB)");
+    config->WithActionStore([&](AppActionStore& store) {
+        store.AddAndSet(panel, u"editor.exe", u"Native");
+        store.AddAndSet(u"AppSync All Display", u"c:\\apps\\editor.exe", u"Web (sRGB)");
+    });
 
     std::u16string preset;
     config->SetProfileName(u"per display");

@@ -88,7 +88,10 @@ protected:
         }
         return out;
     }
-    const std::vector<AppActionRecord>& Actions(AppSyncConfig& c) { return *c.ActionStore().List(Profile); }
+    std::vector<AppActionRecord> Actions(AppSyncConfig& c)
+    {
+        return c.WithActionStore([](const AppActionStore& store) { return *store.List(Profile); });
+    }
 
     AppSyncConfig config{nullptr};
 };
@@ -275,7 +278,7 @@ TEST_F(AppSyncConfigTest, NewSettingsTakeTheSmallestFreeId)
 
 TEST_F(AppSyncConfigTest, UpdatesChangeOnlyWhatDiffersAndKeepTheActionRecordsInStep)
 {
-    config.ActionStore().AddKey(Profile);
+    config.WithActionStore([](AppActionStore& store) { store.AddKey(Profile); });
     _SETTING r = Record(u"C:\\Apps\\Tool.exe", u"Tool", u"Photo");
     ASSERT_TRUE(config.AddSetting(AppID(u"c:\\apps\\tool.exe", u"Tool", u"", nullptr, 0), r));
     EXPECT_EQ(AppSync::FieldText(r.path), u"c:\\apps\\tool.exe");
@@ -287,7 +290,8 @@ TEST_F(AppSyncConfigTest, UpdatesChangeOnlyWhatDiffersAndKeepTheActionRecordsInS
     EXPECT_TRUE(config.UpdateSetting(changed));
     EXPECT_EQ(changed.id, r.id);
     std::u16string preset;
-    EXPECT_TRUE(config.ActionStore().Find(Profile, u"tool.exe", preset));
+    EXPECT_TRUE(
+        config.WithActionStore([&](const AppActionStore& store) { return store.Find(Profile, u"tool.exe", preset); }));
     EXPECT_EQ(preset, u"Movie");
     _SETTING unknown = Record(u"c:\\x\\none.exe", u"None", u"Movie");
     EXPECT_FALSE(config.UpdateSetting(unknown));
@@ -364,7 +368,8 @@ TEST_F(AppSyncConfigTest, NoOlderFileWritesNoActionFile)
     Write("apptuning.cfg", TuningFile({Record(u"c:\\apps\\chrome.exe", u"Chrome", u"Standard")}));
     EXPECT_EQ(config.Load(), 0u);
     EXPECT_EQ(config.SettingCount(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(*config.ActionStore().FilePath(Profile)));
+    EXPECT_FALSE(std::filesystem::exists(
+        *config.WithActionStore([](const AppActionStore& store) { return store.FilePath(Profile); })));
     EXPECT_FALSE(config.ReadOldPresetsText("<AppSync>").has_value());
     EXPECT_EQ(config.ReadOldPresetsText("<Other/>")->size(), 0u);
 }

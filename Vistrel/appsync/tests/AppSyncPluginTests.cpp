@@ -207,8 +207,8 @@ TEST_F(AppSyncPluginTest, TheOlderFilesNumbersBecomeTheLiveActionsPresetNames)
     }
     // Written into the profile's action file, so the next load does not import again.
     const auto config = AppSyncConfig::Instance();
-    std::lock_guard lock(config->SettingsLock());
-    const auto file = config->ActionStore().FilePath(config->ProfileName());
+    const std::u16string profile = config->ProfileName();
+    const auto file = config->WithActionStore([&](const AppActionStore& store) { return store.FilePath(profile); });
     ASSERT_TRUE(file);
     EXPECT_TRUE(std::filesystem::exists(*file));
 }

@@ -284,13 +284,9 @@ protected:
         auto& plugin = Presets();
         static_cast<void>(plugin.AddApplicationByPath(path)); // a default entry may hold it already
         _SETTING record;
-        {
-            const auto config = AppSyncConfig::Instance();
-            std::lock_guard lock(config->SettingsLock());
-            if (!config->GetSetting(&record, AppID(ToLowerPath(path), u"", u"", nullptr, 0))) {
-                ADD_FAILURE() << "not configured";
-                return 0;
-            }
+        if (!AppSyncConfig::Instance()->GetSetting(&record, AppID(ToLowerPath(path), u"", u"", nullptr, 0))) {
+            ADD_FAILURE() << "not configured";
+            return 0;
         }
         EXPECT_TRUE(plugin.SetAction(record.id, preset, false));
         return record.id;

@@ -8,28 +8,22 @@
 #include "Vistrel/color/GdiSettings.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace Lumira {
 
 class GDI_Plugin;
-
-// Held while a job runs, so the plug-in cannot go in the middle of one;
-// recursive because a job may post another that runs at once on its thread.
-struct GdiPluginLink {
-    std::recursive_mutex mutex;
-    GDI_Plugin* plugin = nullptr;
-};
 
 template <class T>
 class ApplyGDIJob : public LumiraJobBase {
 public:
     using Function = bool (GDI_Plugin::*)(std::uint32_t key, GdiSettings settings, bool save);
 
-    ApplyGDIJob(Function function, std::weak_ptr<GdiPluginLink> link, std::uint32_t key, const GdiSettings& settings,
+    // The link is held while the job runs, so the plug-in cannot stop in the middle of one.
+    ApplyGDIJob(Function function, WeakLink<GDI_Plugin> link, std::uint32_t key, const GdiSettings& settings,
                 bool save)
         : function_(function), link_(std::move(link)), key_(key), settings_(settings), save_(save)
     {
@@ -38,11 +32,8 @@ public:
     JobResult Execute(IWorkToken*) override
     {
         bool applied = false;
-        if (auto link = link_.lock()) {
-            std::lock_guard lock(link->mutex);
-            if (link->plugin != nullptr && function_ != nullptr) {
-                applied = (link->plugin->*function_)(key_, settings_, save_);
-            }
+        if (const auto plugin = link_.Hold(); plugin && function_ != nullptr) {
+            applied = (plugin.Get()->*function_)(key_, settings_, save_);
         }
         JobResult result;
         MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(applied));
@@ -52,15 +43,15 @@ public:
     bool IsSameJob(const ILumiraJob* other) const override
     {
         const auto* same = dynamic_cast<const ApplyGDIJob<T>*>(other);
-        return same != nullptr && same->function_ == function_ && !same->link_.owner_before(link_) &&
-               !link_.owner_before(same->link_) && same->key_ == key_ && same->save_ == save_;
+        return same != nullptr && same->function_ == function_ && same->link_.SameAs(link_) && same->key_ == key_ &&
+               same->save_ == save_;
     }
 
     const GdiSettings& Settings() const { return settings_; }
 
 private:
     Function function_;
-    std::weak_ptr<GdiPluginLink> link_;
+    WeakLink<GDI_Plugin> link_;
     std::uint32_t key_;
     GdiSettings settings_;
     bool save_;

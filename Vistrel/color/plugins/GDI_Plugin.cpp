@@ -14,25 +14,16 @@
 
 namespace Lumira {
 
-GDI_Plugin::GDI_Plugin(IProduct* owner) : PlugInBase(owner, Id), link_(std::make_shared<GdiPluginLink>())
-{
-    link_->plugin = this;
-}
+GDI_Plugin::GDI_Plugin(IProduct* owner) : PlugInBase(owner, Id) {}
 
 GDI_Plugin::~GDI_Plugin()
 {
-    CutLink();
+    link_.Cut();
     listener_.UnlistenAll();
     StopTracking();
     if (GetState() != Stopped) {
         ChangeState(Stopped);
     }
-}
-
-void GDI_Plugin::CutLink()
-{
-    std::lock_guard lock(link_->mutex);
-    link_->plugin = nullptr;
 }
 
 std::int32_t GDI_Plugin::SetReady()
@@ -55,7 +46,7 @@ std::int32_t GDI_Plugin::SetReady()
     return before;
 }
 
-void GDI_Plugin::OnStop() { CutLink(); }
+void GDI_Plugin::OnStop() { link_.Cut(); }
 
 void GDI_Plugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
@@ -99,20 +90,18 @@ bool GDI_Plugin::PostJob(std::shared_ptr<ILumiraJob> job)
 
 void GDI_Plugin::PostLoad()
 {
-    std::weak_ptr<GdiPluginLink> link = link_;
-    static_cast<void>(PostJob(std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
-        if (auto alive = link.lock()) {
-            std::lock_guard lock(alive->mutex);
-            if (alive->plugin != nullptr) {
-                alive->plugin->LoadDisplays();
-            }
+    auto load = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto plugin = link.Hold()) {
+            plugin->LoadDisplays();
         }
-    })));
+    });
+    static_cast<void>(PostJob(std::move(load)));
 }
 
 bool GDI_Plugin::PostApply(std::uint32_t key, const GdiSettings& settings, bool save)
 {
-    return PostJob(std::make_shared<ApplyGDIJob<GDI_Plugin>>(&GDI_Plugin::ApplySettings, link_, key, settings, save));
+    return PostJob(
+        std::make_shared<ApplyGDIJob<GDI_Plugin>>(&GDI_Plugin::ApplySettings, link_.Link(), key, settings, save));
 }
 
 void GDI_Plugin::LoadDisplays()

@@ -115,11 +115,10 @@ protected:
     // The preset's levels over the largest of them; 1.0 each for a preset not in the table.
     static void SetPresetGains(const GammaRamp& ramp, std::int32_t preset, GdiGammaSettings& settings);
 
-    std::weak_ptr<GdiPluginLink> Link() const { return link_; }
+    WeakLink<GDI_Plugin> Link() const { return link_.Link(); }
 
 private:
     void PostLoad();
-    void CutLink();
     // The screen record of the key's source, else the displays plug-in's record of the key.
     bool FindDisplay(std::uint32_t key, DisplayInfo& record);
     // The host path of one of the display's files; none without storage or a usable name.
@@ -130,7 +129,7 @@ private:
     LockedMap<std::uint32_t, GdiSettings> settings_;
     LockedMap<std::uint32_t, GdiUserGains> userGains_;
     LockedMap<std::uint32_t, GammaRamp> ramps_;
-    std::shared_ptr<GdiPluginLink> link_;
+    WeakLinkOwner<GDI_Plugin> link_{this};
     EventListener listener_;
 };
 

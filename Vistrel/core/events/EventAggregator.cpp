@@ -6,38 +6,53 @@
 namespace Lumira {
 
 template <class L>
-void EventAggregator::Insert(LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, L* listener)
+std::size_t EventAggregator::Insert(ListenerMap<L>& map, std::uint32_t id, L* listener)
 {
-    std::set<L*> listeners;
-    map.Get(id, listeners);
-    listeners.insert(listener);
-    map.Set(id, std::move(listeners));
+    Listeners<L>& listeners = map[id];
+    if (!listeners.contains(listener)) {
+        listeners.emplace(listener, std::make_shared<WeakLinkOwner<L>>(listener));
+    }
+    return listeners.size();
 }
 
 template <class L>
-void EventAggregator::Erase(LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, L* listener)
+std::shared_ptr<WeakLinkOwner<L>> EventAggregator::Erase(ListenerMap<L>& map, std::uint32_t id, L* listener)
 {
-    std::set<L*> listeners;
-    if (map.Get(id, listeners) && listeners.erase(listener) != 0) {
-        map.Set(id, std::move(listeners));
+    const auto listeners = map.find(id);
+    if (listeners == map.end()) {
+        return nullptr;
     }
+    auto registration = listeners->second.extract(listener);
+    return registration.empty() ? nullptr : std::move(registration.mapped());
+}
+
+template <class L>
+std::vector<WeakLink<L>> EventAggregator::Copy(const ListenerMap<L>& map, std::uint32_t id)
+{
+    std::vector<WeakLink<L>> links;
+    std::lock_guard lock(mutex_);
+    if (const auto listeners = map.find(id); listeners != map.end()) {
+        links.reserve(listeners->second.size());
+        for (const auto& [listener, registration] : listeners->second) {
+            links.push_back(registration->Link());
+        }
+    }
+    return links;
 }
 
 template <class L, class Call>
-void EventAggregator::Notify(const LockedMap<std::uint32_t, std::set<L*>>& map, std::uint32_t id, Call&& call)
+void EventAggregator::Notify(const ListenerMap<L>& map, std::uint32_t id, Call&& call)
 {
-    std::set<L*> listeners;
-    if (!map.Get(id, listeners)) {
-        return;
-    }
-    for (L* listener : listeners) {
-        call(listener);
+    for (const WeakLink<L>& link : Copy(map, id)) {
+        if (const auto listener = link.Hold()) {
+            call(listener.Get());
+        }
     }
 }
 
 void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* listener)
 {
-    std::lock_guard lock(dispatch_);
+    std::lock_guard lock(mutex_);
     switch (type) {
     case EventType::Data:
         if (auto* data = dynamic_cast<IDataEvent*>(listener)) {
@@ -51,12 +66,9 @@ void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* list
         break;
     case EventType::Plugin:
         if (auto* plugin = dynamic_cast<IPluginEvent*>(listener)) {
-            Insert(pluginListeners_, id, plugin);
+            const std::size_t count = Insert(pluginListeners_, id, plugin);
             if (id == PluginIds::Ddc) {
-                std::set<IPluginEvent*> listeners;
-                pluginListeners_.Get(id, listeners);
-                DebugPrintW("[Add Event Listener] pid = pl_ddc, number of handlers = %d.\n",
-                            static_cast<int>(listeners.size()));
+                DebugPrintW("[Add Event Listener] pid = pl_ddc, number of handlers = %d.\n", static_cast<int>(count));
             }
         }
         break;
@@ -65,21 +77,24 @@ void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* list
 
 void EventAggregator::RemoveListener(EventType type, std::uint32_t id, IEvent* listener)
 {
-    std::lock_guard lock(dispatch_);
+    // Declared before the lock, so the registration is cut once the lock is
+    // released: the cut waits for a call of the listener on another thread.
+    std::shared_ptr<void> removed;
+    std::lock_guard lock(mutex_);
     switch (type) {
     case EventType::Data:
         if (auto* data = dynamic_cast<IDataEvent*>(listener)) {
-            Erase(dataListeners_, id, data);
+            removed = Erase(dataListeners_, id, data);
         }
         break;
     case EventType::System:
         if (auto* system = dynamic_cast<ISystemEvent*>(listener)) {
-            Erase(systemListeners_, id, system);
+            removed = Erase(systemListeners_, id, system);
         }
         break;
     case EventType::Plugin:
         if (auto* plugin = dynamic_cast<IPluginEvent*>(listener)) {
-            Erase(pluginListeners_, id, plugin);
+            removed = Erase(pluginListeners_, id, plugin);
         }
         break;
     }
@@ -87,45 +102,43 @@ void EventAggregator::RemoveListener(EventType type, std::uint32_t id, IEvent* l
 
 void EventAggregator::FireDataEvent(std::uint32_t id, const DataEventArgs* args)
 {
-    std::lock_guard lock(dispatch_);
     Notify(dataListeners_, id, [&](IDataEvent* listener) { listener->OnDataEvent(id, args); });
 }
 
 void EventAggregator::FireDataEvent2(std::uint32_t id, const DataEventArgs* args)
 {
-    std::lock_guard lock(dispatch_);
     Notify(dataListeners_, id, [&](IDataEvent* listener) { listener->OnDataEvent2(id, args); });
 }
 
 void EventAggregator::FireSystemEvent(std::uint32_t id, const SystemEventArgs* args)
 {
-    std::lock_guard lock(dispatch_);
     Notify(systemListeners_, id, [&](ISystemEvent* listener) { listener->OnSystemEvent(id, args); });
 }
 
 void EventAggregator::FirePluginEvent(std::uint32_t pluginId, std::int32_t state)
 {
-    std::lock_guard lock(dispatch_);
-    std::set<IPluginEvent*> listeners;
-    bool any = pluginListeners_.Get(pluginId, listeners);
+    const std::vector<WeakLink<IPluginEvent>> listeners = Copy(pluginListeners_, pluginId);
     if (pluginId == PluginIds::Ddc) {
         DebugPrintW("[firePluginEvent] id = pl_ddc, number of handlers = %d.\n", static_cast<int>(listeners.size()));
     }
-    if (!any) {
-        return;
-    }
-    for (IPluginEvent* listener : listeners) {
-        listener->OnPluginState(pluginId, state);
+    for (const auto& link : listeners) {
+        if (const auto listener = link.Hold()) {
+            listener->OnPluginState(pluginId, state);
+        }
     }
 }
 
 void EventAggregator::Clear(EventType type)
 {
-    std::lock_guard lock(dispatch_);
+    // Cut once the lock is released, as a removal is.
+    ListenerMap<IDataEvent> data;
+    ListenerMap<ISystemEvent> system;
+    ListenerMap<IPluginEvent> plugin;
+    std::lock_guard lock(mutex_);
     switch (type) {
-    case EventType::Data: dataListeners_.Clear(); break;
-    case EventType::System: systemListeners_.Clear(); break;
-    case EventType::Plugin: pluginListeners_.Clear(); break;
+    case EventType::Data: data.swap(dataListeners_); break;
+    case EventType::System: system.swap(systemListeners_); break;
+    case EventType::Plugin: plugin.swap(pluginListeners_); break;
     }
 }
 

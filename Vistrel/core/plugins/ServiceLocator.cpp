@@ -27,23 +27,47 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
     if (plugin != nullptr) {
         return true;
     }
-    std::lock_guard lock(creation_);
-    plugin = Find(id);
-    if (plugin != nullptr) {
-        return true;
+    const auto request = requests_.Link().Hold();
+    if (!request) {
+        return false; // shut down
     }
-    if (shutDown_) {
-        return false;
+    const std::thread::id self = std::this_thread::get_id();
+    std::shared_ptr<IPluginFactory> factory;
+    {
+        std::unique_lock lock(creation_);
+        for (;;) {
+            plugin = Find(id);
+            if (plugin != nullptr) {
+                return true;
+            }
+            const auto making = making_.find(id);
+            if (making == making_.end()) {
+                break;
+            }
+            if (making->second == self) {
+                return false;
+            }
+            made_.wait(lock);
+        }
+        const auto found = factories_.find(id);
+        if (found == factories_.end() || !found->second) {
+            return false;
+        }
+        factory = found->second;
+        making_.emplace(id, self);
     }
-    auto factory = factories_.find(id);
-    if (factory == factories_.end() || !factory->second) {
-        return false;
+    IPlugin* created = factory->Create(product_);
+    {
+        std::lock_guard lock(creation_);
+        if (created != nullptr) {
+            instances_.Locked([&](auto& instances) { instances.try_emplace(id, created); });
+        }
+        making_.erase(id);
     }
-    IPlugin* created = factory->second->Create(product_);
+    made_.notify_all();
     if (created == nullptr) {
         return false;
     }
-    instances_.Locked([&](auto& instances) { instances.try_emplace(id, created); });
     created->SetReady();
     plugin = created;
     return true;
@@ -51,10 +75,7 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
 
 void ServiceLocator::ShutdownAll()
 {
-    {
-        std::lock_guard lock(creation_);
-        shutDown_ = true;
-    }
+    requests_.Cut();
     const std::map<PluginID, IPlugin*> instances = instances_.Copy();
     for (const auto& [id, plugin] : instances) {
         if (auto* base = dynamic_cast<PlugInBase*>(plugin)) {

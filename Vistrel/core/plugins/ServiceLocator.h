@@ -1,16 +1,25 @@
 // The product's plug-ins by identifier: one factory each, and the live
 // instance made by the first request, started and kept until the product
 // shuts them all down.
+//
+// One plain lock guards the factories, the instances and the plug-ins being
+// made; a plug-in's constructor and its start run outside it, since both may
+// ask for other plug-ins. A request for a plug-in that another thread is
+// making waits until it is recorded; one that arrives during its start gets it
+// at once.
 #pragma once
 
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/IPluginFactory.h"
 #include "Vistrel/core/containers/LockedMap.h"
 #include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Lumira {
 
@@ -30,16 +39,17 @@ public:
 
     // The live instance, or one made now by the id's factory and started
     // (SetReady) before it is handed out. False with null when the id has no
-    // factory or the factory made nothing. A plug-in's start may ask for
-    // other plug-ins on the same thread.
+    // factory or the factory made nothing, and for a request of a plug-in by
+    // its own constructor.
     bool GetPlugin(PluginID id, IPlugin*& plugin);
 
     // The live instance only; null when there is none.
     IPlugin* Find(PluginID id) const;
 
-    // Stops every instance in ascending id order, then deletes them in the
-    // same order. From then on requests make nothing: a job
-    // still running while the product ends would make a plug-in nobody stops.
+    // Waits for the plug-ins being made or started on other threads, then
+    // stops every instance in ascending id order and deletes them in the same
+    // order. From then on requests make nothing: a job still running while the
+    // product ends would make a plug-in nobody stops.
     void ShutdownAll();
 
     IApp* GetApp() const { return app_; }
@@ -47,11 +57,16 @@ public:
 private:
     IApp* const app_;
     IProduct* const product_;
-    std::map<PluginID, std::unique_ptr<IPluginFactory>> factories_;
+    // Shared with a making under way, which a replacement must not delete.
+    std::map<PluginID, std::shared_ptr<IPluginFactory>> factories_;
     LockedMap<PluginID, IPlugin*> instances_;
-    // Serialises creations; re-entrant for nested requests.
-    std::recursive_mutex creation_;
-    bool shutDown_ = false; // under creation_
+    std::mutex creation_;
+    std::condition_variable made_;
+    // The ids being made, by the thread making each; under creation_.
+    std::map<PluginID, std::thread::id> making_;
+    // Held by each request that makes a plug-in, until it has started; cut
+    // for good by the shut-down, which waits for those of other threads.
+    WeakLinkOwner<ServiceLocator> requests_{this};
 };
 
 } // namespace Lumira

@@ -10,6 +10,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace Lumira {
 
@@ -123,14 +124,22 @@ void ProductBase::RaisePluginEvent(std::uint32_t pluginId, std::int32_t state)
 
 void ProductBase::SetActivePresenter(Object* object)
 {
+    std::unique_ptr<WeakLinkOwner<IPresenter2>> next;
+    if (auto* presenter = dynamic_cast<IPresenter2*>(object)) {
+        next = std::make_unique<WeakLinkOwner<IPresenter2>>(presenter);
+    }
+    // Declared before the lock: the previous presenter's link is cut once it is released.
+    std::unique_ptr<WeakLinkOwner<IPresenter2>> previous;
     std::lock_guard lock(presenterMutex_);
-    presenter_ = dynamic_cast<IPresenter2*>(object);
+    previous = std::exchange(presenter_, std::move(next));
 }
 
-void ProductBase::ClearActivePresenter()
+void ProductBase::ClearActivePresenter() { SetActivePresenter(nullptr); }
+
+WeakLink<IPresenter2> ProductBase::PresenterLink()
 {
     std::lock_guard lock(presenterMutex_);
-    presenter_ = nullptr;
+    return presenter_ != nullptr ? presenter_->Link() : WeakLink<IPresenter2>();
 }
 
 bool ProductBase::RegisterHotKey(std::int32_t id, UINT modifiers, UINT virtualKey)
@@ -246,9 +255,8 @@ void ProductBase::Stop()
 
 bool ProductBase::ExecuteOnUi(const Delegate& job, std::shared_ptr<IWorkToken>* token, PostKind kind)
 {
-    std::lock_guard lock(presenterMutex_);
-    if (presenter_ != nullptr) {
-        return presenter_->RunOnWindowThread(job, token);
+    if (const auto presenter = PresenterLink().Hold()) {
+        return presenter->RunOnWindowThread(job, token);
     }
     if (auto windowThread = GetMainWindowThread()) {
         windowThread->Post(kind, job, token);
@@ -296,12 +304,12 @@ void ProductBase::OnTimer(const WmNotificationArgs& args) { timers_.OnTimer(stat
 
 bool ProductBase::InvokeOnPresenter(Object* object, const std::function<void(IPresenter2&)>& function)
 {
-    std::lock_guard lock(presenterMutex_);
-    if (presenter_ == nullptr || object == nullptr || dynamic_cast<IPresenter2*>(object) != presenter_) {
+    const auto presenter = PresenterLink().Hold();
+    if (!presenter || object == nullptr || dynamic_cast<IPresenter2*>(object) != presenter.Get()) {
         return false;
     }
     if (function) {
-        function(*presenter_);
+        function(*presenter);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/containers/LockedList.h"
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/plugins/ServiceLocator.h"
 #include "Vistrel/core/timers/TimerMap.h"
 #include "Vistrel/core/threads/WindowThread.h"
@@ -134,8 +135,13 @@ private:
     std::shared_ptr<WindowThread> mainWindowThread_;
     std::shared_ptr<LumiraThread> worker_;
     TimerMap timers_;
-    std::recursive_mutex presenterMutex_;
-    IPresenter2* presenter_ = nullptr;
+    // The active presenter's link, replaced under the lock and held outside
+    // it for the length of a call: a window job the presenter runs inline may
+    // reach the product again, and a presenter cleared on another thread waits
+    // for the call in progress.
+    std::unique_ptr<WeakLinkOwner<IPresenter2>> presenter_;
+    WeakLink<IPresenter2> PresenterLink();
+    std::mutex presenterMutex_;
     LockedList<std::int32_t> hotKeys_;
     std::atomic<std::int32_t> runState_{Constructed};
     std::atomic<bool> started_{false};

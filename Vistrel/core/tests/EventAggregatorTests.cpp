@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,17 +64,60 @@ TEST_F(EventAggregatorTest, ListenersOfOtherIdsKindsOrInterfacesAreNotCalled)
     EXPECT_TRUE(listener.names.empty());
 }
 
-TEST_F(EventAggregatorTest, ARemovalInsideAHandlerAppliesFromTheNextEvent)
+TEST_F(EventAggregatorTest, ARemovalInsideAHandlerAppliesAtOnceAndAnAdditionFromTheNextEvent)
 {
-    std::array<DataListener, 2> listeners; // the first has the lower address, so it is called first
-    for (auto& listener : listeners) {
-        aggregator_.AddListener(EventType::Data, 3, &listener);
-    }
-    listeners[0].onEvent = [&] { aggregator_.RemoveListener(EventType::Data, 3, &listeners[1]); };
+    std::array<DataListener, 3> listeners; // in address order, so called in this order
+    aggregator_.AddListener(EventType::Data, 3, &listeners[0]);
+    aggregator_.AddListener(EventType::Data, 3, &listeners[1]);
+    // The handler ends the listener behind it, as a page closed by an event would.
+    listeners[0].onEvent = [&] {
+        aggregator_.RemoveListener(EventType::Data, 3, &listeners[1]);
+        aggregator_.AddListener(EventType::Data, 3, &listeners[2]);
+    };
     aggregator_.FireDataEvent(3, &args_);
+    EXPECT_TRUE(listeners[1].names.empty());
+    EXPECT_TRUE(listeners[2].names.empty());
     aggregator_.FireDataEvent(3, &args_);
     EXPECT_EQ(listeners[0].names.size(), 2u);
-    EXPECT_EQ(listeners[1].names.size(), 1u);
+    EXPECT_TRUE(listeners[1].names.empty());
+    EXPECT_EQ(listeners[2].names.size(), 1u);
+}
+
+TEST_F(EventAggregatorTest, ARemovalOnAnotherThreadWaitsForTheListenersCallAndEndsItsDeliveries)
+{
+    DataListener listener;
+    aggregator_.AddListener(EventType::Data, 3, &listener);
+    std::atomic<bool> first{true};
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::atomic<bool> removed{false};
+    bool removedDuringCall = true;
+    listener.onEvent = [&] {
+        if (first.exchange(false)) {
+            entered.set_value();
+            release.get_future().wait();
+            removedDuringCall = removed.load();
+        }
+    };
+    std::thread raiser([&] { aggregator_.FireDataEvent(3, &args_); });
+    entered.get_future().wait();
+    std::thread remover([&] {
+        aggregator_.RemoveListener(EventType::Data, 3, &listener);
+        removed = true;
+    });
+    // Deliveries from this thread go on meanwhile, until the removal has taken the listener out.
+    for (std::size_t heard = 0; heard != listener.names.size();) {
+        heard = listener.names.size();
+        aggregator_.FireDataEvent(3, &args_);
+        std::this_thread::yield();
+    }
+    release.set_value();
+    raiser.join();
+    remover.join();
+    EXPECT_FALSE(removedDuringCall);
+    const std::size_t heard = listener.names.size();
+    aggregator_.FireDataEvent(3, &args_);
+    EXPECT_EQ(listener.names.size(), heard);
 }
 
 TEST_F(EventAggregatorTest, AHandlerMayRaiseAnotherEventOnTheSameThread)

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +196,37 @@ TEST_F(ProductBaseTest, NoPluginIsMadeOnceTheStopBegan)
     // A job still running after the stop, as a late display change's would.
     EXPECT_EQ(product_->GetPlugin(5), nullptr);
     EXPECT_EQ(made, 0) << "a plug-in made then is never stopped or deleted";
+}
+
+TEST_F(ProductBaseTest, APlugInIsMadeOnceThoughAnotherThreadAsksMeanwhileAndItsMakingMayAskForOthers)
+{
+    std::atomic<int> made{0};
+    std::promise<void> entered;
+    std::promise<void> release;
+    product_->AddFactory(6,
+                         MakeFactory([this](IProduct* owner) -> IPlugin* { return new LoggingPlugin(owner, 6, log_); }));
+    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        // A constructor that looks up another plug-in, as a variant that keeps one does.
+        EXPECT_NE(owner->GetPlugin(6), nullptr);
+        if (made++ == 0) {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        return new LoggingPlugin(owner, 5, log_);
+    }));
+    product_->Initialize();
+    IPlugin* first = nullptr;
+    IPlugin* second = nullptr;
+    std::thread maker([&] { first = product_->GetPlugin(5); });
+    entered.get_future().wait();
+    std::thread asker([&] { second = product_->GetPlugin(5); });
+    release.set_value();
+    maker.join();
+    asker.join();
+    EXPECT_EQ(made.load(), 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->GetState(), IPlugin::Ready);
 }
 
 TEST_F(ProductBaseTest, SystemEventsReachListenersExceptTimerEventsWhichRunTheTimers)

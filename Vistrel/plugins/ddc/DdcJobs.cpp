@@ -19,7 +19,10 @@ bool TakeReadResult(const JobResult& result, DdcReadResult& read)
 JobResult DdcReadJob::Execute(IWorkToken*)
 {
     DdcReadResult read{display_, code_, 0, 0, 0};
-    const bool answered = target_ != nullptr && target_->GetVCP(display_, code_, read.minimum, read.maximum, read.current);
+    bool answered = false;
+    if (const auto target = target_.Hold()) {
+        answered = target->GetVCP(display_, code_, read.minimum, read.maximum, read.current);
+    }
     if (!answered) {
         read.minimum = read.maximum = read.current = 0;
     }
@@ -49,7 +52,8 @@ bool DdcReadJob::IsSameJob(const ILumiraJob* other) const
 
 JobResult DdcWriteJob::Execute(IWorkToken*)
 {
-    const bool done = target_ != nullptr && target_->SetVCP(display_, code_, value_);
+    const auto target = target_.Hold();
+    const bool done = target && target->SetVCP(display_, code_, value_);
     JobResult result;
     MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(done));
     return result;
@@ -66,7 +70,10 @@ JobResult DdcEnumerateJob::Execute(IWorkToken*)
     if (delayMs_ != 0) {
         Platform::GetClock().SleepFor(Platform::Milliseconds(delayMs_));
     }
-    const int answer = target_ != nullptr ? target_->RunEnumeration() : 0;
+    int answer = 0;
+    if (const auto target = target_.Hold()) {
+        answer = target->RunEnumeration();
+    }
     JobResult result;
     MakeJobResult(result, std::make_shared<WorkResultImpl<int>>(answer));
     return result;
@@ -82,7 +89,8 @@ JobResult DdcBatchWriteJob::Execute(IWorkToken*)
     // Every pair is written; the result says whether each write was done.
     bool all = true;
     for (const auto& [display, value] : pairs_) {
-        if (target_ == nullptr || !target_->SetVCP(display, code_, value)) {
+        const auto target = target_.Hold();
+        if (!target || !target->SetVCP(display, code_, value)) {
             all = false;
         }
     }
@@ -110,7 +118,8 @@ JobResult DdcBatchReadJob::Execute(IWorkToken*)
     std::vector<DdcReadResult> reads;
     for (const std::uint32_t display : displays_) {
         DdcReadResult read{display, code_, 0, 0, 0};
-        if (target_ != nullptr && target_->GetVCP(display, code_, read.minimum, read.maximum, read.current)) {
+        const auto target = target_.Hold();
+        if (target && target->GetVCP(display, code_, read.minimum, read.maximum, read.current)) {
             reads.push_back(read);
         }
     }

@@ -1,7 +1,9 @@
 // The DDC plug-in's transactions as jobs for its worker thread. Their identity
 // rule lets the worker drop a queued job when an equivalent one is queued right
 // behind it, so a burst of writes of one code reaches the monitor as its last
-// value only.
+// value only. They reach the plug-in through its weak link, held for each
+// monitor transaction: a job left running when the worker's stop gave up on it
+// finds the plug-in gone instead of a deleted one.
 #pragma once
 
 #include "Vistrel/core/events/DataEventArgs.h"
@@ -9,6 +11,7 @@
 #include "Vistrel/core/features/IMccs.h"
 #include "Vistrel/core/jobs/ILumiraJob.h"
 #include "Vistrel/core/threads/IWorkToken.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,8 +41,8 @@ bool TakeReadResult(const JobResult& result, DdcReadResult& read);
 
 class DdcReadJob : public ILumiraJob {
 public:
-    DdcReadJob(IMccs* target, std::uint32_t display, std::int32_t code, DdcCompletion completion = {})
-        : target_(target), display_(display), code_(code), completion_(std::move(completion))
+    DdcReadJob(WeakLink<IMccs> target, std::uint32_t display, std::int32_t code, DdcCompletion completion = {})
+        : target_(std::move(target)), display_(display), code_(code), completion_(std::move(completion))
     {
     }
 
@@ -53,7 +56,7 @@ public:
     bool Answered() const { return answered_.load(); }
 
 private:
-    IMccs* target_;
+    WeakLink<IMccs> target_;
     std::uint32_t display_;
     std::int32_t code_;
     DdcCompletion completion_;
@@ -62,8 +65,8 @@ private:
 
 class DdcWriteJob : public ILumiraJob {
 public:
-    DdcWriteJob(IMccs* target, std::uint32_t display, std::int32_t code, std::int32_t value)
-        : target_(target), display_(display), code_(code), value_(value)
+    DdcWriteJob(WeakLink<IMccs> target, std::uint32_t display, std::int32_t code, std::int32_t value)
+        : target_(std::move(target)), display_(display), code_(code), value_(value)
     {
     }
 
@@ -73,7 +76,7 @@ public:
     bool IsSameJob(const ILumiraJob* other) const override;
 
 private:
-    IMccs* target_;
+    WeakLink<IMccs> target_;
     std::uint32_t display_;
     std::int32_t code_;
     std::int32_t value_;
@@ -87,14 +90,16 @@ public:
 
 class DdcEnumerateJob : public ILumiraJob {
 public:
-    DdcEnumerateJob(IDdcEnum* target, std::uint32_t delayMs) : target_(target), delayMs_(delayMs) {}
+    DdcEnumerateJob(WeakLink<IDdcEnum> target, std::uint32_t delayMs) : target_(std::move(target)), delayMs_(delayMs)
+    {
+    }
 
     JobResult Execute(IWorkToken* token) override;
     void Cancel() override {}
     bool IsSameJob(const ILumiraJob* other) const override;
 
 private:
-    IDdcEnum* target_;
+    WeakLink<IDdcEnum> target_;
     std::uint32_t delayMs_;
 };
 
@@ -102,8 +107,8 @@ class DdcBatchWriteJob : public ILumiraJob {
 public:
     using Pairs = std::vector<std::pair<std::uint32_t, std::int32_t>>;
 
-    DdcBatchWriteJob(std::int32_t code, Pairs pairs, IMccs* target)
-        : code_(code), pairs_(std::move(pairs)), target_(target)
+    DdcBatchWriteJob(std::int32_t code, Pairs pairs, WeakLink<IMccs> target)
+        : code_(code), pairs_(std::move(pairs)), target_(std::move(target))
     {
     }
 
@@ -115,14 +120,14 @@ public:
 private:
     std::int32_t code_;
     Pairs pairs_;
-    IMccs* target_;
+    WeakLink<IMccs> target_;
 };
 
 class DdcBatchReadJob : public ILumiraJob {
 public:
-    DdcBatchReadJob(std::int32_t code, std::vector<std::uint32_t> displays, IMccs* target,
+    DdcBatchReadJob(std::int32_t code, std::vector<std::uint32_t> displays, WeakLink<IMccs> target,
                     DdcCompletion completion = {})
-        : code_(code), displays_(std::move(displays)), target_(target), completion_(std::move(completion))
+        : code_(code), displays_(std::move(displays)), target_(std::move(target)), completion_(std::move(completion))
     {
     }
 
@@ -134,7 +139,7 @@ public:
 private:
     std::int32_t code_;
     std::vector<std::uint32_t> displays_;
-    IMccs* target_;
+    WeakLink<IMccs> target_;
     DdcCompletion completion_;
 };
 

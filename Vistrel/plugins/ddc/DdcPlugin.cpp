@@ -30,37 +30,28 @@ void ReportParseFailure(const std::exception& failure)
 template <class T, class Use>
 DdcCompletion DdcPlugin::OnResult(Use use) const
 {
-    return [link = std::weak_ptr<Link>(link_), use = std::move(use)](const JobResult& result) {
-        const auto held = link.lock();
-        if (!held || result.status != JobResult::Done) {
+    return [link = link_.Link(), use = std::move(use)](const JobResult& result) {
+        if (result.status != JobResult::Done) {
             return;
         }
-        std::lock_guard lock(held->mutex);
-        if (held->plugin == nullptr) {
+        const auto plugin = link.Hold();
+        if (!plugin) {
             return;
         }
         try {
-            use(*held, WorkResultImpl<T>::Parse(result));
+            use(*plugin, WorkResultImpl<T>::Parse(result));
         } catch (const WorkResultParseException& failure) {
             ReportParseFailure(failure);
         }
     };
 }
 
-DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id)
-{
-    link_->plugin = this;
-    link_->product = owner;
-}
+DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
 
 DdcPlugin::~DdcPlugin()
 {
     StopEventsAndWorker();
-    {
-        std::lock_guard lock(link_->mutex);
-        link_->plugin = nullptr;
-        link_->product = nullptr;
-    }
+    link_.Cut();
     CloseAllChannels();
     DeleteDriver();
 }
@@ -326,8 +317,8 @@ std::shared_ptr<DdcReadJob> DdcPlugin::PostRead(std::uint32_t display, std::int3
 {
     const std::int64_t sequence = VCPCache::NextSequence();
     auto job = std::make_shared<DdcReadJob>(
-        &mccs_, display, code, OnResult<DdcReadResult>([sequence](Link& held, const DdcReadResult& read) {
-            held.plugin->ApplyRead(read, sequence);
+        MccsLink(), display, code, OnResult<DdcReadResult>([sequence](DdcPlugin& plugin, const DdcReadResult& read) {
+            plugin.ApplyRead(read, sequence);
         }));
     return Post(job, token, postKind) ? job : nullptr;
 }
@@ -335,7 +326,7 @@ std::shared_ptr<DdcReadJob> DdcPlugin::PostRead(std::uint32_t display, std::int3
 bool DdcPlugin::Enumerate(Token* token, std::uint32_t delayMs)
 {
     ChangeState(Starting);
-    return Post(std::make_shared<DdcEnumerateJob>(static_cast<IDdcEnum*>(this), delayMs), token,
+    return Post(std::make_shared<DdcEnumerateJob>(link_.LinkTo(static_cast<IDdcEnum*>(this)), delayMs), token,
                 PostKind::InlineOrPriority);
 }
 
@@ -375,11 +366,11 @@ bool DdcPlugin::SyncVCPsEx(std::uint32_t display, const std::vector<std::int32_t
         return true;
     }
     auto wait = std::make_shared<DdcSyncWaitJob>(
-        std::move(reads), OnResult<DdcReadResult>([](Link& held, const DdcReadResult& read) {
-            if (held.product != nullptr) {
+        std::move(reads), OnResult<DdcReadResult>([](DdcPlugin& plugin, const DdcReadResult& read) {
+            if (IProduct* product = plugin.GetOwner()) {
                 const VcpEventArgs args("ddc_sync", read.display, read.code, read.current, read.maximum,
                                         read.minimum);
-                held.product->RaiseData(Id, &args);
+                product->RaiseData(Id, &args);
             }
         }));
     if (IExecute* executor = GetExecutor()) {
@@ -406,7 +397,8 @@ bool DdcPlugin::SetVCP(std::uint32_t display, std::int32_t code, std::int32_t va
 {
     // A write the worker did not take is neither cached nor announced.
     if (!Guard(display) ||
-        !Post(std::make_shared<DdcWriteJob>(&mccs_, display, code, value), token, PostKind::InlineOrPriority)) {
+        !Post(std::make_shared<DdcWriteJob>(MccsLink(), display, code, value), token,
+              PostKind::InlineOrPriority)) {
         return false;
     }
     const bool changed = cache_.UpdateFromWrite(display, code, value, VCPCache::NextSequence());
@@ -532,7 +524,7 @@ bool DdcPlugin::AdjustEach(std::int32_t code, std::vector<std::uint32_t>& displa
         }
     }
     return batch.empty() ||
-           Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+           Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), MccsLink()), nullptr,
                 PostKind::InlineOrPriority);
 }
 
@@ -596,7 +588,7 @@ bool DdcPlugin::SetVCPOnDisplays(std::int32_t code, std::int32_t value, std::vec
         }
         batch.emplace_back(display, value);
     }
-    return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+    return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), MccsLink()), nullptr,
                 PostKind::InlineOrPriority);
 }
 
@@ -614,11 +606,11 @@ bool DdcPlugin::ReadVCPOnDisplays(std::int32_t code, std::vector<std::uint32_t>&
     }
     const std::int64_t sequence = VCPCache::NextSequence();
     auto batch = std::make_shared<DdcBatchReadJob>(
-        code, std::move(collected), &mccs_,
-        OnResult<std::vector<DdcReadResult>>([sequence](Link& held, const std::vector<DdcReadResult>& reads) {
+        code, std::move(collected), MccsLink(),
+        OnResult<std::vector<DdcReadResult>>([sequence](DdcPlugin& plugin, const std::vector<DdcReadResult>& reads) {
             for (const auto& read : reads) {
-                held.plugin->ApplyRead(read, sequence);
-                held.plugin->OnBatchReadResult(read.display, read.code, read.current);
+                plugin.ApplyRead(read, sequence);
+                plugin.OnBatchReadResult(read.display, read.code, read.current);
             }
         }));
     return Post(batch, nullptr, PostKind::InlineOrPriority);
@@ -651,7 +643,7 @@ bool DdcPlugin::RestoreDefaultsOnDisplays(std::int32_t code, std::vector<std::ui
         }
         batch.emplace_back(display, value);
     }
-    return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), &mccs_), nullptr,
+    return Post(std::make_shared<DdcBatchWriteJob>(code, std::move(batch), MccsLink()), nullptr,
                 PostKind::InlineOrPriority);
 }
 

@@ -88,6 +88,8 @@ public:
     // The worker thread's road to a display's channel ("IMccs"); its names
     // clash with IDdc's, so it is a part of its own.
     IMccs& Mccs() { return mccs_; }
+    // The same part for jobs, cut when the plug-in goes.
+    WeakLink<IMccs> MccsLink() { return link_.LinkTo<IMccs>(&mccs_); }
 
     VCPCache& Cache() { return cache_; }
     std::map<std::uint32_t, std::int32_t> Snapshot() const;
@@ -111,15 +113,7 @@ protected:
     void StopEventsAndWorker();
 
 private:
-    // What completion handlers reach; cut off when the plug-in goes away, so a
-    // late handler or a sync wait on its own thread finds nothing.
-    struct Link {
-        std::mutex mutex;
-        DdcPlugin* plugin = nullptr;
-        IProduct* product = nullptr;
-    };
-
-    // A completion handler for a job that yields a T: `use` (Link&, const T&)
+    // A completion handler for a job that yields a T: `use` (DdcPlugin&, const T&)
     // runs only for a job that ran while the plug-in lives, with the link held;
     // a result of another type goes to the debug output.
     template <class T, class Use>
@@ -171,7 +165,9 @@ private:
     LockedMap<std::uint32_t, std::int32_t> snapshot_;
     EventListener listener_;
     bool ownsDriver_ = false;
-    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    // What jobs and completion handlers reach; cut when the plug-in goes, so a
+    // late handler or a sync wait on its own thread finds nothing.
+    WeakLinkOwner<DdcPlugin> link_{this};
 };
 
 } // namespace Lumira

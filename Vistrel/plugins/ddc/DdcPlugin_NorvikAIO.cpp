@@ -28,39 +28,32 @@ constexpr std::int32_t GainCodes[] = {VcpCode::RedGain, VcpCode::GreenGain, VcpC
 
 class DdcPlugin_NorvikAIO::HdrSettleJob : public LumiraJobBase {
 public:
-    HdrSettleJob(std::weak_ptr<Link> link, std::int32_t hdr)
+    HdrSettleJob(WeakLink<DdcPlugin_NorvikAIO> link, std::int32_t hdr)
         : LumiraJobBase(HdrSettleJobId), link_(std::move(link)), hdr_(hdr)
     {
     }
 
     JobResult Execute(IWorkToken*) override
     {
-        if (const auto link = link_.lock()) {
-            std::lock_guard lock(link->mutex);
-            if (link->plugin != nullptr) {
-                link->plugin->SettleProductDisplay(hdr_);
-            }
+        if (const auto plugin = link_.Hold()) {
+            plugin->SettleProductDisplay(hdr_);
         }
         return JobResult{nullptr, JobResult::Done};
     }
 
 private:
-    std::weak_ptr<Link> link_;
+    WeakLink<DdcPlugin_NorvikAIO> link_;
     std::int32_t hdr_;
 };
 
-DdcPlugin_NorvikAIO::DdcPlugin_NorvikAIO(IProduct* owner) : DdcPlugin(owner), NightModeSchedule(owner, *this)
-{
-    link_->plugin = this;
-}
+DdcPlugin_NorvikAIO::DdcPlugin_NorvikAIO(IProduct* owner) : DdcPlugin(owner), NightModeSchedule(owner, *this) {}
 
 DdcPlugin_NorvikAIO::~DdcPlugin_NorvikAIO()
 {
     // The worker and the event handlers reach the schedule, which goes first.
     StopEventsAndWorker();
     StopScheduleTimer();
-    std::lock_guard lock(link_->mutex);
-    link_->plugin = nullptr;
+    link_.Cut();
 }
 
 std::int32_t DdcPlugin_NorvikAIO::SetReady()
@@ -139,7 +132,7 @@ void DdcPlugin_NorvikAIO::PostHdrSettle(std::int32_t hdr)
         return;
     }
     std::shared_ptr<IWorkToken> token;
-    executor->ExecuteOn(WorkerThread(), Delegate(std::make_shared<HdrSettleJob>(link_, hdr)), &token,
+    executor->ExecuteOn(WorkerThread(), Delegate(std::make_shared<HdrSettleJob>(link_.Link(), hdr)), &token,
                         PostKind::InlineOrPriority);
 }
 

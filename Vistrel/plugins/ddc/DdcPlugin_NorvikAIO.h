@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace Lumira {
 
@@ -39,11 +38,6 @@ protected:
     void Refresh() override;
 
 private:
-    // What a queued HDR settle reaches; cut off when the plug-in goes.
-    struct Link {
-        std::mutex mutex;
-        DdcPlugin_NorvikAIO* plugin = nullptr;
-    };
     class HdrSettleJob;
 
     void PostHdrSettle(std::int32_t hdr);
@@ -56,7 +50,8 @@ private:
 
     std::atomic<std::int32_t> firstRefresh_{1};
     std::atomic<std::int32_t> platform_{0};
-    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    // What a queued HDR settle reaches; cut first thing when the plug-in goes.
+    WeakLinkOwner<DdcPlugin_NorvikAIO> link_{this};
 };
 
 } // namespace Lumira

@@ -64,17 +64,15 @@ std::int32_t LocalTimeKey()
 } // namespace
 
 NightModeSchedule::NightModeSchedule(IProduct* owner, IDdc& ddc)
-    : owner_(owner), ddc_(ddc), storage_(dynamic_cast<IStorage*>(owner)), link_(std::make_shared<Link>())
+    : owner_(owner), ddc_(ddc), storage_(dynamic_cast<IStorage*>(owner))
 {
-    link_->schedule = this;
 }
 
 NightModeSchedule::~NightModeSchedule()
 {
     StopScheduleTimer();
     // A job that runs now finishes first; later ones find nothing.
-    std::lock_guard lock(link_->mutex);
-    link_->schedule = nullptr;
+    link_.Cut();
 }
 
 bool NightModeSchedule::IsEnabled() { return enabled_.load(); }
@@ -295,13 +293,9 @@ void NightModeSchedule::StartScheduleTimer(std::uint32_t intervalMs)
     if (polling_.load() == 0 || executor == nullptr) {
         return;
     }
-    std::weak_ptr<Link> link = link_;
-    auto tick = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
-        if (auto alive = link.lock()) {
-            std::lock_guard lock(alive->mutex);
-            if (alive->schedule != nullptr) {
-                alive->schedule->Poll();
-            }
+    auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto schedule = link.Hold()) {
+            schedule->Poll();
         }
     });
     std::lock_guard lock(timerMutex_);
@@ -444,13 +438,9 @@ void NightModeSchedule::PostScheduleJob(void (NightModeSchedule::*step)())
     if (executor == nullptr) {
         return;
     }
-    std::weak_ptr<Link> link = link_;
-    auto job = std::make_shared<ActionJob>([link, step](ActionJob&, JobResult&, IWorkToken*) {
-        if (auto alive = link.lock()) {
-            std::lock_guard lock(alive->mutex);
-            if (alive->schedule != nullptr) {
-                (alive->schedule->*step)();
-            }
+    auto job = std::make_shared<ActionJob>([link = link_.Link(), step](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto schedule = link.Hold()) {
+            (schedule.Get()->*step)();
         }
     });
     // Queued behind the priority work already waiting, also when posted from the worker itself.

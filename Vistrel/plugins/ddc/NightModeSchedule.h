@@ -10,6 +10,7 @@
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/features/INightModeSchedule.h"
 #include "Vistrel/core/product/IProduct.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/timers/TimerToken.h"
 
 #include <atomic>
@@ -63,13 +64,6 @@ public:
     void StopScheduleTimer();
 
 private:
-    // What the timer and the queued jobs hold: they reach the schedule only
-    // while it is attached, and the schedule detaches before it goes.
-    struct Link {
-        std::recursive_mutex mutex;
-        NightModeSchedule* schedule = nullptr;
-    };
-
     void StartScheduleTimer(std::uint32_t intervalMs);
     void StartNight();
     void StopNight();
@@ -117,7 +111,9 @@ private:
 
     std::mutex timerMutex_;
     TimerToken timer_;
-    std::shared_ptr<Link> link_;
+    // What the timer and the queued jobs hold: they reach the schedule only
+    // until it goes.
+    WeakLinkOwner<NightModeSchedule> link_{this};
 };
 
 } // namespace Lumira

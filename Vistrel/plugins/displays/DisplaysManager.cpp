@@ -421,10 +421,16 @@ void DisplaysManager::ScheduleReEnumeration(std::uint32_t delayMs)
     if (!executor || !worker_) {
         return;
     }
-    std::lock_guard lock(jobMutex_);
-    const std::int32_t state = lastJob_ ? lastJob_->GetState() : 0;
-    if (state == 1) {
-        return;
+    std::int32_t state = 0;
+    {
+        std::lock_guard lock(jobMutex_);
+        state = lastJob_ ? lastJob_->GetState() : 0;
+        // A schedule under way counts as one queued, whichever thread (or
+        // inline job on the plug-in's thread) asks meanwhile.
+        if (state == 1 || scheduling_) {
+            return;
+        }
+        scheduling_ = true;
     }
     if (state != 2) {
         executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<DelayJob>(delayMs)), nullptr,
@@ -433,7 +439,9 @@ void DisplaysManager::ScheduleReEnumeration(std::uint32_t delayMs)
     std::shared_ptr<IWorkToken> token;
     executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<ReEnumDisplayJob>(this)), &token,
                         PostKind::InlineOrPriority);
+    std::lock_guard lock(jobMutex_);
     lastJob_ = std::move(token);
+    scheduling_ = false;
 }
 
 std::uint32_t DisplaysManager::GetScreenOf(std::uint32_t display)

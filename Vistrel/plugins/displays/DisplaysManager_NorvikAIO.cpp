@@ -40,7 +40,6 @@ const bool g_lastReportedHdrReset = (Platform::RegisterProcessReset([] { g_lastR
 
 DisplaysManager_NorvikAIO::DisplaysManager_NorvikAIO(IProduct* owner)
     : DisplaysManager(owner),
-      link_(std::make_shared<DisplayLink>(this)),
       readyTrigger_(owner, [this](std::int32_t argument) { SelectProductDisplay(argument); }, 0),
       dxgiModule_(DXGI_API::LoadModule()),
       dxgi_(dxgiModule_)
@@ -51,7 +50,7 @@ DisplaysManager_NorvikAIO::~DisplaysManager_NorvikAIO()
 {
     readyTrigger_.Stop();
     // Waits for a re-enumeration, tick or poll still using the plug-in.
-    link_->Clear();
+    link_.Cut();
     for (Poll* poll : {&hdrPoll_, &profilePoll_}) {
         std::unique_ptr<LumiraThread> thread;
         {
@@ -143,7 +142,7 @@ void DisplaysManager_NorvikAIO::Enumerate()
 
 void DisplaysManager_NorvikAIO::ScheduleReEnumeration(std::uint32_t delayMs)
 {
-    RunOnDisplayThread(Delegate(std::make_shared<ReEnumDisplayJob_Vistrel>(link_, delayMs)), nullptr);
+    RunOnDisplayThread(Delegate(std::make_shared<ReEnumDisplayJob_Vistrel>(link_.Link(), delayMs)), nullptr);
 }
 
 std::uint32_t DisplaysManager_NorvikAIO::GetDefaultDisplay()
@@ -194,15 +193,9 @@ void DisplaysManager_NorvikAIO::StartPollThread(Poll& poll)
 
 std::shared_ptr<ActionJob> DisplaysManager_NorvikAIO::LinkedJob(Work work)
 {
-    std::weak_ptr<DisplayLink> link = link_;
-    return std::make_shared<ActionJob>([link, this, work](ActionJob&, JobResult&, IWorkToken*) {
-        const auto alive = link.lock();
-        if (!alive) {
-            return;
-        }
-        const DisplayLink::Use use(*alive);
-        if (use.Get() != nullptr) {
-            (this->*work)();
+    return std::make_shared<ActionJob>([link = link_.Link(), work](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto plugin = link.Hold()) {
+            (plugin.Get()->*work)();
         }
     });
 }

@@ -54,6 +54,7 @@ OSDCalPlugin::~OSDCalPlugin()
 {
     listener_.UnlistenAll();
     StopTracking();
+    link_.Cut();
     LumiraThread::StopAndDelete(worker_);
 }
 
@@ -224,7 +225,7 @@ void OSDCalPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
         return;
     }
     const auto postChange = [this](PluginID source, OSDDataEventArgs change) {
-        Post(std::make_shared<OSDDataChangeJob<OSDCalPlugin>>(&OSDCalPlugin::ForwardControlEvent, this, source,
+        Post(std::make_shared<OSDDataChangeJob<OSDCalPlugin>>(&OSDCalPlugin::ForwardControlEvent, link_.Link(), source,
                                                               std::move(change)),
              nullptr);
     };

@@ -17,6 +17,7 @@
 #include "Vistrel/core/features/IOsd.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/plugins/osd/ModeSettings.h"
 #include "Vistrel/plugins/osd/OSDDataEventArgs.h"
 #include "Vistrel/plugins/osd/OSD_Brightness.h"
@@ -138,6 +139,8 @@ private:
     std::atomic<std::uint32_t> lastModeChange_{0};
     std::atomic<bool> startUpPosted_{false};
     EventListener listener_;
+    // What the write and change jobs reach; cut when the plug-in goes.
+    WeakLinkOwner<OSDCalPlugin> link_{this};
 };
 
 } // namespace Lumira

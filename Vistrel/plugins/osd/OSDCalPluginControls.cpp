@@ -69,8 +69,8 @@ bool OSDCalPlugin::IsProductPanel(std::uint32_t display) const
 bool OSDCalPlugin::PostWrite(std::uint32_t display, std::int32_t code, std::int32_t value,
                              std::shared_ptr<IWorkToken>* token)
 {
-    return Post(std::make_shared<OSDSetVcpJob<OSDCalPlugin>>(&OSDCalPlugin::SetControlValue, this, display, code,
-                                                             value),
+    return Post(std::make_shared<OSDSetVcpJob<OSDCalPlugin>>(&OSDCalPlugin::SetControlValue, link_.Link(), display,
+                                                             code, value),
                 token);
 }
 

@@ -1,10 +1,12 @@
-// Carries one control-code event to an on-screen-display plug-in's worker.
+// Carries one control-code event to an on-screen-display plug-in's worker;
+// nothing is handled once the plug-in has gone.
 // A queued change of the same code on the same display from the same source
 // supersedes it, so a burst of slider moves is handled once, with the last.
 #pragma once
 
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/plugins/PluginID.h"
 #include "Vistrel/plugins/osd/OSDDataEventArgs.h"
 
@@ -17,15 +19,15 @@ class OSDDataChangeJob : public LumiraJobBase {
 public:
     using Function = void (T::*)(PluginID source, OSDDataEventArgs args);
 
-    OSDDataChangeJob(Function function, T* object, PluginID source, OSDDataEventArgs args)
-        : function_(function), object_(object), source_(source), args_(std::move(args))
+    OSDDataChangeJob(Function function, WeakLink<T> object, PluginID source, OSDDataEventArgs args)
+        : function_(function), object_(std::move(object)), source_(source), args_(std::move(args))
     {
     }
 
     JobResult Execute(IWorkToken*) override
     {
-        if (object_ != nullptr && function_ != nullptr) {
-            (object_->*function_)(source_, args_);
+        if (const auto object = object_.Hold(); object && function_ != nullptr) {
+            (object.Get()->*function_)(source_, args_);
         }
         JobResult result;
         MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(true));
@@ -44,7 +46,7 @@ public:
 
 private:
     Function function_;
-    T* object_;
+    WeakLink<T> object_;
     PluginID source_;
     OSDDataEventArgs args_;
 };

@@ -50,17 +50,13 @@ OSDPlugin::OSDPlugin(IProduct* owner)
     : PlugInBase(owner, Id), gameOsd_(owner), powerButton_(owner), multiScreen_(owner)
 {
     brightness_.SetDefaultBrightness(DefaultBrightnessPercent);
-    link_->plugin = this;
 }
 
 OSDPlugin::~OSDPlugin()
 {
     listener_.UnlistenAll();
     StopTracking();
-    {
-        std::lock_guard linked(link_->mutex);
-        link_->plugin = nullptr;
-    }
+    link_.Cut();
     StopTimers();
     LumiraThread::StopAndDelete(worker_);
     LumiraThread::StopAndDelete(scalerWorker_);
@@ -179,10 +175,7 @@ void OSDPlugin::OnPowerSettingChange(const WmNotificationArgs& message)
 
 void OSDPlugin::OnStop()
 {
-    {
-        std::lock_guard linked(link_->mutex);
-        link_->plugin = nullptr;
-    }
+    link_.Cut();
     StopTimers();
     // Stopped, not deleted: a late caller finds a worker that takes nothing.
     for (LumiraThread* thread : {worker_.get(), scalerWorker_.get()}) {
@@ -223,7 +216,8 @@ bool OSDPlugin::Post(const std::shared_ptr<ILumiraJob>& job, std::shared_ptr<IWo
 bool OSDPlugin::PostWrite(std::uint32_t display, std::int32_t code, std::int32_t value,
                           std::shared_ptr<IWorkToken>* token)
 {
-    auto job = std::make_shared<OSDSetVcpJob<OSDPlugin>>(&OSDPlugin::SetControlValue, this, display, code, value);
+    auto job = std::make_shared<OSDSetVcpJob<OSDPlugin>>(&OSDPlugin::SetControlValue, link_.Link(), display, code,
+                                                          value);
     return Post(job, token, PostKind::InlineOrPriority);
 }
 
@@ -529,13 +523,9 @@ void OSDPlugin::StartScalerPolling(std::uint32_t intervalMs)
     if (scalerPollEnabled_.load() == 0 || executor == nullptr) {
         return;
     }
-    std::weak_ptr<Link> link = link_;
-    auto tick = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
-        if (auto alive = link.lock()) {
-            std::lock_guard linked(alive->mutex);
-            if (alive->plugin != nullptr) {
-                alive->plugin->OnScalerPollTimer();
-            }
+    auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto plugin = link.Hold()) {
+            plugin->OnScalerPollTimer();
         }
     });
     std::lock_guard lock(timerMutex_);

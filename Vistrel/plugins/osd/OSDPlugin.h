@@ -26,6 +26,7 @@
 #include "Vistrel/core/features/IOsdPoll.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/timers/TimerToken.h"
 #include "Vistrel/plugins/osd/GameOSD.h"
 #include "Vistrel/plugins/osd/MultiScreen_NorvikAIO.h"
@@ -193,13 +194,6 @@ protected:
     std::uint32_t ProductDisplay() const { return peers_.ProductDisplay(); }
 
 private:
-    // What timers and short-lived threads reach; cut when the plug-in goes.
-    // Recursive: a tick may start, on its own thread, work that is linked too.
-    struct Link {
-        std::recursive_mutex mutex;
-        OSDPlugin* plugin = nullptr;
-    };
-
     bool IsReadyNow() const { return GetState() == Ready; }
     // Display 0 is the product display.
     std::uint32_t Resolve(std::uint32_t display) const;
@@ -262,7 +256,9 @@ private:
     MultiScreen_NorvikAIO multiScreen_;
 
     EventListener listener_;
-    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    // What timers, jobs and short-lived threads reach; cut when the plug-in
+    // stops. A tick that starts linked work on its own thread holds it again.
+    WeakLinkOwner<OSDPlugin> link_{this};
 };
 
 } // namespace Lumira

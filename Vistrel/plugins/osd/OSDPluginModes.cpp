@@ -53,13 +53,9 @@ void RaiseOsdEvent(IProduct* owner, const char* name)
 
 std::shared_ptr<ILumiraJob> OSDPlugin::LinkedJob(void (OSDPlugin::*call)())
 {
-    std::weak_ptr<Link> link = link_;
-    return std::make_shared<ActionJob>([link, call](ActionJob&, JobResult&, IWorkToken*) {
-        if (auto alive = link.lock()) {
-            std::lock_guard linked(alive->mutex);
-            if (alive->plugin != nullptr) {
-                (alive->plugin->*call)();
-            }
+    return std::make_shared<ActionJob>([link = link_.Link(), call](ActionJob&, JobResult&, IWorkToken*) {
+        if (const auto plugin = link.Hold()) {
+            (plugin.Get()->*call)();
         }
     });
 }

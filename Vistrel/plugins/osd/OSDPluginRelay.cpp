@@ -40,7 +40,7 @@ std::uint32_t IdleMs()
 
 void OSDPlugin::PostChange(PluginID source, OSDDataEventArgs args)
 {
-    auto job = std::make_shared<OSDDataChangeJob<OSDPlugin>>(&OSDPlugin::ForwardControlEvent, this, source,
+    auto job = std::make_shared<OSDDataChangeJob<OSDPlugin>>(&OSDPlugin::ForwardControlEvent, link_.Link(), source,
                                                              std::move(args));
     Post(job, nullptr, PostKind::InlineOrPriority);
 }
@@ -147,14 +147,10 @@ void OSDPlugin::ForwardViewModeEvent(PluginID source, const OSDDataEventArgs& ar
     IExecute* executor = GetExecutor();
     if (source == PluginIds::Ddc && args.display == ProductDisplay() && executor != nullptr) {
         // A new mode may bring its own brightness: read it once the monitor has settled.
-        std::weak_ptr<Link> link = link_;
-        auto later = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
+        auto later = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
             Platform::GetClock().SleepFor(Platform::Milliseconds(ViewModeSettleMs));
-            if (auto alive = link.lock()) {
-                std::lock_guard linked(alive->mutex);
-                if (alive->plugin != nullptr) {
-                    alive->plugin->SyncBrightnessLater(0);
-                }
+            if (const auto plugin = link.Hold()) {
+                plugin->SyncBrightnessLater(0);
             }
         });
         executor->RunOnNewThread(Delegate(later));

@@ -1,10 +1,12 @@
 // Writes one control code on an on-screen-display plug-in's worker; its
-// value is the write's answer. A queued write of the same code to the same
-// display supersedes it, so only the newest value of a burst is written.
+// value is the write's answer, false once the plug-in has gone. A queued write
+// of the same code to the same display supersedes it, so only the newest value
+// of a burst is written.
 #pragma once
 
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,14 +18,15 @@ class OSDSetVcpJob : public LumiraJobBase {
 public:
     using Function = bool (T::*)(std::uint32_t display, std::int32_t code, std::int32_t value);
 
-    OSDSetVcpJob(Function function, T* object, std::uint32_t display, std::int32_t code, std::int32_t value)
-        : function_(function), object_(object), display_(display), code_(code), value_(value)
+    OSDSetVcpJob(Function function, WeakLink<T> object, std::uint32_t display, std::int32_t code, std::int32_t value)
+        : function_(function), object_(std::move(object)), display_(display), code_(code), value_(value)
     {
     }
 
     JobResult Execute(IWorkToken*) override
     {
-        const bool answer = object_ != nullptr && function_ != nullptr && (object_->*function_)(display_, code_, value_);
+        const auto object = object_.Hold();
+        const bool answer = object && function_ != nullptr && (object.Get()->*function_)(display_, code_, value_);
         JobResult result;
         MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(answer));
         return result;
@@ -37,7 +40,7 @@ public:
 
 private:
     Function function_;
-    T* object_;
+    WeakLink<T> object_;
     std::uint32_t display_;
     std::int32_t code_;
     std::int32_t value_;

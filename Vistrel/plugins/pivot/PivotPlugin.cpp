@@ -292,17 +292,9 @@ void PivotPlugin::StartPolling()
         if (!ddc_->GetSupportedValues(record.displayId, VcpCode::ScreenOrientation, nullptr)) {
             continue;
         }
-        {
-            std::lock_guard linked(link_->mutex);
-            link_->plugin = this;
-        }
-        std::weak_ptr<Link> link = link_;
-        auto tick = std::make_shared<ActionJob>([link](ActionJob&, JobResult&, IWorkToken*) {
-            if (auto alive = link.lock()) {
-                std::lock_guard linked(alive->mutex);
-                if (alive->plugin) {
-                    alive->plugin->PostPoll();
-                }
+        auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+            if (const auto plugin = link.Hold()) {
+                plugin->PostPoll();
             }
         });
         polling_ = executor->SetTimer(PollTimerId, pollingIntervalMs_, true, tick, &timer_);
@@ -320,10 +312,7 @@ void PivotPlugin::PostPoll()
 
 void PivotPlugin::StopPolling()
 {
-    {
-        std::lock_guard linked(link_->mutex);
-        link_->plugin = nullptr;
-    }
+    link_.Cut();
     std::lock_guard lock(timerMutex_);
     timer_.Stop();
     polling_ = false;

@@ -10,6 +10,7 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/timers/TimerToken.h"
 
 #include <cstdint>
@@ -89,12 +90,6 @@ protected:
     std::uint32_t pollingIntervalMs_ = 5000;
 
 private:
-    // The timer's way back to the plug-in, cut when the plug-in goes.
-    struct Link {
-        std::mutex mutex;
-        PivotPlugin* plugin = nullptr;
-    };
-
     IStorage* Storage() const;
     // The display's setting as a number; none when it cannot be read.
     bool ReadSetting(std::uint32_t display, std::string_view name, int& value);
@@ -106,7 +101,8 @@ private:
     IDisplay* displays_ = nullptr;
     IDdc* ddc_ = nullptr;
     std::unique_ptr<LumiraThread> worker_;
-    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    // The timer's way back to the plug-in, cut when it stops.
+    WeakLinkOwner<PivotPlugin> link_{this};
     std::mutex timerMutex_;
     TimerToken timer_;
     bool polling_ = false;

@@ -181,8 +181,8 @@ TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
     RunWith([&](About& about, Platform::Testing::HttpClient& http) {
         Call(http, about, {{"method", "announce"}, {"args", {"jsShowUI"}}});
         Platform::DebugCapture capture;
-        auto link = std::make_shared<GuiLink>(&about);
-        JS_VcpUpdateJob job(link, "update_Data", {R"({"name":"osd.vcp16"})"}, 16, 40);
+        const WeakLinkOwner<IGui> link(&about);
+        JS_VcpUpdateJob job(link.Link(), "update_Data", {R"({"name":"osd.vcp16"})"}, 16, 40);
         called = WorkResultImpl<bool>::Parse(job.Execute(nullptr));
         lines = capture.Lines();
     });

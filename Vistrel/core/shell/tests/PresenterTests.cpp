@@ -302,8 +302,8 @@ TEST_F(PresenterTest, AJobOutlivingItsPageCallsNothing)
     Testing::PumpMessages();
     EXPECT_TRUE(gui_.calls.empty());
 
-    auto link = std::make_shared<GuiLink>(&gui_);
-    JSJob job(link, "update_Data", {"late"});
+    auto link = std::make_unique<WeakLinkOwner<IGui>>(&gui_);
+    JSJob job(link->Link(), "update_Data", {"late"});
     link.reset();
     EXPECT_FALSE(WorkResultImpl<bool>::Parse(job.Execute(nullptr)));
     EXPECT_TRUE(gui_.calls.empty());

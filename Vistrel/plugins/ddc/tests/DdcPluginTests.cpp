@@ -276,7 +276,7 @@ TEST_F(DdcPluginTest, WorkTheWorkerDidNotTakeIsNotReportedAsDone)
     EXPECT_FALSE(ddc_->RestoreDefaults(A, {0x04, 0x08}));
     EXPECT_FALSE(ddc_->ReadVCP(A, 0x12, minimum, maximum, current));
     EXPECT_FALSE(ddc_->SyncVCPs(A, {0x10}));
-    EXPECT_FALSE(ddc_->PostJob(std::make_shared<DdcWriteJob>(&ddc_->Mccs(), A, 0x10, 1), nullptr));
+    EXPECT_FALSE(ddc_->PostJob(std::make_shared<DdcWriteJob>(ddc_->MccsLink(), A, 0x10, 1), nullptr));
     std::vector<std::uint32_t> displays{A};
     EXPECT_FALSE(ddc_->SetVCPOnDisplays(0x12, 3, displays));
     EXPECT_FALSE(ddc_->ReadVCPOnDisplays(0x12, displays));
@@ -287,16 +287,30 @@ TEST_F(DdcPluginTest, WorkTheWorkerDidNotTakeIsNotReportedAsDone)
     EXPECT_TRUE(writes_.Copy().empty());
 }
 
+TEST_F(DdcPluginTest, JobsLeftBehindByThePlugInReachNothingOnceItHasGone)
+{
+    const auto write = std::make_shared<DdcWriteJob>(ddc_->MccsLink(), A, 0x10, 77);
+    const auto read = std::make_shared<DdcReadJob>(ddc_->MccsLink(), A, 0x10);
+    const auto batch = std::make_shared<DdcBatchWriteJob>(0x10, DdcBatchWriteJob::Pairs{{A, 78}}, ddc_->MccsLink());
+    product_.DeletePlugins();
+    ddc_ = nullptr;
+    EXPECT_FALSE(WorkResultImpl<bool>::Parse(write->Execute(nullptr)));
+    EXPECT_FALSE(WorkResultImpl<bool>::Parse(batch->Execute(nullptr)));
+    static_cast<void>(read->Execute(nullptr));
+    EXPECT_FALSE(read->Answered());
+    EXPECT_TRUE(writes_.Copy().empty());
+}
+
 TEST_F(DdcPluginTest, ABatchWriteIsDoneOnlyWhenEveryWriteWas)
 {
     IDdc::Token token;
     ASSERT_TRUE(ddc_->PostJob(std::make_shared<DdcBatchWriteJob>(0x10, DdcBatchWriteJob::Pairs{{A, 11}, {B, 12}},
-                                                                 &ddc_->Mccs()),
+                                                                 ddc_->MccsLink()),
                               &token));
     EXPECT_TRUE(WorkResultImpl<bool>::Parse(token->Wait(-1)));
     // A display without DDC/CI takes no write.
     ASSERT_TRUE(ddc_->PostJob(std::make_shared<DdcBatchWriteJob>(0x10, DdcBatchWriteJob::Pairs{{A, 13}, {0x70007, 14}},
-                                                                 &ddc_->Mccs()),
+                                                                 ddc_->MccsLink()),
                               &token));
     EXPECT_FALSE(WorkResultImpl<bool>::Parse(token->Wait(-1)));
     EXPECT_EQ(writes_.Copy(), (std::vector<Write>{{A, 0x10, 11}, {B, 0x10, 12}, {A, 0x10, 13}}));

@@ -484,12 +484,12 @@ public:
 TEST_F(AllInOneDisplaysTest, AReEnumerationWaitingWhenThePlugInGoesNeverReachesIt)
 {
     CountingDisplays displays;
-    auto link = std::make_shared<DisplayLink>(&displays);
-    ReEnumDisplayJob_Vistrel job(link, 8000);
+    WeakLinkOwner<IDisplay> link(&displays);
+    ReEnumDisplayJob_Vistrel job(link.Link(), 8000);
     EXPECT_EQ(job.Execute(nullptr).status, JobResult::Done);
     EXPECT_EQ(displays.refreshes, 1);
 
-    link->Clear();
+    link.Cut();
     EXPECT_EQ(job.Execute(nullptr).status, JobResult::Cancelled);
     EXPECT_EQ(displays.refreshes, 1);
     // Queued behind any other re-enumeration, the earlier one is dropped.

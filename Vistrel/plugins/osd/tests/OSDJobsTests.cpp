@@ -27,20 +27,23 @@ struct Target {
 using Write = OSDSetVcpJob<Target>;
 using Change = OSDDataChangeJob<Target>;
 
-std::shared_ptr<Write> MakeWrite(Target& t, std::uint32_t display, std::int32_t code, std::int32_t value)
+std::shared_ptr<Write> MakeWrite(const WeakLinkOwner<Target>& t, std::uint32_t display, std::int32_t code,
+                                 std::int32_t value)
 {
-    return std::make_shared<Write>(&Target::Write, &t, display, code, value);
+    return std::make_shared<Write>(&Target::Write, t.Link(), display, code, value);
 }
 
-std::shared_ptr<Change> MakeChange(Target& t, PluginID source, std::uint32_t display, std::int32_t code,
-                                   std::int32_t current)
+std::shared_ptr<Change> MakeChange(const WeakLinkOwner<Target>& t, PluginID source, std::uint32_t display,
+                                   std::int32_t code, std::int32_t current)
 {
-    return std::make_shared<Change>(&Target::Change, &t, source, OSDDataEventArgs("vcp", display, code, 0, 100, current));
+    return std::make_shared<Change>(&Target::Change, t.Link(), source,
+                                    OSDDataEventArgs("vcp", display, code, 0, 100, current));
 }
 
 TEST(OSDJobs, AQueuedWriteOrChangeIsTheSameJobOnlyForItsDisplayCodeAndSource)
 {
-    Target t;
+    Target target;
+    const WeakLinkOwner<Target> t(&target);
     const struct {
         const char* name;
         std::shared_ptr<ILumiraJob> first;
@@ -63,13 +66,27 @@ TEST(OSDJobs, AQueuedWriteOrChangeIsTheSameJobOnlyForItsDisplayCodeAndSource)
 
 TEST(OSDJobs, AWriteAnswersTheWritesResultAndAChangeIsHandedItsCopy)
 {
-    Target t;
+    Target target;
+    const WeakLinkOwner<Target> t(&target);
     EXPECT_TRUE(WorkResultImpl<bool>::Parse(MakeWrite(t, 1, 18, 40)->Execute(nullptr)));
-    EXPECT_EQ(t.written, 40);
+    EXPECT_EQ(target.written, 40);
     EXPECT_FALSE(WorkResultImpl<bool>::Parse(MakeWrite(t, 1, 20, 41)->Execute(nullptr)));
     EXPECT_TRUE(WorkResultImpl<bool>::Parse(MakeChange(t, 12, 1, 98, 33)->Execute(nullptr)));
-    EXPECT_EQ(t.changedSource, 12u);
-    EXPECT_EQ(t.changedCurrent, 33);
+    EXPECT_EQ(target.changedSource, 12u);
+    EXPECT_EQ(target.changedCurrent, 33);
+}
+
+TEST(OSDJobs, AWriteOrChangeQueuedWhenItsPlugInWentTouchesNothing)
+{
+    Target target;
+    auto t = std::make_unique<WeakLinkOwner<Target>>(&target);
+    const auto write = MakeWrite(*t, 1, 18, 40);
+    const auto change = MakeChange(*t, 12, 1, 98, 33);
+    t.reset();
+    EXPECT_FALSE(WorkResultImpl<bool>::Parse(write->Execute(nullptr)));
+    change->Execute(nullptr);
+    EXPECT_EQ(target.written, 0);
+    EXPECT_EQ(target.changedSource, 0u);
 }
 
 TEST(OSDJobs, EventArgumentsConvertByMeaningNotPosition)
