@@ -18,7 +18,11 @@ namespace Platform {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
-const bool g_faultReset = (RegisterProcessReset([] { g_failBeforeRename = false; }), true);
+std::atomic<bool> g_durable{true};
+const bool g_faultReset = (RegisterProcessReset([] {
+    g_failBeforeRename = false;
+    g_durable = true;
+}), true);
 
 DWORD ErrorFromErrno(int error, bool fileMissing)
 {
@@ -159,7 +163,8 @@ bool Detail::ReplaceFile(const std::filesystem::path& path, std::string_view con
             return fail(ERROR_ACCESS_DENIED);
         }
     }
-    if (!WriteAll(fd, content) || ::fsync(fd) != 0) {
+    const bool durable = g_durable.load();
+    if (!WriteAll(fd, content) || (durable && ::fsync(fd) != 0)) {
         return fail(ErrorFromErrno(errno, false));
     }
     if (g_failBeforeRename.load()) {
@@ -169,7 +174,7 @@ bool Detail::ReplaceFile(const std::filesystem::path& path, std::string_view con
         return fail(ErrorFromErrno(errno, false));
     }
     // The rename itself must outlast a power cut.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (const int dir = durable ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1; dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
@@ -192,6 +197,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
 }
 
 void SetAtomicWriteFaultForTest(bool fail) { g_failBeforeRename.store(fail); }
+
+void SetDurableWritesForTest(bool durable) { g_durable.store(durable); }
 
 bool AppendToFile(const std::filesystem::path& path, std::string_view content)
 {

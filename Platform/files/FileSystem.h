@@ -36,6 +36,10 @@ namespace Platform {
 // While set, WriteFileAtomic fails just before its rename (as a crash there would).
 void SetAtomicWriteFaultForTest(bool fail);
 
+// While off, WriteFileAtomic skips its flushes to disk: for a throwaway root
+// (a fuzzer's) that no power cut can cost anything. On until set; reset by the fixture.
+void SetDurableWritesForTest(bool durable);
+
 // Appends `content` to `path` in one write, creating the file when it is
 // missing (the folder must exist). False, with the last error set, when the
 // file cannot be opened or written.
