@@ -10,6 +10,7 @@
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ShellItems.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -21,6 +22,9 @@
 #include <string>
 
 namespace {
+
+// The dialog's place before each input.
+constexpr RECT kDialog{100, 100, 500, 400};
 
 struct DialogGui : Lumira::IGui {
     HWND GetHwnd() override { return window; }
@@ -40,7 +44,8 @@ DialogGui& Dialog()
         Platform::InstallShell32Module();
         Platform::RegisterShellApplication("Vendor.Product_pub123!App");
         DialogGui made;
-        made.window = Platform::CreateWindowEx(0, "FuzzDropDialog", "page", WS_POPUP, 100, 100, 400, 300, nullptr,
+        made.window = Platform::CreateWindowEx(0, "FuzzDropDialog", "page", WS_POPUP, kDialog.left, kDialog.top,
+                                               kDialog.right - kDialog.left, kDialog.bottom - kDialog.top, nullptr,
                                                nullptr, nullptr, nullptr);
         const HWND browser = Platform::CreateWindowEx(0, "FuzzDropDialog", "", WS_CHILD, 0, 0, 400, 300,
                                                       made.window, nullptr, nullptr, nullptr);
@@ -100,5 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MSG message;
     while (Platform::PeekMessage(&message, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
     }
+    // Each input starts from the same dialog: the next input's zoom helper
+    // would otherwise draw on a window up to 4000 pixels square, whose
+    // surface it clears, and the desktop's operation log would grow with
+    // every input, which the fuzzer takes for a leak and scans the heap for.
+    static_cast<void>(Platform::SetWindowPos(gui.window, nullptr, kDialog.left, kDialog.top, kDialog.right - kDialog.left,
+                                             kDialog.bottom - kDialog.top, SWP_NOZORDER));
+    Platform::ClearDesktopOperations();
     return 0;
 }
