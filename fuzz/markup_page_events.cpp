@@ -74,11 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto slider = pageTree.Named("slider");
     const auto combo = pageTree.Named("combo");
     const auto list = pageTree.Named("list");
+    // A dialog never shown is in no reading, so its markup is made only to be shown.
     Xaml::ContentDialog dialog;
-    dialog.Root(Xaml::LoadMarkup("ms-appx:///Fuzz/Dialog.xaml", "Fuzz/Resources", {}).root);
     Task<Xaml::ContentDialogResult> shown;
-    if (dialogOpen)
+    if (dialogOpen) {
+        dialog.Root(Xaml::LoadMarkup("ms-appx:///Fuzz/Dialog.xaml", "Fuzz/Resources", {}).root);
         shown = dialog.ShowAsync();
+    }
 
     MarkupNodeIds ids;
     // The tree is read again only after an event was applied: until then a
