@@ -5,6 +5,7 @@
 // 1. The input after a first byte is also tried as a protected frame, and
 // with the product's holder plug-ins in place of the working neighbours.
 #include "Platform/shm/MemoryProtection.h"
+#include "Vistrel/appsync/AppSyncConfig.h"
 #include "Vistrel/appsync/AppSyncPlugin_NorvikAIO.h"
 #include "Vistrel/color/plugins/ColorControlPlugin3D.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
@@ -16,6 +17,7 @@
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -75,9 +77,22 @@ void AddHolders(Lumira::Testing::PluginTestProduct& product)
 // The holders start as the product starts them (application lists built,
 // layouts loaded, files saved), which takes some hundred times longer than a
 // command: one product of them serves a run of inputs, and a new one the next
-// run, so what the commands change in it stays bounded. A finding on this road
-// may so need commands of the inputs before it, as a real service's sequence would.
-constexpr int kInputsPerHoldersProduct = 1000;
+// run, on an emptied state root, so what the commands add (the presets' files
+// grow with each application added) stays bounded. A finding on this road may
+// so need commands of the inputs before it, as a real service's sequence would.
+constexpr int kInputsPerHoldersProduct = 400;
+
+void EmptyStateRoot()
+{
+    std::error_code ignored;
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(Fuzz::FuzzStateRoot(), ignored)) {
+        entries.push_back(entry.path());
+    }
+    for (const auto& entry : entries) {
+        std::filesystem::remove_all(entry, ignored);
+    }
+}
 
 // Never destroyed at exit, where the plug-ins' own tables may be gone before it.
 Lumira::Testing::PluginTestProduct& HoldersProduct()
@@ -86,6 +101,9 @@ Lumira::Testing::PluginTestProduct& HoldersProduct()
     static int served = 0;
     if (!product || ++served >= kInputsPerHoldersProduct) {
         delete product;
+        // The presets keep their configuration process-wide; the next product reads it anew.
+        Lumira::AppSyncConfig::Release();
+        EmptyStateRoot();
         product = new Lumira::Testing::PluginTestProduct;
         Lumira::Testing::Plugins plugins;
         plugins.partition = plugins.appSync = plugins.colorMode = plugins.osd = false;
