@@ -20,11 +20,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
 // The dialog's place before each input.
 constexpr RECT kDialog{100, 100, 500, 400};
+constexpr int kMessagesPerInput = 256;
 
 struct DialogGui : Lumira::IGui {
     HWND GetHwnd() override { return window; }
@@ -101,9 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Platform::RunTestDrag(target, &dragged, {POINT{x, y}, POINT{x, y}}));
     }
     // Nothing pumps this thread's queue otherwise; the zoom helper posts its
-    // commands to it.
+    // commands to it, and the desktop the windows' other messages, which left
+    // in the queue would make every later look into it longer. A paint is
+    // made, not posted, and comes back until painted: it is left out.
     MSG message;
-    while (Platform::PeekMessage(&message, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    for (const auto& [first, last] : {std::pair<UINT, UINT>{0, WM_PAINT - 1}, {WM_PAINT + 1, 0xFFFFFFFFu}}) {
+        for (int i = 0; i < kMessagesPerInput && Platform::PeekMessage(&message, nullptr, first, last, PM_REMOVE); ++i) {
+        }
     }
     // Each input starts from the same dialog: the next input's zoom helper
     // would otherwise draw on a window up to 4000 pixels square, whose
