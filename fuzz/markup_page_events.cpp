@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -73,25 +74,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto slider = pageTree.Named("slider");
     const auto combo = pageTree.Named("combo");
     const auto list = pageTree.Named("list");
+    // A dialog never shown is in no reading, so its markup is made only to be shown.
     Xaml::ContentDialog dialog;
-    dialog.Root(Xaml::LoadMarkup("ms-appx:///Fuzz/Dialog.xaml", "Fuzz/Resources", {}).root);
     Task<Xaml::ContentDialogResult> shown;
-    if (dialogOpen)
+    if (dialogOpen) {
+        dialog.Root(Xaml::LoadMarkup("ms-appx:///Fuzz/Dialog.xaml", "Fuzz/Resources", {}).root);
         shown = dialog.ShowAsync();
+    }
 
     MarkupNodeIds ids;
+    // The tree is read again only after an event was applied: until then a
+    // new reading would be this one, and reading costs far more than a line.
+    std::optional<MarkupTreeReading> reading;
     while (!input.Empty()) {
         const std::string body(input.TextUntil('\n'));
-        auto* open = Xaml::ContentDialog::OpenDialog();
-        const auto reading =
-            MarkupTreeReading::Read({page, open ? open->Root() : nullptr, Xaml::Window::Bounds()}, ids);
         const auto call = ReadPageCall(body);
         if (!call || !IsMarkupPageMethod(call->method))
             continue;
         const auto event = ReadMarkupPageEvent(*call);
         if (!event)
             continue;
-        static_cast<void>(ApplyMarkupPageEvent(*event, ids, reading));
+        if (!reading) {
+            auto* open = Xaml::ContentDialog::OpenDialog();
+            reading = MarkupTreeReading::Read({page, open ? open->Root() : nullptr, Xaml::Window::Bounds()}, ids);
+        }
+        if (ApplyMarkupPageEvent(*event, ids, *reading))
+            reading.reset();
         const double value = slider->NumberOr("Value", 15);
         Check(value >= 15 && value <= 95);
         for (const auto& items : {combo, list}) {

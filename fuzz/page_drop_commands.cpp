@@ -10,6 +10,7 @@
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ShellItems.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -19,8 +20,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
+
+// The dialog's place before each input.
+constexpr RECT kDialog{100, 100, 500, 400};
+constexpr int kMessagesPerInput = 256;
 
 struct DialogGui : Lumira::IGui {
     HWND GetHwnd() override { return window; }
@@ -40,7 +46,8 @@ DialogGui& Dialog()
         Platform::InstallShell32Module();
         Platform::RegisterShellApplication("Vendor.Product_pub123!App");
         DialogGui made;
-        made.window = Platform::CreateWindowEx(0, "FuzzDropDialog", "page", WS_POPUP, 100, 100, 400, 300, nullptr,
+        made.window = Platform::CreateWindowEx(0, "FuzzDropDialog", "page", WS_POPUP, kDialog.left, kDialog.top,
+                                               kDialog.right - kDialog.left, kDialog.bottom - kDialog.top, nullptr,
                                                nullptr, nullptr, nullptr);
         const HWND browser = Platform::CreateWindowEx(0, "FuzzDropDialog", "", WS_CHILD, 0, 0, 400, 300,
                                                       made.window, nullptr, nullptr, nullptr);
@@ -96,9 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(Platform::RunTestDrag(target, &dragged, {POINT{x, y}, POINT{x, y}}));
     }
     // Nothing pumps this thread's queue otherwise; the zoom helper posts its
-    // commands to it.
+    // commands to it, and the desktop the windows' other messages, which left
+    // in the queue would make every later look into it longer. A paint is
+    // made, not posted, and comes back until painted: it is left out.
     MSG message;
-    while (Platform::PeekMessage(&message, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    for (const auto& [first, last] : {std::pair<UINT, UINT>{0, WM_PAINT - 1}, {WM_PAINT + 1, 0xFFFFFFFFu}}) {
+        for (int i = 0; i < kMessagesPerInput && Platform::PeekMessage(&message, nullptr, first, last, PM_REMOVE); ++i) {
+        }
     }
+    // Each input starts from the same dialog: the next input's zoom helper
+    // would otherwise draw on a window up to 4000 pixels square, whose
+    // surface it clears, and the desktop's operation log would grow with
+    // every input, which the fuzzer takes for a leak and scans the heap for.
+    static_cast<void>(Platform::SetWindowPos(gui.window, nullptr, kDialog.left, kDialog.top, kDialog.right - kDialog.left,
+                                             kDialog.bottom - kDialog.top, SWP_NOZORDER));
+    Platform::ClearDesktopOperations();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include "Platform/desktop/CurrentDesktop.h"
+#include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/Window.h"
 
 #include <cstdlib>
@@ -52,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr LONG far = 0x400000;
     if (r.left < -far || r.top < -far || r.right > far || r.bottom > far || r.right < r.left || r.bottom < r.top)
         std::abort();
+    // The desktop logs each operation: kept across inputs, the log would make
+    // every input look like a leak to the fuzzer, which then scans the heap.
+    Platform::ClearDesktopOperations();
     return 0;
 }

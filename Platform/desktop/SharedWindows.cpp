@@ -7,8 +7,8 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/files/HeldFile.h"
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,7 +45,8 @@ struct Foreign {
 struct SharedState {
     std::mutex mutex;
     std::set<std::string> exported; // lower-cased class names
-    std::set<HWND> published;
+    // Each published window's record, held while it is published: only a live owner holds it.
+    std::map<HWND, HeldFile> published;
     std::map<Foreign, std::uintptr_t> proxies;
     std::map<std::uintptr_t, Foreign> foreign;
     std::uintptr_t nextProxy = FirstProxy;
@@ -78,6 +79,7 @@ SharedState& State()
     static const bool registered = (RegisterProcessReset([] {
         std::lock_guard lock(state.mutex);
         state.exported.clear();
+        state.published.clear();
         state.proxies.clear();
         state.foreign.clear();
     }), true);
@@ -100,8 +102,6 @@ bool Travels(UINT message)
     return message == WM_NULL || message == WM_CLOSE || message == WM_QUIT || message == WM_COMMAND ||
            message >= 0xC000;
 }
-
-bool ProcessRuns(std::uint32_t pid) { return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 bool SocketAddress(const std::filesystem::path& path, sockaddr_un& address)
 {
@@ -198,8 +198,8 @@ void PublishWindow(HWND hwnd, std::string_view className, std::string_view title
     static_cast<void>(CreateDirectoryChain(SharedFolder()));
     const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
     const std::string record = std::string(className) + "\n" + std::string(title) + "\n";
-    if (WriteFileAtomic(SharedFolder() / RecordName(static_cast<std::uint32_t>(::getpid()), handle), record)) {
-        state.published.insert(hwnd);
+    if (auto held = HeldFile::Write(SharedFolder() / RecordName(static_cast<std::uint32_t>(::getpid()), handle), record)) {
+        state.published.insert_or_assign(hwnd, std::move(*held));
     }
 }
 
@@ -207,12 +207,14 @@ void UnpublishWindow(HWND hwnd)
 {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    if (state.published.erase(hwnd) == 0) {
+    const auto found = state.published.find(hwnd);
+    if (found == state.published.end()) {
         return;
     }
     const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
     std::error_code ignored;
     std::filesystem::remove(SharedFolder() / RecordName(static_cast<std::uint32_t>(::getpid()), handle), ignored);
+    state.published.erase(found);
 }
 
 HWND FindSharedWindow(std::optional<std::string_view> className, std::optional<std::string_view> windowName)
@@ -227,7 +229,8 @@ HWND FindSharedWindow(std::optional<std::string_view> className, std::optional<s
         const std::string name = entry.path().filename().string();
         unsigned pid = 0;
         unsigned long long handle = 0;
-        if (std::sscanf(name.c_str(), "%u-%llx.window", &pid, &handle) != 2 || pid == self || !ProcessRuns(pid)) {
+        if (std::sscanf(name.c_str(), "%u-%llx.window", &pid, &handle) != 2 || pid == self ||
+            !IsFileHeld(entry.path())) {
             continue;
         }
         const auto text = ReadWholeFile(entry.path());
@@ -276,8 +279,7 @@ bool IsSharedWindowAlive(HWND hwnd)
         }
         key = found->second;
     }
-    std::error_code error;
-    return ProcessRuns(key.pid) && std::filesystem::exists(SharedFolder() / RecordName(key.pid, key.hwnd), error);
+    return IsFileHeld(SharedFolder() / RecordName(key.pid, key.hwnd));
 }
 
 DWORD SharedWindowProcess(HWND hwnd)

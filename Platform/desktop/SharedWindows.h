@@ -5,6 +5,9 @@
 // <root>/desktop/posts/<pid>.sock, and reach only published windows; only
 // messages that carry no pointer travel (WM_NULL, WM_CLOSE, WM_QUIT,
 // WM_COMMAND, registered messages). There is no cross-process send.
+// A window lives while its owner holds its record (HeldFile): the record of
+// an owner that ended, reaped or not, finds nothing, nor does one whose
+// process id another program has since been given.
 #pragma once
 
 #include "Platform/core/WinTypes.h"

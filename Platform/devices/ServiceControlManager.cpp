@@ -7,13 +7,12 @@
 #include "Platform/core/StateRoot.h"
 #include "Platform/core/Text.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/files/HeldFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -99,7 +98,8 @@ std::optional<Registration> ReadRegistration(std::string_view name)
     return registration;
 }
 
-bool ProcessRuns(std::uint32_t pid) { return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+// Only a live service process holds its registration.
+bool ServiceRuns(std::string_view name) { return IsFileHeld(RegistrationFile(name)); }
 
 std::optional<Handle> Lookup(SC_HANDLE handle)
 {
@@ -175,7 +175,7 @@ BOOL ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status)
         return FALSE;
     }
     const auto registration = ReadRegistration(handle->service);
-    if (!registration || !ProcessRuns(registration->pid)) {
+    if (!registration || !ServiceRuns(handle->service)) {
         SetLastError(ERROR_SERVICE_NOT_ACTIVE);
         return FALSE;
     }
@@ -200,7 +200,7 @@ std::optional<std::uint32_t> QueryServiceProcessId(SC_HANDLE service)
         return std::nullopt;
     }
     const auto registration = ReadRegistration(handle->service);
-    if (!registration || !ProcessRuns(registration->pid)) {
+    if (!registration || !ServiceRuns(handle->service)) {
         return std::nullopt;
     }
     if (KnobOf(handle->service) == ServiceKnob::OtherProcess) {
@@ -217,10 +217,11 @@ std::unique_ptr<ServiceRegistration> ServiceRegistration::Register(std::string_v
     const nlohmann::json json = {{"name", std::string(name)},
                                  {"pid", static_cast<std::uint32_t>(::getpid())},
                                  {"controls", controls}};
-    if (!WriteFileAtomic(RegistrationFile(name), json.dump())) {
+    auto held = HeldFile::Write(RegistrationFile(name), json.dump());
+    if (!held) {
         return nullptr;
     }
-    return std::unique_ptr<ServiceRegistration>(new ServiceRegistration(std::string(name)));
+    return std::unique_ptr<ServiceRegistration>(new ServiceRegistration(std::string(name), std::move(*held)));
 }
 
 ServiceRegistration::~ServiceRegistration()

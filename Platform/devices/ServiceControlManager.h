@@ -2,10 +2,13 @@
 // runs it (the simulators' daemons) in <root>/services/<name>.json with the
 // user-defined control codes it accepts; every process of the root can open
 // it and send those codes, which are appended to the service's control log.
-// A registration whose process has ended counts as not running.
+// A registration counts as running while its process holds it (HeldFile), so
+// one whose process has ended, reaped or not, or whose process id another
+// program has since been given, counts as not running.
 #pragma once
 
 #include "Platform/core/WinTypes.h"
+#include "Platform/files/HeldFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +64,9 @@ public:
     ServiceRegistration& operator=(const ServiceRegistration&) = delete;
 
 private:
-    explicit ServiceRegistration(std::string name) : name_(std::move(name)) {}
+    ServiceRegistration(std::string name, HeldFile held) : name_(std::move(name)), held_(std::move(held)) {}
     std::string name_;
+    HeldFile held_;
 };
 
 // Every control sent to the service in this root, oldest first.

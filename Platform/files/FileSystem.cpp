@@ -4,11 +4,12 @@
 #include "Platform/core/ProcessReset.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/files/detail/FileErrors.h"
+#include "Platform/files/detail/ReplaceFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,11 @@ namespace Platform {
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
-const bool g_faultReset = (RegisterProcessReset([] { g_failBeforeRename = false; }), true);
+std::atomic<bool> g_durable{true};
+const bool g_faultReset = (RegisterProcessReset([] {
+    g_failBeforeRename = false;
+    g_durable = true;
+}), true);
 
 DWORD ErrorFromErrno(int error, bool fileMissing)
 {
@@ -56,16 +61,37 @@ bool WriteAll(int fd, std::string_view content)
     return true;
 }
 
-std::string RandomSuffix()
+// One temporary per target, `.<name>.tmp` beside it, which writers take in
+// turn under its lock: a writer killed mid-write leaves only that name, and
+// the next write takes it over and renames it away, so crashes never pile up
+// temporaries. A name renamed away while this writer waited is opened anew.
+int OpenTemporary(const std::filesystem::path& temp)
 {
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kChars) - 2);
-    std::string suffix;
-    for (int i = 0; i < 10; ++i) {
-        suffix.push_back(kChars[pick(generator)]);
+    constexpr int kTurns = 64;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            SetLastError(ErrorFromErrno(errno, false));
+            return -1;
+        }
+        int locked = 0;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat held {};
+        struct stat named {};
+        if (locked == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            return fd;
+        }
+        ::close(fd);
+        if (locked != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return -1;
+        }
     }
-    return suffix;
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return -1;
 }
 
 } // namespace
@@ -105,60 +131,74 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     return content;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content)
+bool Detail::ReplaceFile(const std::filesystem::path& path, std::string_view content, int* heldFd)
 {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder / ("." + path.filename().string() + ".tmp-" + RandomSuffix());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
+    const std::filesystem::path temp = folder / ("." + path.filename().string() + ".tmp");
+    const int fd = OpenTemporary(temp);
     if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno, false));
         return false;
     }
 
+    // The lock is held, so the name is this writer's to remove.
     auto fail = [&](DWORD error) {
-        ::close(fd);
         ::unlink(temp.c_str());
+        ::close(fd);
         SetLastError(error);
         return false;
     };
 
+    if (::ftruncate(fd, 0) != 0) {
+        return fail(ErrorFromErrno(errno, false));
+    }
     if (struct stat existing {}; ::stat(path.c_str(), &existing) == 0) {
         ::fchmod(fd, existing.st_mode & 07777);
     }
-    if (!WriteAll(fd, content) || ::fsync(fd) != 0) {
+    // Taken before the file has its name, so no reader finds it unheld.
+    if (heldFd != nullptr) {
+        struct flock region {};
+        region.l_type = F_WRLCK;
+        region.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &region) != 0) {
+            return fail(ERROR_ACCESS_DENIED);
+        }
+    }
+    const bool durable = g_durable.load();
+    if (!WriteAll(fd, content) || (durable && ::fsync(fd) != 0)) {
         return fail(ErrorFromErrno(errno, false));
     }
     if (g_failBeforeRename.load()) {
         return fail(ERROR_ACCESS_DENIED);
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        SetLastError(ErrorFromErrno(error, false));
-        return false;
-    }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        SetLastError(ErrorFromErrno(error, false));
-        return false;
+        return fail(ErrorFromErrno(errno, false));
     }
-    // Make the rename itself durable.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    // The rename itself must outlast a power cut.
+    if (const int dir = durable ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1; dir >= 0) {
         ::fsync(dir);
         ::close(dir);
+    }
+    if (heldFd != nullptr) {
+        // Writers of this name take turns on temporaries, not on the file itself.
+        ::flock(fd, LOCK_UN);
+        *heldFd = fd;
+        return true;
+    }
+    if (::close(fd) != 0) {
+        SetLastError(ErrorFromErrno(errno, false));
+        return false;
     }
     return true;
 }
 
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content)
+{
+    return Detail::ReplaceFile(path, content, nullptr);
+}
+
 void SetAtomicWriteFaultForTest(bool fail) { g_failBeforeRename.store(fail); }
+
+void SetDurableWritesForTest(bool durable) { g_durable.store(durable); }
 
 bool AppendToFile(const std::filesystem::path& path, std::string_view content)
 {

@@ -24,13 +24,21 @@ namespace Platform {
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces `path` with `content` so that a reader sees the old file or the new
-// one, never a part: a temporary file in the same folder, flushed to disk, then
-// renamed over the target. A failure leaves the old file and no temporary file.
-// The folder must exist. An existing file keeps its permission bits.
+// one, never a part: the target's one temporary file beside it
+// (".<name>.tmp"), flushed to disk, renamed over the target, and the folder
+// flushed, so a write that answered true survives a power cut. Writers of one
+// target take turns on its temporary; a writer killed mid-write leaves only
+// that temporary, which the next write of the target takes over. A failure
+// leaves the old file and no temporary file. The folder must exist. An
+// existing file keeps its permission bits.
 [[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
 
 // While set, WriteFileAtomic fails just before its rename (as a crash there would).
 void SetAtomicWriteFaultForTest(bool fail);
+
+// While off, WriteFileAtomic skips its flushes to disk: for a throwaway root
+// (a fuzzer's) that no power cut can cost anything. On until set; reset by the fixture.
+void SetDurableWritesForTest(bool durable);
 
 // Appends `content` to `path` in one write, creating the file when it is
 // missing (the folder must exist). False, with the last error set, when the

@@ -163,6 +163,10 @@ int main(int argc, char** argv)
     });
 
     theApp.InitInstance();
+    if (const auto& running = theApp.GetRunningInstance()) {
+        std::cerr << "vistrel: already running (process " << running->processId << ")"
+                  << (running->askedToShow ? "; asked it to show itself" : "") << std::endl;
+    }
     desktopDriver.Stop();
     driverDrop.Uninstall();
     Lumira::SetProgramPageHost(nullptr);

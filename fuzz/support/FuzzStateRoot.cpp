@@ -1,6 +1,7 @@
 #include "fuzz/support/FuzzStateRoot.h"
 
 #include "Platform/core/StateRoot.h"
+#include "Platform/files/FileSystem.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -28,6 +29,9 @@ const std::filesystem::path& Root()
         auto* made = new std::filesystem::path(MakeRoot());
         Platform::SetStateRootOverride(*made);
         setenv("NORVIK_PLATFORM_ROOT", made->c_str(), 1);
+        // A root thrown away at exit needs no flush to disk; inputs that store
+        // files would otherwise wait on the disk for each write.
+        Platform::SetDurableWritesForTest(false);
         std::atexit(RemoveRoot);
         return made;
     }();

@@ -1,5 +1,6 @@
 // Points the whole fuzzing process at a fresh state root, removed at exit, so
-// that no input reaches the user's own state.
+// that no input reaches the user's own state. Its stored files skip the
+// flush to disk.
 #pragma once
 
 #include <filesystem>

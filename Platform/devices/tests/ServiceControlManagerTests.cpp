@@ -3,6 +3,8 @@
 #include "Platform/core/LastError.h"
 #include "Platform/core/StateRoot.h"
 #include "Platform/files/FileSystem.h"
+#include "Platform/files/HeldFile.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +66,40 @@ TEST_F(ServiceControlManagerTest, ARegistrationWithNumbersPast32BitsIsNotCutToOt
     EXPECT_EQ(Open("NKVLService"), nullptr);
 
     const std::string own = std::to_string(::getpid());
-    ASSERT_TRUE(WriteFileAtomic(file, R"({"pid":)" + own + R"(,"controls":[4294967446,1.5e2,"150"]})"));
+    auto held = HeldFile::Write(file, R"({"pid":)" + own + R"(,"controls":[4294967446,1.5e2,"150"]})");
+    ASSERT_TRUE(held);
     SC_HANDLE service = Open("NKVLService");
     ASSERT_NE(service, nullptr);
     SERVICE_STATUS status;
     EXPECT_FALSE(ControlService(service, 150, &status)) << "2^32 + 150 was taken for 150";
     EXPECT_TRUE(CloseServiceHandle(service));
+}
+
+// The process id a registration names proves nothing: the service runs only
+// while its process holds the registration.
+TEST_F(ServiceControlManagerTest, AServiceWhoseProcessEndedOrWhosePidWasGivenAgainDoesNotRun)
+{
+    Testing::HeldChild service([] { return ServiceRegistration::Register("NKVLService", {150}).release() ? 0 : 1; });
+    ASSERT_EQ(service.Ready(), 0);
+    SC_HANDLE handle = Open("NKVLService");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(ControlService(handle, 150, nullptr));
+    EXPECT_EQ(QueryServiceProcessId(handle), static_cast<std::uint32_t>(service.Pid()));
+
+    service.Kill(); // dead, not yet reaped
+    EXPECT_FALSE(ControlService(handle, 150, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+    EXPECT_EQ(QueryServiceProcessId(handle), std::nullopt);
+
+    // The registration left behind, now naming a process that runs but never registered.
+    Testing::HeldChild other([] { return 0; });
+    ASSERT_EQ(other.Ready(), 0);
+    const auto file = StateRoot() / "services" / "nkvlservice.json";
+    ASSERT_TRUE(WriteFileAtomic(file, R"({"pid":)" + std::to_string(other.Pid()) + R"(,"controls":[150]})"));
+    EXPECT_FALSE(ControlService(handle, 150, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+    EXPECT_EQ(QueryServiceProcessId(handle), std::nullopt);
+    EXPECT_TRUE(CloseServiceHandle(handle));
 }
 
 TEST_F(ServiceControlManagerTest, KnobsMakeTheServiceAbsentOrRefusedAndTheManagerRefused)

@@ -2,10 +2,16 @@
 
 #include "Platform/core/LastError.h"
 #include "Platform/files/WindowsPath.h"
+#include "Platform/testsupport/ChildProcess.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
+#include <thread>
+#include <vector>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -43,6 +49,71 @@ TEST_F(FileSystemTest, AWriteThatFailsBeforeTheRenameKeepsTheOldFileAndLeavesNoT
     EXPECT_FALSE(Platform::WriteFileAtomic(file, "new"));
     Platform::SetAtomicWriteFaultForTest(false);
     EXPECT_EQ(Platform::ReadWholeFile(file), "old");
+    EXPECT_EQ(EntriesIn(Root()), 1u);
+}
+
+// Version `n` of a store big enough that a kill often lands inside its write.
+std::string StoreVersion(unsigned n)
+{
+    return "version " + std::to_string(n) + "\n" + std::string(256 * 1024, static_cast<char>('a' + n % 26)) + "\nend\n";
+}
+
+bool IsWholeVersion(const std::string& text)
+{
+    unsigned n = 0;
+    return std::sscanf(text.c_str(), "version %u\n", &n) == 1 && text == StoreVersion(n);
+}
+
+TEST_F(FileSystemTest, AWriterKilledAtAnyMomentLeavesTheStoreWholeAndNoTemporaryAfterTheNextWrite)
+{
+    const fs::path file = Root() / "store.json";
+    ASSERT_TRUE(Platform::WriteFileAtomic(file, StoreVersion(0)));
+    std::mt19937 random{std::random_device{}()};
+    int killsMidWrite = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        {
+            unsigned n = 0;
+            Platform::Testing::LoopingChild writer([&] { return Platform::WriteFileAtomic(file, StoreVersion(++n)); });
+            ASSERT_TRUE(writer.AwaitRounds(std::uniform_int_distribution<int>(1, 3)(random)));
+            for (int spin = std::uniform_int_distribution<int>(0, 4000)(random); spin > 0; --spin) {
+                sched_yield();
+            }
+            writer.Kill();
+        }
+        const auto text = Platform::ReadWholeFile(file);
+        ASSERT_TRUE(text) << "kill " << kill;
+        EXPECT_TRUE(IsWholeVersion(*text)) << "kill " << kill << " left " << text->size() << " bytes";
+        killsMidWrite += EntriesIn(Root()) > 1 ? 1 : 0;
+
+        ASSERT_TRUE(Platform::WriteFileAtomic(file, StoreVersion(0)));
+        EXPECT_EQ(EntriesIn(Root()), 1u) << "kill " << kill << " left a temporary behind the next write";
+    }
+    EXPECT_GT(killsMidWrite, 0) << "no kill landed inside a write, so none left a temporary to take over";
+}
+
+// Writers of one target share its one temporary: none may fail, tear the file
+// or rename another's half-written temporary.
+TEST_F(FileSystemTest, WritersOfOneTargetAtOnceEachSucceedAndLeaveOneWholeVersion)
+{
+    const fs::path file = Root() / "store.json";
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (unsigned w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            for (unsigned i = 0; i < 25; ++i) {
+                if (!Platform::WriteFileAtomic(file, StoreVersion(w * 100 + i))) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    const auto text = Platform::ReadWholeFile(file);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(IsWholeVersion(*text));
     EXPECT_EQ(EntriesIn(Root()), 1u);
 }
 

@@ -32,21 +32,28 @@ TEST_F(NamedMutexTest, AWaitOnAMutexHeldElsewhereTimesOutOnTheClock)
     EXPECT_EQ(mutex->Wait(0), WAIT_TIMEOUT);
 }
 
+// Ended, or killed and not yet reaped by its parent: either way it holds nothing.
 TEST_F(NamedMutexTest, AHolderThatDiesOwningItLeavesItAbandoned)
 {
-    Testing::HeldChild holder([] {
-        auto mutex = NamedMutex::Create(kName);
-        return mutex && mutex->Wait(0) == WAIT_OBJECT_0 ? (mutex.release(), 0) : 1;
-    });
-    ASSERT_EQ(holder.Ready(), 0);
-    holder.Finish(); // exits without releasing
+    for (const bool killed : {false, true}) {
+        Testing::HeldChild holder([] {
+            auto mutex = NamedMutex::Create(kName);
+            return mutex && mutex->Wait(0) == WAIT_OBJECT_0 ? (mutex.release(), 0) : 1;
+        });
+        ASSERT_EQ(holder.Ready(), 0);
+        if (killed) {
+            holder.Kill();
+        } else {
+            holder.Finish(); // exits without releasing
+        }
 
-    auto mutex = NamedMutex::Create(kName);
-    ASSERT_TRUE(mutex);
-    EXPECT_EQ(mutex->Wait(0), WAIT_ABANDONED);
-    EXPECT_TRUE(mutex->Release());
-    EXPECT_EQ(mutex->Wait(0), WAIT_OBJECT_0); // abandoned once, then as usual
-    EXPECT_TRUE(mutex->Release());
+        auto mutex = NamedMutex::Create(kName);
+        ASSERT_TRUE(mutex);
+        EXPECT_EQ(mutex->Wait(0), WAIT_ABANDONED) << (killed ? "killed" : "ended");
+        EXPECT_TRUE(mutex->Release());
+        EXPECT_EQ(mutex->Wait(0), WAIT_OBJECT_0); // abandoned once, then as usual
+        EXPECT_TRUE(mutex->Release());
+    }
 }
 
 TEST_F(NamedMutexTest, AMutexReleasedByItsHolderIsTakenCleanly)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,20 @@ public:
     void SetBeforeMessageLoop(std::function<void(HWND)> hook) { beforeLoop_ = std::move(hook); }
     const std::function<void(HWND)>& GetBeforeMessageLoop() const { return beforeLoop_; }
 
+    // The instance that was running when this start ended for it; none when
+    // this start found none.
+    struct RunningInstance {
+        DWORD processId = 0;
+        bool askedToShow = false; // not for a launch at start-up
+    };
+    const std::optional<RunningInstance>& GetRunningInstance() const { return runningInstance_; }
+
 private:
     std::vector<std::string> arguments_;
     App* application_ = nullptr;
     std::atomic<HWND> mainWindow_{nullptr};
     std::function<void(HWND)> beforeLoop_;
+    std::optional<RunningInstance> runningInstance_;
     DWORD restartManagerSupportFlags_ = RestartManagerSupportRestart;
     bool startupLaunch_ = false;
 };

@@ -190,6 +190,9 @@ BOOL CTintaraApp::InitInstance()
         running = FindRunningInstance();
     }
     if (running != nullptr) {
+        DWORD processId = 0;
+        Platform::GetWindowThreadProcessId(running, &processId);
+        runningInstance_ = RunningInstance{processId, !IsStartupLaunch()};
         if (!IsStartupLaunch()) {
             // The system may refuse the foreground; the running instance is told to show itself below.
             static_cast<void>(Platform::SetForegroundWindow(running));

@@ -1,9 +1,15 @@
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 
+#include "Platform/desktop/SharedWindows.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/HeldFile.h"
+#include "Platform/testsupport/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace Lumira {
@@ -16,6 +22,23 @@ protected:
     {
         return "NORVIK_PLATFORM_ROOT='" + Root().string() + "' '" VISTREL_EXECUTABLE "' " + arguments;
     }
+
+    std::filesystem::path SharedFolder() const { return Root() / "desktop" / "shared"; }
+
+    // The process ids the window records name, and of those the ones whose process holds its record.
+    std::set<pid_t> RecordPids(bool heldOnly = false) const
+    {
+        std::set<pid_t> pids;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(SharedFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".window") && (!heldOnly || Platform::IsFileHeld(entry.path()))) {
+                pids.insert(static_cast<pid_t>(std::stol(name.substr(0, name.find('-')))));
+            }
+        }
+        return pids;
+    }
+    std::set<pid_t> HeldRecordPids() const { return RecordPids(true); }
 
     // Starts the first instance and reads its output until its pages are up.
     FILE* StartFirst()
@@ -43,6 +66,46 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndAnUninstallEndsTheFirst)
     EXPECT_EQ(std::system(Command("uninstall 2>/dev/null").c_str()), 0);
     EXPECT_EQ(::pclose(first), 0);
     EXPECT_EQ(stored(), 0u);
+}
+
+// A crash leaves the main window's record behind: neither a dead owner its
+// parent has not reaped yet nor a record whose process id another program has
+// since been given may keep the program from starting.
+TEST_F(ProgramTest, RecordsOfAnInstanceThatEndedDoNotKeepItFromStartingAndASecondStartSaysWhoRuns)
+{
+    Platform::Testing::HeldChild dead([] {
+        Platform::ExportWindowClass(MainWindowClass);
+        WNDCLASSEX windowClass;
+        windowClass.lpfnWndProc = &IdleProc;
+        windowClass.lpszClassName = std::string(MainWindowClass);
+        return Platform::RegisterClassEx(windowClass) &&
+                       Platform::CreateWindowEx(0, MainWindowClass, MainWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
+                                                nullptr, nullptr, nullptr) != nullptr
+                   ? 0
+                   : 1;
+    });
+    ASSERT_EQ(dead.Ready(), 0);
+    dead.Kill(); // not reaped
+    Platform::Testing::HeldChild other([] { return 0; });
+    ASSERT_EQ(other.Ready(), 0);
+    ASSERT_TRUE(Platform::WriteFileAtomic(SharedFolder() / (std::to_string(other.Pid()) + "-10010.window"),
+                                          std::string(MainWindowClass) + "\n" + std::string(MainWindowTitle) + "\n"));
+    ASSERT_EQ(RecordPids().size(), 2u);
+
+    FILE* first = StartFirst();
+    ASSERT_NE(first, nullptr);
+    const std::set<pid_t> running = HeldRecordPids();
+    ASSERT_EQ(running.size(), 1u) << "the program did not start beside the stale records";
+
+    const auto err = Root() / "second.err";
+    EXPECT_EQ(std::system(Command("2>'" + err.string() + "'").c_str()), 0);
+    const std::string said = Platform::ReadWholeFile(err).value_or("");
+    EXPECT_NE(said.find("vistrel: already running (process " + std::to_string(*running.begin()) +
+                        "); asked it to show itself\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::system(Command("uninstall 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(::pclose(first), 0);
 }
 
 } // namespace

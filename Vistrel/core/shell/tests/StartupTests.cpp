@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace Lumira {
 namespace {
 
@@ -37,6 +39,7 @@ protected:
         looped_ = false;
         const BOOL result = theApp.InitInstance();
         looped_ = sawLoop_;
+        running_ = theApp.GetRunningInstance();
         return result;
     }
 
@@ -47,6 +50,7 @@ protected:
 
     bool looped_ = false;
     bool sawLoop_ = false;
+    std::optional<CTintaraApp::RunningInstance> running_;
 };
 
 TEST_F(StartupTest, ARequestBesideARunningInstancePostsItsCommandThenShow)
@@ -62,6 +66,8 @@ TEST_F(StartupTest, ASecondStartupLaunchEndsSilently)
     SetUserDword("RunAtStartup", 1);
     EXPECT_FALSE(Run({"startup_folder"}));
     EXPECT_TRUE(CommandsPostedTo(running).empty());
+    ASSERT_TRUE(running_);
+    EXPECT_FALSE(running_->askedToShow);
 }
 
 TEST_F(StartupTest, ASecondPlainStartShowsTheRunningInstanceNotTheStoredWindow)
@@ -71,6 +77,9 @@ TEST_F(StartupTest, ASecondPlainStartShowsTheRunningInstanceNotTheStoredWindow)
         Platform::RegistryKey::Create(HKEY_CURRENT_USER, "Software\\Lumira\\Norvik Vistrel")->SetQword("HWND", 0x1234));
     EXPECT_FALSE(Run({}));
     EXPECT_EQ(CommandsPostedTo(running), (std::vector<WPARAM>{3251}));
+    ASSERT_TRUE(running_);
+    EXPECT_EQ(running_->processId, static_cast<DWORD>(::getpid()));
+    EXPECT_TRUE(running_->askedToShow);
 }
 
 TEST_F(StartupTest, ARequestWithoutARunningInstanceStartsNothing)
@@ -186,6 +195,7 @@ TEST_F(StartupTest, AFullRunOnTheDefaultMachineAnnouncesItselfAndEndsWithTheSess
     EXPECT_EQ(Platform::Gdiplus::LiveStartupTokens(), 0u);
     EXPECT_EQ(Platform::ActiveWinEventHookCount(), 0u);
     EXPECT_EQ(GetProduct(), nullptr);
+    EXPECT_FALSE(running_) << "a start that found no instance names none";
     const auto restart = Platform::CurrentRestartRegistration();
     ASSERT_TRUE(restart);
     EXPECT_EQ(restart->commandLine, "startup_folder");
