@@ -94,6 +94,13 @@ int OpenTemporary(const std::filesystem::path& temp)
     return -1;
 }
 
+// The one temporary beside `path` that its writers take turns on.
+std::filesystem::path TemporaryOf(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    return folder / ("." + path.filename().string() + ".tmp");
+}
+
 } // namespace
 
 DWORD Detail::FileErrorFromErrno(int error, const std::filesystem::path& path)
@@ -134,7 +141,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 bool Detail::ReplaceFile(const std::filesystem::path& path, std::string_view content, int* heldFd)
 {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    const std::filesystem::path temp = folder / ("." + path.filename().string() + ".tmp");
+    const std::filesystem::path temp = TemporaryOf(path);
     const int fd = OpenTemporary(temp);
     if (fd < 0) {
         return false;
@@ -194,6 +201,24 @@ bool Detail::ReplaceFile(const std::filesystem::path& path, std::string_view con
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content)
 {
     return Detail::ReplaceFile(path, content, nullptr);
+}
+
+void RemoveStaleTemporary(const std::filesystem::path& path)
+{
+    const DWORD callersError = GetLastError();
+    const std::filesystem::path temp = TemporaryOf(path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        // A writer at work holds it; one that waits for it finds the name gone and makes another.
+        struct stat held {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            ::unlink(temp.c_str());
+        }
+        ::close(fd);
+    }
+    SetLastError(callersError);
 }
 
 void SetAtomicWriteFaultForTest(bool fail) { g_failBeforeRename.store(fail); }

@@ -33,6 +33,11 @@ namespace Platform {
 // existing file keeps its permission bits.
 [[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
 
+// Removes the temporary a writer killed mid-write left beside `path`, unless a
+// writer holds it now. For a store that skips a write that changes nothing, so
+// what a crash left does not wait for the next real change. Keeps the last error.
+void RemoveStaleTemporary(const std::filesystem::path& path);
+
 // While set, WriteFileAtomic fails just before its rename (as a crash there would).
 void SetAtomicWriteFaultForTest(bool fail);
 

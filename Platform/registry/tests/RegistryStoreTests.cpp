@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +131,34 @@ TEST_F(RegistryStoreTest, AHiveWriteInterruptedBeforeTheRenameKeepsTheOldHive)
     ASSERT_EQ(restarted.QueryValue(RegistryHive::CurrentUser, key_, "Messaging", value), ERROR_SUCCESS);
     EXPECT_EQ(value.data, Bytes({1, 0, 0, 0}));
     EXPECT_EQ(restarted.QueryValue(RegistryHive::CurrentUser, key_, "Added", value), S(ERROR_FILE_NOT_FOUND));
+}
+
+// A writer killed mid-write leaves the hive's temporary; a later write that
+// changes nothing (a restarted program storing what is there) takes it away,
+// but never one a writer holds.
+TEST_F(RegistryStoreTest, AnUnchangingWriteRemovesTheTemporaryAKilledWriterLeft)
+{
+    RegistryStore store(Root());
+    ASSERT_EQ(store.CreateKey(RegistryHive::CurrentUser, key_), ERROR_SUCCESS);
+    ASSERT_EQ(store.SetValue(RegistryHive::CurrentUser, key_, "Messaging", REG_DWORD, Bytes({1, 0, 0, 0})),
+              ERROR_SUCCESS);
+    const auto temp = Root() / "registry" / ".HKCU.json.tmp";
+    ASSERT_TRUE(Platform::WriteFileAtomic(temp, "half a hive"));
+
+    const int held = ::open(temp.c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(store.SetValue(RegistryHive::CurrentUser, key_, "Messaging", REG_DWORD, Bytes({1, 0, 0, 0})),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(temp));
+
+    ::close(held);
+    EXPECT_EQ(store.SetValue(RegistryHive::CurrentUser, key_, "Messaging", REG_DWORD, Bytes({1, 0, 0, 0})),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    RegistryValue value;
+    ASSERT_EQ(RegistryStore(Root()).QueryValue(RegistryHive::CurrentUser, key_, "Messaging", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, Bytes({1, 0, 0, 0}));
 }
 
 TEST_F(RegistryStoreTest, KeysAndValuesIgnoreCaseButKeepTheirFirstSpelling)
