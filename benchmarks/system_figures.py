@@ -17,14 +17,13 @@ import tempfile
 import time
 from urllib.parse import urlsplit, urlunsplit
 
-from selenium.common.exceptions import (ElementClickInterceptedException, StaleElementReferenceException,
-                                        WebDriverException)
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 SOURCE = sys.argv[2] if len(sys.argv) > 2 else os.getcwd()
 sys.path.insert(0, os.path.join(SOURCE, "Vistrel/core/shell/tests"))
-from page_browser import browser, wait_until  # noqa: E402
+from page_browser import browser, click, wait_until  # noqa: E402
 
 SETTLE_SECONDS = 10
 IDLE_SECONDS = 60
@@ -148,20 +147,6 @@ def idle_cpu(pids, seconds):
 def page_address(start, page):
     parts = urlsplit(start)
     return urlunsplit((parts.scheme, parts.netloc, "/" + page, parts.query, ""))
-
-
-def click(driver, find, what):
-    """Clicks what `find` gives once it is there and takes the click."""
-    def attempt(d):
-        element = find(d)
-        if not element:
-            return False
-        try:
-            element.click()
-            return True
-        except (StaleElementReferenceException, ElementClickInterceptedException):
-            return False
-    wait_until(driver, attempt, what)
 
 
 def by_css(selector):

@@ -11,10 +11,9 @@ import shutil
 import sys
 import tempfile
 
-from selenium.common.exceptions import ElementClickInterceptedException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
-from page_browser import Session, named, save_screenshot, text_of, wait_until
+from page_browser import Session, click, named, save_screenshot, text_of, wait_until
 
 
 def entry(driver, header):
@@ -22,21 +21,6 @@ def entry(driver, header):
     return driver.execute_script(
         'return Array.from(document.querySelectorAll(\'[data-name="menuHeader"]\'))'
         '.find((e) => e.innerText.trim() === arguments[0]) || null;', header)
-
-
-def click(driver, find, what):
-    """Clicks what `find` gives once it is there; a row replaced between finding and clicking is found again,
-    and a click that a passing overlay (the loading dialog) takes is tried again."""
-    def attempt(d):
-        element = find(d)
-        if not element:
-            return False
-        try:
-            element.click()
-            return True
-        except (StaleElementReferenceException, ElementClickInterceptedException):
-            return False
-    wait_until(driver, attempt, what)
 
 
 def click_entry(driver, header):

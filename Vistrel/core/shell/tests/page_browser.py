@@ -10,7 +10,8 @@ import subprocess
 import tempfile
 
 from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
+from selenium.common.exceptions import (ElementClickInterceptedException, StaleElementReferenceException,
+                                        TimeoutException)
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -104,6 +105,22 @@ def wait_until(driver, condition, what, timeout=20):
     except TimeoutException:
         seen = what(driver) if callable(what) else what
         raise AssertionError("timed out waiting for %s" % (seen,)) from None
+
+
+def click(driver, find, what):
+    """Clicks what `find(driver)` gives once it is there and takes the click: an
+    element replaced between finding and clicking is found again, and a click
+    that a passing overlay takes is tried again."""
+    def attempt(d):
+        element = find(d)
+        if not element:
+            return False
+        try:
+            element.click()
+            return True
+        except (StaleElementReferenceException, ElementClickInterceptedException):
+            return False
+    wait_until(driver, attempt, what)
 
 
 def named(driver, name):
