@@ -1,4 +1,5 @@
 #include "Platform/core/Guid.h"
+#include "Platform/core/Text.h"
 
 #include <sys/random.h>
 
@@ -28,20 +29,6 @@ std::array<std::uint8_t, 16> RandomBytes()
         }
     }
     return bytes;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -93,8 +80,8 @@ std::optional<GUID> ParseGuid(std::string_view text)
             ++i;
             continue;
         }
-        const int hi = HexValue(text[i]);
-        const int lo = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int hi = HexDigitValue(text[i]);
+        const int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (hi < 0 || lo < 0 || n >= bytes.size()) {
             return std::nullopt;
         }

@@ -39,4 +39,7 @@ bool ContainsOrdinal(std::u16string_view haystack, std::u16string_view needle);
 std::string ToLowerAscii(std::string_view text);
 std::string ToUpperAscii(std::string_view text);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
+
 } // namespace Platform
