@@ -11,15 +11,14 @@ Usage: stream_cut_test.py <vistrel> <norvik-machine-sim> <WRTExtension.dll>
 import json
 import socket
 import sys
-import tempfile
 import threading
 import time
 import urllib.error
 import urllib.request
 from urllib.parse import urlsplit
 
-from page_browser import browser, wait_until
-from vistrel_run import Run, open_page, page_promise
+from page_browser import wait_until
+from vistrel_run import open_page, page_promise, vistrel_session
 
 
 class Proxy:
@@ -124,13 +123,9 @@ def status_of_call(address, page_id):
 
 def main():
     vistrel, machine, extension, art, source = sys.argv[1:6]
-    run = Run(vistrel, machine, extension, art, source)
     proxy = Proxy()
-    profile = tempfile.TemporaryDirectory()
-    driver = None
-    try:
-        address = run.start()
-        driver = browser(profile.name, 400, 300, proxy="127.0.0.1:%d" % proxy.port)
+    with vistrel_session(vistrel, machine, extension, art, source, size=(400, 300),
+                         proxy="127.0.0.1:%d" % proxy.port) as (_, driver, address):
         open_page(driver, address, "monitor.html")
         old_id = driver.execute_script("return Vistrel.pageId();")
         assert old_id.isdigit(), old_id
@@ -152,14 +147,6 @@ def main():
         assert page_promise(driver, "Vistrel.setData('this.zoom', 150)") is True
         wait_until(driver, lambda d: page_promise(d, "Vistrel.getJson('this.zoom')")["value"] == 150,
                    "the zoom set under the new id")
-    except BaseException:
-        print(run.log("vistrel")[-4000:], file=sys.stderr)
-        raise
-    finally:
-        if driver:
-            driver.quit()
-        run.stop()
-        profile.cleanup()
     print("stream cut: ok")
 
 

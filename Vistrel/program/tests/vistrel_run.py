@@ -223,16 +223,16 @@ def page_promise(driver, script, *args):
 
 
 @contextlib.contextmanager
-def vistrel_session(*run_args, size, **run_options):
-    """vistrel on a fresh root (Run's arguments) and a fresh browser of `size`;
-    gives (run, driver, address), prints vistrel's log when the test fails, and
-    ends the browser and the run."""
+def vistrel_session(*run_args, size, proxy=None, **run_options):
+    """vistrel on a fresh root (Run's arguments) and a fresh browser of `size`
+    (through `proxy` when given); gives (run, driver, address), prints vistrel's
+    log when the test fails, and ends the browser and the run."""
     run = Run(*run_args, **run_options)
     profile = tempfile.TemporaryDirectory()
     driver = None
     try:
         address = run.start()
-        driver = browser(profile.name, *size)
+        driver = browser(profile.name, *size, proxy=proxy)
         yield run, driver, address
     except BaseException:
         print(run.log("vistrel")[-4000:], file=sys.stderr)
