@@ -10,8 +10,8 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/JSJob.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
 
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Menus.h"
@@ -24,7 +24,6 @@
 #include "Platform/gdiplus/LayeredWindows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 namespace Lumira {
@@ -36,13 +35,14 @@ constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_RESTORE = 0xF120;
 
-// Missing numbers stay 0, as a malformed argument leaves them.
+// The leading number of each piece of "a,b,...", as the C library scans
+// them; a missing or malformed one stays 0.
 std::vector<std::int32_t> Numbers(std::string_view text, std::size_t count)
 {
     std::vector<std::int32_t> numbers(count, 0);
     std::vector<std::string> pieces = SplitList(text);
     for (std::size_t i = 0; i < count && i < pieces.size(); ++i) {
-        numbers[i] = DecimalValue(pieces[i]).value_or(0);
+        numbers[i] = Platform::ReadLeadingWholeNumber(pieces[i]).Exact().value_or(0);
     }
     return numbers;
 }
@@ -186,7 +186,8 @@ bool HtmlPresenter::Zoom(std::string_view name, std::string_view value)
     if (name != "zoom") {
         return false;
     }
-    const std::int32_t percent = DecimalValue(value).value_or(0);
+    // The value's leading number, as the C library reads it.
+    const std::int32_t percent = Platform::ReadLeadingWholeNumber(value).Exact().value_or(0);
     if (percent < MinimumZoom || percent > MaximumZoom) {
         return false;
     }
@@ -432,11 +433,7 @@ void HtmlPresenter::HookDropHandler(std::string_view arguments)
 {
     const HWND host = hwnd_;
     HWND window = host;
-    std::uint64_t wanted = 0;
-    const auto [end, error] = std::from_chars(arguments.data(), arguments.data() + arguments.size(), wanted);
-    if (error != std::errc() || end != arguments.data() + arguments.size()) {
-        wanted = 0;
-    }
+    const std::uint64_t wanted = Platform::ParseWholeNumber<std::uint64_t>(arguments).value_or(0);
     if (wanted != 0) {
         // A page names only windows of its own dialog; the number is matched
         // against them, never taken as a handle.

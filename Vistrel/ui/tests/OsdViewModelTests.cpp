@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -515,15 +516,25 @@ TEST_F(OsdViewModelTest, HdrEventsReachThePageAndNoEventOutlivesTheViewModel)
     EXPECT_TRUE(page_.Calls().empty());
 }
 
-TEST(OsdParseIntListTest, CutsAtCommasAndRefusesPiecesThatAreNoNumber)
+TEST_F(OsdViewModelTest, ACodeListIsCutAtCommasAndAPieceThatIsNoNumberAsksForNothing)
 {
+    Build();
+    Select(External);
     using List = std::vector<std::int32_t>;
-    EXPECT_EQ(OSD_VM::ParseIntList(""), List{});
-    EXPECT_EQ(OSD_VM::ParseIntList("16"), List{16});
-    EXPECT_EQ(OSD_VM::ParseIntList("16, 18,"), (List{16, 18}));
-    EXPECT_EQ(OSD_VM::ParseIntList("-3,+4"), (List{-3, 4}));
-    EXPECT_FALSE(OSD_VM::ParseIntList("16,,18"));
-    EXPECT_FALSE(OSD_VM::ParseIntList("a"));
+    const struct {
+        const char* codes;
+        std::optional<List> asked;
+    } cases[] = {{"16", List{16}},          {"16, 18,", List{16, 18}}, {" 16x,+18", List{16, 18}},
+                 {"", std::nullopt},        {"16,,18", std::nullopt},  {"a", std::nullopt},
+                 {"16,99999999999", std::nullopt}};
+    for (const auto& c : cases) {
+        const std::size_t before = ddc_->synced.size();
+        EXPECT_EQ(presenter_->call("osd.update", c.codes), "") << c.codes;
+        ASSERT_EQ(ddc_->synced.size(), before + (c.asked ? 1 : 0)) << c.codes;
+        if (c.asked) {
+            EXPECT_EQ(ddc_->synced.back().second, *c.asked) << c.codes;
+        }
+    }
 }
 
 } // namespace

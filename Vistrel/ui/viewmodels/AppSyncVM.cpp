@@ -9,10 +9,10 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/viewmodels/AppTunFileDialog.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/MessageBoxes.h"
 #include "Platform/desktop/ShellFolders.h"
 #include "Platform/desktop/ShellItems.h"
@@ -27,7 +27,7 @@ constexpr const char* ProgramFilter = "Programs |*.exe||";
 
 std::string YesNo(bool yes) { return yes ? "1" : "0"; }
 
-bool IsTrue(std::string_view number) { return ReadLeadingNumber(number).value != 0; }
+bool IsTrue(std::string_view number) { return Platform::ReadLeadingWholeNumber(number).value != 0; }
 
 std::vector<std::string> Utf8Texts(const std::vector<std::u16string>& texts)
 {
@@ -43,7 +43,7 @@ std::vector<std::string> Utf8Texts(const std::vector<std::u16string>& texts)
 // id is 0, a missing name empty.
 std::pair<std::int32_t, std::u16string> ParseSetAction(std::string_view argument)
 {
-    const LeadingNumber id = ReadLeadingNumber(argument);
+    const Platform::LeadingWholeNumber id = Platform::ReadLeadingWholeNumber(argument);
     std::string_view name;
     if (id.length != 0 && id.length < argument.size() && argument[id.length] == ',') {
         name = argument.substr(id.length + 1);
@@ -162,7 +162,7 @@ bool AppSyncVM::Call(std::string_view command, std::string_view argument, std::s
     } else if (command == "browse") {
         Browse();
     } else if (command == "delete") {
-        static_cast<void>(appSync_->DeleteApplication(ReadLeadingNumber(argument).value));
+        static_cast<void>(appSync_->DeleteApplication(Platform::ReadLeadingWholeNumber(argument).value));
     } else if (command == "set_action") {
         const auto [id, preset] = ParseSetAction(argument);
         static_cast<void>(appSync_->SetAction(id, preset, false));

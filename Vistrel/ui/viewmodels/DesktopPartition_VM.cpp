@@ -5,8 +5,9 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/LayoutTypes.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -41,7 +42,7 @@ bool DesktopPartition_VM::IsKnownLayout(std::int32_t layoutType)
 
 void DesktopPartition_VM::ApplyLayout(std::string_view text)
 {
-    const std::int32_t number = LeadingInteger(text).value_or(0);
+    const std::int32_t number = Platform::ReadLeadingWholeNumber(text).Exact().value_or(0);
     if (IsKnownLayout(number)) {
         partition_->SetLayoutType(ControlScreen(), number);
     }
@@ -77,7 +78,7 @@ bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
     if (key == "partition") {
         ApplyLayout(value);
     } else if (key == "en_dp") {
-        partition_->SetEnabled(LeadingInteger(value).value_or(0) != 0);
+        partition_->SetEnabled(Platform::ReadLeadingWholeNumber(value).Exact().value_or(0) != 0);
     }
     return false;
 }

@@ -6,8 +6,9 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -82,7 +83,7 @@ bool DisplayVM_NorvikAIO::Call(std::string_view command, std::string_view argume
     if (command == "set_internal") {
         out.clear();
         const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
-        if (LeadingInteger(argument).value_or(0) != 0) {
+        if (Platform::ReadLeadingWholeNumber(argument).Exact().value_or(0) != 0) {
             displays_->SetCurrentDisplay(product);
         } else if (product != 0 && displays_->GetCurrentDisplay() == product) {
             std::vector<DisplayInfo> active;

@@ -6,8 +6,9 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/ScreenUtil.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/WholeNumber.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,8 +28,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> NumberPair(std::string_view
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    return std::make_pair(LeadingInteger(text.substr(0, at)).value_or(0),
-                          LeadingInteger(text.substr(at + 1)).value_or(0));
+    return std::make_pair(Platform::ReadLeadingWholeNumber(text.substr(0, at)).Exact().value_or(0),
+                          Platform::ReadLeadingWholeNumber(text.substr(at + 1)).Exact().value_or(0));
 }
 
 // The numbers of "a,b,c,..." before the first `count` commas, and the rest.
@@ -49,7 +50,7 @@ std::vector<std::string_view> Fields(std::string_view text, std::size_t count)
 
 std::optional<std::uint32_t> Unsigned(std::string_view text)
 {
-    const auto value = LeadingInteger(text);
+    const auto value = Platform::ReadLeadingWholeNumber(text).Exact();
     if (!value || *value < 0) {
         return std::nullopt;
     }
@@ -260,7 +261,7 @@ bool Display_VM::SetData(std::string_view key, std::string_view value)
         return false;
     }
     if (key == "is_pref_res") {
-        if (LeadingInteger(value) == 1) {
+        if (Platform::ReadLeadingWholeNumber(value).Exact() == 1) {
             static_cast<void>(displays_->SetNativeResolution(displays_->GetCurrentDisplay()));
         }
     } else if (key == "dispnames") {
@@ -278,7 +279,8 @@ bool Display_VM::SetData(std::string_view key, std::string_view value)
         }
     } else if (key == "primary") {
         if (topology_ != nullptr) {
-            static_cast<void>(topology_->SetPrimaryDisplay(static_cast<std::uint32_t>(LeadingInteger(value).value_or(0))));
+            const std::int32_t number = Platform::ReadLeadingWholeNumber(value).Exact().value_or(0);
+            static_cast<void>(topology_->SetPrimaryDisplay(static_cast<std::uint32_t>(number)));
         }
     } else if (key == "clone") {
         if (topology_ != nullptr) {
@@ -298,7 +300,7 @@ bool Display_VM::SetData(std::string_view key, std::string_view value)
         static_cast<void>(settings_->ChangeModeAsync(control, pair->first, pair->second, 0));
         return true;
     } else if (key == "frequency") {
-        const auto rate = LeadingInteger(value);
+        const auto rate = Platform::ReadLeadingWholeNumber(value).Exact();
         const std::uint32_t control = displays_->GetCurrentDisplay();
         if (!rate || *rate <= 0 || settings_ == nullptr || !Offered(*settings_, control, 0, 0, *rate)) {
             return false;

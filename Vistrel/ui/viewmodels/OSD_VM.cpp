@@ -20,11 +20,12 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/core/WholeNumber.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Lumira {
 
@@ -44,7 +45,21 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 // The code after "vcp" or "cap", read as the C library reads it; 0 without digits.
 std::int32_t CodeOf(std::string_view key, std::string_view prefix)
 {
-    return LeadingInteger(key.substr(prefix.size())).value_or(0);
+    return Platform::ReadLeadingWholeNumber(key.substr(prefix.size())).Exact().value_or(0);
+}
+
+// The numbers of a comma list ("16,18"); none when a piece is no number.
+std::optional<std::vector<std::int32_t>> NumberList(std::string_view text)
+{
+    std::vector<std::int32_t> list;
+    for (const std::string& piece : SplitList(text)) {
+        const auto value = Platform::ReadLeadingWholeNumber(piece).Exact();
+        if (!value) {
+            return std::nullopt;
+        }
+        list.push_back(*value);
+    }
+    return list;
 }
 
 bool IsMonitorCode(std::int32_t code) { return code >= 0 && code <= 0xFF; }
@@ -104,24 +119,6 @@ OSD_VM::~OSD_VM()
     if (GetProduct() != nullptr) {
         Listener().UnlistenAll();
     }
-}
-
-std::optional<std::vector<std::int32_t>> OSD_VM::ParseIntList(std::string_view text)
-{
-    std::vector<std::int32_t> list;
-    while (!text.empty()) {
-        const std::size_t comma = text.find(',');
-        const auto value = LeadingInteger(text.substr(0, comma));
-        if (!value) {
-            return std::nullopt;
-        }
-        list.push_back(*value);
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(comma + 1);
-    }
-    return list;
 }
 
 DisplayProbe OSD_VM::Probe() const
@@ -425,7 +422,7 @@ bool OSD_VM::WriteLutOnly(std::int32_t value)
 
 bool OSD_VM::SetData(std::string_view key, std::string_view value)
 {
-    const auto number = LeadingInteger(value);
+    const auto number = Platform::ReadLeadingWholeNumber(value).Exact();
     if (StartsWith(key, VcpPrefix)) {
         const std::int32_t code = CodeOf(key, VcpPrefix);
         if (!number || !IsMonitorValue(*number)) {
@@ -452,7 +449,7 @@ bool OSD_VM::SetData(std::string_view key, std::string_view value)
 
 void OSD_VM::RequestRead(std::string_view codes)
 {
-    const auto list = ParseIntList(codes);
+    const auto list = NumberList(codes);
     if (!list || list->empty()) {
         return;
     }
@@ -487,7 +484,7 @@ void OSD_VM::Reset()
 
 bool OSD_VM::Set(std::string_view argument)
 {
-    const auto list = ParseIntList(argument);
+    const auto list = NumberList(argument);
     if (!list || list->size() != 2 || !IsMonitorCode((*list)[0]) || !IsMonitorValue((*list)[1])) {
         return true;
     }
@@ -516,7 +513,7 @@ bool OSD_VM::SetNightTime(std::string_view argument, bool begin)
     if (night == nullptr) {
         return false;
     }
-    const auto list = ParseIntList(argument);
+    const auto list = NumberList(argument);
     if (list && list->size() == 2 && (*list)[0] >= 0 && (*list)[1] >= 0) {
         if (begin) {
             static_cast<void>(night->SetBeginTime((*list)[0], (*list)[1]));
@@ -566,7 +563,7 @@ bool OSD_VM::Call(std::string_view command, std::string_view argument, std::stri
         if (night == nullptr) {
             return false;
         }
-        if (const auto value = LeadingInteger(argument)) {
+        if (const auto value = Platform::ReadLeadingWholeNumber(argument).Exact()) {
             if (command == "set_night_mode") {
                 static_cast<void>(night->SetNightMode(0, *value));
             } else {

@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +54,6 @@ public:
 
     // 0: the plug-ins' own default display.
     std::uint32_t SelectedDisplay() const { return selectedDisplay_.load(); }
-
-    // Pieces cut at ",", each a number; none when a piece is no number.
-    static std::optional<std::vector<std::int32_t>> ParseIntList(std::string_view text);
 
 private:
     DisplayProbe Probe() const;

@@ -3,7 +3,8 @@
 #include "Vistrel/core/features/IEndpointVolume.h"
 #include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -53,7 +54,7 @@ bool Volume_VM::GetData(std::string_view key, std::string& out)
 
 bool Volume_VM::SetData(std::string_view key, std::string_view value)
 {
-    const auto number = DecimalValue(value);
+    const auto number = Platform::ParseWholeNumber(value);
     if (master_ != nullptr && key == "volume") {
         return number && *number >= MinVolume && *number <= MaxVolume && master_->SetMasterVolume(*number);
     }

@@ -2,7 +2,8 @@
 
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
+
+#include "Platform/core/WholeNumber.h"
 
 #include <utility>
 
@@ -36,7 +37,7 @@ bool WmiBrightness_VM::GetData(std::string_view key, std::string& out)
 
 bool WmiBrightness_VM::SetData(std::string_view key, std::string_view value)
 {
-    const auto level = DecimalValue(value);
+    const auto level = Platform::ParseWholeNumber(value);
     // The plug-in queues the write and answers true: a level no panel takes must stop here.
     if (brightness_ == nullptr || key != "brightness" || !level || *level < MinPercent || *level > MaxPercent) {
         return false;

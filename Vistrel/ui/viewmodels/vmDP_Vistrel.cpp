@@ -7,8 +7,9 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
 #include "Vistrel/ui/viewmodels/CustomGridSvg.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 #include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -90,14 +91,15 @@ bool vmDP_Vistrel::Call(std::string_view command, std::string_view argument, std
     if (command == "get_custom_svg") {
         DPRects rects;
         if (dpPlugin_ != nullptr) {
-            static_cast<void>(dpPlugin_->GetTemplateRects(ControlScreen(), rects, LeadingInteger(argument).value_or(0)));
+            const std::int32_t grid = Platform::ReadLeadingWholeNumber(argument).Exact().value_or(0);
+            static_cast<void>(dpPlugin_->GetTemplateRects(ControlScreen(), rects, grid));
         }
         out = BuildCustomGridSvg(rects);
         return true;
     }
     if (command == "customize") {
         if (partition_ != nullptr) {
-            partition_->ShowGrids(ControlScreen(), LeadingInteger(argument).value_or(0));
+            partition_->ShowGrids(ControlScreen(), Platform::ReadLeadingWholeNumber(argument).Exact().value_or(0));
         }
         out.clear();
         return true;
