@@ -47,23 +47,18 @@ std::vector<std::int32_t> Numbers(std::string_view text, std::size_t count)
     return numbers;
 }
 
-// The numbers of the presenter's own answers.
-void AddNumber(JsonValue& json, std::string_view name, std::int32_t value) { json.AddInt(name, value); }
-
 std::string ZoomAnswer(HtmlDlgZoomHelper* helper)
 {
-    JsonValue json("this.zoom");
+    JsonHelper json("this.zoom");
     if (helper == nullptr) {
-        AddNumber(json, "supported", 0);
+        json.AddInt("supported", 0);
     } else {
-        AddNumber(json, "value", helper->GetZoom());
-        AddNumber(json, "min", HtmlPresenter::MinimumZoom);
-        AddNumber(json, "max", HtmlPresenter::MaximumZoom);
-        AddNumber(json, "supported", 1);
+        json.AddInt("value", helper->GetZoom());
+        json.AddInt("min", HtmlPresenter::MinimumZoom);
+        json.AddInt("max", HtmlPresenter::MaximumZoom);
+        json.AddInt("supported", 1);
     }
-    std::string out;
-    static_cast<void>(json.ToString(out));
-    return out;
+    return json.ToString();
 }
 
 // The work area of the monitor nearest to the window; false without one.
@@ -173,9 +168,9 @@ bool HtmlPresenter::GetValue(std::string_view name, std::string& out)
         return true;
     }
     if (name == "dpi") {
-        JsonValue json("this.dpi");
+        JsonHelper json("this.dpi");
         // The helper follows the window's monitor; the pages are laid out at 96.
-        AddNumber(json, "value", zoom_ ? static_cast<std::int32_t>(zoom_->GetDpi() * 100 / 96) : 0);
+        json.AddInt("value", zoom_ ? static_cast<std::int32_t>(zoom_->GetDpi() * 100 / 96) : 0);
         return json.ToString(out);
     }
     return false;

@@ -9,7 +9,6 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/viewmodels/AppTunFileDialog.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
 
 #include "Platform/core/Text.h"
 #include "Platform/core/WholeNumber.h"
@@ -87,16 +86,16 @@ bool AppSyncVM::GetData(std::string_view key, std::string& out)
         return false;
     }
     if (key == "supported") {
-        JsonValue json{"appsync.supported"};
+        JsonHelper json{"appsync.supported"};
         json.AddInt("value", appSync_->IsSupported() ? 1 : 0);
-        out = PageJson::Text(json);
+        out = json.ToString();
         return true;
     }
     if (key == "enabled" || key == "enable") {
-        JsonValue json{"appsync.enabled"};
+        JsonHelper json{"appsync.enabled"};
         json.AddInt("supported", appSync_->IsSupported() ? 1 : 0);
         json.AddInt("value", appSync_->IsEnabled() ? 1 : 0);
-        out = PageJson::Text(json);
+        out = json.ToString();
         return true;
     }
     if (key == "config") {
@@ -104,20 +103,20 @@ bool AppSyncVM::GetData(std::string_view key, std::string& out)
         return true;
     }
     if (key == "enable_restore") {
-        JsonValue json{"appsync.enable_restore"};
+        JsonHelper json{"appsync.enable_restore"};
         json.AddInt("supported", 1);
         json.AddInt("value", appSync_->IsRestoreEnabled() ? 1 : 0);
-        out = PageJson::Text(json);
+        out = json.ToString();
         return true;
     }
     if (key == "restore_action") {
-        JsonValue json{"appsync.restore_action"};
+        JsonHelper json{"appsync.restore_action"};
         json.AddInt("supported", 1);
         json.AddValue("value", Platform::Utf16ToUtf8(appSync_->GetRestoreAction()));
         std::vector<std::u16string> names;
         static_cast<void>(appSync_->GetPresetNames(0, names));
         json.AddArray("values", Utf8Texts(names));
-        out = PageJson::Text(json);
+        out = json.ToString();
         return true;
     }
     return false;
@@ -244,8 +243,6 @@ void AppSyncVM::Browse()
     static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::InlineOrPriority));
 }
 
-void AppSyncVM::Push(const std::string& text) { PageJson::UpdateData(Presenter(), text); }
-
 void AppSyncVM::OnDataEvent(std::uint32_t source, const DataEventArgs* args)
 {
     if (source != PluginIds::AppSync || args == nullptr || args->name != SettingChangedEvent) {
@@ -261,9 +258,9 @@ void AppSyncVM::OnPluginState(std::uint32_t source, std::int32_t state)
     if (source != PluginIds::AppSync || state != IPlugin::Ready || ready_.exchange(true)) {
         return;
     }
-    JsonValue json{"evt.appsync_ready"};
+    JsonHelper json{"evt.appsync_ready"};
     json.AddInt("value", 1);
-    Push(PageJson::Text(json));
+    Push(json.ToString());
     std::string config;
     BuildConfig(0, config);
     Push(config);

@@ -48,7 +48,6 @@ public:
     [[nodiscard]] static bool PickProgramFile(std::vector<std::u16string>& paths);
 
 private:
-    void Push(const std::string& text);
     void Browse();
 
     IAppSync* appSync_ = nullptr;

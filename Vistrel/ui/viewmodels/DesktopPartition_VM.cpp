@@ -5,7 +5,7 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/LayoutTypes.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
+#include "Vistrel/ui/JsonHelper.h"
 
 #include "Platform/core/WholeNumber.h"
 
@@ -50,9 +50,9 @@ void DesktopPartition_VM::ApplyLayout(std::string_view text)
 
 std::string DesktopPartition_VM::EnabledJson()
 {
-    JsonValue json("dp.en_dp");
-    PageJson::AddInt(json, "value", partition_->IsEnabled() ? 1 : 0);
-    return PageJson::Text(json);
+    JsonHelper json("dp.en_dp");
+    json.AddInt("value", partition_->IsEnabled() ? 1 : 0);
+    return json.ToString();
 }
 
 bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
@@ -61,9 +61,9 @@ bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
         return false;
     }
     if (key == "partition") {
-        JsonValue json("dp.partition");
-        PageJson::AddInt(json, "value", partition_->GetLayoutType(ControlScreen()));
-        out = PageJson::Text(json);
+        JsonHelper json("dp.partition");
+        json.AddInt("value", partition_->GetLayoutType(ControlScreen()));
+        out = json.ToString();
     } else if (key == "en_dp") {
         out = EnabledJson();
     }
@@ -110,17 +110,17 @@ void DesktopPartition_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArg
                 displays_->GetCurrentScreen()) {
             return;
         }
-        JsonValue json("dp.partition");
-        PageJson::AddInt(json, "value", changed->layoutType);
-        PageJson::AddInt(json, "disp", changed->display);
-        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+        JsonHelper json("dp.partition");
+        json.AddInt("value", changed->layoutType);
+        json.AddInt("disp", changed->display);
+        Push(json.ToString());
     } else if (args->name == "dp_on_off") {
-        PageJson::UpdateData(Presenter(), EnabledJson());
+        Push(EnabledJson());
     } else if (args->name == "dp_changed" || args->name == "dp_custom_saved") {
-        JsonValue json(args->name == "dp_changed" ? "dp.evt_refresh" : "dp.save_partition");
-        PageJson::AddInt(json, "value", 1);
-        PageJson::AddInt(json, "supported", 1);
-        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+        JsonHelper json(args->name == "dp_changed" ? "dp.evt_refresh" : "dp.save_partition");
+        json.AddInt("value", 1);
+        json.AddInt("supported", 1);
+        Push(json.ToString());
     }
 }
 

@@ -5,8 +5,8 @@
 #include "Vistrel/core/features/IDisplay_NorvikAIO.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
+#include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
 
 #include "Platform/core/WholeNumber.h"
 
@@ -32,10 +32,10 @@ bool DisplayVM_NorvikAIO::GetData(std::string_view key, std::string& out)
 {
     if (key == "hdr") {
         const std::int32_t on = aio_ != nullptr && aio_->IsHdrOn() ? 1 : 0;
-        JsonValue json("display.hdr");
-        PageJson::AddInt(json, "supported", on);
-        PageJson::AddInt(json, "value", on);
-        out = PageJson::Text(json);
+        JsonHelper json("display.hdr");
+        json.AddInt("supported", on);
+        json.AddInt("value", on);
+        out = json.ToString();
         return true;
     }
     if (key == "dispnames" && displays_ != nullptr) {

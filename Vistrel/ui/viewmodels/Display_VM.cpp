@@ -5,8 +5,8 @@
 #include "Vistrel/core/features/IDisplayTopology.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/ScreenUtil.h"
+#include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
 
 #include "Platform/core/WholeNumber.h"
 
@@ -68,15 +68,15 @@ std::string RatesText(const std::vector<std::uint32_t>& rates, std::vector<std::
 
 std::string ModeJson(const DisplaySetting& mode)
 {
-    JsonValue json;
-    PageJson::AddInt(json, "width", mode.width);
-    PageJson::AddInt(json, "height", mode.height);
+    JsonHelper json;
+    json.AddInt("width", mode.width);
+    json.AddInt("height", mode.height);
     std::vector<std::uint32_t> rates;
     mode.GetRefreshRates(rates);
     std::vector<std::string> texts;
     RatesText(rates, texts);
-    PageJson::AddTexts(json, "freqs", texts);
-    return PageJson::Text(json);
+    json.AddArray("freqs", std::move(texts));
+    return json.ToString();
 }
 
 std::string Size(std::uint32_t width, std::uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -129,26 +129,26 @@ Display_VM::~Display_VM() { Listener().UnlistenAll(); }
 
 std::string Display_VM::DisplayNamesJson(DisplayUtil& util)
 {
-    JsonValue json("display.dispnames");
+    JsonHelper json("display.dispnames");
     std::vector<std::string> names;
     util.FillDisplayNames(names);
-    JsonHelper::AddValue(json, "value", displays_ != nullptr ? util.GetDisplayName(displays_->GetCurrentDisplay()) : "");
-    PageJson::AddTexts(json, "values", names);
-    return PageJson::Text(json);
+    json.AddValue("value", displays_ != nullptr ? util.GetDisplayName(displays_->GetCurrentDisplay()) : "");
+    json.AddArray("values", std::move(names));
+    return json.ToString();
 }
 
 std::string Display_VM::ScreenNamesJson(ScreenUtil& util)
 {
-    JsonValue json("display.screen_names");
+    JsonHelper json("display.screen_names");
     std::string name;
     std::vector<std::string> names;
     if (displays_ != nullptr) {
         util.GetScreenName(displays_->GetCurrentScreen(), name);
     }
     util.FillScreenNames(names);
-    JsonHelper::AddValue(json, "value", name);
-    PageJson::AddTexts(json, "values", names);
-    return PageJson::Text(json);
+    json.AddValue("value", name);
+    json.AddArray("values", std::move(names));
+    return json.ToString();
 }
 
 bool Display_VM::GetData(std::string_view key, std::string& out)
@@ -161,7 +161,7 @@ bool Display_VM::GetData(std::string_view key, std::string& out)
     if (!displays_->GetDisplayInfo(control, record)) {
         record = DisplayInfo{};
     }
-    JsonValue json("display." + std::string(key));
+    JsonHelper json("display." + std::string(key));
     Platform::DEVMODEW current;
     const bool haveCurrent = settings_ != nullptr && settings_->GetCurrentDisplayMode(control, current);
     if (key == "is_pref_res") {
@@ -172,18 +172,17 @@ bool Display_VM::GetData(std::string_view key, std::string& out)
         }
         const bool preferred = haveCurrent && static_cast<std::int32_t>(width) == record.nativeWidth &&
                                static_cast<std::int32_t>(height) == record.nativeHeight;
-        PageJson::AddInt(json, "value", preferred ? 1 : 0);
+        json.AddInt("value", preferred ? 1 : 0);
     } else if (key == "pref_res") {
-        PageJson::AddInt(json, "width", record.nativeWidth);
-        PageJson::AddInt(json, "height", record.nativeHeight);
+        json.AddInt("width", record.nativeWidth);
+        json.AddInt("height", record.nativeHeight);
     } else if (key == "current_res") {
-        PageJson::AddInt(json, "width", haveCurrent ? current.dmPelsWidth : 0);
-        PageJson::AddInt(json, "height", haveCurrent ? current.dmPelsHeight : 0);
+        json.AddInt("width", haveCurrent ? current.dmPelsWidth : 0);
+        json.AddInt("height", haveCurrent ? current.dmPelsHeight : 0);
     } else if (key == "desc" || key == "pnp" || key == "manu") {
-        JsonHelper::AddValue(json, "value",
-                             key == "desc" ? record.monitorName : key == "pnp" ? record.pnpId : record.manufacturer);
+        json.AddValue("value", key == "desc" ? record.monitorName : key == "pnp" ? record.pnpId : record.manufacturer);
     } else if (key == "is_digital") {
-        PageJson::AddInt(json, "value", record.videoInput != -1 ? 1 : 0);
+        json.AddInt("value", record.videoInput != -1 ? 1 : 0);
     } else if (key == "dispnames") {
         DisplayUtil util(displays_);
         out = DisplayNamesJson(util);
@@ -197,17 +196,17 @@ bool Display_VM::GetData(std::string_view key, std::string& out)
         if (topology_ != nullptr) {
             static_cast<void>(topology_->GetRotation(0, rotation));
         }
-        JsonHelper::AddValue(json, "values", std::to_string(rotation));
+        json.AddValue("values", std::to_string(rotation));
     } else if (key == "hotkey_res" || key == "hotkey_freq") {
         DisplayHotKey hotKey;
         const bool known = settings_ != nullptr &&
                            settings_->GetHotKey(key == "hotkey_res" ? IDisplaySettings::ResolutionHotKey
                                                                     : IDisplaySettings::RefreshRateHotKey,
                                                 hotKey);
-        PageJson::AddInt(json, "mod", hotKey.modifiers);
-        PageJson::AddInt(json, "vk", hotKey.virtualKey);
-        PageJson::AddInt(json, "is_valid", known && hotKey.registered ? 1 : 0);
-        JsonHelper::AddValue(json, "hk_name", hotKey.name);
+        json.AddInt("mod", hotKey.modifiers);
+        json.AddInt("vk", hotKey.virtualKey);
+        json.AddInt("is_valid", known && hotKey.registered ? 1 : 0);
+        json.AddValue("hk_name", hotKey.name);
     } else if (key == "setting" || key == "resolution" || key == "frequency") {
         DisplaySetting mode;
         std::vector<DisplaySetting> modes;
@@ -217,23 +216,23 @@ bool Display_VM::GetData(std::string_view key, std::string& out)
         }
         std::uint32_t rate = haveCurrent ? current.dmDisplayFrequency : 0;
         if (key == "setting") {
-            PageJson::AddInt(json, "width", mode.width);
-            PageJson::AddInt(json, "height", mode.height);
-            PageJson::AddInt(json, "freq", rate);
+            json.AddInt("width", mode.width);
+            json.AddInt("height", mode.height);
+            json.AddInt("freq", rate);
             std::vector<std::string> texts;
             for (const auto& entry : modes) {
                 texts.push_back(ModeJson(entry));
             }
-            PageJson::AddRawArray(json, "values", texts);
+            json.AddRawArray("values", std::move(texts));
         } else if (key == "resolution") {
-            JsonHelper::AddValue(json, "value", Size(mode.width, mode.height));
+            json.AddValue("value", Size(mode.width, mode.height));
             std::vector<std::string> texts;
             for (const auto& entry : modes) {
                 texts.push_back(Size(entry.width, entry.height));
             }
-            PageJson::AddTexts(json, "values", texts);
+            json.AddArray("values", std::move(texts));
         } else {
-            PageJson::AddInt(json, "value", rate);
+            json.AddInt("value", rate);
             std::vector<std::uint32_t> rates;
             for (const auto& entry : modes) {
                 if (entry.width == mode.width && entry.height == mode.height) {
@@ -246,12 +245,12 @@ bool Display_VM::GetData(std::string_view key, std::string& out)
             }
             std::vector<std::string> texts;
             RatesText(rates, texts);
-            PageJson::AddTexts(json, "values", texts);
+            json.AddArray("values", std::move(texts));
         }
     } else {
         return true;
     }
-    out = PageJson::Text(json);
+    out = json.ToString();
     return true;
 }
 
@@ -372,10 +371,10 @@ bool Display_VM::Call(std::string_view command, std::string_view argument, std::
 
 void Display_VM::PushConfigChanged(DisplayUtil& util)
 {
-    JsonValue json("evt.disp_config_changed");
-    PageJson::AddInt(json, "value", 1);
-    PageJson::UpdateData(Presenter(), PageJson::Text(json));
-    PageJson::UpdateData(Presenter(), DisplayNamesJson(util));
+    JsonHelper json("evt.disp_config_changed");
+    json.AddInt("value", 1);
+    Push(json.ToString());
+    Push(DisplayNamesJson(util));
 }
 
 void Display_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
@@ -388,9 +387,9 @@ void Display_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
                        : args->name == "SettingChanged"         ? "evt.disp_setting_changed"
                                                                 : nullptr;
     if (name != nullptr) {
-        JsonValue json(name);
-        PageJson::AddInt(json, "value", 1);
-        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+        JsonHelper json(name);
+        json.AddInt("value", 1);
+        Push(json.ToString());
     } else if (args->name == "ConfigChanged") {
         DisplayUtil util(displays_);
         PushConfigChanged(util);

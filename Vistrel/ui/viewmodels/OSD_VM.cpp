@@ -66,13 +66,6 @@ bool IsMonitorCode(std::int32_t code) { return code >= 0 && code <= 0xFF; }
 
 bool IsMonitorValue(std::int32_t value) { return value >= 0 && value <= 0xFFFF; }
 
-std::string Text(const JsonValue& json)
-{
-    std::string out;
-    json.ToString(out);
-    return out;
-}
-
 std::string YesNo(bool yes) { return yes ? "1" : "0"; }
 
 std::int32_t CalibratedFromType(MonitorType type, bool withType8)
@@ -181,7 +174,7 @@ bool OSD_VM::SupportedValues(bool throughOsd, std::uint32_t display, std::int32_
 
 std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const
 {
-    JsonValue json{"osd.vcp" + std::to_string(code)};
+    JsonHelper json{"osd.vcp" + std::to_string(code)};
     json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(display)));
     std::vector<std::int32_t> values;
     const bool supported = SupportedValues(throughOsd, display, code, values);
@@ -211,10 +204,10 @@ std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool t
             json.AddInt("max", maximum);
         }
     }
-    return Text(json);
+    return json.ToString();
 }
 
-void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
+void OSD_VM::AddModeNames(JsonHelper& json, std::uint32_t display, std::int32_t code,
                           const std::vector<std::int32_t>& values) const
 {
     if (code != VcpCode::DisplayMode) {
@@ -232,13 +225,13 @@ void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t c
 std::string OSD_VM::ReadLutOnly() const
 {
     auto* colour = PluginAs<IColorControl3dLutOnly>(product_, PluginIds::ColorModes);
-    JsonValue json{"osd.vcp" + std::to_string(VcpCode::LutOnly)};
+    JsonHelper json{"osd.vcp" + std::to_string(VcpCode::LutOnly)};
     json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(SelectedDisplay())));
     json.AddInt("supported", 1);
     json.AddInt("value", colour != nullptr && !colour->Is3DLutSupported() ? 1 : 0);
     json.AddInt("min", 0);
     json.AddInt("max", 1);
-    return Text(json);
+    return json.ToString();
 }
 
 std::string OSD_VM::ReadCapabilities(std::string_view key, std::int32_t code) const
@@ -246,17 +239,17 @@ std::string OSD_VM::ReadCapabilities(std::string_view key, std::int32_t code) co
     const std::uint32_t display = SelectedDisplay();
     std::vector<std::int32_t> values;
     const bool supported = SupportedValues(UsesOsdPath(display, code), display, code, values);
-    JsonValue json{"osd." + std::string(key)};
+    JsonHelper json{"osd." + std::string(key)};
     json.AddInt("supported", supported ? 1 : 0);
     if (!values.empty()) {
         json.AddIntList("values", std::move(values));
     }
-    return Text(json);
+    return json.ToString();
 }
 
 std::string OSD_VM::NightModeJson() const
 {
-    JsonValue json{"ddc.night_mode"};
+    JsonHelper json{"ddc.night_mode"};
     INightModeSchedule* night = Night();
     std::vector<std::int32_t> values;
     const std::int32_t imp = night != nullptr ? night->IsDisplayKnown(0) : 0;
@@ -269,7 +262,7 @@ std::string OSD_VM::NightModeJson() const
         json.AddInt("value", 0);
     }
     json.AddInt("imp", imp);
-    return Text(json);
+    return json.ToString();
 }
 
 bool OSD_VM::GetData(std::string_view key, std::string& out)
@@ -297,20 +290,20 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
         const MonitorType type = mode
                                      ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
                                      : TestSystemInfo::GetActiveMonitorType(probe);
-        JsonValue json{"osd." + std::string(key)};
+        JsonHelper json{"osd." + std::string(key)};
         json.AddInt("supported", 1);
         json.AddInt("value", CalibratedFromType(type, mode));
-        out = Text(json);
+        out = json.ToString();
         return true;
     }
     if (key == "supported") {
         const bool supported =
             DdcReady() && (IsAllInOneAt(SelectedDisplay()) ||
                            (ddc_ != nullptr && ddc_->GetSupportedValues(0, VcpCode::VcpVersion, nullptr)));
-        JsonValue json{"ddc.supported"};
+        JsonHelper json{"ddc.supported"};
         json.AddInt("supported", 1);
         json.AddInt("value", supported ? 1 : 0);
-        out = Text(json);
+        out = json.ToString();
         return true;
     }
     if (key == "night_mode") {
@@ -319,10 +312,10 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
     }
     INightModeSchedule* night = Night();
     if (key == "night_schedule_on") {
-        JsonValue json{"ddc.night_schedule_on"};
+        JsonHelper json{"ddc.night_schedule_on"};
         json.AddInt("value", night != nullptr && night->IsEnabled() ? 1 : 0);
         json.AddInt("supported", night != nullptr ? 1 : 0);
-        out = Text(json);
+        out = json.ToString();
         return true;
     }
     if (key == "night_schedule_begin" || key == "night_schedule_end") {
@@ -336,10 +329,10 @@ bool OSD_VM::GetData(std::string_view key, std::string& out)
         } else {
             night->GetEndTime(hour, minute);
         }
-        JsonValue json{"ddc." + std::string(key)};
+        JsonHelper json{"ddc." + std::string(key)};
         json.AddInt("hour", hour);
         json.AddInt("minute", minute);
-        out = Text(json);
+        out = json.ToString();
         return true;
     }
     return false;
@@ -620,9 +613,9 @@ void OSD_VM::PublishValue(const std::string& name, std::int32_t value)
     if (presenter == nullptr) {
         return;
     }
-    JsonValue json{name};
+    JsonHelper json{name};
     json.AddInt("value", value);
-    presenter->UpdateData(Text(json));
+    presenter->UpdateData(json.ToString());
 }
 
 void OSD_VM::PublishVcp(const VcpEventArgs& event)
@@ -632,7 +625,7 @@ void OSD_VM::PublishVcp(const VcpEventArgs& event)
     const std::uint32_t number = DisplayNumber(display);
     const std::string name = display == control ? "osd.vcp" + std::to_string(event.code)
                                                 : "osd." + std::to_string(number) + ".vcp" + std::to_string(event.code);
-    JsonValue json{name};
+    JsonHelper json{name};
     json.AddInt("value", event.current);
     json.AddInt("disp", static_cast<std::int32_t>(number));
     std::vector<std::int32_t> values;
@@ -644,7 +637,7 @@ void OSD_VM::PublishVcp(const VcpEventArgs& event)
         json.AddInt("max", event.maximum);
     }
     if (HtmlPresenter* presenter = Presenter()) {
-        presenter->UpdateValue(event.code, event.current, Text(json));
+        presenter->UpdateValue(event.code, event.current, json.ToString());
     }
 }
 

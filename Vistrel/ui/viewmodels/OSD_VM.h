@@ -70,7 +70,7 @@ private:
                          std::vector<std::int32_t>& values) const;
     std::string ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const;
     // The display mode's values as the tray menu names them ("names", one per value; empty for one it does not offer).
-    void AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
+    void AddModeNames(JsonHelper& json, std::uint32_t display, std::int32_t code,
                       const std::vector<std::int32_t>& values) const;
     std::string ReadLutOnly() const;
     std::string ReadCapabilities(std::string_view key, std::int32_t code) const;

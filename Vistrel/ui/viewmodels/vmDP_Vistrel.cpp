@@ -6,8 +6,9 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
+#include "Vistrel/ui/HtmlPresenter.h"
+#include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/viewmodels/CustomGridSvg.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
 
 #include "Platform/core/WholeNumber.h"
 
@@ -25,7 +26,7 @@ vmDP_Vistrel::vmDP_Vistrel(HtmlPresenter* presenter, IProduct* product) : Deskto
 
 std::string vmDP_Vistrel::ScreenNamesJson()
 {
-    JsonValue json("dp.screen_names");
+    JsonHelper json("dp.screen_names");
     std::string name;
     std::vector<std::string> names;
     if (displays_ != nullptr) {
@@ -33,9 +34,9 @@ std::string vmDP_Vistrel::ScreenNamesJson()
         util.GetScreenName(displays_->GetCurrentScreen(), name);
         util.FillScreenNames(names);
     }
-    JsonHelper::AddValue(json, "value", name);
-    PageJson::AddTexts(json, "values", names);
-    return PageJson::Text(json);
+    json.AddValue("value", name);
+    json.AddArray("values", std::move(names));
+    return json.ToString();
 }
 
 bool vmDP_Vistrel::GetData(std::string_view key, std::string& out)
@@ -49,17 +50,17 @@ bool vmDP_Vistrel::GetData(std::string_view key, std::string& out)
             }
             type = dpPlugin_->GetTemplateType(screen);
         }
-        JsonValue json("dp.template");
-        PageJson::AddInt(json, "supported", 1);
-        PageJson::AddInt(json, "value", type == -1 ? DPPlugin_Vistrel::DefaultTemplateType : type);
-        out = PageJson::Text(json);
+        JsonHelper json("dp.template");
+        json.AddInt("supported", 1);
+        json.AddInt("value", type == -1 ? DPPlugin_Vistrel::DefaultTemplateType : type);
+        out = json.ToString();
         return true;
     }
     if (key == "supported") {
-        JsonValue json("dp.supported");
-        PageJson::AddInt(json, "supported", 1);
-        PageJson::AddInt(json, "value", TestSystemInfo::HasProductAdapter() ? 1 : 0);
-        out = PageJson::Text(json);
+        JsonHelper json("dp.supported");
+        json.AddInt("supported", 1);
+        json.AddInt("value", TestSystemInfo::HasProductAdapter() ? 1 : 0);
+        out = json.ToString();
         return true;
     }
     if (key == "partition") {
@@ -114,7 +115,7 @@ void vmDP_Vistrel::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
             if (HtmlPresenter* presenter = Presenter()) {
                 presenter->SetValue(false, "dp");
             }
-            PageJson::UpdateData(Presenter(), ScreenNamesJson());
+            Push(ScreenNamesJson());
         }
         return;
     }
