@@ -13,9 +13,11 @@
 #include "Vistrel/ui/viewmodels/AppSyncVM.h"
 
 #include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/MouseCapture.h"
 #include "Platform/desktop/ShellExecute.h"
+#include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 
@@ -247,6 +249,29 @@ TEST_F(PresenterTest, CommandsAnswerTheirResultsAndUnknownOnesNothing)
     EXPECT_EQ(presenter->call("this.is_uwp", ""), "0");
     EXPECT_EQ(presenter->call("this.no_such_command", ""), "");
     EXPECT_EQ(presenter->call("this.set_dragdrop_area", "1,2,3,4"), "");
+}
+
+TEST_F(PresenterTest, EachWindowCommandPostsItsSystemCommandOrShowsOrHidesTheWindow)
+{
+    auto presenter = CreatePresenter(&gui_);
+    const struct {
+        const char* command;
+        WPARAM posted;
+    } cases[] = {{"this.min_window", 0xF020}, {"this.minimize", 0xF020}, {"this.max_window", 0xF030},
+                 {"this.restore_window", 0xF120}, {"this.close", 0xF060}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(presenter->call(c.command, ""), "") << c.command;
+        MSG message;
+        ASSERT_TRUE(Platform::PeekMessage(&message, gui_.window, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE))
+            << c.command;
+        EXPECT_EQ(message.wParam, c.posted) << c.command;
+    }
+    presenter->call("this.show", "");
+    EXPECT_TRUE(Platform::IsWindowVisible(gui_.window));
+    presenter->call("this.hide", "");
+    EXPECT_FALSE(Platform::IsWindowVisible(gui_.window));
+    presenter->call("this.Show", "");
+    EXPECT_FALSE(Platform::IsWindowVisible(gui_.window));
 }
 
 TEST_F(PresenterTest, WindowCommandsReadEachNumberFromTheStartOfItsPieceAndAMissingOneIsZero)
