@@ -6,6 +6,7 @@
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/LayoutTypes.h"
 #include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/KeyTable.h"
 
 #include "Platform/core/WholeNumber.h"
 
@@ -57,46 +58,56 @@ std::string DesktopPartition_VM::EnabledJson()
 
 bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
 {
-    if (partition_ == nullptr) {
-        return false;
-    }
-    if (key == "partition") {
-        JsonHelper json("dp.partition");
-        json.AddInt("value", partition_->GetLayoutType(ControlScreen()));
-        out = json.ToString();
-    } else if (key == "en_dp") {
-        out = EnabledJson();
+    static const KeyEntry<Getter> Getters[] = {
+        {"partition", &DesktopPartition_VM::PartitionJson},
+        {"en_dp", &DesktopPartition_VM::EnabledJson},
+    };
+    if (const Getter* get = FindKey(Getters, key); get != nullptr && partition_ != nullptr) {
+        out = (this->**get)();
     }
     return false;
+}
+
+std::string DesktopPartition_VM::PartitionJson()
+{
+    JsonHelper json("dp.partition");
+    json.AddInt("value", partition_->GetLayoutType(ControlScreen()));
+    return json.ToString();
 }
 
 bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
 {
-    if (partition_ == nullptr) {
-        return false;
-    }
-    if (key == "partition") {
-        ApplyLayout(value);
-    } else if (key == "en_dp") {
-        partition_->SetEnabled(Platform::ReadLeadingWholeNumber(value).Exact().value_or(0) != 0);
+    static const KeyEntry<Action> Setters[] = {
+        {"partition", &DesktopPartition_VM::ApplyLayout},
+        {"en_dp", &DesktopPartition_VM::Enable},
+    };
+    if (const Action* set = FindKey(Setters, key); set != nullptr && partition_ != nullptr) {
+        (this->**set)(value);
     }
     return false;
 }
 
+void DesktopPartition_VM::Enable(std::string_view value)
+{
+    partition_->SetEnabled(Platform::ReadLeadingWholeNumber(value).Exact().value_or(0) != 0);
+}
+
 bool DesktopPartition_VM::Call(std::string_view command, std::string_view argument, std::string&)
 {
-    if (partition_ == nullptr) {
-        return false;
-    }
-    if (command == "identify") {
-        partition_->IdentifyGrids();
-    } else if (command == "customize") {
-        partition_->ShowGrids(ControlScreen(), 0);
-    } else if (command == "set_partition") {
-        ApplyLayout(argument);
+    static const KeyEntry<Action> Commands[] = {
+        {"identify", &DesktopPartition_VM::Identify},
+        {"customize", &DesktopPartition_VM::Customize},
+        {"set_partition", &DesktopPartition_VM::ApplyLayout},
+    };
+    if (const Action* run = FindKey(Commands, command); run != nullptr && partition_ != nullptr) {
+        (this->**run)(argument);
     }
     return false;
 }
+
+void DesktopPartition_VM::Identify(std::string_view) { partition_->IdentifyGrids(); }
+
+void DesktopPartition_VM::Customize(std::string_view) { partition_->ShowGrids(ControlScreen(), 0); }
 
 void DesktopPartition_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
