@@ -3,6 +3,7 @@
 #include "Platform/core/Base64.h"
 #include "Platform/core/ProcessReset.h"
 #include "Platform/core/StateRoot.h"
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
@@ -15,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <mutex>
 
 namespace Platform {
@@ -30,13 +30,7 @@ std::optional<unsigned> Number(const std::vector<std::string>& args, std::size_t
     if (index >= args.size()) {
         return std::nullopt;
     }
-    unsigned value = 0;
-    const std::string& text = args[index];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return ParseWholeNumber<unsigned>(args[index]);
 }
 
 // A bitmap as the page draws it: its size and straight RGBA bytes; null for

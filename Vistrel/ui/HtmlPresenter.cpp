@@ -10,8 +10,9 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/JSJob.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
+#include "Vistrel/ui/KeyTable.h"
 
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Menus.h"
@@ -24,7 +25,6 @@
 #include "Platform/gdiplus/LayeredWindows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 namespace Lumira {
@@ -36,34 +36,30 @@ constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_RESTORE = 0xF120;
 
-// Missing numbers stay 0, as a malformed argument leaves them.
+// The leading number of each piece of "a,b,...", as the C library scans
+// them; a missing or malformed one stays 0.
 std::vector<std::int32_t> Numbers(std::string_view text, std::size_t count)
 {
     std::vector<std::int32_t> numbers(count, 0);
     std::vector<std::string> pieces = SplitList(text);
     for (std::size_t i = 0; i < count && i < pieces.size(); ++i) {
-        numbers[i] = DecimalValue(pieces[i]).value_or(0);
+        numbers[i] = Platform::ReadLeadingWholeNumber(pieces[i]).Exact().value_or(0);
     }
     return numbers;
 }
 
-// The numbers of the presenter's own answers.
-void AddNumber(JsonValue& json, std::string_view name, std::int32_t value) { json.AddInt(name, value); }
-
 std::string ZoomAnswer(HtmlDlgZoomHelper* helper)
 {
-    JsonValue json("this.zoom");
+    JsonHelper json("this.zoom");
     if (helper == nullptr) {
-        AddNumber(json, "supported", 0);
+        json.AddInt("supported", 0);
     } else {
-        AddNumber(json, "value", helper->GetZoom());
-        AddNumber(json, "min", HtmlPresenter::MinimumZoom);
-        AddNumber(json, "max", HtmlPresenter::MaximumZoom);
-        AddNumber(json, "supported", 1);
+        json.AddInt("value", helper->GetZoom());
+        json.AddInt("min", HtmlPresenter::MinimumZoom);
+        json.AddInt("max", HtmlPresenter::MaximumZoom);
+        json.AddInt("supported", 1);
     }
-    std::string out;
-    static_cast<void>(json.ToString(out));
-    return out;
+    return json.ToString();
 }
 
 // The work area of the monitor nearest to the window; false without one.
@@ -177,9 +173,9 @@ bool HtmlPresenter::GetValue(std::string_view name, std::string& out)
         return true;
     }
     if (name == "dpi") {
-        JsonValue json("this.dpi");
+        JsonHelper json("this.dpi");
         // The helper follows the window's monitor; the pages are laid out at 96.
-        AddNumber(json, "value", zoom_ ? static_cast<std::int32_t>(zoom_->GetDpi() * 100 / 96) : 0);
+        json.AddInt("value", zoom_ ? static_cast<std::int32_t>(zoom_->GetDpi() * 100 / 96) : 0);
         return json.ToString(out);
     }
     return false;
@@ -190,7 +186,8 @@ bool HtmlPresenter::Zoom(std::string_view name, std::string_view value)
     if (name != "zoom") {
         return false;
     }
-    const std::int32_t percent = DecimalValue(value).value_or(0);
+    // The value's leading number, as the C library reads it.
+    const std::int32_t percent = Platform::ReadLeadingWholeNumber(value).Exact().value_or(0);
     if (percent < MinimumZoom || percent > MaximumZoom) {
         return false;
     }
@@ -202,112 +199,147 @@ bool HtmlPresenter::Zoom(std::string_view name, std::string_view value)
 
 bool HtmlPresenter::Execute(std::string_view command, std::string_view arguments, std::string& result)
 {
-    const auto post = [this](WPARAM command) {
-        // A window already gone needs no command.
-        static_cast<void>(Platform::PostMessage(hwnd_, WM_SYSCOMMAND, command, 0));
-        return true;
+    static const KeyEntry<Command> Commands[] = {
+        {"zoom_in", &HtmlPresenter::ZoomIn},
+        {"zoom_out", &HtmlPresenter::ZoomOut},
+        {"dragmove", &HtmlPresenter::DragMove},
+        {"center", &HtmlPresenter::Center},
+        {"adjust_pos", &HtmlPresenter::AdjustPosition},
+        {"tasktray_corner", &HtmlPresenter::TrayCorner},
+        {"tasktray_update", &HtmlPresenter::TrayUpdate},
+        {"set_dragdrop_area", &HtmlPresenter::SetDropArea},
+        {"hook_dragdrop_handler", &HtmlPresenter::HookDropHandler},
+        {"set_start_url", &HtmlPresenter::Accept},
+        {"show_help", &HtmlPresenter::Accept},
+        {"link", &HtmlPresenter::OpenLink},
+        {"min_window", &HtmlPresenter::Minimize},
+        {"minimize", &HtmlPresenter::Minimize},
+        {"max_window", &HtmlPresenter::Maximize},
+        {"restore_window", &HtmlPresenter::Restore},
+        {"close", &HtmlPresenter::Close},
+        {"show", &HtmlPresenter::Show},
+        {"hide", &HtmlPresenter::Hide},
+        {"resize", &HtmlPresenter::Resize},
+        {"set_pos", &HtmlPresenter::SetPosition},
+        {"getcookie", &HtmlPresenter::ReadCookie},
+        {"broadcast", &HtmlPresenter::Broadcast},
+        {"is_uwp", &HtmlPresenter::IsUwp},
     };
-    if (command == "zoom_in" || command == "zoom_out") {
-        if (zoom_) {
-            const std::int32_t z = zoom_->GetZoom();
-            if (command == "zoom_in" && z * 120 < 40097) {
-                zoom_->SetZoom(z * 120 / 100);
-            } else if (command == "zoom_out" && z * 80 > 1984) {
-                zoom_->SetZoom(z * 80 / 100);
-            }
-        }
-        return true;
-    }
-    if (command == "dragmove") {
-        if (!dragging_ && Platform::GetCursorPos(&dragFrom_)) {
-            static_cast<void>(Platform::SetCapture(hwnd_));
-            dragging_ = true;
-        }
-        return true;
-    }
-    if (command == "center") {
-        return Center();
-    }
-    if (command == "adjust_pos") {
-        return AdjustPosition();
-    }
-    if (command == "tasktray_corner") {
-        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER));
-        return MoveToTrayCorner();
-    }
-    if (command == "tasktray_update") {
-        return MoveToTrayCorner();
-    }
-    if (command == "set_dragdrop_area") {
-        SetDropArea(arguments);
-        return true;
-    }
-    if (command == "hook_dragdrop_handler") {
-        HookDropHandler(arguments);
-        return true;
-    }
-    if (command == "set_start_url" || command == "show_help") {
-        return true;
-    }
-    if (command == "link") {
-        return OpenLink(arguments);
-    }
-    if (command == "min_window" || command == "minimize") {
-        return post(SC_MINIMIZE);
-    }
-    if (command == "max_window") {
-        return post(SC_MAXIMIZE);
-    }
-    if (command == "restore_window") {
-        return post(SC_RESTORE);
-    }
-    if (command == "close") {
-        return post(SC_CLOSE);
-    }
-    if (command == "show" || command == "hide") {
-        static_cast<void>(Platform::ShowWindow(hwnd_, command == "show" ? SW_SHOW : SW_HIDE));
-        return true;
-    }
-    if (command == "resize") {
-        const std::vector<std::int32_t> size = Numbers(arguments, 2);
-        if (zoom_) {
-            zoom_->Resize(size[0], size[1]);
-        } else {
-            static_cast<void>(
-                Platform::SetWindowPos(hwnd_, nullptr, 0, 0, size[0], size[1], SWP_NOMOVE | SWP_NOZORDER));
-        }
-        return true;
-    }
-    if (command == "set_pos") {
-        const std::vector<std::int32_t> pos = Numbers(arguments, 4);
-        const bool sized = pos[2] != 0 || pos[3] != 0;
-        if (sized && zoom_) {
-            // The position as given, the size a logical one.
-            static_cast<void>(zoom_->SetWindowPos(nullptr, pos[0], pos[1], pos[2], pos[3], SWP_NOZORDER));
-            return true;
-        }
-        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, pos[0], pos[1], pos[2], pos[3],
-                                                 SWP_NOZORDER | (sized ? 0u : SWP_NOSIZE)));
-        return true;
-    }
-    if (command == "getcookie") {
-        return GetCookie(arguments, result);
-    }
-    if (command == "broadcast") {
-        if (IProduct* product = GetProduct()) {
-            const DataEventArgs args{std::string(arguments)};
-            product->RaiseData(BroadcastEventId, &args);
-        }
-        return true;
-    }
-    if (command == "is_uwp") {
-        result = "0";
-        return true;
-    }
-    return false;
+    const Command* run = FindKey(Commands, command);
+    return run != nullptr && (this->**run)(arguments, result);
 }
 
-bool HtmlPresenter::Center()
+bool HtmlPresenter::ZoomIn(std::string_view, std::string&)
+{
+    if (zoom_) {
+        const std::int32_t z = zoom_->GetZoom();
+        if (z * 120 < 40097) {
+            zoom_->SetZoom(z * 120 / 100);
+        }
+    }
+    return true;
+}
+
+bool HtmlPresenter::ZoomOut(std::string_view, std::string&)
+{
+    if (zoom_) {
+        const std::int32_t z = zoom_->GetZoom();
+        if (z * 80 > 1984) {
+            zoom_->SetZoom(z * 80 / 100);
+        }
+    }
+    return true;
+}
+
+bool HtmlPresenter::DragMove(std::string_view, std::string&)
+{
+    if (!dragging_ && Platform::GetCursorPos(&dragFrom_)) {
+        static_cast<void>(Platform::SetCapture(hwnd_));
+        dragging_ = true;
+    }
+    return true;
+}
+
+bool HtmlPresenter::TrayCorner(std::string_view, std::string&)
+{
+    static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER));
+    return MoveToTrayCorner();
+}
+
+bool HtmlPresenter::TrayUpdate(std::string_view, std::string&) { return MoveToTrayCorner(); }
+
+bool HtmlPresenter::Accept(std::string_view, std::string&) { return true; }
+
+bool HtmlPresenter::PostSystemCommand(WPARAM command)
+{
+    // A window already gone needs no command.
+    static_cast<void>(Platform::PostMessage(hwnd_, WM_SYSCOMMAND, command, 0));
+    return true;
+}
+
+bool HtmlPresenter::Minimize(std::string_view, std::string&) { return PostSystemCommand(SC_MINIMIZE); }
+
+bool HtmlPresenter::Maximize(std::string_view, std::string&) { return PostSystemCommand(SC_MAXIMIZE); }
+
+bool HtmlPresenter::Restore(std::string_view, std::string&) { return PostSystemCommand(SC_RESTORE); }
+
+bool HtmlPresenter::Close(std::string_view, std::string&) { return PostSystemCommand(SC_CLOSE); }
+
+bool HtmlPresenter::Show(std::string_view, std::string&)
+{
+    static_cast<void>(Platform::ShowWindow(hwnd_, SW_SHOW));
+    return true;
+}
+
+bool HtmlPresenter::Hide(std::string_view, std::string&)
+{
+    static_cast<void>(Platform::ShowWindow(hwnd_, SW_HIDE));
+    return true;
+}
+
+bool HtmlPresenter::Resize(std::string_view arguments, std::string&)
+{
+    const std::vector<std::int32_t> size = Numbers(arguments, 2);
+    if (zoom_) {
+        zoom_->Resize(size[0], size[1]);
+    } else {
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, 0, 0, size[0], size[1], SWP_NOMOVE | SWP_NOZORDER));
+    }
+    return true;
+}
+
+bool HtmlPresenter::SetPosition(std::string_view arguments, std::string&)
+{
+    const std::vector<std::int32_t> pos = Numbers(arguments, 4);
+    const bool sized = pos[2] != 0 || pos[3] != 0;
+    if (sized && zoom_) {
+        // The position as given, the size a logical one.
+        static_cast<void>(zoom_->SetWindowPos(nullptr, pos[0], pos[1], pos[2], pos[3], SWP_NOZORDER));
+        return true;
+    }
+    static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, pos[0], pos[1], pos[2], pos[3],
+                                             SWP_NOZORDER | (sized ? 0u : SWP_NOSIZE)));
+    return true;
+}
+
+bool HtmlPresenter::ReadCookie(std::string_view name, std::string& result) { return GetCookie(name, result); }
+
+bool HtmlPresenter::Broadcast(std::string_view text, std::string&)
+{
+    if (IProduct* product = GetProduct()) {
+        const DataEventArgs args{std::string(text)};
+        product->RaiseData(BroadcastEventId, &args);
+    }
+    return true;
+}
+
+bool HtmlPresenter::IsUwp(std::string_view, std::string& result)
+{
+    result = "0";
+    return true;
+}
+
+bool HtmlPresenter::Center(std::string_view, std::string&)
 {
     RECT window{};
     RECT work{};
@@ -322,7 +354,7 @@ bool HtmlPresenter::Center()
     return true;
 }
 
-bool HtmlPresenter::AdjustPosition()
+bool HtmlPresenter::AdjustPosition(std::string_view, std::string&)
 {
     RECT window{};
     RECT work{};
@@ -406,7 +438,7 @@ void HtmlPresenter::EndDrag()
     static_cast<void>(Platform::ReleaseCapture());
 }
 
-bool HtmlPresenter::OpenLink(std::string_view url)
+bool HtmlPresenter::OpenLink(std::string_view url, std::string&)
 {
     // Page text must not start programs or open files through the shell.
     if (!IsWebLink(url)) {
@@ -416,7 +448,7 @@ bool HtmlPresenter::OpenLink(std::string_view url)
     return true;
 }
 
-void HtmlPresenter::SetDropArea(std::string_view arguments)
+bool HtmlPresenter::SetDropArea(std::string_view arguments, std::string&)
 {
     const std::vector<std::int32_t> area = Numbers(arguments, 4);
     double scaleX = 1.0;
@@ -430,17 +462,14 @@ void HtmlPresenter::SetDropArea(std::string_view arguments)
     };
     dropHelper_->SetArea(scaled(area[0], scaleX), scaled(area[1], scaleY), scaled(area[2], scaleX),
                          scaled(area[3], scaleY));
+    return true;
 }
 
-void HtmlPresenter::HookDropHandler(std::string_view arguments)
+bool HtmlPresenter::HookDropHandler(std::string_view arguments, std::string&)
 {
     const HWND host = hwnd_;
     HWND window = host;
-    std::uint64_t wanted = 0;
-    const auto [end, error] = std::from_chars(arguments.data(), arguments.data() + arguments.size(), wanted);
-    if (error != std::errc() || end != arguments.data() + arguments.size()) {
-        wanted = 0;
-    }
+    const std::uint64_t wanted = Platform::ParseWholeNumber<std::uint64_t>(arguments).value_or(0);
     if (wanted != 0) {
         // A page names only windows of its own dialog; the number is matched
         // against them, never taken as a handle.
@@ -462,10 +491,10 @@ void HtmlPresenter::HookDropHandler(std::string_view arguments)
             }
         }
     }
-    if (window == nullptr) {
-        return;
+    if (window != nullptr) {
+        dropHelper_->RegisterDropTarget(DragDropHelper::FindInnermostChild(window));
     }
-    dropHelper_->RegisterDropTarget(DragDropHelper::FindInnermostChild(window));
+    return true;
 }
 
 bool HtmlPresenter::getData(std::string_view key, std::string& out)

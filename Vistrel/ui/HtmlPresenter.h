@@ -102,15 +102,37 @@ protected:
     Cookies& PageCookies() { return cookies_; }
 
 private:
-    void OnBroadcast(std::string_view text);
-    void OnPreferenceChanged(std::string_view name);
-    bool Center();
-    bool AdjustPosition();
+    // Execute's commands: each takes the page's argument text and may set
+    // the result; its answer is the call's.
+    using Command = bool (HtmlPresenter::*)(std::string_view arguments, std::string& result);
+    bool ZoomIn(std::string_view, std::string&);
+    bool ZoomOut(std::string_view, std::string&);
+    bool DragMove(std::string_view, std::string&);
+    bool Center(std::string_view, std::string&);
+    bool AdjustPosition(std::string_view, std::string&);
+    bool TrayCorner(std::string_view, std::string&);
+    bool TrayUpdate(std::string_view, std::string&);
+    bool SetDropArea(std::string_view area, std::string&);
+    bool HookDropHandler(std::string_view window, std::string&);
+    bool Accept(std::string_view, std::string&);
+    bool OpenLink(std::string_view url, std::string&);
+    bool Minimize(std::string_view, std::string&);
+    bool Maximize(std::string_view, std::string&);
+    bool Restore(std::string_view, std::string&);
+    bool Close(std::string_view, std::string&);
+    bool Show(std::string_view, std::string&);
+    bool Hide(std::string_view, std::string&);
+    bool Resize(std::string_view size, std::string&);
+    bool SetPosition(std::string_view position, std::string&);
+    bool ReadCookie(std::string_view name, std::string& value);
+    bool Broadcast(std::string_view text, std::string&);
+    bool IsUwp(std::string_view, std::string& result);
+
+    bool PostSystemCommand(WPARAM command);
     bool MoveToTrayCorner();
     void EndDrag();
-    bool OpenLink(std::string_view url);
-    void SetDropArea(std::string_view arguments);
-    void HookDropHandler(std::string_view arguments);
+    void OnBroadcast(std::string_view text);
+    void OnPreferenceChanged(std::string_view name);
     WeakLink<IGui> Link() const;
 
     IGui* gui_ = nullptr;

@@ -104,6 +104,13 @@ bool JsonHelper::ToString(std::string& out) const
     return true;
 }
 
+std::string JsonHelper::ToString() const
+{
+    std::string out;
+    static_cast<void>(ToString(out));
+    return out;
+}
+
 bool JsonHelper::IsJsonContainerText(std::string_view text)
 {
     if (text.empty()) {
@@ -151,9 +158,7 @@ std::string MakeNamedValueJson(std::string_view name, std::string_view text)
 {
     JsonHelper json{std::string(name)};
     json.AddValue("value", text);
-    std::string out;
-    json.ToString(out);
-    return out;
+    return json.ToString();
 }
 
 } // namespace Lumira

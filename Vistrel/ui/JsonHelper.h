@@ -43,29 +43,19 @@ public:
 
     // False with `out` empty when there is no entry, whatever the name.
     bool ToString(std::string& out) const;
+    // The same text; empty when there is no entry.
+    std::string ToString() const;
 
     // A text that begins with "{" and ends with its last "}", or begins with
     // "[" and ends with its last "]".
     static bool IsJsonContainerText(std::string_view text);
     static std::string Escape(std::string_view text);
 
-    // The older call forms, kept for view models not yet moved to the members.
-    static void AddValue(JsonHelper& json, std::string_view entryName, std::string_view value)
-    {
-        json.AddValue(entryName, value);
-    }
-    static void AddStringList(JsonHelper& json, std::string_view entryName, std::vector<std::int32_t> values)
-    {
-        json.AddIntList(entryName, std::move(values));
-    }
-
     // Finished entries, in the order added.
     std::vector<std::string> items;
     // The object's name; empty: no "name" entry.
     std::string name;
 };
-
-using JsonValue = JsonHelper;
 
 // {"name":"<name>","value":"<text>"}
 std::string MakeNamedValueJson(std::string_view name, std::string_view text);

@@ -48,6 +48,9 @@ public:
 protected:
     void SetName(std::string name) { name_ = std::move(name); }
     HtmlPresenter* Presenter() const { return presenter_.load(); }
+    // Hands the text to the page's "update_Data" through a job on the page's
+    // window thread, as plug-in threads call this; nothing without a page or text.
+    void Push(const std::string& text) const;
     EventListener& Listener() { return listener_; }
 
 private:

@@ -13,8 +13,8 @@
 #include "Vistrel/ui/Links.h"
 #include "Vistrel/ui/PageHooks.h"
 #include "Vistrel/ui/RunJScript.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
 
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Timers.h"
 #include "Platform/desktop/WindowPosition.h"
@@ -326,8 +326,8 @@ std::string About::OnPageCall(const std::string& method, const std::vector<std::
         return "null";
     }
     if (method == "jsResizeUI") {
-        const auto width = DecimalValue(Arg(args, 0));
-        const auto height = DecimalValue(Arg(args, 1));
+        const auto width = Platform::ParseWholeNumber(Arg(args, 0));
+        const auto height = Platform::ParseWholeNumber(Arg(args, 1));
         if (width && height && *width >= 0 && *height >= 0) {
             Resize(*width, *height);
         }

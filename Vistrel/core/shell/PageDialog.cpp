@@ -5,8 +5,8 @@
 #include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/ui/PageHooks.h"
 #include "Vistrel/ui/RunJScript.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
 
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -186,8 +186,8 @@ std::string PageDialog::OnPageCall(const std::string& method, const std::vector<
         return "null";
     }
     if (method == "jsResizeUI") {
-        const auto width = DecimalValue(Arg(args, 0));
-        const auto height = DecimalValue(Arg(args, 1));
+        const auto width = Platform::ParseWholeNumber(Arg(args, 0));
+        const auto height = Platform::ParseWholeNumber(Arg(args, 1));
         if (width && height && *width >= 0 && *height >= 0) {
             if (presenter_ && presenter_->GetZoomHelper() != nullptr) {
                 presenter_->GetZoomHelper()->Resize(*width, *height);

@@ -7,7 +7,6 @@
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/DpiApi.h"
 #include "Vistrel/ui/viewmodels/AppSyncVM.h"
-#include "Vistrel/ui/viewmodels/DecimalValue.h"
 #include "Vistrel/ui/viewmodels/DefaultVM.h"
 #include "Vistrel/ui/viewmodels/DisplayVM_NorvikAIO.h"
 #include "Vistrel/ui/viewmodels/OSD_VM.h"

@@ -11,6 +11,7 @@
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace Lumira {
 namespace {
@@ -220,6 +221,70 @@ TEST_F(DisplayViewModelTest, AGoneViewModelHearsNoMoreEvents)
     const DataEventArgs config("ConfigChanged");
     product_.RaiseData(PluginIds::Displays, &config);
     EXPECT_EQ(page_.Calls().size(), 2u);
+}
+
+TEST_F(DisplayViewModelTest, EachKeyAnswersTheObjectOfItsNameWithItsEntriesInOrder)
+{
+    GiveAModes();
+    const struct {
+        const char* key;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"is_pref_res", {"name", "value"}},
+        {"pref_res", {"name", "width", "height"}},
+        {"current_res", {"name", "width", "height"}},
+        {"desc", {"name", "value"}},
+        {"pnp", {"name", "value"}},
+        {"manu", {"name", "value"}},
+        {"is_digital", {"name", "value"}},
+        {"dispnames", {"name", "value", "values"}},
+        {"screen_names", {"name", "value", "values"}},
+        {"rotation", {"name", "values"}},
+        {"hotkey_res", {"name", "mod", "vk", "is_valid", "hk_name"}},
+        {"hotkey_freq", {"name", "mod", "vk", "is_valid", "hk_name"}},
+        {"setting", {"name", "width", "height", "freq", "values"}},
+        {"resolution", {"name", "value", "values"}},
+        {"frequency", {"name", "value", "values"}},
+        {"hdr", {"name", "supported", "value"}},
+    };
+    for (const auto& c : cases) {
+        const auto answer = nlohmann::ordered_json::parse(Get(c.key));
+        EXPECT_EQ(answer.value("name", ""), "display." + std::string(c.key));
+        std::vector<std::string> entries;
+        for (const auto& item : answer.items()) {
+            entries.push_back(item.key());
+        }
+        EXPECT_EQ(entries, c.entries) << c.key;
+    }
+    EXPECT_EQ(nlohmann::json::parse(Get("desc"))["value"], "Alpha");
+    EXPECT_EQ(nlohmann::json::parse(Get("current_res"))["width"], 1920);
+    EXPECT_EQ(nlohmann::json::parse(Get("resolution"))["values"], (std::vector<std::string>{"1280x720", "1920x1080"}));
+    std::string out = "kept";
+    EXPECT_TRUE(model_->GetData("unknown", out));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST_F(DisplayViewModelTest, CommandsAnswerTheirOwnTextsAndUnknownOnesAreDeclined)
+{
+    GiveAModes();
+    const struct {
+        const char* command;
+        const char* argument;
+        bool result;
+        const char* answer;
+    } cases[] = {
+        {"getinfo", "desc", true, "Alpha"},   {"getinfo", "is_digital", true, "1"},
+        {"getinfo", "other", true, ""},       {"change_setting", "1920,1080,75", true, "0"},
+        {"change_setting", "1920,1080", true, "0"}, {"set_hotkey", "1,2", true, "0"},
+        {"identify", "", true, ""},           {"Identify", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "old";
+        EXPECT_EQ(model_->Call(c.command, c.argument, out), c.result) << c.command << " " << c.argument;
+        EXPECT_EQ(out, c.answer) << c.command << " " << c.argument;
+    }
+    // Only the whole setting reached the plug-in.
+    EXPECT_EQ(displays_->changes, (std::vector<std::vector<std::int64_t>>{{A, 1920, 1080, 75}}));
 }
 
 TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)

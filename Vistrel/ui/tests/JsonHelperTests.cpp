@@ -9,13 +9,13 @@ namespace {
 TEST(JsonHelperTest, NamedValuesAndListsHaveNoBlanks)
 {
     EXPECT_EQ(MakeNamedValueJson("wmibrightness.support", "0"), R"({"name":"wmibrightness.support","value":"0"})");
-    JsonValue levels("wmibrightness.levels");
-    JsonHelper::AddStringList(levels, "values", {});
+    JsonHelper levels("wmibrightness.levels");
+    levels.AddIntList("values", {});
     std::string out;
     EXPECT_TRUE(levels.ToString(out));
     EXPECT_EQ(out, R"({"name":"wmibrightness.levels","values":[]})");
-    JsonValue numbers("x");
-    JsonHelper::AddStringList(numbers, "values", {10, -5});
+    JsonHelper numbers("x");
+    numbers.AddIntList("values", {10, -5});
     numbers.ToString(out);
     EXPECT_EQ(out, R"({"name":"x","values":["10","-5"]})");
 }
@@ -23,8 +23,8 @@ TEST(JsonHelperTest, NamedValuesAndListsHaveNoBlanks)
 TEST(JsonHelperTest, EveryTextIsEscaped)
 {
     EXPECT_EQ(MakeNamedValueJson("a\"b", "c\\d\n\x01"), R"({"name":"a\"b","value":"c\\d\n\u0001"})");
-    JsonValue map("volume.deviceMap");
-    JsonHelper::AddValue(map, "id\",\"x", "Speakers");
+    JsonHelper map("volume.deviceMap");
+    map.AddValue("id\",\"x", "Speakers");
     std::string out;
     map.ToString(out);
     EXPECT_EQ(out, R"({"name":"volume.deviceMap","id\",\"x":"Speakers"})");
@@ -32,7 +32,7 @@ TEST(JsonHelperTest, EveryTextIsEscaped)
 
 TEST(JsonHelperTest, AnEmptyObjectIsAnEmptyTextAndALongValueANotice)
 {
-    JsonValue empty("volume.deviceMap");
+    JsonHelper empty("volume.deviceMap");
     std::string out = "old";
     EXPECT_FALSE(empty.ToString(out));
     EXPECT_EQ(out, "");

@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/VcpEventArgs.h"
 #include "Vistrel/core/features/INightModeSchedule.h"
 #include "Vistrel/core/features/IOsd.h"
+#include "Vistrel/core/features/VcpCodes.h"
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/plugins/testing/MachineDisplays.h"
 #include "Vistrel/plugins/testing/OsdDoubles.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -469,6 +471,47 @@ TEST_F(OsdViewModelTest, MissingPlugInPartsAnswerFalseOrUnsupported)
     }
 }
 
+TEST_F(OsdViewModelTest, TheScheduleKeysAndCommandsEachReachTheirPartOfTheSchedule)
+{
+    Build();
+    auto* night = dynamic_cast<NightTableDdc*>(ddc_);
+    ASSERT_NE(night, nullptr);
+    EXPECT_TRUE(presenter_->setData("ddc.night_mode", "7"));
+    EXPECT_FALSE(presenter_->setData("ddc.night_mode", "dark"));
+    EXPECT_EQ(night->modes, (std::map<std::uint32_t, std::int32_t>{{0, 7}}));
+    EXPECT_TRUE(presenter_->setData("ddc.night_schedule_on", "1"));
+    EXPECT_TRUE(night->enabled);
+    EXPECT_EQ(Get("ddc.night_schedule_on"), R"({"name":"ddc.night_schedule_on","value":1,"supported":1})");
+    presenter_->call("ddc.enable_night_mode", "0");
+    EXPECT_FALSE(night->enabled);
+    presenter_->call("ddc.set_night_mode", " 8 ");
+    presenter_->call("ddc.set_night_mode", "none");
+    EXPECT_EQ(night->modes, (std::map<std::uint32_t, std::int32_t>{{0, 8}}));
+    presenter_->call("ddc.set_night_begin_time", "21,5");
+    presenter_->call("ddc.set_night_end_time", "7,45");
+    presenter_->call("ddc.set_night_end_time", "8");
+    EXPECT_EQ(Get("ddc.night_schedule_begin"), R"({"name":"ddc.night_schedule_begin","hour":21,"minute":5})");
+    EXPECT_EQ(Get("ddc.night_schedule_end"), R"({"name":"ddc.night_schedule_end","hour":7,"minute":45})");
+}
+
+TEST_F(OsdViewModelTest, TheSelectionCommandsPickThePanelOrTheControlDisplayAndAnswerNothing)
+{
+    Build();
+    ddc_->SetCode(External, VcpCode::VcpVersion, MonitorCode(0, 0, 0x22));
+    Select(External);
+    auto* model = dynamic_cast<OSD_VM*>(presenter_->ViewModel("osd"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(presenter_->call("osd.getinfo", "supported"), "1");
+    EXPECT_EQ(presenter_->call("osd.getinfo", "Supported"), "");
+    EXPECT_EQ(presenter_->call("osd.select_internal_disp", ""), "");
+    EXPECT_EQ(model->SelectedDisplay(), Panel);
+    EXPECT_EQ(presenter_->call("osd.getinfo", "supported"), "1");
+    EXPECT_EQ(Get("ddc.supported"), R"({"name":"ddc.supported","supported":1,"value":1})");
+    EXPECT_EQ(presenter_->call("osd.select_control_disp", ""), "");
+    EXPECT_EQ(model->SelectedDisplay(), 0u);
+    EXPECT_EQ(presenter_->call("osd.is_lbl_supported", ""), "0");
+}
+
 TEST_F(OsdViewModelTest, ResetAndCode4ClearTheHdmiWarning)
 {
     Build();
@@ -515,15 +558,25 @@ TEST_F(OsdViewModelTest, HdrEventsReachThePageAndNoEventOutlivesTheViewModel)
     EXPECT_TRUE(page_.Calls().empty());
 }
 
-TEST(OsdParseIntListTest, CutsAtCommasAndRefusesPiecesThatAreNoNumber)
+TEST_F(OsdViewModelTest, ACodeListIsCutAtCommasAndAPieceThatIsNoNumberAsksForNothing)
 {
+    Build();
+    Select(External);
     using List = std::vector<std::int32_t>;
-    EXPECT_EQ(OSD_VM::ParseIntList(""), List{});
-    EXPECT_EQ(OSD_VM::ParseIntList("16"), List{16});
-    EXPECT_EQ(OSD_VM::ParseIntList("16, 18,"), (List{16, 18}));
-    EXPECT_EQ(OSD_VM::ParseIntList("-3,+4"), (List{-3, 4}));
-    EXPECT_FALSE(OSD_VM::ParseIntList("16,,18"));
-    EXPECT_FALSE(OSD_VM::ParseIntList("a"));
+    const struct {
+        const char* codes;
+        std::optional<List> asked;
+    } cases[] = {{"16", List{16}},          {"16, 18,", List{16, 18}}, {" 16x,+18", List{16, 18}},
+                 {"", std::nullopt},        {"16,,18", std::nullopt},  {"a", std::nullopt},
+                 {"16,99999999999", std::nullopt}};
+    for (const auto& c : cases) {
+        const std::size_t before = ddc_->synced.size();
+        EXPECT_EQ(presenter_->call("osd.update", c.codes), "") << c.codes;
+        ASSERT_EQ(ddc_->synced.size(), before + (c.asked ? 1 : 0)) << c.codes;
+        if (c.asked) {
+            EXPECT_EQ(ddc_->synced.back().second, *c.asked) << c.codes;
+        }
+    }
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/KeyTable.h"
 #include "Vistrel/ui/viewmodels/AppTunFileDialog.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
 
 #include "Platform/core/Text.h"
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/MessageBoxes.h"
 #include "Platform/desktop/ShellFolders.h"
 #include "Platform/desktop/ShellItems.h"
@@ -27,7 +27,7 @@ constexpr const char* ProgramFilter = "Programs |*.exe||";
 
 std::string YesNo(bool yes) { return yes ? "1" : "0"; }
 
-bool IsTrue(std::string_view number) { return ReadLeadingNumber(number).value != 0; }
+bool IsTrue(std::string_view number) { return Platform::ReadLeadingWholeNumber(number).value != 0; }
 
 std::vector<std::string> Utf8Texts(const std::vector<std::u16string>& texts)
 {
@@ -43,7 +43,7 @@ std::vector<std::string> Utf8Texts(const std::vector<std::u16string>& texts)
 // id is 0, a missing name empty.
 std::pair<std::int32_t, std::u16string> ParseSetAction(std::string_view argument)
 {
-    const LeadingNumber id = ReadLeadingNumber(argument);
+    const Platform::LeadingWholeNumber id = Platform::ReadLeadingWholeNumber(argument);
     std::string_view name;
     if (id.length != 0 && id.length < argument.size() && argument[id.length] == ',') {
         name = argument.substr(id.length + 1);
@@ -83,98 +83,165 @@ AppSyncVM::~AppSyncVM()
 
 bool AppSyncVM::GetData(std::string_view key, std::string& out)
 {
-    if (appSync_ == nullptr) {
+    static const KeyEntry<Getter> Getters[] = {
+        {"supported", &AppSyncVM::SupportedJson},
+        {"enabled", &AppSyncVM::EnabledJson},
+        {"enable", &AppSyncVM::EnabledJson},
+        {"config", &AppSyncVM::ConfigText},
+        {"enable_restore", &AppSyncVM::RestoreEnabledJson},
+        {"restore_action", &AppSyncVM::RestoreActionJson},
+    };
+    const Getter* get = FindKey(Getters, key);
+    if (appSync_ == nullptr || get == nullptr) {
         return false;
     }
-    if (key == "supported") {
-        JsonValue json{"appsync.supported"};
-        json.AddInt("value", appSync_->IsSupported() ? 1 : 0);
-        out = PageJson::Text(json);
-        return true;
-    }
-    if (key == "enabled" || key == "enable") {
-        JsonValue json{"appsync.enabled"};
-        json.AddInt("supported", appSync_->IsSupported() ? 1 : 0);
-        json.AddInt("value", appSync_->IsEnabled() ? 1 : 0);
-        out = PageJson::Text(json);
-        return true;
-    }
-    if (key == "config") {
-        BuildConfig(0, out);
-        return true;
-    }
-    if (key == "enable_restore") {
-        JsonValue json{"appsync.enable_restore"};
-        json.AddInt("supported", 1);
-        json.AddInt("value", appSync_->IsRestoreEnabled() ? 1 : 0);
-        out = PageJson::Text(json);
-        return true;
-    }
-    if (key == "restore_action") {
-        JsonValue json{"appsync.restore_action"};
-        json.AddInt("supported", 1);
-        json.AddValue("value", Platform::Utf16ToUtf8(appSync_->GetRestoreAction()));
-        std::vector<std::u16string> names;
-        static_cast<void>(appSync_->GetPresetNames(0, names));
-        json.AddArray("values", Utf8Texts(names));
-        out = PageJson::Text(json);
-        return true;
-    }
-    return false;
+    out = (this->**get)();
+    return true;
+}
+
+std::string AppSyncVM::SupportedJson()
+{
+    JsonHelper json{"appsync.supported"};
+    json.AddInt("value", appSync_->IsSupported() ? 1 : 0);
+    return json.ToString();
+}
+
+std::string AppSyncVM::EnabledJson()
+{
+    JsonHelper json{"appsync.enabled"};
+    json.AddInt("supported", appSync_->IsSupported() ? 1 : 0);
+    json.AddInt("value", appSync_->IsEnabled() ? 1 : 0);
+    return json.ToString();
+}
+
+std::string AppSyncVM::ConfigText()
+{
+    std::string out;
+    BuildConfig(0, out);
+    return out;
+}
+
+std::string AppSyncVM::RestoreEnabledJson()
+{
+    JsonHelper json{"appsync.enable_restore"};
+    json.AddInt("supported", 1);
+    json.AddInt("value", appSync_->IsRestoreEnabled() ? 1 : 0);
+    return json.ToString();
+}
+
+std::string AppSyncVM::RestoreActionJson()
+{
+    JsonHelper json{"appsync.restore_action"};
+    json.AddInt("supported", 1);
+    json.AddValue("value", Platform::Utf16ToUtf8(appSync_->GetRestoreAction()));
+    std::vector<std::u16string> names;
+    static_cast<void>(appSync_->GetPresetNames(0, names));
+    json.AddArray("values", Utf8Texts(names));
+    return json.ToString();
 }
 
 bool AppSyncVM::SetData(std::string_view key, std::string_view value)
 {
-    if (appSync_ == nullptr) {
+    static const KeyEntry<Setter> Setters[] = {
+        {"enabled", &AppSyncVM::SetEnabled},
+        {"enable", &AppSyncVM::SetEnabled},
+        {"enable_restore", &AppSyncVM::SetRestoreEnabled},
+        {"restore_action", &AppSyncVM::SetRestoreAction},
+    };
+    const Setter* set = FindKey(Setters, key);
+    if (appSync_ == nullptr || set == nullptr) {
         return false;
     }
-    if (key == "enabled" || key == "enable") {
-        static_cast<void>(appSync_->SetEnabled(IsTrue(value)));
-        return true;
-    }
-    if (key == "enable_restore") {
-        static_cast<void>(appSync_->SetRestoreEnabled(IsTrue(value)));
-        return true;
-    }
-    if (key == "restore_action") {
-        static_cast<void>(appSync_->SetRestoreAction(0, Platform::Utf8ToUtf16(value)));
-        return true;
-    }
-    return false;
+    // The plug-in's own answers stay with it: a handled key answers true.
+    (this->**set)(value);
+    return true;
+}
+
+void AppSyncVM::SetEnabled(std::string_view value) { static_cast<void>(appSync_->SetEnabled(IsTrue(value))); }
+
+void AppSyncVM::SetRestoreEnabled(std::string_view value)
+{
+    static_cast<void>(appSync_->SetRestoreEnabled(IsTrue(value)));
+}
+
+void AppSyncVM::SetRestoreAction(std::string_view value)
+{
+    static_cast<void>(appSync_->SetRestoreAction(0, Platform::Utf8ToUtf16(value)));
 }
 
 bool AppSyncVM::Call(std::string_view command, std::string_view argument, std::string& out)
 {
-    if (appSync_ == nullptr) {
+    static const KeyEntry<Command> Commands[] = {
+        {"getinfo", &AppSyncVM::GetInfo},
+        {"is_enabled", &AppSyncVM::IsEnabled},
+        {"enable", &AppSyncVM::Enable},
+        {"refresh", &AppSyncVM::Refresh},
+        {"browse", &AppSyncVM::Browse},
+        {"delete", &AppSyncVM::Delete},
+        {"set_action", &AppSyncVM::SetAction},
+        {"get_config", &AppSyncVM::GetConfig},
+        {"clear_filter", &AppSyncVM::ClearFilter},
+        {"is_filter_on", &AppSyncVM::IsFilterOn},
+    };
+    const Command* run = FindKey(Commands, command);
+    return appSync_ != nullptr && run != nullptr && (this->**run)(argument, out);
+}
+
+bool AppSyncVM::GetInfo(std::string_view argument, std::string& out)
+{
+    if (argument != "supported") {
         return false;
     }
-    if (command == "getinfo") {
-        if (argument != "supported") {
-            return false;
-        }
-        out = YesNo(appSync_->IsSupported());
-    } else if (command == "is_enabled") {
-        out = YesNo(appSync_->IsEnabled());
-    } else if (command == "enable") {
-        static_cast<void>(appSync_->SetEnabled(IsTrue(argument)));
-    } else if (command == "refresh") {
-        static_cast<void>(appSync_->Refresh());
-    } else if (command == "browse") {
-        Browse();
-    } else if (command == "delete") {
-        static_cast<void>(appSync_->DeleteApplication(ReadLeadingNumber(argument).value));
-    } else if (command == "set_action") {
-        const auto [id, preset] = ParseSetAction(argument);
-        static_cast<void>(appSync_->SetAction(id, preset, false));
-    } else if (command == "get_config") {
-        BuildConfig(0, out);
-    } else if (command == "clear_filter") {
-        appSync_->ClearFilter();
-    } else if (command == "is_filter_on") {
-        out = YesNo(appSync_->IsFilterOn());
-    } else {
-        return false;
-    }
+    out = YesNo(appSync_->IsSupported());
+    return true;
+}
+
+bool AppSyncVM::IsEnabled(std::string_view, std::string& out)
+{
+    out = YesNo(appSync_->IsEnabled());
+    return true;
+}
+
+bool AppSyncVM::Enable(std::string_view argument, std::string&)
+{
+    SetEnabled(argument);
+    return true;
+}
+
+bool AppSyncVM::Refresh(std::string_view, std::string&)
+{
+    static_cast<void>(appSync_->Refresh());
+    return true;
+}
+
+bool AppSyncVM::Delete(std::string_view argument, std::string&)
+{
+    static_cast<void>(appSync_->DeleteApplication(Platform::ReadLeadingWholeNumber(argument).value));
+    return true;
+}
+
+bool AppSyncVM::SetAction(std::string_view argument, std::string&)
+{
+    const auto [id, preset] = ParseSetAction(argument);
+    static_cast<void>(appSync_->SetAction(id, preset, false));
+    return true;
+}
+
+bool AppSyncVM::GetConfig(std::string_view, std::string& out)
+{
+    BuildConfig(0, out);
+    return true;
+}
+
+bool AppSyncVM::ClearFilter(std::string_view, std::string&)
+{
+    appSync_->ClearFilter();
+    return true;
+}
+
+bool AppSyncVM::IsFilterOn(std::string_view, std::string& out)
+{
+    out = YesNo(appSync_->IsFilterOn());
     return true;
 }
 
@@ -224,11 +291,11 @@ bool AppSyncVM::PickProgramFile(std::vector<std::u16string>& paths)
     return true;
 }
 
-void AppSyncVM::Browse()
+bool AppSyncVM::Browse(std::string_view, std::string&)
 {
     IExecute* executor = GetExecutor();
     if (executor == nullptr) {
-        return;
+        return true;
     }
     auto job = std::make_shared<ActionJob>(
         [target = std::weak_ptr<IAppSync>(pickerTarget_)](ActionJob&, JobResult&, IWorkToken*) {
@@ -242,9 +309,8 @@ void AppSyncVM::Browse()
         });
     // Never waited on: the dialog may stay open long after the page's call returned.
     static_cast<void>(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::InlineOrPriority));
+    return true;
 }
-
-void AppSyncVM::Push(const std::string& text) { PageJson::UpdateData(Presenter(), text); }
 
 void AppSyncVM::OnDataEvent(std::uint32_t source, const DataEventArgs* args)
 {
@@ -261,9 +327,9 @@ void AppSyncVM::OnPluginState(std::uint32_t source, std::int32_t state)
     if (source != PluginIds::AppSync || state != IPlugin::Ready || ready_.exchange(true)) {
         return;
     }
-    JsonValue json{"evt.appsync_ready"};
+    JsonHelper json{"evt.appsync_ready"};
     json.AddInt("value", 1);
-    Push(PageJson::Text(json));
+    Push(json.ToString());
     std::string config;
     BuildConfig(0, config);
     Push(config);

@@ -48,8 +48,29 @@ public:
     [[nodiscard]] static bool PickProgramFile(std::vector<std::u16string>& paths);
 
 private:
-    void Push(const std::string& text);
-    void Browse();
+    // The page's keys and commands, each served by one member of a table; the
+    // plug-in is there when they run.
+    using Getter = std::string (AppSyncVM::*)();
+    using Setter = void (AppSyncVM::*)(std::string_view value);
+    using Command = bool (AppSyncVM::*)(std::string_view argument, std::string& out);
+    std::string SupportedJson();
+    std::string EnabledJson();
+    std::string ConfigText();
+    std::string RestoreEnabledJson();
+    std::string RestoreActionJson();
+    void SetEnabled(std::string_view value);
+    void SetRestoreEnabled(std::string_view value);
+    void SetRestoreAction(std::string_view value);
+    bool GetInfo(std::string_view argument, std::string& out);
+    bool IsEnabled(std::string_view argument, std::string& out);
+    bool Enable(std::string_view argument, std::string& out);
+    bool Refresh(std::string_view argument, std::string& out);
+    bool Browse(std::string_view argument, std::string& out);
+    bool Delete(std::string_view argument, std::string& out);
+    bool SetAction(std::string_view argument, std::string& out);
+    bool GetConfig(std::string_view argument, std::string& out);
+    bool ClearFilter(std::string_view argument, std::string& out);
+    bool IsFilterOn(std::string_view argument, std::string& out);
 
     IAppSync* appSync_ = nullptr;
     std::atomic<bool> ready_{false};

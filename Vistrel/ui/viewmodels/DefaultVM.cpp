@@ -87,20 +87,20 @@ bool DefaultVM::GetDisplayInfo(std::string& out)
 
 bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
 {
-    JsonValue json("info.display");
+    JsonHelper json("info.display");
     const std::uint32_t display = displays.GetCurrentDisplay();
     DisplayInfo record;
     static_cast<void>(displays.GetDisplayInfo(display, record));
-    JsonHelper::AddValue(json, "Manufacturer", record.manufacturer);
-    JsonHelper::AddValue(json, "Description", record.monitorName.empty() ? record.pnpId : record.monitorName);
-    JsonHelper::AddValue(json, "PNP_ID", record.pnpId);
-    JsonHelper::AddValue(json, "serial_num", record.serial);
+    json.AddValue("Manufacturer", record.manufacturer);
+    json.AddValue("Description", record.monitorName.empty() ? record.pnpId : record.monitorName);
+    json.AddValue("PNP_ID", record.pnpId);
+    json.AddValue("serial_num", record.serial);
 
     // An unreadable EDID leaves zeros, which still describe a display.
     std::array<std::uint8_t, EdidBaseBlockSize> edid{};
     static_cast<void>(displays.GetEdid(display, edid.data(), static_cast<std::uint32_t>(edid.size())));
-    JsonHelper::AddValue(json, "manu_date", EdidText(edid, EdidItem::ManufactureDate));
-    JsonHelper::AddValue(json, "edid_rev", EdidText(edid, EdidItem::Version));
+    json.AddValue("manu_date", EdidText(edid, EdidItem::ManufactureDate));
+    json.AddValue("edid_rev", EdidText(edid, EdidItem::Version));
 
     if (ddc != nullptr) {
         std::int32_t minimum = 0;
@@ -111,28 +111,26 @@ bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
         }
         json.AddInt("firmware_ver", current);
     } else {
-        JsonHelper::AddValue(json, "firmware_ver", "n/a");
+        json.AddValue("firmware_ver", "n/a");
     }
 
-    JsonHelper::AddValue(json, "display_sig", EdidSignalText(edid));
+    json.AddValue("display_sig", EdidSignalText(edid));
     Platform::DEVMODEW mode;
     if (!Platform::EnumDisplaySettingsW(Platform::Utf8ToUtf16(record.adapterDeviceName).c_str(),
                                         Platform::ENUM_CURRENT_SETTINGS, &mode)) {
         mode = Platform::DEVMODEW{};
     }
-    JsonHelper::AddValue(json, "current_timing",
-                         TimingText(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency));
-    JsonHelper::AddValue(json, "timing_recommend",
-                         TimingText(static_cast<std::uint32_t>(record.nativeWidth),
-                                    static_cast<std::uint32_t>(record.nativeHeight),
-                                    static_cast<std::uint32_t>(record.nativeRefresh)));
-    JsonHelper::AddValue(json, "screen_size", EdidScreenSizeText(edid));
-    JsonHelper::AddValue(json, "display_gamma", EdidText(edid, EdidItem::Gamma));
-    JsonHelper::AddValue(json, "red_chrom", EdidText(edid, EdidItem::Red));
-    JsonHelper::AddValue(json, "green_chrom", EdidText(edid, EdidItem::Green));
-    JsonHelper::AddValue(json, "blue_chrom", EdidText(edid, EdidItem::Blue));
-    JsonHelper::AddValue(json, "white_point", EdidText(edid, EdidItem::WhitePoint));
-    JsonHelper::AddValue(json, "primary_disp", record.primary ? "Primary" : "Secondary");
+    json.AddValue("current_timing", TimingText(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency));
+    json.AddValue("timing_recommend", TimingText(static_cast<std::uint32_t>(record.nativeWidth),
+                                                 static_cast<std::uint32_t>(record.nativeHeight),
+                                                 static_cast<std::uint32_t>(record.nativeRefresh)));
+    json.AddValue("screen_size", EdidScreenSizeText(edid));
+    json.AddValue("display_gamma", EdidText(edid, EdidItem::Gamma));
+    json.AddValue("red_chrom", EdidText(edid, EdidItem::Red));
+    json.AddValue("green_chrom", EdidText(edid, EdidItem::Green));
+    json.AddValue("blue_chrom", EdidText(edid, EdidItem::Blue));
+    json.AddValue("white_point", EdidText(edid, EdidItem::WhitePoint));
+    json.AddValue("primary_disp", record.primary ? "Primary" : "Secondary");
 
     std::string api;
     if (ddc != nullptr) {
@@ -145,7 +143,7 @@ bool BuildDisplayInfo(IDisplay& displays, IDdc* ddc, std::string& out)
         json.AddInt("ddc", 0);
         api = NoDdcApi;
     }
-    JsonHelper::AddValue(json, "ddc_api", api);
+    json.AddValue("ddc_api", api);
     return json.ToString(out);
 }
 

@@ -5,8 +5,10 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DesktopPartitonPlugin.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/KeyTable.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -41,7 +43,7 @@ bool DesktopPartition_VM::IsKnownLayout(std::int32_t layoutType)
 
 void DesktopPartition_VM::ApplyLayout(std::string_view text)
 {
-    const std::int32_t number = LeadingInteger(text).value_or(0);
+    const std::int32_t number = Platform::ReadLeadingWholeNumber(text).Exact().value_or(0);
     if (IsKnownLayout(number)) {
         partition_->SetLayoutType(ControlScreen(), number);
     }
@@ -49,53 +51,63 @@ void DesktopPartition_VM::ApplyLayout(std::string_view text)
 
 std::string DesktopPartition_VM::EnabledJson()
 {
-    JsonValue json("dp.en_dp");
-    PageJson::AddInt(json, "value", partition_->IsEnabled() ? 1 : 0);
-    return PageJson::Text(json);
+    JsonHelper json("dp.en_dp");
+    json.AddInt("value", partition_->IsEnabled() ? 1 : 0);
+    return json.ToString();
 }
 
 bool DesktopPartition_VM::GetData(std::string_view key, std::string& out)
 {
-    if (partition_ == nullptr) {
-        return false;
-    }
-    if (key == "partition") {
-        JsonValue json("dp.partition");
-        PageJson::AddInt(json, "value", partition_->GetLayoutType(ControlScreen()));
-        out = PageJson::Text(json);
-    } else if (key == "en_dp") {
-        out = EnabledJson();
+    static const KeyEntry<Getter> Getters[] = {
+        {"partition", &DesktopPartition_VM::PartitionJson},
+        {"en_dp", &DesktopPartition_VM::EnabledJson},
+    };
+    if (const Getter* get = FindKey(Getters, key); get != nullptr && partition_ != nullptr) {
+        out = (this->**get)();
     }
     return false;
+}
+
+std::string DesktopPartition_VM::PartitionJson()
+{
+    JsonHelper json("dp.partition");
+    json.AddInt("value", partition_->GetLayoutType(ControlScreen()));
+    return json.ToString();
 }
 
 bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
 {
-    if (partition_ == nullptr) {
-        return false;
-    }
-    if (key == "partition") {
-        ApplyLayout(value);
-    } else if (key == "en_dp") {
-        partition_->SetEnabled(LeadingInteger(value).value_or(0) != 0);
+    static const KeyEntry<Action> Setters[] = {
+        {"partition", &DesktopPartition_VM::ApplyLayout},
+        {"en_dp", &DesktopPartition_VM::Enable},
+    };
+    if (const Action* set = FindKey(Setters, key); set != nullptr && partition_ != nullptr) {
+        (this->**set)(value);
     }
     return false;
 }
 
+void DesktopPartition_VM::Enable(std::string_view value)
+{
+    partition_->SetEnabled(Platform::ReadLeadingWholeNumber(value).Exact().value_or(0) != 0);
+}
+
 bool DesktopPartition_VM::Call(std::string_view command, std::string_view argument, std::string&)
 {
-    if (partition_ == nullptr) {
-        return false;
-    }
-    if (command == "identify") {
-        partition_->IdentifyGrids();
-    } else if (command == "customize") {
-        partition_->ShowGrids(ControlScreen(), 0);
-    } else if (command == "set_partition") {
-        ApplyLayout(argument);
+    static const KeyEntry<Action> Commands[] = {
+        {"identify", &DesktopPartition_VM::Identify},
+        {"customize", &DesktopPartition_VM::Customize},
+        {"set_partition", &DesktopPartition_VM::ApplyLayout},
+    };
+    if (const Action* run = FindKey(Commands, command); run != nullptr && partition_ != nullptr) {
+        (this->**run)(argument);
     }
     return false;
 }
+
+void DesktopPartition_VM::Identify(std::string_view) { partition_->IdentifyGrids(); }
+
+void DesktopPartition_VM::Customize(std::string_view) { partition_->ShowGrids(ControlScreen(), 0); }
 
 void DesktopPartition_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
@@ -109,17 +121,17 @@ void DesktopPartition_VM::OnDataEvent(std::uint32_t sourceId, const DataEventArg
                 displays_->GetCurrentScreen()) {
             return;
         }
-        JsonValue json("dp.partition");
-        PageJson::AddInt(json, "value", changed->layoutType);
-        PageJson::AddInt(json, "disp", changed->display);
-        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+        JsonHelper json("dp.partition");
+        json.AddInt("value", changed->layoutType);
+        json.AddInt("disp", changed->display);
+        Push(json.ToString());
     } else if (args->name == "dp_on_off") {
-        PageJson::UpdateData(Presenter(), EnabledJson());
+        Push(EnabledJson());
     } else if (args->name == "dp_changed" || args->name == "dp_custom_saved") {
-        JsonValue json(args->name == "dp_changed" ? "dp.evt_refresh" : "dp.save_partition");
-        PageJson::AddInt(json, "value", 1);
-        PageJson::AddInt(json, "supported", 1);
-        PageJson::UpdateData(Presenter(), PageJson::Text(json));
+        JsonHelper json(args->name == "dp_changed" ? "dp.evt_refresh" : "dp.save_partition");
+        json.AddInt("value", 1);
+        json.AddInt("supported", 1);
+        Push(json.ToString());
     }
 }
 

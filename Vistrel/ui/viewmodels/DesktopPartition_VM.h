@@ -35,6 +35,16 @@ protected:
 
     IDisplay* displays_ = nullptr;
     IDesktopPartition* partition_ = nullptr;
+
+private:
+    // The keys and commands, each served by one member of a table; all answer
+    // false, and nothing runs without the plug-in.
+    using Getter = std::string (DesktopPartition_VM::*)();
+    using Action = void (DesktopPartition_VM::*)(std::string_view text);
+    std::string PartitionJson();
+    void Enable(std::string_view value);
+    void Identify(std::string_view text);
+    void Customize(std::string_view text);
 };
 
 } // namespace Lumira

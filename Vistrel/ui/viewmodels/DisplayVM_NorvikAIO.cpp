@@ -5,9 +5,11 @@
 #include "Vistrel/core/features/IDisplay_NorvikAIO.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/KeyTable.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -29,97 +31,139 @@ DisplayVM_NorvikAIO::~DisplayVM_NorvikAIO() { Listener().UnlistenAll(); }
 
 bool DisplayVM_NorvikAIO::GetData(std::string_view key, std::string& out)
 {
-    if (key == "hdr") {
-        const std::int32_t on = aio_ != nullptr && aio_->IsHdrOn() ? 1 : 0;
-        JsonValue json("display.hdr");
-        PageJson::AddInt(json, "supported", on);
-        PageJson::AddInt(json, "value", on);
-        out = PageJson::Text(json);
-        return true;
+    static const KeyEntry<Getter> Getters[] = {
+        {"hdr", &DisplayVM_NorvikAIO::HdrJson},
+        {"dispnames", &DisplayVM_NorvikAIO::PanelDisplayNames},
+        {"screen_names", &DisplayVM_NorvikAIO::PanelScreenNames},
+    };
+    const Getter* get = FindKey(Getters, key);
+    return get != nullptr ? (this->**get)(out) : Display_VM::GetData(key, out);
+}
+
+bool DisplayVM_NorvikAIO::HdrJson(std::string& out)
+{
+    const std::int32_t on = aio_ != nullptr && aio_->IsHdrOn() ? 1 : 0;
+    JsonHelper json("display.hdr");
+    json.AddInt("supported", on);
+    json.AddInt("value", on);
+    out = json.ToString();
+    return true;
+}
+
+bool DisplayVM_NorvikAIO::PanelDisplayNames(std::string& out)
+{
+    if (displays_ == nullptr) {
+        return false;
     }
-    if (key == "dispnames" && displays_ != nullptr) {
-        DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
-        out = DisplayNamesJson(util);
-        return true;
+    DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
+    out = DisplayNamesJson(util);
+    return true;
+}
+
+bool DisplayVM_NorvikAIO::PanelScreenNames(std::string& out)
+{
+    if (displays_ == nullptr) {
+        return false;
     }
-    if (key == "screen_names" && displays_ != nullptr) {
-        ScreenUtil_NorvikAIO util(displays_, DisplayProbe::FromProduct(product_).ddc);
-        out = ScreenNamesJson(util);
-        return true;
-    }
-    return Display_VM::GetData(key, out);
+    ScreenUtil_NorvikAIO util(displays_, DisplayProbe::FromProduct(product_).ddc);
+    out = ScreenNamesJson(util);
+    return true;
 }
 
 bool DisplayVM_NorvikAIO::SetData(std::string_view key, std::string_view value)
 {
-    if (key == "dispnames" && displays_ != nullptr) {
-        DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
-        const std::uint32_t id = util.FindDisplayByName(value);
-        // A name no display has would also clear the selected display.
-        if (id == 0) {
-            return false;
-        }
-        displays_->SetCurrentDisplay(id);
-        if (aio_ != nullptr) {
-            aio_->SetProductDisplay(static_cast<std::int32_t>(id));
-        }
-        return true;
+    static const KeyEntry<Setter> Setters[] = {
+        {"dispnames", &DisplayVM_NorvikAIO::SelectNamedDisplay},
+        {"screen_names", &DisplayVM_NorvikAIO::SelectNamedScreen},
+    };
+    const Setter* set = FindKey(Setters, key);
+    return set != nullptr ? displays_ != nullptr && (this->**set)(value) : Display_VM::SetData(key, value);
+}
+
+bool DisplayVM_NorvikAIO::SelectNamedDisplay(std::string_view name)
+{
+    DisplayUtil_Zentu util(displays_, DisplayProbe::FromProduct(product_));
+    const std::uint32_t id = util.FindDisplayByName(name);
+    // A name no display has would also clear the selected display.
+    if (id == 0) {
+        return false;
     }
-    if (key == "screen_names" && displays_ != nullptr) {
-        ScreenUtil_NorvikAIO util(displays_, DisplayProbe::FromProduct(product_).ddc);
-        displays_->SetCurrentScreen(util.FindScreenByName(value));
-        return true;
+    displays_->SetCurrentDisplay(id);
+    if (aio_ != nullptr) {
+        aio_->SetProductDisplay(static_cast<std::int32_t>(id));
     }
-    return Display_VM::SetData(key, value);
+    return true;
+}
+
+bool DisplayVM_NorvikAIO::SelectNamedScreen(std::string_view name)
+{
+    ScreenUtil_NorvikAIO util(displays_, DisplayProbe::FromProduct(product_).ddc);
+    displays_->SetCurrentScreen(util.FindScreenByName(name));
+    return true;
 }
 
 bool DisplayVM_NorvikAIO::Call(std::string_view command, std::string_view argument, std::string& out)
 {
-    if (displays_ == nullptr) {
+    static const KeyEntry<Command> Commands[] = {
+        {"set_internal", &DisplayVM_NorvikAIO::SetInternal},
+        {"is_internal", &DisplayVM_NorvikAIO::IsInternal},
+        {"is_internal_attached", &DisplayVM_NorvikAIO::IsInternalAttached},
+        {"set_selected", &DisplayVM_NorvikAIO::SetSelected},
+    };
+    const Command* run = FindKey(Commands, command);
+    if (run == nullptr || displays_ == nullptr) {
         return Display_VM::Call(command, argument, out);
     }
-    const DisplayProbe probe = DisplayProbe::FromProduct(product_);
-    if (command == "set_internal") {
-        out.clear();
-        const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(probe);
-        if (LeadingInteger(argument).value_or(0) != 0) {
-            displays_->SetCurrentDisplay(product);
-        } else if (product != 0 && displays_->GetCurrentDisplay() == product) {
-            std::vector<DisplayInfo> active;
-            static_cast<void>(displays_->GetActiveDisplays(active));
-            for (const auto& record : active) {
-                if (record.displayId != product) {
-                    displays_->SetCurrentDisplay(record.displayId);
-                    break;
-                }
+    out.clear();
+    return (this->**run)(argument, out);
+}
+
+bool DisplayVM_NorvikAIO::SetInternal(std::string_view argument, std::string&)
+{
+    const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(DisplayProbe::FromProduct(product_));
+    if (Platform::ReadLeadingWholeNumber(argument).Exact().value_or(0) != 0) {
+        displays_->SetCurrentDisplay(product);
+    } else if (product != 0 && displays_->GetCurrentDisplay() == product) {
+        std::vector<DisplayInfo> active;
+        static_cast<void>(displays_->GetActiveDisplays(active));
+        for (const auto& record : active) {
+            if (record.displayId != product) {
+                displays_->SetCurrentDisplay(record.displayId);
+                break;
             }
         }
-        return true;
     }
-    if (command == "is_internal") {
-        bool internal = false;
-        if (TestSystemInfo::IsSupportedPlatform()) {
-            internal = true;
-        } else if (probe.DdcReady()) {
-            internal = TestSystemInfo::IsAllInOneDisplayAt(probe, displays_->GetCurrentDisplay());
-        }
-        out = internal ? "1" : "0";
-        return true;
+    return true;
+}
+
+bool DisplayVM_NorvikAIO::IsInternal(std::string_view, std::string& out)
+{
+    const DisplayProbe probe = DisplayProbe::FromProduct(product_);
+    bool internal = false;
+    if (TestSystemInfo::IsSupportedPlatform()) {
+        internal = true;
+    } else if (probe.DdcReady()) {
+        internal = TestSystemInfo::IsAllInOneDisplayAt(probe, displays_->GetCurrentDisplay());
     }
-    if (command == "is_internal_attached") {
-        std::vector<std::uint32_t> products;
-        out = probe.DdcReady() && TestSystemInfo::GetProductDisplays(probe, products) && !products.empty() ? "1" : "0";
-        return true;
+    out = internal ? "1" : "0";
+    return true;
+}
+
+bool DisplayVM_NorvikAIO::IsInternalAttached(std::string_view, std::string& out)
+{
+    const DisplayProbe probe = DisplayProbe::FromProduct(product_);
+    std::vector<std::uint32_t> products;
+    out = probe.DdcReady() && TestSystemInfo::GetProductDisplays(probe, products) && !products.empty() ? "1" : "0";
+    return true;
+}
+
+bool DisplayVM_NorvikAIO::SetSelected(std::string_view, std::string&)
+{
+    const std::int32_t selected = aio_ != nullptr ? aio_->GetProductDisplay() : 0;
+    if (selected != 0) {
+        displays_->SetCurrentDisplay(static_cast<std::uint32_t>(selected));
     }
-    if (command == "set_selected") {
-        out.clear();
-        const std::int32_t selected = aio_ != nullptr ? aio_->GetProductDisplay() : 0;
-        if (selected != 0) {
-            displays_->SetCurrentDisplay(static_cast<std::uint32_t>(selected));
-        }
-        return true;
-    }
-    return Display_VM::Call(command, argument, out);
+    return true;
 }
 
 void DisplayVM_NorvikAIO::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)

@@ -24,6 +24,20 @@ public:
     void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
 
 private:
+    // The keys and commands this variant serves itself; the rest are Display_VM's.
+    using Getter = bool (DisplayVM_NorvikAIO::*)(std::string& out);
+    using Setter = bool (DisplayVM_NorvikAIO::*)(std::string_view value);
+    using Command = bool (DisplayVM_NorvikAIO::*)(std::string_view argument, std::string& out);
+    bool HdrJson(std::string& out);
+    bool PanelDisplayNames(std::string& out);
+    bool PanelScreenNames(std::string& out);
+    bool SelectNamedDisplay(std::string_view name);
+    bool SelectNamedScreen(std::string_view name);
+    bool SetInternal(std::string_view argument, std::string& out);
+    bool IsInternal(std::string_view argument, std::string& out);
+    bool IsInternalAttached(std::string_view argument, std::string& out);
+    bool SetSelected(std::string_view argument, std::string& out);
+
     // Null when the displays plug-in is not the all-in-one one.
     IDisplay_NorvikAIO* aio_ = nullptr;
 };

@@ -3,9 +3,16 @@
 // them, all through the displays plug-in; its data events become page updates.
 #pragma once
 
+#include "Vistrel/core/containers/DisplayInfo.h"
+#include "Vistrel/core/containers/DisplaySetting.h"
 #include "Vistrel/core/events/IDataEvent.h"
 #include "Vistrel/ui/ViewModelBase.h"
 
+#include "Platform/display/DisplaySettings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Lumira {
@@ -37,6 +44,51 @@ protected:
     IDisplay* displays_ = nullptr;
     IDisplayTopology* topology_ = nullptr;
     IDisplaySettings* settings_ = nullptr;
+
+private:
+    // The page's keys and commands, each served by one member of a table.
+    using Getter = std::string (Display_VM::*)(std::string_view key);
+    using Setter = bool (Display_VM::*)(std::string_view value);
+    using Command = bool (Display_VM::*)(std::string_view argument, std::string& out);
+    struct Modes {
+        DisplaySetting current;
+        std::vector<DisplaySetting> list;
+    };
+
+    // The control display's record (an empty one when it cannot be read), its
+    // GDI device's current mode, and its mode list; the plug-in is there.
+    DisplayInfo ControlRecord() const;
+    std::optional<Platform::DEVMODEW> CurrentDeviceMode() const;
+    Modes ControlModes() const;
+
+    std::string PreferredResolutionJson(std::string_view key);
+    std::string PreferredSizeJson(std::string_view key);
+    std::string CurrentSizeJson(std::string_view key);
+    std::string RecordTextJson(std::string_view key);
+    std::string DigitalJson(std::string_view key);
+    std::string DisplayNames(std::string_view key);
+    std::string ScreenNames(std::string_view key);
+    std::string RotationJson(std::string_view key);
+    std::string HotKeyJson(std::string_view key);
+    std::string ModeListJson(std::string_view key);
+    std::string ResolutionJson(std::string_view key);
+    std::string FrequencyJson(std::string_view key);
+
+    bool SetPreferredResolution(std::string_view value);
+    bool SelectDisplay(std::string_view name);
+    bool SelectScreen(std::string_view name);
+    bool SetRotation(std::string_view value);
+    bool SetPrimary(std::string_view value);
+    bool SetClone(std::string_view value);
+    bool SetExtend(std::string_view value);
+    bool SetResolution(std::string_view value);
+    bool SetFrequency(std::string_view value);
+
+    bool Identify(std::string_view argument, std::string& out);
+    bool SwitchToPreferredResolution(std::string_view argument, std::string& out);
+    bool ChangeSetting(std::string_view argument, std::string& out);
+    bool SetHotKey(std::string_view argument, std::string& out);
+    bool GetInfo(std::string_view argument, std::string& out);
 };
 
 } // namespace Lumira

@@ -20,11 +20,13 @@
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
+#include "Vistrel/ui/KeyTable.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/core/WholeNumber.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Lumira {
 
@@ -41,22 +43,43 @@ constexpr std::uint16_t KeptDisplayMode = 13;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The code after "vcp" or "cap", read as the C library reads it; 0 without digits.
-std::int32_t CodeOf(std::string_view key, std::string_view prefix)
+// A key that names a control code: "vcp<N>" reads or writes the code,
+// "cap<N>" lists its allowed values. N is read as the C library reads it
+// (blanks, a sign, the leading digits), 0 without digits.
+struct ControlKey {
+    enum class Kind { Value, Capabilities };
+    Kind kind;
+    std::int32_t code;
+};
+
+std::optional<ControlKey> ReadControlKey(std::string_view key)
 {
-    return LeadingInteger(key.substr(prefix.size())).value_or(0);
+    for (const auto& [prefix, kind] : {std::pair{VcpPrefix, ControlKey::Kind::Value},
+                                       std::pair{CapPrefix, ControlKey::Kind::Capabilities}}) {
+        if (StartsWith(key, prefix)) {
+            return ControlKey{kind, Platform::ReadLeadingWholeNumber(key.substr(prefix.size())).Exact().value_or(0)};
+        }
+    }
+    return std::nullopt;
+}
+
+// The numbers of a comma list ("16,18"); none when a piece is no number.
+std::optional<std::vector<std::int32_t>> NumberList(std::string_view text)
+{
+    std::vector<std::int32_t> list;
+    for (const std::string& piece : SplitList(text)) {
+        const auto value = Platform::ReadLeadingWholeNumber(piece).Exact();
+        if (!value) {
+            return std::nullopt;
+        }
+        list.push_back(*value);
+    }
+    return list;
 }
 
 bool IsMonitorCode(std::int32_t code) { return code >= 0 && code <= 0xFF; }
 
 bool IsMonitorValue(std::int32_t value) { return value >= 0 && value <= 0xFFFF; }
-
-std::string Text(const JsonValue& json)
-{
-    std::string out;
-    json.ToString(out);
-    return out;
-}
 
 std::string YesNo(bool yes) { return yes ? "1" : "0"; }
 
@@ -104,24 +127,6 @@ OSD_VM::~OSD_VM()
     if (GetProduct() != nullptr) {
         Listener().UnlistenAll();
     }
-}
-
-std::optional<std::vector<std::int32_t>> OSD_VM::ParseIntList(std::string_view text)
-{
-    std::vector<std::int32_t> list;
-    while (!text.empty()) {
-        const std::size_t comma = text.find(',');
-        const auto value = LeadingInteger(text.substr(0, comma));
-        if (!value) {
-            return std::nullopt;
-        }
-        list.push_back(*value);
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(comma + 1);
-    }
-    return list;
 }
 
 DisplayProbe OSD_VM::Probe() const
@@ -184,7 +189,7 @@ bool OSD_VM::SupportedValues(bool throughOsd, std::uint32_t display, std::int32_
 
 std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const
 {
-    JsonValue json{"osd.vcp" + std::to_string(code)};
+    JsonHelper json{"osd.vcp" + std::to_string(code)};
     json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(display)));
     std::vector<std::int32_t> values;
     const bool supported = SupportedValues(throughOsd, display, code, values);
@@ -214,10 +219,10 @@ std::string OSD_VM::ReadControl(std::uint32_t display, std::int32_t code, bool t
             json.AddInt("max", maximum);
         }
     }
-    return Text(json);
+    return json.ToString();
 }
 
-void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
+void OSD_VM::AddModeNames(JsonHelper& json, std::uint32_t display, std::int32_t code,
                           const std::vector<std::int32_t>& values) const
 {
     if (code != VcpCode::DisplayMode) {
@@ -235,13 +240,13 @@ void OSD_VM::AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t c
 std::string OSD_VM::ReadLutOnly() const
 {
     auto* colour = PluginAs<IColorControl3dLutOnly>(product_, PluginIds::ColorModes);
-    JsonValue json{"osd.vcp" + std::to_string(VcpCode::LutOnly)};
+    JsonHelper json{"osd.vcp" + std::to_string(VcpCode::LutOnly)};
     json.AddInt("disp", static_cast<std::int32_t>(DisplayNumber(SelectedDisplay())));
     json.AddInt("supported", 1);
     json.AddInt("value", colour != nullptr && !colour->Is3DLutSupported() ? 1 : 0);
     json.AddInt("min", 0);
     json.AddInt("max", 1);
-    return Text(json);
+    return json.ToString();
 }
 
 std::string OSD_VM::ReadCapabilities(std::string_view key, std::int32_t code) const
@@ -249,17 +254,17 @@ std::string OSD_VM::ReadCapabilities(std::string_view key, std::int32_t code) co
     const std::uint32_t display = SelectedDisplay();
     std::vector<std::int32_t> values;
     const bool supported = SupportedValues(UsesOsdPath(display, code), display, code, values);
-    JsonValue json{"osd." + std::string(key)};
+    JsonHelper json{"osd." + std::string(key)};
     json.AddInt("supported", supported ? 1 : 0);
     if (!values.empty()) {
         json.AddIntList("values", std::move(values));
     }
-    return Text(json);
+    return json.ToString();
 }
 
-std::string OSD_VM::NightModeJson() const
+bool OSD_VM::NightModeJson(std::string& out) const
 {
-    JsonValue json{"ddc.night_mode"};
+    JsonHelper json{"ddc.night_mode"};
     INightModeSchedule* night = Night();
     std::vector<std::int32_t> values;
     const std::int32_t imp = night != nullptr ? night->IsDisplayKnown(0) : 0;
@@ -272,80 +277,108 @@ std::string OSD_VM::NightModeJson() const
         json.AddInt("value", 0);
     }
     json.AddInt("imp", imp);
-    return Text(json);
+    out = json.ToString();
+    return true;
 }
 
 bool OSD_VM::GetData(std::string_view key, std::string& out)
 {
+    static const KeyEntry<Getter> Getters[] = {
+        {"calibrated_mode", &OSD_VM::CalibratedModeJson},
+        {"calibrated_system", &OSD_VM::CalibratedSystemJson},
+        {"supported", &OSD_VM::SupportedJson},
+        {"night_mode", &OSD_VM::NightModeJson},
+        {"night_schedule_on", &OSD_VM::NightScheduleOnJson},
+        {"night_schedule_begin", &OSD_VM::NightBeginJson},
+        {"night_schedule_end", &OSD_VM::NightEndJson},
+    };
     out.clear();
-    if (StartsWith(key, VcpPrefix)) {
-        const std::int32_t code = CodeOf(key, VcpPrefix);
-        if (code == VcpCode::LutOnly) {
-            out = ReadLutOnly();
-        } else if (TestSystemInfo::IsSupportedPlatform()) {
-            out = ReadControl(TestSystemInfo::GetProductDisplayIndex(Probe()), code, true);
-        } else {
-            const std::uint32_t display = SelectedDisplay();
-            out = ReadControl(display, code, UsesOsdPath(display, code));
-        }
+    if (const auto control = ReadControlKey(key)) {
+        out = control->kind == ControlKey::Kind::Value ? ReadValue(control->code)
+                                                       : ReadCapabilities(key, control->code);
         return true;
     }
-    if (StartsWith(key, CapPrefix)) {
-        out = ReadCapabilities(key, CodeOf(key, CapPrefix));
-        return true;
+    const Getter* get = FindKey(Getters, key);
+    return get != nullptr && (this->**get)(out);
+}
+
+std::string OSD_VM::ReadValue(std::int32_t code) const
+{
+    if (code == VcpCode::LutOnly) {
+        return ReadLutOnly();
     }
-    if (key == "calibrated_mode" || key == "calibrated_system") {
-        const bool mode = key == "calibrated_mode";
-        const DisplayProbe probe = Probe();
-        const MonitorType type = mode
-                                     ? TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe))
-                                     : TestSystemInfo::GetActiveMonitorType(probe);
-        JsonValue json{"osd." + std::string(key)};
-        json.AddInt("supported", 1);
-        json.AddInt("value", CalibratedFromType(type, mode));
-        out = Text(json);
-        return true;
+    if (TestSystemInfo::IsSupportedPlatform()) {
+        return ReadControl(TestSystemInfo::GetProductDisplayIndex(Probe()), code, true);
     }
-    if (key == "supported") {
-        const bool supported =
-            DdcReady() && (IsAllInOneAt(SelectedDisplay()) ||
-                           (ddc_ != nullptr && ddc_->GetSupportedValues(0, VcpCode::VcpVersion, nullptr)));
-        JsonValue json{"ddc.supported"};
-        json.AddInt("supported", 1);
-        json.AddInt("value", supported ? 1 : 0);
-        out = Text(json);
-        return true;
-    }
-    if (key == "night_mode") {
-        out = NightModeJson();
-        return true;
-    }
+    const std::uint32_t display = SelectedDisplay();
+    return ReadControl(display, code, UsesOsdPath(display, code));
+}
+
+std::string OSD_VM::CalibratedJson(std::string_view name, MonitorType type, bool withType8) const
+{
+    JsonHelper json{std::string(name)};
+    json.AddInt("supported", 1);
+    json.AddInt("value", CalibratedFromType(type, withType8));
+    return json.ToString();
+}
+
+bool OSD_VM::CalibratedModeJson(std::string& out) const
+{
+    const DisplayProbe probe = Probe();
+    out = CalibratedJson("osd.calibrated_mode",
+                         TestSystemInfo::GetMonitorType(probe, TestSystemInfo::GetProductDisplayIndex(probe)), true);
+    return true;
+}
+
+bool OSD_VM::CalibratedSystemJson(std::string& out) const
+{
+    out = CalibratedJson("osd.calibrated_system", TestSystemInfo::GetActiveMonitorType(Probe()), false);
+    return true;
+}
+
+bool OSD_VM::SupportedJson(std::string& out) const
+{
+    const bool supported = DdcReady() && (IsAllInOneAt(SelectedDisplay()) ||
+                                          (ddc_ != nullptr && ddc_->GetSupportedValues(0, VcpCode::VcpVersion, nullptr)));
+    JsonHelper json{"ddc.supported"};
+    json.AddInt("supported", 1);
+    json.AddInt("value", supported ? 1 : 0);
+    out = json.ToString();
+    return true;
+}
+
+bool OSD_VM::NightScheduleOnJson(std::string& out) const
+{
     INightModeSchedule* night = Night();
-    if (key == "night_schedule_on") {
-        JsonValue json{"ddc.night_schedule_on"};
-        json.AddInt("value", night != nullptr && night->IsEnabled() ? 1 : 0);
-        json.AddInt("supported", night != nullptr ? 1 : 0);
-        out = Text(json);
-        return true;
+    JsonHelper json{"ddc.night_schedule_on"};
+    json.AddInt("value", night != nullptr && night->IsEnabled() ? 1 : 0);
+    json.AddInt("supported", night != nullptr ? 1 : 0);
+    out = json.ToString();
+    return true;
+}
+
+bool OSD_VM::NightBeginJson(std::string& out) const { return NightTimeJson(true, out); }
+
+bool OSD_VM::NightEndJson(std::string& out) const { return NightTimeJson(false, out); }
+
+bool OSD_VM::NightTimeJson(bool begin, std::string& out) const
+{
+    INightModeSchedule* night = Night();
+    if (night == nullptr) {
+        return false;
     }
-    if (key == "night_schedule_begin" || key == "night_schedule_end") {
-        if (night == nullptr) {
-            return false;
-        }
-        std::int32_t hour = 0;
-        std::int32_t minute = 0;
-        if (key == "night_schedule_begin") {
-            night->GetBeginTime(hour, minute);
-        } else {
-            night->GetEndTime(hour, minute);
-        }
-        JsonValue json{"ddc." + std::string(key)};
-        json.AddInt("hour", hour);
-        json.AddInt("minute", minute);
-        out = Text(json);
-        return true;
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    if (begin) {
+        night->GetBeginTime(hour, minute);
+    } else {
+        night->GetEndTime(hour, minute);
     }
-    return false;
+    JsonHelper json{begin ? "ddc.night_schedule_begin" : "ddc.night_schedule_end"};
+    json.AddInt("hour", hour);
+    json.AddInt("minute", minute);
+    out = json.ToString();
+    return true;
 }
 
 bool OSD_VM::Allows(bool throughOsd, std::uint32_t display, std::int32_t code, std::int32_t value) const
@@ -425,36 +458,103 @@ bool OSD_VM::WriteLutOnly(std::int32_t value)
 
 bool OSD_VM::SetData(std::string_view key, std::string_view value)
 {
-    const auto number = LeadingInteger(value);
-    if (StartsWith(key, VcpPrefix)) {
-        const std::int32_t code = CodeOf(key, VcpPrefix);
-        if (!number || !IsMonitorValue(*number)) {
-            return false;
-        }
-        if (code == VcpCode::LutOnly) {
-            return WriteLutOnly(*number);
-        }
-        return IsMonitorCode(code) && WriteControl(code, *number);
+    static const KeyEntry<Setter> Setters[] = {
+        {"night_mode", &OSD_VM::SetNightModeValue},
+        {"night_schedule_on", &OSD_VM::EnableScheduleValue},
+    };
+    // A value without a number, or one past the 32-bit range, changes nothing.
+    const auto number = Platform::ReadLeadingWholeNumber(value).Exact();
+    if (const auto control = ReadControlKey(key)) {
+        return control->kind == ControlKey::Kind::Value && number && WriteValue(control->code, *number);
     }
+    const Setter* set = FindKey(Setters, key);
+    return set != nullptr && number && (this->**set)(*number);
+}
+
+bool OSD_VM::WriteValue(std::int32_t code, std::int32_t value)
+{
+    if (!IsMonitorValue(value)) {
+        return false;
+    }
+    if (code == VcpCode::LutOnly) {
+        return WriteLutOnly(value);
+    }
+    return IsMonitorCode(code) && WriteControl(code, value);
+}
+
+bool OSD_VM::SetNightModeValue(std::int32_t value)
+{
     INightModeSchedule* night = Night();
-    if (key == "night_mode") {
-        return number && night != nullptr && (night->SetNightMode(0, *number), true);
+    if (night == nullptr) {
+        return false;
     }
-    if (key == "night_schedule_on") {
-        if (!number || night == nullptr) {
-            return false;
-        }
-        night->SetEnabled(*number != 0);
-        return true;
+    static_cast<void>(night->SetNightMode(0, value));
+    return true;
+}
+
+bool OSD_VM::EnableScheduleValue(std::int32_t value)
+{
+    INightModeSchedule* night = Night();
+    if (night == nullptr) {
+        return false;
     }
+    night->SetEnabled(value != 0);
+    return true;
+}
+
+bool OSD_VM::Call(std::string_view command, std::string_view argument, std::string& out)
+{
+    static const KeyEntry<Command> Commands[] = {
+        {"getinfo", &OSD_VM::GetInfo},
+        {"select_internal_disp", &OSD_VM::SelectInternal},
+        {"select_control_disp", &OSD_VM::SelectControl},
+        {"update", &OSD_VM::RequestRead},
+        {"background_update", &OSD_VM::RequestRead},
+        {"reset", &OSD_VM::Reset},
+        {"set", &OSD_VM::Set},
+        {"set_night_begin_time", &OSD_VM::SetNightBegin},
+        {"set_night_end_time", &OSD_VM::SetNightEnd},
+        {"set_night_mode", &OSD_VM::SetNightModeCommand},
+        {"enable_night_mode", &OSD_VM::EnableNightModeCommand},
+        {"is_lbl_supported", &OSD_VM::IsLblSupported},
+        {"is_quaro", &OSD_VM::IsQuaro},
+        {"is_laptop", &OSD_VM::IsLaptop},
+        {"is_ready", &OSD_VM::IsReady},
+    };
+    out.clear();
+    const Command* run = FindKey(Commands, command);
+    return run != nullptr && (this->**run)(argument, out);
+}
+
+bool OSD_VM::GetInfo(std::string_view argument, std::string& out)
+{
+    if (argument != "supported") {
+        return false;
+    }
+    const std::uint32_t display = SelectedDisplay();
+    out = YesNo(IsAllInOneAt(display) ||
+                (ddc_ != nullptr && ddc_->GetSupportedValues(display, VcpCode::VcpVersion, nullptr)));
+    return true;
+}
+
+// Both selections answer false: the page receives an empty text.
+bool OSD_VM::SelectInternal(std::string_view, std::string&)
+{
+    selectedDisplay_.store(TestSystemInfo::GetProductDisplayIndex(Probe()));
     return false;
 }
 
-void OSD_VM::RequestRead(std::string_view codes)
+bool OSD_VM::SelectControl(std::string_view, std::string&)
 {
-    const auto list = ParseIntList(codes);
+    selectedDisplay_.store(0);
+    return false;
+}
+
+bool OSD_VM::RequestRead(std::string_view codes, std::string&)
+{
+    const auto list = NumberList(codes);
     if (!list || list->empty()) {
-        return;
+        return true;
     }
     const std::uint32_t display = SelectedDisplay();
     if (IsAllInOneAt(display)) {
@@ -470,9 +570,10 @@ void OSD_VM::RequestRead(std::string_view codes)
     } else if (ddc_ != nullptr) {
         static_cast<void>(ddc_->SyncVCPsEx(display, *list, PostKind::Normal));
     }
+    return true;
 }
 
-void OSD_VM::Reset()
+bool OSD_VM::Reset(std::string_view, std::string&)
 {
     const std::uint32_t display = SelectedDisplay();
     if (IsAllInOneAt(display)) {
@@ -483,11 +584,12 @@ void OSD_VM::Reset()
         static_cast<void>(ddc_->SetVCP(display, VcpCode::RestoreFactoryDefaults, 1, nullptr));
     }
     ClearHdmiWarning();
+    return true;
 }
 
-bool OSD_VM::Set(std::string_view argument)
+bool OSD_VM::Set(std::string_view argument, std::string&)
 {
-    const auto list = ParseIntList(argument);
+    const auto list = NumberList(argument);
     if (!list || list->size() != 2 || !IsMonitorCode((*list)[0]) || !IsMonitorValue((*list)[1])) {
         return true;
     }
@@ -510,13 +612,17 @@ bool OSD_VM::Set(std::string_view argument)
     return true;
 }
 
+bool OSD_VM::SetNightBegin(std::string_view argument, std::string&) { return SetNightTime(argument, true); }
+
+bool OSD_VM::SetNightEnd(std::string_view argument, std::string&) { return SetNightTime(argument, false); }
+
 bool OSD_VM::SetNightTime(std::string_view argument, bool begin)
 {
     INightModeSchedule* night = Night();
     if (night == nullptr) {
         return false;
     }
-    const auto list = ParseIntList(argument);
+    const auto list = NumberList(argument);
     if (list && list->size() == 2 && (*list)[0] >= 0 && (*list)[1] >= 0) {
         if (begin) {
             static_cast<void>(night->SetBeginTime((*list)[0], (*list)[1]));
@@ -527,76 +633,49 @@ bool OSD_VM::SetNightTime(std::string_view argument, bool begin)
     return true;
 }
 
-bool OSD_VM::Call(std::string_view command, std::string_view argument, std::string& out)
+// Without the schedule the commands are declined; an argument that is no
+// number changes nothing but is still answered.
+bool OSD_VM::SetNightModeCommand(std::string_view argument, std::string&)
 {
-    out.clear();
-    if (command == "getinfo") {
-        if (argument != "supported") {
-            return false;
-        }
-        const std::uint32_t display = SelectedDisplay();
-        out = YesNo(IsAllInOneAt(display) ||
-                    (ddc_ != nullptr && ddc_->GetSupportedValues(display, VcpCode::VcpVersion, nullptr)));
-        return true;
+    if (const auto value = Platform::ReadLeadingWholeNumber(argument).Exact()) {
+        return SetNightModeValue(*value);
     }
-    if (command == "select_internal_disp") {
-        selectedDisplay_.store(TestSystemInfo::GetProductDisplayIndex(Probe()));
-        return false;
+    return Night() != nullptr;
+}
+
+bool OSD_VM::EnableNightModeCommand(std::string_view argument, std::string&)
+{
+    if (const auto value = Platform::ReadLeadingWholeNumber(argument).Exact()) {
+        return EnableScheduleValue(*value);
     }
-    if (command == "select_control_disp") {
-        selectedDisplay_.store(0);
-        return false;
-    }
-    if (command == "update" || command == "background_update") {
-        RequestRead(argument);
-        return true;
-    }
-    if (command == "reset") {
-        Reset();
-        return true;
-    }
-    if (command == "set") {
-        return Set(argument);
-    }
-    if (command == "set_night_begin_time" || command == "set_night_end_time") {
-        return SetNightTime(argument, command == "set_night_begin_time");
-    }
-    if (command == "set_night_mode" || command == "enable_night_mode") {
-        INightModeSchedule* night = Night();
-        if (night == nullptr) {
-            return false;
-        }
-        if (const auto value = LeadingInteger(argument)) {
-            if (command == "set_night_mode") {
-                static_cast<void>(night->SetNightMode(0, *value));
-            } else {
-                night->SetEnabled(*value != 0);
-            }
-        }
-        return true;
-    }
-    if (command == "is_lbl_supported") {
-        out = YesNo(TestSystemInfo::IsSupportedPlatform()
-                        ? TestSystemInfo::IsAllInOneDisplay()
-                        : ddc_ != nullptr &&
-                              ddc_->IsValueSupported(SelectedDisplay(), VcpCode::DisplayMode, LblDisplayMode));
-        return true;
-    }
-    if (command == "is_quaro") {
-        out = YesNo(TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||
-                    TestSystemInfo::HasMarloDisplay() || TestSystemInfo::IsTazmirPlatform() ||
-                    IsListedAdapterPresent());
-        return true;
-    }
-    if (command == "is_laptop") {
-        out = YesNo(IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(Probe())));
-        return true;
-    }
-    if (command == "is_ready") {
-        out = YesNo(DdcReady());
-        return true;
-    }
-    return false;
+    return Night() != nullptr;
+}
+
+bool OSD_VM::IsLblSupported(std::string_view, std::string& out)
+{
+    out = YesNo(TestSystemInfo::IsSupportedPlatform()
+                    ? TestSystemInfo::IsAllInOneDisplay()
+                    : ddc_ != nullptr && ddc_->IsValueSupported(SelectedDisplay(), VcpCode::DisplayMode, LblDisplayMode));
+    return true;
+}
+
+bool OSD_VM::IsQuaro(std::string_view, std::string& out)
+{
+    out = YesNo(TestSystemInfo::HasType8Adapter() || TestSystemInfo::IsTessupSystem() ||
+                TestSystemInfo::HasMarloDisplay() || TestSystemInfo::IsTazmirPlatform() || IsListedAdapterPresent());
+    return true;
+}
+
+bool OSD_VM::IsLaptop(std::string_view, std::string& out)
+{
+    out = YesNo(IsCalibratedPanel(TestSystemInfo::GetActiveMonitorType(Probe())));
+    return true;
+}
+
+bool OSD_VM::IsReady(std::string_view, std::string& out)
+{
+    out = YesNo(DdcReady());
+    return true;
 }
 
 void OSD_VM::ClearHdmiWarning()
@@ -623,9 +702,9 @@ void OSD_VM::PublishValue(const std::string& name, std::int32_t value)
     if (presenter == nullptr) {
         return;
     }
-    JsonValue json{name};
+    JsonHelper json{name};
     json.AddInt("value", value);
-    presenter->UpdateData(Text(json));
+    presenter->UpdateData(json.ToString());
 }
 
 void OSD_VM::PublishVcp(const VcpEventArgs& event)
@@ -635,7 +714,7 @@ void OSD_VM::PublishVcp(const VcpEventArgs& event)
     const std::uint32_t number = DisplayNumber(display);
     const std::string name = display == control ? "osd.vcp" + std::to_string(event.code)
                                                 : "osd." + std::to_string(number) + ".vcp" + std::to_string(event.code);
-    JsonValue json{name};
+    JsonHelper json{name};
     json.AddInt("value", event.current);
     json.AddInt("disp", static_cast<std::int32_t>(number));
     std::vector<std::int32_t> values;
@@ -647,7 +726,7 @@ void OSD_VM::PublishVcp(const VcpEventArgs& event)
         json.AddInt("max", event.maximum);
     }
     if (HtmlPresenter* presenter = Presenter()) {
-        presenter->UpdateValue(event.code, event.current, Text(json));
+        presenter->UpdateValue(event.code, event.current, json.ToString());
     }
 }
 

@@ -15,12 +15,12 @@
 // threads; the selected display and the brightness write tick are atomics.
 #pragma once
 
+#include "Vistrel/core/detection/MonitorType.h"
 #include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/ViewModelBase.h"
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +56,6 @@ public:
     // 0: the plug-ins' own default display.
     std::uint32_t SelectedDisplay() const { return selectedDisplay_.load(); }
 
-    // Pieces cut at ",", each a number; none when a piece is no number.
-    static std::optional<std::vector<std::int32_t>> ParseIntList(std::string_view text);
-
 private:
     DisplayProbe Probe() const;
     std::uint32_t ControlDisplay() const;
@@ -74,19 +71,49 @@ private:
                          std::vector<std::int32_t>& values) const;
     std::string ReadControl(std::uint32_t display, std::int32_t code, bool throughOsd) const;
     // The display mode's values as the tray menu names them ("names", one per value; empty for one it does not offer).
-    void AddModeNames(JsonValue& json, std::uint32_t display, std::int32_t code,
+    void AddModeNames(JsonHelper& json, std::uint32_t display, std::int32_t code,
                       const std::vector<std::int32_t>& values) const;
+    std::string ReadValue(std::int32_t code) const;
     std::string ReadLutOnly() const;
     std::string ReadCapabilities(std::string_view key, std::int32_t code) const;
-    std::string NightModeJson() const;
+    std::string CalibratedJson(std::string_view name, MonitorType type, bool withType8) const;
+    bool NightTimeJson(bool begin, std::string& out) const;
     // A value outside the list the display gives for the code is none it offers.
     bool Allows(bool throughOsd, std::uint32_t display, std::int32_t code, std::int32_t value) const;
+    bool WriteValue(std::int32_t code, std::int32_t value);
     bool WriteControl(std::int32_t code, std::int32_t value);
     bool WriteLutOnly(std::int32_t value);
-    void RequestRead(std::string_view codes);
-    void Reset();
-    bool Set(std::string_view argument);
     bool SetNightTime(std::string_view argument, bool begin);
+
+    // The keys and commands other than "vcp<N>" and "cap<N>", each served by
+    // one member of a table.
+    using Getter = bool (OSD_VM::*)(std::string& out) const;
+    using Setter = bool (OSD_VM::*)(std::int32_t value);
+    using Command = bool (OSD_VM::*)(std::string_view argument, std::string& out);
+    bool CalibratedModeJson(std::string& out) const;
+    bool CalibratedSystemJson(std::string& out) const;
+    bool SupportedJson(std::string& out) const;
+    bool NightModeJson(std::string& out) const;
+    bool NightScheduleOnJson(std::string& out) const;
+    bool NightBeginJson(std::string& out) const;
+    bool NightEndJson(std::string& out) const;
+    bool SetNightModeValue(std::int32_t value);
+    bool EnableScheduleValue(std::int32_t value);
+    bool GetInfo(std::string_view argument, std::string& out);
+    bool SelectInternal(std::string_view argument, std::string& out);
+    bool SelectControl(std::string_view argument, std::string& out);
+    bool RequestRead(std::string_view codes, std::string& out);
+    bool Reset(std::string_view argument, std::string& out);
+    bool Set(std::string_view argument, std::string& out);
+    bool SetNightBegin(std::string_view argument, std::string& out);
+    bool SetNightEnd(std::string_view argument, std::string& out);
+    bool SetNightModeCommand(std::string_view argument, std::string& out);
+    bool EnableNightModeCommand(std::string_view argument, std::string& out);
+    bool IsLblSupported(std::string_view argument, std::string& out);
+    bool IsQuaro(std::string_view argument, std::string& out);
+    bool IsLaptop(std::string_view argument, std::string& out);
+    bool IsReady(std::string_view argument, std::string& out);
+
     void ClearHdmiWarning();
     bool IsBrightnessEcho() const;
     void PublishVcp(const VcpEventArgs& event);

@@ -3,9 +3,9 @@
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/ui/JsonHelper.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
 
 #include "Platform/core/DebugOutput.h"
+#include "Platform/core/WholeNumber.h"
 #include "Platform/files/FileNameSanitizer.h"
 
 #include <array>
@@ -96,7 +96,7 @@ bool PREFERENCE_VM::SetData(std::string_view key, std::string_view value)
     if (key == "set_shortcut_desc") {
         return preference_->SetShortcutDescription(value);
     }
-    const auto number = LeadingInteger(value);
+    const auto number = Platform::ReadLeadingWholeNumber(value).Exact();
     if (key == "transparency") {
         if (!number) {
             return false;

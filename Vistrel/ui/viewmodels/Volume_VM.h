@@ -3,6 +3,10 @@
 
 #include "Vistrel/ui/ViewModelBase.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace Lumira {
 
 class IEndpointVolume;
@@ -23,6 +27,22 @@ public:
     bool SetData(std::string_view key, std::string_view value) override;
 
 private:
+    // The keys, each served by one member of a table; one whose plug-in part
+    // is missing answers false.
+    using Getter = bool (Volume_VM::*)(std::string& out);
+    using Setter = bool (Volume_VM::*)(std::string_view value);
+    bool VolumeJson(std::string& out);
+    bool MuteJson(std::string& out);
+    bool MasterDeviceJson(std::string& out);
+    bool DeviceMapJson(std::string& out);
+    bool ReadTestVolumes(std::string& out);
+    bool ReadTestMutes(std::string& out);
+    bool SetVolume(std::string_view value);
+    bool SetMute(std::string_view value);
+    bool SelectMasterDevice(std::string_view id);
+    bool SetTestVolumes(std::string_view value);
+    bool SetTestMutes(std::string_view value);
+
     IMasterVolume* master_;
     IEndpointVolume* endpoints_;
 };

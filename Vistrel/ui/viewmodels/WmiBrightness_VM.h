@@ -3,6 +3,10 @@
 
 #include "Vistrel/ui/ViewModelBase.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace Lumira {
 
 class IWmiBrightness;
@@ -19,6 +23,12 @@ public:
     bool SetData(std::string_view key, std::string_view value) override;
 
 private:
+    // The keys, each served by one member of a table; the plug-in is there.
+    using Getter = std::string (WmiBrightness_VM::*)();
+    std::string BrightnessJson();
+    std::string LevelsJson();
+    std::string SupportJson();
+
     IWmiBrightness* brightness_;
 };
 

@@ -6,9 +6,12 @@
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/ScreenUtil_NorvikAIO.h"
+#include "Vistrel/ui/HtmlPresenter.h"
+#include "Vistrel/ui/JsonHelper.h"
+#include "Vistrel/ui/KeyTable.h"
 #include "Vistrel/ui/viewmodels/CustomGridSvg.h"
-#include "Vistrel/ui/viewmodels/LeadingInteger.h"
-#include "Vistrel/ui/viewmodels/PageJson.h"
+
+#include "Platform/core/WholeNumber.h"
 
 namespace Lumira {
 
@@ -24,7 +27,7 @@ vmDP_Vistrel::vmDP_Vistrel(HtmlPresenter* presenter, IProduct* product) : Deskto
 
 std::string vmDP_Vistrel::ScreenNamesJson()
 {
-    JsonValue json("dp.screen_names");
+    JsonHelper json("dp.screen_names");
     std::string name;
     std::vector<std::string> names;
     if (displays_ != nullptr) {
@@ -32,44 +35,60 @@ std::string vmDP_Vistrel::ScreenNamesJson()
         util.GetScreenName(displays_->GetCurrentScreen(), name);
         util.FillScreenNames(names);
     }
-    JsonHelper::AddValue(json, "value", name);
-    PageJson::AddTexts(json, "values", names);
-    return PageJson::Text(json);
+    json.AddValue("value", name);
+    json.AddArray("values", std::move(names));
+    return json.ToString();
 }
 
 bool vmDP_Vistrel::GetData(std::string_view key, std::string& out)
 {
-    if (key == "template") {
-        std::int32_t type = DPPlugin_Vistrel::DefaultTemplateType;
-        if (dpPlugin_ != nullptr && displays_ != nullptr) {
-            std::uint32_t screen = displays_->GetCurrentScreen();
-            if (screen > 0xFFFF) {
-                screen = displays_->GetScreenNumber(screen);
-            }
-            type = dpPlugin_->GetTemplateType(screen);
+    static const KeyEntry<Getter> Getters[] = {
+        {"template", &vmDP_Vistrel::TemplateJson},
+        {"supported", &vmDP_Vistrel::SupportedJson},
+        {"partition", &vmDP_Vistrel::PartitionJson},
+        {"screen_names", &vmDP_Vistrel::ScreenNames},
+    };
+    const Getter* get = FindKey(Getters, key);
+    return get != nullptr ? (this->**get)(out) : DesktopPartition_VM::GetData(key, out);
+}
+
+bool vmDP_Vistrel::TemplateJson(std::string& out)
+{
+    std::int32_t type = DPPlugin_Vistrel::DefaultTemplateType;
+    if (dpPlugin_ != nullptr && displays_ != nullptr) {
+        std::uint32_t screen = displays_->GetCurrentScreen();
+        if (screen > 0xFFFF) {
+            screen = displays_->GetScreenNumber(screen);
         }
-        JsonValue json("dp.template");
-        PageJson::AddInt(json, "supported", 1);
-        PageJson::AddInt(json, "value", type == -1 ? DPPlugin_Vistrel::DefaultTemplateType : type);
-        out = PageJson::Text(json);
-        return true;
+        type = dpPlugin_->GetTemplateType(screen);
     }
-    if (key == "supported") {
-        JsonValue json("dp.supported");
-        PageJson::AddInt(json, "supported", 1);
-        PageJson::AddInt(json, "value", TestSystemInfo::HasProductAdapter() ? 1 : 0);
-        out = PageJson::Text(json);
-        return true;
-    }
-    if (key == "partition") {
-        DesktopPartition_VM::GetData(key, out);
-        return partition_ != nullptr;
-    }
-    if (key == "screen_names") {
-        out = ScreenNamesJson();
-        return true;
-    }
-    return DesktopPartition_VM::GetData(key, out);
+    JsonHelper json("dp.template");
+    json.AddInt("supported", 1);
+    json.AddInt("value", type == -1 ? DPPlugin_Vistrel::DefaultTemplateType : type);
+    out = json.ToString();
+    return true;
+}
+
+bool vmDP_Vistrel::SupportedJson(std::string& out)
+{
+    JsonHelper json("dp.supported");
+    json.AddInt("supported", 1);
+    json.AddInt("value", TestSystemInfo::HasProductAdapter() ? 1 : 0);
+    out = json.ToString();
+    return true;
+}
+
+// The base's answer, now with its result.
+bool vmDP_Vistrel::PartitionJson(std::string& out)
+{
+    static_cast<void>(DesktopPartition_VM::GetData("partition", out));
+    return partition_ != nullptr;
+}
+
+bool vmDP_Vistrel::ScreenNames(std::string& out)
+{
+    out = ScreenNamesJson();
+    return true;
 }
 
 bool vmDP_Vistrel::SetData(std::string_view key, std::string_view value)
@@ -87,22 +106,32 @@ bool vmDP_Vistrel::SetData(std::string_view key, std::string_view value)
 
 bool vmDP_Vistrel::Call(std::string_view command, std::string_view argument, std::string& out)
 {
-    if (command == "get_custom_svg") {
-        DPRects rects;
-        if (dpPlugin_ != nullptr) {
-            static_cast<void>(dpPlugin_->GetTemplateRects(ControlScreen(), rects, LeadingInteger(argument).value_or(0)));
-        }
-        out = BuildCustomGridSvg(rects);
-        return true;
+    static const KeyEntry<Command> Commands[] = {
+        {"get_custom_svg", &vmDP_Vistrel::CustomGridSvg},
+        {"customize", &vmDP_Vistrel::Customize},
+    };
+    const Command* run = FindKey(Commands, command);
+    return run != nullptr ? (this->**run)(argument, out) : DesktopPartition_VM::Call(command, argument, out);
+}
+
+bool vmDP_Vistrel::CustomGridSvg(std::string_view grid, std::string& out)
+{
+    DPRects rects;
+    if (dpPlugin_ != nullptr) {
+        const std::int32_t number = Platform::ReadLeadingWholeNumber(grid).Exact().value_or(0);
+        static_cast<void>(dpPlugin_->GetTemplateRects(ControlScreen(), rects, number));
     }
-    if (command == "customize") {
-        if (partition_ != nullptr) {
-            partition_->ShowGrids(ControlScreen(), LeadingInteger(argument).value_or(0));
-        }
-        out.clear();
-        return true;
+    out = BuildCustomGridSvg(rects);
+    return true;
+}
+
+bool vmDP_Vistrel::Customize(std::string_view grid, std::string& out)
+{
+    if (partition_ != nullptr) {
+        partition_->ShowGrids(ControlScreen(), Platform::ReadLeadingWholeNumber(grid).Exact().value_or(0));
     }
-    return DesktopPartition_VM::Call(command, argument, out);
+    out.clear();
+    return true;
 }
 
 void vmDP_Vistrel::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
@@ -112,7 +141,7 @@ void vmDP_Vistrel::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
             if (HtmlPresenter* presenter = Presenter()) {
                 presenter->SetValue(false, "dp");
             }
-            PageJson::UpdateData(Presenter(), ScreenNamesJson());
+            Push(ScreenNamesJson());
         }
         return;
     }

@@ -19,6 +19,15 @@ public:
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
 
 private:
+    // The keys and commands this line serves itself; the rest are the base's.
+    using Getter = bool (vmDP_Vistrel::*)(std::string& out);
+    using Command = bool (vmDP_Vistrel::*)(std::string_view argument, std::string& out);
+    bool TemplateJson(std::string& out);
+    bool SupportedJson(std::string& out);
+    bool PartitionJson(std::string& out);
+    bool ScreenNames(std::string& out);
+    bool CustomGridSvg(std::string_view grid, std::string& out);
+    bool Customize(std::string_view grid, std::string& out);
     std::string ScreenNamesJson();
 
     DPPlugin_Vistrel* dpPlugin_ = nullptr;

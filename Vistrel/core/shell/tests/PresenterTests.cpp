@@ -13,9 +13,11 @@
 #include "Vistrel/ui/viewmodels/AppSyncVM.h"
 
 #include "Platform/desktop/Menus.h"
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/MouseCapture.h"
 #include "Platform/desktop/ShellExecute.h"
+#include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 
@@ -186,11 +188,12 @@ TEST_F(PresenterTest, ZoomIsSetOnlyFromTwentyToFourHundredAndOnlyOnItsOwnPage)
     const struct {
         const char* value;
         bool applied;
-    } cases[] = {{"19", false}, {"20", true}, {"400", true}, {"401", false}, {"abc", false}, {"", false}};
+    } cases[] = {{"19", false}, {"20", true},     {" 200%", true}, {"400", true},
+                 {"401", false}, {"abc", false}, {"", false},     {"99999999999", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(presenter->setData("this.zoom", c.value), c.applied) << c.value;
     }
-    EXPECT_EQ(gui_.zooms, (std::vector<std::int32_t>{20, 400}));
+    EXPECT_EQ(gui_.zooms, (std::vector<std::int32_t>{20, 200, 400}));
     EXPECT_TRUE(other.zooms.empty());
     EXPECT_EQ(GetData(*presenter, "this.zoom"), R"({"name":"this.zoom","value":400,"min":20,"max":400,"supported":1})");
     EXPECT_FALSE(presenter->setData("this.Zoom", "100"));
@@ -246,6 +249,57 @@ TEST_F(PresenterTest, CommandsAnswerTheirResultsAndUnknownOnesNothing)
     EXPECT_EQ(presenter->call("this.is_uwp", ""), "0");
     EXPECT_EQ(presenter->call("this.no_such_command", ""), "");
     EXPECT_EQ(presenter->call("this.set_dragdrop_area", "1,2,3,4"), "");
+}
+
+TEST_F(PresenterTest, EachWindowCommandPostsItsSystemCommandOrShowsOrHidesTheWindow)
+{
+    auto presenter = CreatePresenter(&gui_);
+    const struct {
+        const char* command;
+        WPARAM posted;
+    } cases[] = {{"this.min_window", 0xF020}, {"this.minimize", 0xF020}, {"this.max_window", 0xF030},
+                 {"this.restore_window", 0xF120}, {"this.close", 0xF060}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(presenter->call(c.command, ""), "") << c.command;
+        MSG message;
+        ASSERT_TRUE(Platform::PeekMessage(&message, gui_.window, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE))
+            << c.command;
+        EXPECT_EQ(message.wParam, c.posted) << c.command;
+    }
+    presenter->call("this.show", "");
+    EXPECT_TRUE(Platform::IsWindowVisible(gui_.window));
+    presenter->call("this.hide", "");
+    EXPECT_FALSE(Platform::IsWindowVisible(gui_.window));
+    presenter->call("this.Show", "");
+    EXPECT_FALSE(Platform::IsWindowVisible(gui_.window));
+}
+
+TEST_F(PresenterTest, WindowCommandsReadEachNumberFromTheStartOfItsPieceAndAMissingOneIsZero)
+{
+    const RECT work = PrimaryWorkArea();
+    RecordingGui gui(RECT{work.left + 5, work.top + 5, work.left + 305, work.top + 205});
+    auto presenter = CreatePresenter(&gui);
+    presenter->GetZoomHelper()->SetDpiZoom(0);
+    const struct {
+        const char* command;
+        const char* arguments;
+        RECT rect;
+    } cases[] = {
+        {"this.set_pos", "40,50", {40, 50, 340, 250}},
+        {"this.set_pos", " 60px, 70", {60, 70, 360, 270}},
+        {"this.set_pos", "x,80", {0, 80, 300, 280}},
+        {"this.set_pos", "90,99999999999", {90, 0, 390, 200}},
+        {"this.set_pos", "10,20,400,100", {10, 20, 410, 120}},
+        {"this.resize", "320 ,240", {10, 20, 330, 260}},
+        {"this.set_pos", "", {0, 0, 320, 240}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(presenter->call(c.command, c.arguments), "") << c.command << " " << c.arguments;
+        const RECT rect = RectOf(gui.window);
+        EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}),
+                  (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
+            << c.command << " " << c.arguments;
+    }
 }
 
 TEST_F(PresenterTest, ABroadcastCallsItsFunctionOnEveryPageWithItsPieces)
