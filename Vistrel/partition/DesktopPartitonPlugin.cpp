@@ -31,6 +31,7 @@
 #include "Vistrel/core/threads/LumiraUiThread.h"
 
 #include "Platform/core/Clock.h"
+#include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowClass.h"
@@ -440,7 +441,7 @@ std::int32_t DesktopPartitonPlugin::ReadStoredLayoutType(std::uint32_t screen)
     if (storage_ != nullptr &&
         storage_->GetString(IStorage::UserHive, "dp_partition", text, GetDisplayStorageKey(displays_, screen)) &&
         !text.empty()) {
-        const int type = DPSettings::LeadingInteger(text);
+        const int type = Platform::ReadLeadingWholeNumber(text).Exact().value_or(LayoutTypes::None);
         if (type != LayoutTypes::None) {
             return type;
         }

@@ -1,5 +1,6 @@
 #include "Platform/htmlhost/markup/MarkupPageEvent.h"
 
+#include "Platform/core/WholeNumber.h"
 #include "Platform/xaml/ComboBox.h"
 #include "Platform/xaml/ContentDialog.h"
 #include "Platform/xaml/ListView.h"
@@ -19,10 +20,8 @@ using Xaml::Element;
 // A whole decimal text within min..max: no sign but a leading '-', no spaces.
 std::optional<std::int64_t> Integer(const std::string& text, std::int64_t min, std::int64_t max)
 {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < min || value > max)
+    const auto value = ParseWholeNumber<std::int64_t>(text);
+    if (!value || *value < min || *value > max)
         return std::nullopt;
     return value;
 }

@@ -8,12 +8,12 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IStorage.h"
 
+#include "Platform/core/WholeNumber.h"
 #include "Platform/files/FileNameSanitizer.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/KnownFolders.h"
 #include "Platform/files/WindowsPath.h"
 
-#include <charconv>
 #include <string>
 
 namespace Lumira {
@@ -26,20 +26,6 @@ constexpr std::string_view LayoutValue = "dp_partition";
 bool ValidSlot(std::int32_t slot) { return slot >= 0 && slot < DPSettings::SlotCount; }
 
 } // namespace
-
-int DPSettings::LeadingInteger(const std::string& text)
-{
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) {
-        return 0;
-    }
-    if (text[start] == '+') {
-        ++start;
-    }
-    int value = 0;
-    std::from_chars(text.data() + start, text.data() + text.size(), value);
-    return value;
-}
 
 void DPSettings::Bind(IStorage* storage, IDisplay* displays)
 {
@@ -60,7 +46,7 @@ bool DPSettings::GetEnabled(bool& on)
     if (storage_ == nullptr || !storage_->GetString(IStorage::UserHive, EnabledValue, text, {})) {
         return false;
     }
-    on = LeadingInteger(text) != 0;
+    on = Platform::ReadLeadingWholeNumber(text).Exact().value_or(0) != 0;
     return true;
 }
 

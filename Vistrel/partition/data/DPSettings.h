@@ -58,9 +58,6 @@ public:
     // The default folder, made when missing.
     static std::string DefaultDataFolder();
 
-    // A stored text's leading decimal integer; 0 when it has none.
-    static int LeadingInteger(const std::string& text);
-
     bool AutoSave() const { return autoSave_.load(); }
     void SetAutoSave(bool on) { autoSave_.store(on); }
 
