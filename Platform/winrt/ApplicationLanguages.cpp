@@ -14,9 +14,10 @@ struct LanguageState {
     std::vector<std::string> preferred{"en-US"};
 };
 
+// Never destroyed: work of the thread pool left running at exit still reads it.
 LanguageState& State()
 {
-    static LanguageState state;
+    static LanguageState& state = *new LanguageState;
     static const bool registered = (RegisterProcessReset([] {
                                         std::lock_guard lock(state.mutex);
                                         state.override.clear();

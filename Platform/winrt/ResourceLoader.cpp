@@ -45,9 +45,10 @@ struct QualifierCache {
     std::optional<std::string> language;
 };
 
+// Never destroyed: work of the thread pool left running at exit still reads it.
 QualifierCache& Cache()
 {
-    static QualifierCache cache;
+    static QualifierCache& cache = *new QualifierCache;
     static const bool registered = (RegisterProcessReset([] {
                                         std::lock_guard lock(cache.mutex);
                                         cache.language.reset();
