@@ -110,6 +110,7 @@ DWORD Detail::FileErrorFromErrno(int error, const std::filesystem::path& path)
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 {
+    RemoveStaleTemporary(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno, ParentExists(path)));

@@ -20,7 +20,9 @@ inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;
 namespace Platform {
 
 // The whole content, or nullopt (last error ERROR_FILE_NOT_FOUND,
-// ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED) when it cannot be read.
+// ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED) when it cannot be read. A
+// temporary that a writer killed mid-write left beside it goes first (see
+// RemoveStaleTemporary), so a store read after a crash leaves no litter.
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces `path` with `content` so that a reader sees the old file or the new
@@ -34,8 +36,9 @@ namespace Platform {
 [[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
 
 // Removes the temporary a writer killed mid-write left beside `path`, unless a
-// writer holds it now. For a store that skips a write that changes nothing, so
-// what a crash left does not wait for the next real change. Keeps the last error.
+// writer holds it now: what a crash left does not wait for the next write of
+// that file (a store may read for a long time before it writes, or skip a
+// write that changes nothing). Keeps the last error.
 void RemoveStaleTemporary(const std::filesystem::path& path);
 
 // While set, WriteFileAtomic fails just before its rename (as a crash there would).

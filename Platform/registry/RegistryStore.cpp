@@ -167,9 +167,6 @@ LSTATUS Modify(const std::filesystem::path& stateRoot, RegistryHive hive, Change
     KeyNode root = *loaded.root;
     bool changed = false;
     const LSTATUS status = change(root, changed);
-    if (status == ERROR_SUCCESS && !changed) {
-        RemoveStaleTemporary(file);
-    }
     if (status != ERROR_SUCCESS || !changed) {
         return status;
     }

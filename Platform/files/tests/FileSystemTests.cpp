@@ -64,7 +64,7 @@ bool IsWholeVersion(const std::string& text)
     return std::sscanf(text.c_str(), "version %u\n", &n) == 1 && text == StoreVersion(n);
 }
 
-TEST_F(FileSystemTest, AWriterKilledAtAnyMomentLeavesTheStoreWholeAndNoTemporaryAfterTheNextWrite)
+TEST_F(FileSystemTest, AWriterKilledAtAnyMomentLeavesTheStoreWholeAndNoTemporaryAfterTheNextReadOrWrite)
 {
     const fs::path file = Root() / "store.json";
     ASSERT_TRUE(Platform::WriteFileAtomic(file, StoreVersion(0)));
@@ -80,10 +80,11 @@ TEST_F(FileSystemTest, AWriterKilledAtAnyMomentLeavesTheStoreWholeAndNoTemporary
             }
             writer.Kill();
         }
+        killsMidWrite += EntriesIn(Root()) > 1 ? 1 : 0;
         const auto text = Platform::ReadWholeFile(file);
         ASSERT_TRUE(text) << "kill " << kill;
         EXPECT_TRUE(IsWholeVersion(*text)) << "kill " << kill << " left " << text->size() << " bytes";
-        killsMidWrite += EntriesIn(Root()) > 1 ? 1 : 0;
+        EXPECT_EQ(EntriesIn(Root()), 1u) << "kill " << kill << " left a temporary behind the next read";
 
         ASSERT_TRUE(Platform::WriteFileAtomic(file, StoreVersion(0)));
         EXPECT_EQ(EntriesIn(Root()), 1u) << "kill " << kill << " left a temporary behind the next write";

@@ -133,10 +133,10 @@ TEST_F(RegistryStoreTest, AHiveWriteInterruptedBeforeTheRenameKeepsTheOldHive)
     EXPECT_EQ(restarted.QueryValue(RegistryHive::CurrentUser, key_, "Added", value), S(ERROR_FILE_NOT_FOUND));
 }
 
-// A writer killed mid-write leaves the hive's temporary; a later write that
-// changes nothing (a restarted program storing what is there) takes it away,
-// but never one a writer holds.
-TEST_F(RegistryStoreTest, AnUnchangingWriteRemovesTheTemporaryAKilledWriterLeft)
+// A writer killed mid-write leaves the hive's temporary; the next use of the
+// hive, even a write that changes nothing (a restarted program storing what is
+// there), takes it away, but never one a writer holds.
+TEST_F(RegistryStoreTest, TheNextUseOfTheHiveRemovesTheTemporaryAKilledWriterLeft)
 {
     RegistryStore store(Root());
     ASSERT_EQ(store.CreateKey(RegistryHive::CurrentUser, key_), ERROR_SUCCESS);
