@@ -298,8 +298,9 @@ TEST_F(AboutPageWindowTest, ThePageIsZoomedWhenItLoadsAndAgainOnTheMonitorItMove
     std::vector<std::string> loaded, moved, told;
     bool hooked = false;
     LRESULT touch = 0;
+    HWND window = nullptr;
     About::SetOnOpenedForTest([&](About& about) {
-        const HWND window = about.GetHwnd();
+        window = about.GetHwnd();
         loaded = PageCalls(about, "jsZoom");
         hooked = IsPageWindowHooked(window) &&
                  Platform::GetWindowLongPtr(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&PageWindowProc);
@@ -317,6 +318,7 @@ TEST_F(AboutPageWindowTest, ThePageIsZoomedWhenItLoadsAndAgainOnTheMonitorItMove
     About::SetOnOpenedForTest({});
     EXPECT_EQ(loaded, std::vector<std::string>{"100"});
     EXPECT_TRUE(hooked);
+    EXPECT_FALSE(IsPageWindowHooked(window)) << "the ended dialog leaves no hook behind";
     EXPECT_EQ(touch, 1);
     // 150 * 100 / 100 * 100 / 125: the DPI percent over the 125 the pages are drawn for.
     EXPECT_EQ(moved, (std::vector<std::string>{"100", "120"}));

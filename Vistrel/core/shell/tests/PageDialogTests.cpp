@@ -194,6 +194,14 @@ TEST_F(PageDialogTest, EveryPageDialogIsHookedSoTouchNeverReachesItsPage)
     const HWND window = PageDialogs::Find(first.Id())->GetHwnd();
     EXPECT_EQ(Platform::SendMessage(window, WM_DPICHANGED, 0, 0), 0);
     EXPECT_TRUE(Sees(first, R"({"args":["100"],"call":"dpi_changed"})"));
+
+    // A page whose stream ended leaves no hook behind; the other keeps its own.
+    const std::uint64_t ended = second.Id();
+    const HWND endedWindow = PageDialogs::Find(ended)->GetHwnd();
+    second.Close();
+    ASSERT_TRUE(PumpUntil([&] { return PageDialogs::Find(ended) == nullptr; }));
+    EXPECT_FALSE(IsPageWindowHooked(endedWindow));
+    EXPECT_TRUE(IsPageWindowHooked(window));
 }
 
 TEST_F(PageDialogTest, APageCallThatCannotBeMadeIsTracedWithWhy)
