@@ -698,13 +698,9 @@ bool OSD_VM::IsBrightnessEcho() const
 
 void OSD_VM::PublishValue(const std::string& name, std::int32_t value)
 {
-    HtmlPresenter* presenter = Presenter();
-    if (presenter == nullptr) {
-        return;
-    }
     JsonHelper json{name};
     json.AddInt("value", value);
-    presenter->UpdateData(json.ToString());
+    Push(json.ToString());
 }
 
 void OSD_VM::PublishVcp(const VcpEventArgs& event)
