@@ -187,20 +187,12 @@ void HostConnection::Answer(HostResponse response)
     phase_ = Phase::Writing;
     // Idle from the moment its answer goes out, before the peer can see it.
     idleSince_ = HostClock::now();
-    head_ = Head(response, keepAlive_);
-    body_ = std::move(response.body);
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};
-    asio::async_write(socket_, buffers, [self = shared_from_this()](const error_code& error, std::size_t) {
-        if (self->phase_ != Phase::Writing) {
+    Write(std::move(response), keepAlive_, [](HostConnection& self, const error_code& error) {
+        if (error || !self.keepAlive_) {
+            self.Close();
             return;
         }
-        std::string().swap(self->head_);
-        std::string().swap(self->body_);
-        if (error || !self->keepAlive_) {
-            self->Close();
-            return;
-        }
-        self->WaitForRequest();
+        self.WaitForRequest();
     });
 }
 
@@ -213,25 +205,34 @@ void HostConnection::Refuse(unsigned status)
     HostResponse response{status, "text/plain", {}, {}};
     const auto reason = boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(status));
     response.body.assign(reason.data(), reason.size());
-    head_ = Head(response, false);
+    Write(std::move(response), false, [](HostConnection& self, const error_code& error) {
+        error_code shut;
+        if (!error) {
+            self.socket_.shutdown(asio::ip::tcp::socket::shutdown_send, shut);
+        }
+        if (error || shut) {
+            self.Close();
+            return;
+        }
+        self.Arm(HostLimits::LingerTime, Expiry::Linger);
+        self.Drain();
+    });
+}
+
+void HostConnection::Write(HostResponse response, bool keepAlive, Written written)
+{
+    const Phase writing = phase_;
+    head_ = Head(response, keepAlive);
     body_ = std::move(response.body);
     const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};
-    asio::async_write(socket_, buffers, [self = shared_from_this()](const error_code& error, std::size_t) {
-        if (self->phase_ != Phase::Lingering) {
+    asio::async_write(socket_, buffers, [self = shared_from_this(), writing, written](const error_code& error,
+                                                                                     std::size_t) {
+        if (self->phase_ != writing) {
             return;
         }
         std::string().swap(self->head_);
         std::string().swap(self->body_);
-        error_code shut;
-        if (!error) {
-            self->socket_.shutdown(asio::ip::tcp::socket::shutdown_send, shut);
-        }
-        if (error || shut) {
-            self->Close();
-            return;
-        }
-        self->Arm(HostLimits::LingerTime, Expiry::Linger);
-        self->Drain();
+        written(*self, error);
     });
 }
 

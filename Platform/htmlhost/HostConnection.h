@@ -70,6 +70,10 @@ private:
     void ReadMore();
     void Parse();
     void Refuse(unsigned status);
+    // What follows a whole answer written, or its write's failure; nothing
+    // when the connection left the phase it was written in (it closed).
+    using Written = void (*)(HostConnection& self, const boost::system::error_code& error);
+    void Write(HostResponse response, bool keepAlive, Written written);
     void Drain();
     void WriteStream(std::string text);
     void WatchPeer();
