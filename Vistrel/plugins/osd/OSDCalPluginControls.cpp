@@ -33,7 +33,6 @@ namespace Lumira {
 
 namespace {
 
-// Panel classes reported with a factory reset.
 // The factory reset's panel report carries no extra value.
 constexpr std::uint32_t NoExtra = 0;
 

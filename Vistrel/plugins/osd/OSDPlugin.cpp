@@ -158,6 +158,9 @@ void OSDPlugin::OnPowerSettingChange(const WmNotificationArgs& message)
     std::memcpy(&value, data, std::min<std::size_t>(setting->DataLength, sizeof(value)));
     DebugPrintW("sysevt_power_changed data lenght: %d value: %d\n", static_cast<int>(setting->DataLength),
                 static_cast<int>(value));
+    if (setting->DataLength == 0) {
+        return; // no data word, so no monitor state: the 0 above is no "off"
+    }
     if (value == MonitorOff) {
         DebugPrintW("Monitor OFF\n");
         if (TestSystemInfo::IsTessupSystem() || TestSystemInfo::IsMarloDisplayAt(ProductDisplay())) {

@@ -164,7 +164,7 @@ constexpr std::uint16_t PhotoDisplayMode = 6;
 
 constexpr std::uint32_t MaxVcpValue = 0xFFFF;
 
-// Brightness, contrast and the blue gain travel as percentages.
+// The three colour gains travel as percentages.
 bool IsPercentCode(std::uint32_t code)
 {
     return code == VcpCode::RedGain || code == VcpCode::GreenGain || code == VcpCode::BlueGain;

@@ -528,11 +528,18 @@ TEST_F(OSDPluginTest, APowerNoticeIsReadNoFurtherThanItsDataAndOtherStatesDoNoth
     osd_->SetInputPolling(true, 5000);
     SetDebugLogLevel(DebugLogLevel);
     Platform::DebugCapture trace;
+    SendMonitorPower(*app_, 0, 0); // no data: no state, the poll goes on
+    const auto poll = std::find_if(product_->timers.begin(), product_->timers.end(),
+                                   [](const auto& timer) { return timer.id == OSDPlugin::InputPollTimerId; });
+    ASSERT_NE(poll, product_->timers.end());
+    EXPECT_TRUE(poll->timer->IsRunning());
     SendMonitorPower(*app_, 0x0100, 1); // only the low byte is data
     SendMonitorPower(*app_, 2);
     app_->OnWindowMessage(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, 0);
     app_->OnWindowMessage(WM_POWERBROADCAST, 0x000A, 0); // another power notice
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"WM_POWERBROADCAST - wParam = 32787",
+                                                       "sysevt_power_changed data lenght: 0 value: 0",
+                                                       "WM_POWERBROADCAST - wParam = 32787",
                                                        "sysevt_power_changed data lenght: 1 value: 0", "Monitor OFF",
                                                        "WM_POWERBROADCAST - wParam = 32787",
                                                        "sysevt_power_changed data lenght: 4 value: 2",
