@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -233,16 +234,36 @@ TEST_F(PartitionTest, TheMainWindowLivesOnThePluginsWindowThread)
     EXPECT_FALSE(Platform::IsWindow(window));
 }
 
+// A plug-in whose screens without a stored layout take the columns, so that a
+// text read as 0 is told from one that falls to the default.
+class ColumnsByDefault : public DesktopPartitonPlugin {
+public:
+    static constexpr std::int32_t Default = 2;
+    explicit ColumnsByDefault(IProduct* owner) : DesktopPartitonPlugin(owner) { defaultLayoutType_ = Default; }
+};
+
 TEST_F(PartitionTest, StoredLayoutTextsAreReadAsTheirLeadingNumber)
 {
+    constexpr std::int32_t Default = ColumnsByDefault::Default;
     struct Case {
         const char* text;
         std::int32_t type;
-    } cases[] = {{"12", 12}, {" 4x", 4}, {"abc", 0}, {"-1", 0}, {"", 0}};
+    } cases[] = {
+        {"12", 12},
+        {" 4x", 4},
+        {"abc", 0},
+        {"-0", 0},
+        {"-1", Default},
+        {"", Default},
+        {"99999999999", std::numeric_limits<std::int32_t>::max()},
+        {"-99999999999", std::numeric_limits<std::int32_t>::min()},
+    };
     for (const Case& c : cases) {
         Store("SDC416C\\12345678", "dp_partition", c.text);
-        auto& plugin = Start();
+        auto& plugin = Start<ColumnsByDefault>();
         EXPECT_EQ(plugin.GetLayoutType(1), c.type) << c.text;
+        // The screen's value is written back as read.
+        EXPECT_EQ(Stored("SDC416C\\12345678", "dp_partition"), std::to_string(c.type)) << c.text;
         product_.DeletePlugins();
     }
 }
