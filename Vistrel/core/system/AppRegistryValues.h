@@ -1,7 +1,8 @@
 // Vistrel's own registry values under "Software\Lumira\Norvik Vistrel": the
 // switches of the user's hive, the build information and the product's
-// configuration of the machine hive and the language choice. No reader reports an error: a missing key or value,
-// or one longer than its buffer, gives the default.
+// configuration of the machine hive and the language choice. No reader
+// reports an error: a missing key or value, or one longer than its buffer,
+// gives the default.
 #pragma once
 
 #include <cstdint>
