@@ -82,6 +82,9 @@ HRESULT GetProcessDpiAwareness(HANDLE process, int* awareness)
         return S_OK;
     }
     const DesktopProcess* record = CurrentDesktop()->FindProcess(processId);
+    if (record != nullptr && record->dpiAwarenessDenied) {
+        return E_ACCESSDENIED;
+    }
     *awareness = record ? record->dpiAwareness : PROCESS_DPI_UNAWARE;
     return S_OK;
 }

@@ -21,7 +21,8 @@ inline constexpr int PROCESS_PER_MONITOR_DPI_AWARE = 2;
 // E_INVALIDARG for a handle that names no monitor, an unknown type or a null answer.
 HRESULT GetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, UINT* dpiY);
 // A null process is this one; E_INVALIDARG for a handle OpenProcess did not give
-// or a null answer. A process of no record counts as DPI-unaware.
+// or a null answer; E_ACCESSDENIED, the answer untouched, for a process whose
+// record denies it. A process of no record counts as DPI-unaware.
 HRESULT GetProcessDpiAwareness(HANDLE process, int* awareness);
 // Once per process: E_ACCESSDENIED when the awareness is already set,
 // E_INVALIDARG for a value other than 0, 1 or 2.

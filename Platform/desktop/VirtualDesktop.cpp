@@ -57,6 +57,7 @@ DesktopProcess ProcessFromJson(const json& j)
     if (p.id == 0 || p.dpiAwareness < 0 || p.dpiAwareness > 2) {
         throw JsonDamage("a process needs an id above 0 and an awareness of 0, 1 or 2");
     }
+    p.dpiAwarenessDenied = ReadJsonMember<bool>(j, "dpiAwarenessDenied", false);
     p.name = ReadJsonMember<std::string>(j, "name", "");
     p.aumid = ReadJsonMember<std::string>(j, "aumid", "");
     p.modules = TextsFromJson(j, "modules");
@@ -66,7 +67,8 @@ DesktopProcess ProcessFromJson(const json& j)
 
 json ProcessToJson(const DesktopProcess& p)
 {
-    return {{"id", p.id}, {"image", p.image}, {"dpiAwareness", p.dpiAwareness}, {"name", p.name},
+    return {{"id", p.id}, {"image", p.image}, {"dpiAwareness", p.dpiAwareness},
+            {"dpiAwarenessDenied", p.dpiAwarenessDenied}, {"name", p.name},
             {"aumid", p.aumid},
             {"modules", p.modules}, {"icon", p.icon}};
 }

@@ -34,6 +34,7 @@ struct DesktopProcess {
     std::vector<std::string> modules; // further module paths
     std::string icon;               // Windows path of the image's icon file; empty: none
     std::string name;               // executable name the process snapshot gives; empty: the image's file name
+    bool dpiAwarenessDenied = false; // its awareness query fails with E_ACCESSDENIED
 
     friend bool operator==(const DesktopProcess&, const DesktopProcess&) = default;
 };

@@ -25,11 +25,11 @@ DesktopProcess& AddProcess(VirtualDesktop& desktop, DWORD id, std::string image,
 {
     for (auto& process : desktop.processes) {
         if (process.id == id) {
-            process = DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}};
+            process = DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}, false};
             return process;
         }
     }
-    return desktop.processes.emplace_back(DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}});
+    return desktop.processes.emplace_back(DesktopProcess{id, std::move(image), dpiAwareness, {}, {}, {}, {}, false});
 }
 
 namespace {

@@ -11,8 +11,8 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/product/IStorage.h"
+#include "Vistrel/core/system/AppRegistryValues.h"
 
-#include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace Lumira {
 
@@ -29,39 +28,14 @@ namespace {
 constexpr std::string_view TemplateTypeValue = "TemplateType";
 constexpr std::size_t TitleLimit = 499;
 
-struct MakerTitles {
-    std::mutex mutex;
-    std::vector<std::string> titles;
-};
-
-MakerTitles& Titles()
-{
-    static MakerTitles titles;
-    static const bool registered = (Platform::RegisterProcessReset([] { DPPlugin_Vistrel::SetMakerToolTitles({}); }),
-                                    true);
-    (void)registered;
-    return titles;
-}
-
-bool IsMakerToolTitle(const std::string& title)
-{
-    MakerTitles& titles = Titles();
-    std::lock_guard lock(titles.mutex);
-    return std::find(titles.titles.begin(), titles.titles.end(), title) != titles.titles.end();
-}
-
 } // namespace
 
-DPPlugin_Vistrel::DPPlugin_Vistrel(IProduct* owner) : DesktopPartitonPlugin(owner) {}
+DPPlugin_Vistrel::DPPlugin_Vistrel(IProduct* owner)
+    : DesktopPartitonPlugin(owner), makerToolTitles_(GetNoSnapWindowTitles())
+{
+}
 
 DPPlugin_Vistrel::~DPPlugin_Vistrel() { StopBeforeDestruction(); }
-
-void DPPlugin_Vistrel::SetMakerToolTitles(std::vector<std::string> titles)
-{
-    MakerTitles& all = Titles();
-    std::lock_guard lock(all.mutex);
-    all.titles = std::move(titles);
-}
 
 std::uint32_t DPPlugin_Vistrel::GetFeatureFlags() { return PartitionFeature::ProductVariant; }
 
@@ -194,7 +168,8 @@ bool DPPlugin_Vistrel::IsSnappableWindow(HWND window)
     if (title.empty()) {
         return true;
     }
-    return title != "Form1" && title != "Microsoft Store" && !IsMakerToolTitle(title);
+    return title != "Form1" && title != "Microsoft Store" &&
+           std::find(makerToolTitles_.begin(), makerToolTitles_.end(), title) == makerToolTitles_.end();
 }
 
 std::int32_t DPPlugin_Vistrel::GetBorderWidth() { return 8; }

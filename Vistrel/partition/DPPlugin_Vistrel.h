@@ -58,10 +58,10 @@ public:
     // The screen's template type; 4 when it has none. Display 0 is the current screen.
     std::int32_t GetTemplateType(std::uint32_t display);
 
-    // Titles of the maker's other tools that are never snapped; empty unless configured.
-    static void SetMakerToolTitles(std::vector<std::string> titles);
-
 private:
+    // The whole titles of the maker's other tools, never snapped: Vistrel's
+    // machine setting, read when the plug-in is made.
+    const std::vector<std::string> makerToolTitles_;
     LockedMap<std::uint32_t, std::int32_t> templateTypes_;
     std::atomic<std::int32_t> currentTemplateType_{29};
 };

@@ -441,7 +441,8 @@ std::int32_t DesktopPartitonPlugin::ReadStoredLayoutType(std::uint32_t screen)
     if (storage_ != nullptr &&
         storage_->GetString(IStorage::UserHive, "dp_partition", text, GetDisplayStorageKey(displays_, screen)) &&
         !text.empty()) {
-        const int type = Platform::ReadLeadingWholeNumber(text).Exact().value_or(LayoutTypes::None);
+        // The C library's reading: a text without digits is 0, digits past the range its nearest limit.
+        const std::int32_t type = Platform::ReadLeadingWholeNumber(text).value;
         if (type != LayoutTypes::None) {
             return type;
         }

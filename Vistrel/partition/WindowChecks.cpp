@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Lumira::WindowChecks {
@@ -59,23 +60,45 @@ DWORD StyleOf(HWND window)
     return static_cast<DWORD>(Platform::GetWindowLongPtr(window, GWL_STYLE));
 }
 
-// True only when the process answers and reports itself DPI-unaware.
-bool IsProcessDpiUnaware(HWND window)
+// What the window's process said to the awareness query: its result and the
+// awareness as the query left it (unaware unless the query wrote it). None
+// when the query is missing or the process cannot be opened.
+struct AwarenessAnswer {
+    HRESULT result = S_OK;
+    int awareness = Platform::PROCESS_DPI_UNAWARE;
+};
+
+std::optional<AwarenessAnswer> AskDpiAwareness(HWND window)
 {
     auto query = Lookup<GetProcessDpiAwarenessFn>("Shcore.dll", "GetProcessDpiAwareness");
     if (query == nullptr) {
-        return false;
+        return std::nullopt;
     }
     DWORD processId = 0;
     Platform::GetWindowThreadProcessId(window, &processId);
     HANDLE process = Platform::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
     if (process == nullptr) {
-        return false;
+        return std::nullopt;
     }
-    int awareness = 0;
-    const HRESULT hr = query(process, &awareness);
+    AwarenessAnswer answer;
+    answer.result = query(process, &answer.awareness);
     Platform::CloseHandle(process);
-    return hr == 0 && awareness == Platform::PROCESS_DPI_UNAWARE;
+    return answer;
+}
+
+// The minimum size is scaled unless the process says it is aware: a failed
+// query leaves the awareness at unaware, and so does an unaware answer.
+bool MaySizeAsUnaware(HWND window)
+{
+    const std::optional<AwarenessAnswer> answer = AskDpiAwareness(window);
+    return answer && answer->result != S_FALSE && answer->awareness == Platform::PROCESS_DPI_UNAWARE;
+}
+
+// The target is shrunk only for a process that answers that it is unaware.
+bool AnswersUnaware(HWND window)
+{
+    const std::optional<AwarenessAnswer> answer = AskDpiAwareness(window);
+    return answer && answer->result == S_OK && answer->awareness == Platform::PROCESS_DPI_UNAWARE;
 }
 
 int MonitorDpi(HMONITOR monitor)
@@ -238,7 +261,7 @@ void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_
             double scale = 1.0;
             if (Lookup<Platform::GetProcessHandleFromHwndFunction>("Oleacc.dll", "GetProcessHandleFromHwnd") !=
                     nullptr &&
-                IsProcessDpiUnaware(window)) {
+                MaySizeAsUnaware(window)) {
                 scale = GetWindowMonitorDpi(window) / 96.0;
             }
             const LONG minWidth = static_cast<LONG>(std::trunc(info.ptMinTrackSize.x * scale));
@@ -278,7 +301,7 @@ void ScaleRectForUnawareProcess(HWND window, RECT& target)
     if (windowDpi == 96) {
         return;
     }
-    if (!IsProcessDpiUnaware(window)) {
+    if (!AnswersUnaware(window)) {
         return;
     }
     int dpi = MonitorDpi(Platform::MonitorFromRect(&target, Platform::MONITOR_DEFAULTTONEAREST));

@@ -81,8 +81,8 @@ protected:
         desktop.processes.push_back(DesktopProcess{
             41, "C:\\Program Files\\WindowsApps\\Vendor.Maps_1.0_x64__pub\\Maps.exe", 2, "Vendor.Maps_pub!App",
             {"C:\\Windows\\System32\\ntdll.dll", "C:\\Program Files\\WindowsApps\\Vendor.Maps_1.0_x64__pub\\core.dll"},
-            {}, {}});
-        desktop.processes.push_back(DesktopProcess{42, "C:\\Windows\\System32\\dllhost.exe", 2, {}, {}, {}, "DllHost.exe"});
+            {}, {}, false});
+        desktop.processes.push_back(DesktopProcess{42, "C:\\Windows\\System32\\dllhost.exe", 2, {}, {}, {}, "DllHost.exe", false});
         ASSERT_TRUE(SetCurrentDesktop(desktop));
     }
 

@@ -87,6 +87,28 @@ TEST_F(VirtualMonitorsTest, EachMonitorHasItsOwnDpiAndEachProcessItsAwareness)
     EXPECT_EQ(awareness, PROCESS_PER_MONITOR_DPI_AWARE);
 }
 
+TEST_F(VirtualMonitorsTest, AProcessMayDenyTheAwarenessQueryWhileItsWindowsKeepTheirDpi)
+{
+    ASSERT_TRUE(UpdateCurrentDesktop([](VirtualDesktop& desktop) {
+        for (DesktopProcess& process : desktop.processes) {
+            process.dpiAwarenessDenied = process.id == kNotepadId;
+        }
+    }));
+    // As every other process of the root reads it.
+    ResetCurrentDesktop();
+    ASSERT_TRUE(CurrentDesktop()->FindProcess(kNotepadId)->dpiAwarenessDenied);
+
+    HANDLE notepad = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, kNotepadId);
+    ASSERT_NE(notepad, nullptr);
+    int awareness = 7;
+    EXPECT_EQ(GetProcessDpiAwareness(notepad, &awareness), E_ACCESSDENIED);
+    EXPECT_EQ(awareness, 7);
+    EXPECT_TRUE(CloseHandle(notepad));
+    // Per-monitor aware all the same: the window on the 144-DPI screen says so.
+    ASSERT_TRUE(SetWindowPos(notepad_, nullptr, 2000, 100, 800, 600, SWP_NOZORDER));
+    EXPECT_EQ(GetDpiForWindow(notepad_), 144u);
+}
+
 TEST_F(VirtualMonitorsTest, AWindowsDpiFollowsItsProcessesAwareness)
 {
     ASSERT_TRUE(SetWindowPos(notepad_, nullptr, 2000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER));

@@ -111,6 +111,15 @@ std::uint32_t GetMessagingEnabled() { return ReadUserDword("Messaging", 1); }
 std::uint32_t GetRunAtStartup() { return ReadUserDword("RunAtStartup", 1); }
 std::uint32_t GetDisableColorSpaceByHDR() { return ReadUserDword("DisableCurrrentColorSpaceByHDR", 0); }
 
+std::vector<std::string> GetNoSnapWindowTitles()
+{
+    auto key = Platform::RegistryKey::Open(HKEY_LOCAL_MACHINE, AppKeyPath);
+    if (!key) {
+        return {};
+    }
+    return key->GetMultiString("NoSnapWindowTitles").value_or(std::vector<std::string>{});
+}
+
 const std::string& GetBuildInfo(AppInfo& info)
 {
     if (auto text = ReadBoundedText(HKEY_LOCAL_MACHINE, "BUILD_INFO", BuildInfoBytes)) {

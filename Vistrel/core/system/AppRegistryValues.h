@@ -1,12 +1,14 @@
 // Vistrel's own registry values under "Software\Lumira\Norvik Vistrel": the
-// switches of the user's hive, the build information of the machine hive and
-// the language choice. No reader reports an error: a missing key or value,
-// or one longer than its buffer, gives the default.
+// switches of the user's hive, the build information and the product's
+// configuration of the machine hive and the language choice. No reader
+// reports an error: a missing key or value, or one longer than its buffer,
+// gives the default.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Lumira {
 
@@ -28,6 +30,10 @@ struct AppInfo {
 std::uint32_t GetMessagingEnabled();
 std::uint32_t GetRunAtStartup();
 std::uint32_t GetDisableColorSpaceByHDR();
+// "NoSnapWindowTitles" of the machine hive, a REG_MULTI_SZ of whole window
+// titles (the maker's other tools) that desktop partitioning never snaps;
+// empty when the value is missing or of another type.
+std::vector<std::string> GetNoSnapWindowTitles();
 const std::string& GetBuildInfo(AppInfo& info);
 const std::string& GetVersionString(AppInfo& info);
 

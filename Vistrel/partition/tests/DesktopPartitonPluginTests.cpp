@@ -15,6 +15,7 @@
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/plugins/PluginAs.h"
+#include "Vistrel/core/system/AppRegistryValues.h"
 #include "Vistrel/core/threads/IWorkToken.h"
 
 #include "Platform/desktop/ThreadIds.h"
@@ -23,12 +24,14 @@
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
 #include "Platform/machine/CurrentMachine.h"
+#include "Platform/registry/RegistryKey.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include "Simulators/machine/MachineBuilders.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -233,16 +236,36 @@ TEST_F(PartitionTest, TheMainWindowLivesOnThePluginsWindowThread)
     EXPECT_FALSE(Platform::IsWindow(window));
 }
 
+// A plug-in whose screens without a stored layout take the columns, so that a
+// text read as 0 is told from one that falls to the default.
+class ColumnsByDefault : public DesktopPartitonPlugin {
+public:
+    static constexpr std::int32_t Default = 2;
+    explicit ColumnsByDefault(IProduct* owner) : DesktopPartitonPlugin(owner) { defaultLayoutType_ = Default; }
+};
+
 TEST_F(PartitionTest, StoredLayoutTextsAreReadAsTheirLeadingNumber)
 {
+    constexpr std::int32_t Default = ColumnsByDefault::Default;
     struct Case {
         const char* text;
         std::int32_t type;
-    } cases[] = {{"12", 12}, {" 4x", 4}, {"abc", 0}, {"-1", 0}, {"", 0}};
+    } cases[] = {
+        {"12", 12},
+        {" 4x", 4},
+        {"abc", 0},
+        {"-0", 0},
+        {"-1", Default},
+        {"", Default},
+        {"99999999999", std::numeric_limits<std::int32_t>::max()},
+        {"-99999999999", std::numeric_limits<std::int32_t>::min()},
+    };
     for (const Case& c : cases) {
         Store("SDC416C\\12345678", "dp_partition", c.text);
-        auto& plugin = Start();
+        auto& plugin = Start<ColumnsByDefault>();
         EXPECT_EQ(plugin.GetLayoutType(1), c.type) << c.text;
+        // The screen's value is written back as read.
+        EXPECT_EQ(Stored("SDC416C\\12345678", "dp_partition"), std::to_string(c.type)) << c.text;
         product_.DeletePlugins();
     }
 }
@@ -489,6 +512,10 @@ LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 TEST_F(PartitionTest, TheVariantSnapsUntitledWindowsButNotItsOwnOrKnownTools)
 {
+    auto titles = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath);
+    ASSERT_TRUE(titles.has_value());
+    ASSERT_TRUE(titles->SetMultiString("NoSnapWindowTitles",
+                                       std::vector<std::string>{"Maker Tool", "Maker Tool Updater"}));
     auto& plugin = Start<DPPlugin_Vistrel>();
     for (const char* name : {"Notepad", "Progman"}) {
         WNDCLASSEX windowClass;
@@ -496,7 +523,6 @@ TEST_F(PartitionTest, TheVariantSnapsUntitledWindowsButNotItsOwnOrKnownTools)
         windowClass.lpszClassName = name;
         ASSERT_NE(Platform::RegisterClassEx(windowClass), 0);
     }
-    DPPlugin_Vistrel::SetMakerToolTitles({"Maker Tool"});
     struct Case {
         const char* className;
         const char* title;
@@ -504,6 +530,7 @@ TEST_F(PartitionTest, TheVariantSnapsUntitledWindowsButNotItsOwnOrKnownTools)
     } cases[] = {
         {"Notepad", "", true},          {"Notepad", "Untitled - Notepad", true}, {"Notepad", "Form1", false},
         {"Notepad", "form1", true},     {"Notepad", "Microsoft Store", false},   {"Notepad", "Maker Tool", false},
+        {"Notepad", "Maker Tool Updater", false}, {"Notepad", "maker tool", true}, {"Notepad", "Maker Tool 2", true},
         {"Progman", "", false},
     };
     for (const Case& c : cases) {
@@ -513,6 +540,33 @@ TEST_F(PartitionTest, TheVariantSnapsUntitledWindowsButNotItsOwnOrKnownTools)
         EXPECT_EQ(plugin.IsSnappableWindow(window), c.snappable) << c.className << " " << c.title;
         Platform::DestroyWindow(window);
     }
+}
+
+// Without the machine setting, or with a plain text in its place, no tool's title is refused.
+TEST_F(PartitionTest, TheVariantRefusesNoToolTitlesWithoutTheirSetting)
+{
+    WNDCLASSEX windowClass;
+    windowClass.lpfnWndProc = Proc;
+    windowClass.lpszClassName = "Notepad";
+    ASSERT_NE(Platform::RegisterClassEx(windowClass), 0);
+    HWND tool = Platform::CreateWindowEx(0, "Notepad", "Maker Tool", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                         nullptr);
+    ASSERT_NE(tool, nullptr);
+    const struct {
+        const char* name;
+        bool plainText;
+    } cases[] = {{"no value", false}, {"a text, not a list", true}};
+    for (const auto& c : cases) {
+        if (c.plainText) {
+            auto key = Platform::RegistryKey::Create(HKEY_LOCAL_MACHINE, AppKeyPath);
+            ASSERT_TRUE(key.has_value());
+            ASSERT_TRUE(key->SetString("NoSnapWindowTitles", "Maker Tool"));
+        }
+        auto& plugin = Start<DPPlugin_Vistrel>();
+        EXPECT_TRUE(plugin.IsSnappableWindow(tool)) << c.name;
+        product_.DeletePlugins();
+    }
+    Platform::DestroyWindow(tool);
 }
 
 TEST_F(PartitionTest, TheVariantKeepsEachMonitorsTemplatesInItsFileAcrossRuns)

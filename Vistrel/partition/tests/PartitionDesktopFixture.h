@@ -2,7 +2,9 @@
 // {0, 0, 1920, 1040}; {1920, 0, 3840, 1080} at 144 DPI) and the other
 // applications' windows the partition tests move or refuse: Notepad
 // (minimum track 500 x 400), a fixed dialog, a child, a hung window, a
-// DPI-unaware one on the second monitor and one of a process that cannot be opened.
+// DPI-unaware one on the second monitor, one there whose process refuses the
+// awareness query (minimum track 700 x 400) and one of a process that cannot
+// be opened.
 #pragma once
 
 #include "Platform/desktop/CurrentDesktop.h"
@@ -22,6 +24,7 @@ namespace PartitionTests {
 
 inline constexpr DWORD kNotepadId = 700;
 inline constexpr DWORD kUnawareId = 701;
+inline constexpr DWORD kAwarenessDeniedId = 702;
 inline constexpr DWORD kUnlistedId = 999;
 
 class PartitionDesktopTest : public Platform::Testing::PlatformTest {
@@ -36,6 +39,7 @@ protected:
         desktop.monitorDpi.push_back({"\\\\.\\DISPLAY2", 144});
         Simulators::AddProcess(desktop, kNotepadId, "C:\\Windows\\System32\\notepad.exe", 2);
         Simulators::AddProcess(desktop, kUnawareId, "C:\\Old\\legacy.exe", 0);
+        Simulators::AddProcess(desktop, kAwarenessDeniedId, "C:\\Tools\\guarded.exe", 2).dpiAwarenessDenied = true;
         for (const auto& w : desktop.windows) {
             if (w.className == "Shell_TrayWnd") {
                 taskbar_ = Handle(w.handle);
@@ -54,6 +58,9 @@ protected:
         legacy_ = Add(desktop, "Legacy", "Legacy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{2000, 100, 2400, 400},
                       kUnawareId);
         desktop.windows.back().minTrack = POINT{500, 400};
+        guarded_ = Add(desktop, "Guarded", "Guarded", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{2000, 100, 2400, 400},
+                       kAwarenessDeniedId);
+        desktop.windows.back().minTrack = POINT{700, 400};
         orphan_ = Add(desktop, "Orphan", "Orphan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 100, 100},
                       kUnlistedId);
         EXPECT_TRUE(Platform::SetCurrentDesktop(desktop));
@@ -91,6 +98,7 @@ protected:
     HWND edit_ = nullptr;
     HWND hung_ = nullptr;
     HWND legacy_ = nullptr;
+    HWND guarded_ = nullptr;
     HWND orphan_ = nullptr;
 };
 

@@ -296,6 +296,32 @@ TEST_F(WindowsMgrTest, WithoutThePerMonitorDpiTheWindowsDeviceContextTellsTheDpi
     }
 }
 
+// The 960-pixel column of the 144-DPI screen is narrower than the window's
+// minimum of 700 only once that is scaled to 1050; the frame at 144 DPI adds
+// 9 on the left and at the bottom and 10 on the right.
+TEST_F(WindowsMgrTest, AProcessThatRefusesTheAwarenessQueryGetsItsMinimumSizeScaled)
+{
+    const struct {
+        const char* name;
+        bool denied;
+        RECT placed;
+    } cases[] = {
+        {"the query fails: sized as unaware", true, {1911, 0, 2980, 1089}},
+        {"the process answers that it is aware: the column as it is", false, {1911, 0, 2890, 1089}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Platform::UpdateCurrentDesktop([&](Platform::VirtualDesktop& desktop) {
+            for (Platform::DesktopProcess& process : desktop.processes) {
+                if (process.id == PartitionTests::kAwarenessDeniedId) {
+                    process.dpiAwarenessDenied = c.denied;
+                }
+            }
+        }));
+        tracker_->SnapToCell(guarded_, PackCell(0, 2, 1), false);
+        EXPECT_EQ(NormalRect(guarded_), c.placed) << c.name;
+    }
+}
+
 TEST_F(WindowsMgrTest, AFailedPlacementLeavesNoRecordAndAFailedMoveIsMadeHere)
 {
     service_.refuse = true;
