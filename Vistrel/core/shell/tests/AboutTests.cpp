@@ -171,13 +171,13 @@ TEST_F(AboutTest, WithoutTheWmiPlugInItsKeysAnswerNothing)
     EXPECT_EQ(answer, R"("")");
 }
 
-TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
+TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTraceAndStillAnswersTrue)
 {
     Start(true);
     Platform::SetEnvironmentVariableForTest("LumiraLOG", "1");
     ApplyLogSwitch();
     std::vector<std::string> lines;
-    bool called = true;
+    bool called = false;
     RunWith([&](About& about, Platform::Testing::HttpClient& http) {
         Call(http, about, {{"method", "announce"}, {"args", {"jsShowUI"}}});
         Platform::DebugCapture capture;
@@ -188,7 +188,8 @@ TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
     });
     Platform::SetEnvironmentVariableForTest("LumiraLOG", std::nullopt);
     ApplyLogSwitch();
-    EXPECT_FALSE(called);
+    // The page has a document: the missing function is only traced.
+    EXPECT_TRUE(called);
     EXPECT_EQ(lines, std::vector<std::string>{"[RunJScript] Function does not exist: update_Data"});
 }
 
