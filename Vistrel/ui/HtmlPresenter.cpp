@@ -12,6 +12,7 @@
 #include "Vistrel/ui/JsonHelper.h"
 #include "Vistrel/ui/KeyTable.h"
 
+#include "Platform/core/ScanNumbers.h"
 #include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/MessageQueue.h"
@@ -36,17 +37,11 @@ constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_RESTORE = 0xF120;
 
-// The leading number of each piece of "a,b,...", as the C library scans
-// them; a missing or malformed one stays 0.
-std::vector<std::int32_t> Numbers(std::string_view text, std::size_t count)
-{
-    std::vector<std::int32_t> numbers(count, 0);
-    std::vector<std::string> pieces = SplitList(text);
-    for (std::size_t i = 0; i < count && i < pieces.size(); ++i) {
-        numbers[i] = Platform::ReadLeadingWholeNumber(pieces[i]).Exact().value_or(0);
-    }
-    return numbers;
-}
+// The window commands' arguments, read as the C library scans them: the
+// numbers after the first text that does not fit stay 0.
+constexpr std::string_view PositionFormat = "%d,%d,%u,%u";
+constexpr std::string_view SizeFormat = "%u,%u";
+constexpr std::string_view AreaFormat = "%d,%d,%d,%d";
 
 std::string ZoomAnswer(HtmlDlgZoomHelper* helper)
 {
@@ -299,26 +294,33 @@ bool HtmlPresenter::Hide(std::string_view, std::string&)
 
 bool HtmlPresenter::Resize(std::string_view arguments, std::string&)
 {
-    const std::vector<std::int32_t> size = Numbers(arguments, 2);
+    const Platform::ScannedNumbers size = Platform::ScanNumbers(arguments, SizeFormat);
+    // The window takes the unsigned sizes as its signed ones.
+    const auto width = static_cast<std::int32_t>(size.Unsigned(0));
+    const auto height = static_cast<std::int32_t>(size.Unsigned(1));
     if (zoom_) {
-        zoom_->Resize(size[0], size[1]);
+        zoom_->Resize(width, height);
     } else {
-        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, 0, 0, size[0], size[1], SWP_NOMOVE | SWP_NOZORDER));
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
     }
     return true;
 }
 
 bool HtmlPresenter::SetPosition(std::string_view arguments, std::string&)
 {
-    const std::vector<std::int32_t> pos = Numbers(arguments, 4);
-    const bool sized = pos[2] != 0 || pos[3] != 0;
+    const Platform::ScannedNumbers pos = Platform::ScanNumbers(arguments, PositionFormat);
+    const std::int32_t x = pos.Signed(0);
+    const std::int32_t y = pos.Signed(1);
+    const auto width = static_cast<std::int32_t>(pos.Unsigned(2));
+    const auto height = static_cast<std::int32_t>(pos.Unsigned(3));
+    const bool sized = width != 0 || height != 0;
     if (sized && zoom_) {
         // The position as given, the size a logical one.
-        static_cast<void>(zoom_->SetWindowPos(nullptr, pos[0], pos[1], pos[2], pos[3], SWP_NOZORDER));
+        static_cast<void>(zoom_->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER));
         return true;
     }
-    static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, pos[0], pos[1], pos[2], pos[3],
-                                             SWP_NOZORDER | (sized ? 0u : SWP_NOSIZE)));
+    static_cast<void>(
+        Platform::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | (sized ? 0u : SWP_NOSIZE)));
     return true;
 }
 
@@ -450,7 +452,7 @@ bool HtmlPresenter::OpenLink(std::string_view url, std::string&)
 
 bool HtmlPresenter::SetDropArea(std::string_view arguments, std::string&)
 {
-    const std::vector<std::int32_t> area = Numbers(arguments, 4);
+    const Platform::ScannedNumbers area = Platform::ScanNumbers(arguments, AreaFormat);
     double scaleX = 1.0;
     double scaleY = 1.0;
     if (zoom_) {
@@ -460,8 +462,8 @@ bool HtmlPresenter::SetDropArea(std::string_view arguments, std::string&)
     const auto scaled = [](std::int32_t value, double scale) {
         return static_cast<LONG>(std::clamp(value * scale, -2147483648.0, 2147483647.0));
     };
-    dropHelper_->SetArea(scaled(area[0], scaleX), scaled(area[1], scaleY), scaled(area[2], scaleX),
-                         scaled(area[3], scaleY));
+    dropHelper_->SetArea(scaled(area.Signed(0), scaleX), scaled(area.Signed(1), scaleY),
+                         scaled(area.Signed(2), scaleX), scaled(area.Signed(3), scaleY));
     return true;
 }
 

@@ -14,7 +14,7 @@ public:
     virtual ~IGui() = default;
 
     virtual HWND GetHwnd() = 0;
-    // False when the page has no document (or not that function).
+    // False only when there is no page document; a function the page lacks is only traced.
     virtual bool CallScript(const std::string& function, const std::vector<std::string>& args) = 0;
     // The zoom afterwards; 0 only asks.
     virtual std::int32_t Zoom(std::int32_t percent) = 0;

@@ -6,7 +6,7 @@ namespace Lumira {
 
 JobResult JSJob::Execute(IWorkToken*)
 {
-    // False when the page's presenter has ended or the host has no page to call.
+    // False when the page's presenter has ended or the host has no page document.
     bool called = false;
     if (const auto gui = gui_.Hold()) {
         called = gui->CallScript(function_, arguments_);

@@ -31,15 +31,12 @@ bool RunJScript(const PageDocument& document, const std::string& function, const
     }
     const bool sent = document.page ? document.host->RunScript(*document.page, function, args)
                                     : document.host->RunScript(function, args);
-    if (sent) {
-        return true;
-    }
-    if (FunctionMissing(document, function)) {
+    if (!sent && FunctionMissing(document, function)) {
         DebugPrintW("[RunJScript] Function does not exist: %s\n", function);
-    } else {
+    } else if (!sent) {
         DebugPrintW("[RunJScript] Failed to execute: %s\n", function);
     }
-    return false;
+    return true;
 }
 
 } // namespace Lumira

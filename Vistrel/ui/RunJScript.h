@@ -18,7 +18,9 @@ struct PageDocument {
     std::optional<std::uint64_t> page;
 };
 
-// True when the call is on its way to the page. Arguments arrive in order.
+// True once the page has a document, also when the call could not be made
+// there (no such function, the page unreachable): that is only traced.
+// Arguments arrive in order.
 bool RunJScript(const PageDocument& document, const std::string& function, const std::vector<std::string>& args);
 
 } // namespace Lumira

@@ -6,8 +6,8 @@ tray menu names the modes, the current one pressed as the tray checks it; a mode
 display picked on a second tab is the one the first tab follows (its
 update_Data); the laptop panel and speaker cards show only where the host
 has them; bad keys and values, and a mode the display does not list, answer
-false or "" and change nothing; a contrast change lands on whichever display
-is picked.
+false or "" and change nothing, while a value without a number is 0; a
+contrast change lands on whichever display is picked.
 
 Usage: monitor_page_test.py <vistrel> <norvik-machine-sim> <norvik-display-service-sim>
        <WRTExtension.dll> <layout menu pictures folder> <source tree> <screenshot folder>"""
@@ -162,9 +162,9 @@ def check_updates_are_followed(driver, run):
 def check_bad_input_changes_nothing(driver, run, mode):
     before = monitors(run), panel_brightness(run)
     cases = [
-        ("setData", ("osd.vcp18", "abc"), False),
+        ("setData", ("osd.vcp18", "99999999999"), False),
         ("setData", ("osd.vcp%d" % MODE, "7"), False),
-        ("setData", ("osd.vcp16", ""), False),
+        ("setData", ("osd.vcp99999999999", "5"), False),
         ("setData", ("volume.mute", "loud"), False),
         ("setData", ("no.such", "1"), False),
         ("setData", ("wmibrightness.brightness", "bright"), False),
@@ -192,6 +192,13 @@ def check_refused_mode_is_said(driver, mode):
     assert host(driver, "getJson", "osd.vcp%d" % MODE)["value"] == mode
     pressed = driver.find_element(By.CSS_SELECTOR, '#vcp-220 button[aria-pressed="true"]').get_attribute("data-value")
     assert pressed == str(mode), pressed
+
+
+def check_no_number_is_zero(driver):
+    """A value without a number is 0, as the C library converts it, and is taken."""
+    assert host(driver, "setData", "osd.vcp18", "abc") is True
+    wait_until(driver, lambda d: host(d, "getJson", "osd.vcp18")["value"] == 0,
+               lambda d: "contrast 0, read %r" % host(d, "getJson", "osd.vcp18"))
 
 
 def check_contrast_lands(driver):
@@ -243,6 +250,7 @@ def main():
         save_screenshot(driver, os.path.join(screenshots, "monitor_page.png"))
         check_bad_input_changes_nothing(driver, run, mode)
         check_refused_mode_is_said(driver, mode)
+        check_no_number_is_zero(driver)
         check_contrast_lands(driver)
         check_second_tab_is_followed(driver, run)
         check_controls_follow_the_answers(driver)

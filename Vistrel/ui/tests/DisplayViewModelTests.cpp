@@ -33,8 +33,14 @@ public:
         rotations.push_back({display, rotation});
         return 0;
     }
+    std::int32_t SetPrimaryDisplay(std::uint32_t display) override
+    {
+        primaries.push_back(display);
+        return 0;
+    }
     std::vector<std::vector<std::int64_t>> changes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rotations;
+    std::vector<std::uint32_t> primaries;
 };
 
 class DisplayViewModelTest : public Platform::Testing::PlatformTest {
@@ -143,6 +149,36 @@ TEST_F(DisplayViewModelTest, ValuesWithoutTheirSeparatorChangeNothing)
     }
     model_->SetData("rotation", "2,3");
     EXPECT_EQ(displays_->rotations.back(), std::make_pair(2u, 3u));
+}
+
+// As the C library converts them: no number is 0, digits past the 32-bit
+// range are its nearest limit.
+TEST_F(DisplayViewModelTest, NumbersAreReadAsTheCLibraryConvertsThem)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        std::vector<std::uint32_t> asked; // display and rotation, or the primary display
+    } cases[] = {
+        {"rotation", "2,99999999999", {2, 0x7FFFFFFF}},
+        {"rotation", "-99999999999, 1st", {0x80000000, 1}},
+        {"rotation", " +1x,-3", {1, 0xFFFFFFFD}},
+        {"rotation", "left,", {0, 0}},
+        {"primary", "99999999999", {0x7FFFFFFF}},
+        {"primary", " 2nd", {2}},
+        {"primary", "none", {0}},
+    };
+    for (const auto& c : cases) {
+        displays_->rotations.clear();
+        displays_->primaries.clear();
+        EXPECT_FALSE(model_->SetData(c.key, c.value)) << c.key << " " << c.value;
+        if (std::string_view(c.key) == "rotation") {
+            ASSERT_EQ(displays_->rotations.size(), 1u) << c.value;
+            EXPECT_EQ(displays_->rotations.back(), std::make_pair(c.asked[0], c.asked[1])) << c.value;
+        } else {
+            EXPECT_EQ(displays_->primaries, c.asked) << c.value;
+        }
+    }
 }
 
 TEST_F(DisplayViewModelTest, ASizeRateOrNameNoDisplayHasIsRefusedAndChangesNothing)
@@ -362,7 +398,10 @@ TEST_F(AllInOneDisplayViewModelTest, SetInternalChoosesThePanelOrLeavesItForTheF
         std::uint32_t before;
         const char* argument;
         std::uint32_t after;
-    } cases[] = {{B, "1", A}, {A, "1", A}, {A, "0", B}, {B, "0", B}, {A, "", B}};
+    } cases[] = {{B, "1", A},           {A, "1", A},  {A, "0", B},
+                 {B, "0", B},           {A, "", B},   {A, "x1", B},
+                 // Past the 32-bit range the number is its nearest limit, not 0.
+                 {B, "99999999999", A}, {B, "-99999999999", A}};
     for (const auto& c : cases) {
         displays_->SetCurrent(c.before);
         EXPECT_EQ(Call("set_internal", c.argument), "") << c.argument;

@@ -223,6 +223,36 @@ TEST_F(DropPresenterTest, APageHooksOnlyWindowsOfItsOwnDialog)
     EXPECT_EQ(page.GetDragDropHelper()->GetWindow(), own.document);
 }
 
+TEST_F(DropPresenterTest, TheAreaIsScannedSoTheNumbersAfterTheFirstMismatchStayZero)
+{
+    Dialog dialog;
+    HtmlPresenter page;
+    page.Attach(&dialog.gui);
+    const struct {
+        const char* area;
+        POINT at; // from the document window's corner
+        bool dropped;
+    } cases[] = {
+        {" 0, 0, 400, 300", {200, 150}, true},
+        {"0,0,400,300px", {200, 150}, true},
+        // The bottom stays 0: only the top row takes a drop.
+        {"0,0,400 ,300", {200, 150}, false},
+        {"0,0,400 ,300", {200, 0}, true},
+        {"0,0,400;300", {200, 0}, true},
+        // Nothing read: four zeros, no area.
+        {"x,0,400,300", {0, 0}, false},
+    };
+    const Platform::DataObject data = Dragged({"C:\\Apps\\x.exe"});
+    std::size_t drops = 0;
+    for (const auto& c : cases) {
+        Hook(page, "", c.area);
+        EXPECT_EQ(Platform::RunTestDrag(dialog.document, &data, {dialog.At(c.at.x, c.at.y)}).dropped, c.dropped)
+            << c.area << " at " << c.at.x << "," << c.at.y;
+        drops += c.dropped ? 1 : 0;
+    }
+    EXPECT_EQ(Delivered().size(), drops);
+}
+
 TEST_F(DropPresenterTest, TheAreaFollowsTheZoomHelpersScaleAndFourZerosDisableIt)
 {
     Dialog dialog;

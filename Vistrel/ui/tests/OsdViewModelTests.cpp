@@ -354,8 +354,8 @@ TEST_F(OsdViewModelTest, WritesRefuseWhatNoMonitorCodeOrValueCanHold)
     Build();
     Select(External);
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"osd.vcp300", "5"}, {"osd.vcp16", "abc"}, {"osd.vcp16", ""}, {"osd.vcp16", "70000"},
-             {"osd.vcp16", "-1"}, {"osd.vcp16", "99999999999"}, {"osd.brightness", "5"}}) {
+             {"osd.vcp300", "5"}, {"osd.vcp99999999999", "5"}, {"osd.vcp16", "70000"}, {"osd.vcp16", "-1"},
+             {"osd.vcp16", "99999999999"}, {"osd.brightness", "5"}}) {
         EXPECT_FALSE(presenter_->setData(key, value)) << key << "=" << value;
     }
     EXPECT_TRUE(ddc_->Writes().empty());
@@ -477,7 +477,6 @@ TEST_F(OsdViewModelTest, TheScheduleKeysAndCommandsEachReachTheirPartOfTheSchedu
     auto* night = dynamic_cast<NightTableDdc*>(ddc_);
     ASSERT_NE(night, nullptr);
     EXPECT_TRUE(presenter_->setData("ddc.night_mode", "7"));
-    EXPECT_FALSE(presenter_->setData("ddc.night_mode", "dark"));
     EXPECT_EQ(night->modes, (std::map<std::uint32_t, std::int32_t>{{0, 7}}));
     EXPECT_TRUE(presenter_->setData("ddc.night_schedule_on", "1"));
     EXPECT_TRUE(night->enabled);
@@ -485,13 +484,67 @@ TEST_F(OsdViewModelTest, TheScheduleKeysAndCommandsEachReachTheirPartOfTheSchedu
     presenter_->call("ddc.enable_night_mode", "0");
     EXPECT_FALSE(night->enabled);
     presenter_->call("ddc.set_night_mode", " 8 ");
-    presenter_->call("ddc.set_night_mode", "none");
     EXPECT_EQ(night->modes, (std::map<std::uint32_t, std::int32_t>{{0, 8}}));
     presenter_->call("ddc.set_night_begin_time", "21,5");
     presenter_->call("ddc.set_night_end_time", "7,45");
     presenter_->call("ddc.set_night_end_time", "8");
     EXPECT_EQ(Get("ddc.night_schedule_begin"), R"({"name":"ddc.night_schedule_begin","hour":21,"minute":5})");
     EXPECT_EQ(Get("ddc.night_schedule_end"), R"({"name":"ddc.night_schedule_end","hour":7,"minute":45})");
+}
+
+// Codes and values are read as the C library converts them: no number is 0,
+// digits past the 32-bit range are its nearest limit.
+TEST_F(OsdViewModelTest, AValueWithoutANumberIsZeroAndIsTaken)
+{
+    Build();
+    Select(External);
+    auto* night = dynamic_cast<NightTableDdc*>(ddc_);
+    ASSERT_NE(night, nullptr);
+    for (const char* value : {"", "abc", " -x", "+"}) {
+        night->modes[0] = 7;
+        night->enabled = true;
+        const std::size_t writes = ddc_->Writes().size();
+        EXPECT_TRUE(presenter_->setData("osd.vcp16", value)) << value;
+        EXPECT_TRUE(presenter_->setData("ddc.night_mode", value)) << value;
+        EXPECT_TRUE(presenter_->setData("ddc.night_schedule_on", value)) << value;
+        ASSERT_EQ(ddc_->Writes().size(), writes + 1) << value;
+        EXPECT_EQ(ddc_->Writes().back(), (Testing::DdcCall{External, 16, 0})) << value;
+        EXPECT_EQ(night->modes.at(0), 0) << value;
+        EXPECT_FALSE(night->enabled) << value;
+    }
+}
+
+TEST_F(OsdViewModelTest, DigitsPastTheRangeAreItsNearestLimitNotCodeOrValueZero)
+{
+    Build();
+    Select(External);
+    auto* night = dynamic_cast<NightTableDdc*>(ddc_);
+    ASSERT_NE(night, nullptr);
+    ddc_->SetCode(External, 0, MonitorCode(0, 100, 1));
+    EXPECT_EQ(Get("osd.vcp99999999999"), R"({"name":"osd.vcp2147483647","disp":2,"supported":0})");
+    EXPECT_EQ(Get("osd.vcp-99999999999"), R"({"name":"osd.vcp-2147483648","disp":2,"supported":0})");
+    EXPECT_FALSE(presenter_->setData("osd.vcp99999999999", "5"));
+    EXPECT_TRUE(ddc_->Writes().empty());
+
+    const struct {
+        const char* value;
+        std::int32_t mode;
+        bool scheduled;
+    } cases[] = {{"99999999999", INT32_MAX, true}, {"-99999999999", INT32_MIN, true}, {" 12ab", 12, true}};
+    for (const auto& c : cases) {
+        night->enabled = false;
+        EXPECT_TRUE(presenter_->setData("ddc.night_mode", c.value)) << c.value;
+        EXPECT_EQ(night->modes.at(0), c.mode) << c.value;
+        EXPECT_TRUE(presenter_->setData("ddc.night_schedule_on", c.value)) << c.value;
+        EXPECT_EQ(night->enabled, c.scheduled) << c.value;
+        // The commands of the same names read their argument the same way.
+        night->modes.clear();
+        night->enabled = false;
+        presenter_->call("ddc.set_night_mode", c.value);
+        presenter_->call("ddc.enable_night_mode", c.value);
+        EXPECT_EQ(night->modes.at(0), c.mode) << c.value;
+        EXPECT_EQ(night->enabled, c.scheduled) << c.value;
+    }
 }
 
 TEST_F(OsdViewModelTest, TheSelectionCommandsPickThePanelOrTheControlDisplayAndAnswerNothing)

@@ -1,3 +1,4 @@
+#include "Simulators/machine/MachineBuilders.h"
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 #include "Vistrel/partition/ScreenUtil.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
@@ -146,7 +147,9 @@ TEST_F(PartitionViewModelPlugInTest, OnlyLayoutsThePlugInCanLayOutAreStored)
     const std::int32_t before = 3;
     for (const Case& c : {Case{"built-in", "5", 5}, Case{"template", "29", 29}, Case{"no number", "x", 0},
                           Case{"past the table", "99", before}, Case{"none", "-1", before},
-                          Case{"gap in the table", "13", before}}) {
+                          Case{"gap in the table", "13", before},
+                          Case{"past the 32-bit range is its limit, not 0", "99999999999", before},
+                          Case{"below the 32-bit range", "-99999999999", before}}) {
         for (const bool call : {false, true}) {
             static_cast<void>(plugin_->SetLayoutType(1, before));
             ASSERT_EQ(plugin_->GetLayoutType(1), before);
@@ -154,6 +157,49 @@ TEST_F(PartitionViewModelPlugInTest, OnlyLayoutsThePlugInCanLayOutAreStored)
             EXPECT_FALSE(call ? model_->Call("set_partition", c.text, out) : model_->SetData("partition", c.text));
             EXPECT_EQ(plugin_->GetLayoutType(1), c.stored) << c.name << (call ? " (call)" : "");
         }
+    }
+}
+
+TEST_F(PartitionViewModelPlugInTest, PartitioningIsOnForAnyNumberButZeroAsTheCLibraryConvertsIt)
+{
+    // The switch holds only with the product's display adapter.
+    ASSERT_TRUE(Platform::UpdateCurrentMachine([](Platform::SimulatedMachine& machine) {
+        machine.adapters.front().subSysId = Simulators::kProductAdapterSubSysId;
+        machine.adapters.front().pnpDeviceId.clear();
+    }));
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{"1", true},           {"0", false},           {" 7x", true}, {"", false},
+                 {"99999999999", true}, {"off", false},         {"-99999999999", true},
+                 {"+0", false}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(model_->SetData("en_dp", c.value)) << c.value;
+        std::string out;
+        static_cast<void>(model_->GetData("en_dp", out));
+        EXPECT_EQ(out, std::string(R"({"name":"dp.en_dp","value":)") + (c.on ? "1" : "0") + "}") << c.value;
+    }
+}
+
+TEST_F(PartitionViewModelPlugInTest, ThePreviewsGridNumberIsReadAsTheCLibraryConvertsIt)
+{
+    // Grid 0 of the control screen is a two-column grid; a number past the
+    // grids shows the screen's layout instead.
+    ASSERT_TRUE(plugin_->SetTemplateRects(0, {{0.0f, 0.0f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}}, 0));
+    const auto preview = [this](const char* number) {
+        std::string svg;
+        EXPECT_TRUE(model_->Call("get_custom_svg", number, svg)) << number;
+        return svg;
+    };
+    const std::string grid = preview("0");
+    const std::string layout = preview("9");
+    ASSERT_NE(grid, layout);
+    const struct {
+        const char* number;
+        bool grid;
+    } cases[] = {{"", true}, {"x", true}, {" 0th", true}, {"99999999999", false}, {"-99999999999", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(preview(c.number), c.grid ? grid : layout) << c.number;
     }
 }
 

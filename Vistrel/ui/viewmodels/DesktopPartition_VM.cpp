@@ -43,7 +43,7 @@ bool DesktopPartition_VM::IsKnownLayout(std::int32_t layoutType)
 
 void DesktopPartition_VM::ApplyLayout(std::string_view text)
 {
-    const std::int32_t number = Platform::ReadLeadingWholeNumber(text).Exact().value_or(0);
+    const std::int32_t number = Platform::ReadLeadingWholeNumber(text).value;
     if (IsKnownLayout(number)) {
         partition_->SetLayoutType(ControlScreen(), number);
     }
@@ -89,7 +89,7 @@ bool DesktopPartition_VM::SetData(std::string_view key, std::string_view value)
 
 void DesktopPartition_VM::Enable(std::string_view value)
 {
-    partition_->SetEnabled(Platform::ReadLeadingWholeNumber(value).Exact().value_or(0) != 0);
+    partition_->SetEnabled(Platform::ReadLeadingWholeNumber(value).value != 0);
 }
 
 bool DesktopPartition_VM::Call(std::string_view command, std::string_view argument, std::string&)

@@ -121,7 +121,7 @@ bool DisplayVM_NorvikAIO::Call(std::string_view command, std::string_view argume
 bool DisplayVM_NorvikAIO::SetInternal(std::string_view argument, std::string&)
 {
     const std::uint32_t product = TestSystemInfo::GetProductDisplayIndex(DisplayProbe::FromProduct(product_));
-    if (Platform::ReadLeadingWholeNumber(argument).Exact().value_or(0) != 0) {
+    if (Platform::ReadLeadingWholeNumber(argument).value != 0) {
         displays_->SetCurrentDisplay(product);
     } else if (product != 0 && displays_->GetCurrentDisplay() == product) {
         std::vector<DisplayInfo> active;

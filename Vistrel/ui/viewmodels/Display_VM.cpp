@@ -22,15 +22,16 @@ namespace {
 constexpr DWORD Rotated90 = 1;
 constexpr DWORD Rotated270 = 3;
 
-// "a<separator>b" as two numbers; nothing without the separator.
+// "a<separator>b" as two numbers, each as the C library converts it; nothing
+// without the separator.
 std::optional<std::pair<std::int32_t, std::int32_t>> NumberPair(std::string_view text, char separator)
 {
     const std::size_t at = text.find(separator);
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    return std::make_pair(Platform::ReadLeadingWholeNumber(text.substr(0, at)).Exact().value_or(0),
-                          Platform::ReadLeadingWholeNumber(text.substr(at + 1)).Exact().value_or(0));
+    return std::make_pair(Platform::ReadLeadingWholeNumber(text.substr(0, at)).value,
+                          Platform::ReadLeadingWholeNumber(text.substr(at + 1)).value);
 }
 
 // The numbers of "a,b,c,..." before the first `count` commas, and the rest.
@@ -366,7 +367,7 @@ bool Display_VM::SetData(std::string_view key, std::string_view value)
 
 bool Display_VM::SetPreferredResolution(std::string_view value)
 {
-    if (Platform::ReadLeadingWholeNumber(value).Exact() == 1) {
+    if (Platform::ReadLeadingWholeNumber(value).value == 1) {
         static_cast<void>(displays_->SetNativeResolution(displays_->GetCurrentDisplay()));
     }
     return false;
@@ -400,7 +401,7 @@ bool Display_VM::SetRotation(std::string_view value)
 bool Display_VM::SetPrimary(std::string_view value)
 {
     if (topology_ != nullptr) {
-        const std::int32_t number = Platform::ReadLeadingWholeNumber(value).Exact().value_or(0);
+        const std::int32_t number = Platform::ReadLeadingWholeNumber(value).value;
         static_cast<void>(topology_->SetPrimaryDisplay(static_cast<std::uint32_t>(number)));
     }
     return false;
@@ -436,12 +437,12 @@ bool Display_VM::SetResolution(std::string_view value)
 
 bool Display_VM::SetFrequency(std::string_view value)
 {
-    const auto rate = Platform::ReadLeadingWholeNumber(value).Exact();
+    const std::int32_t rate = Platform::ReadLeadingWholeNumber(value).value;
     const std::uint32_t control = displays_->GetCurrentDisplay();
-    if (!rate || *rate <= 0 || settings_ == nullptr || !Offered(*settings_, control, 0, 0, *rate)) {
+    if (rate <= 0 || settings_ == nullptr || !Offered(*settings_, control, 0, 0, rate)) {
         return false;
     }
-    static_cast<void>(settings_->ChangeModeAsync(control, 0, 0, *rate));
+    static_cast<void>(settings_->ChangeModeAsync(control, 0, 0, rate));
     return true;
 }
 

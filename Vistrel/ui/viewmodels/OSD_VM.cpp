@@ -45,7 +45,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 // A key that names a control code: "vcp<N>" reads or writes the code,
 // "cap<N>" lists its allowed values. N is read as the C library reads it
-// (blanks, a sign, the leading digits), 0 without digits.
+// (blanks, a sign, the leading digits), 0 without digits and the nearest
+// 32-bit limit past the range.
 struct ControlKey {
     enum class Kind { Value, Capabilities };
     Kind kind;
@@ -57,7 +58,7 @@ std::optional<ControlKey> ReadControlKey(std::string_view key)
     for (const auto& [prefix, kind] : {std::pair{VcpPrefix, ControlKey::Kind::Value},
                                        std::pair{CapPrefix, ControlKey::Kind::Capabilities}}) {
         if (StartsWith(key, prefix)) {
-            return ControlKey{kind, Platform::ReadLeadingWholeNumber(key.substr(prefix.size())).Exact().value_or(0)};
+            return ControlKey{kind, Platform::ReadLeadingWholeNumber(key.substr(prefix.size())).value};
         }
     }
     return std::nullopt;
@@ -462,13 +463,13 @@ bool OSD_VM::SetData(std::string_view key, std::string_view value)
         {"night_mode", &OSD_VM::SetNightModeValue},
         {"night_schedule_on", &OSD_VM::EnableScheduleValue},
     };
-    // A value without a number, or one past the 32-bit range, changes nothing.
-    const auto number = Platform::ReadLeadingWholeNumber(value).Exact();
+    // As the C library converts it: a value without a number is 0.
+    const std::int32_t number = Platform::ReadLeadingWholeNumber(value).value;
     if (const auto control = ReadControlKey(key)) {
-        return control->kind == ControlKey::Kind::Value && number && WriteValue(control->code, *number);
+        return control->kind == ControlKey::Kind::Value && WriteValue(control->code, number);
     }
     const Setter* set = FindKey(Setters, key);
-    return set != nullptr && number && (this->**set)(*number);
+    return set != nullptr && (this->**set)(number);
 }
 
 bool OSD_VM::WriteValue(std::int32_t code, std::int32_t value)
@@ -633,22 +634,16 @@ bool OSD_VM::SetNightTime(std::string_view argument, bool begin)
     return true;
 }
 
-// Without the schedule the commands are declined; an argument that is no
-// number changes nothing but is still answered.
+// Read as the keys of the same names read their values; without the
+// schedule the commands are declined.
 bool OSD_VM::SetNightModeCommand(std::string_view argument, std::string&)
 {
-    if (const auto value = Platform::ReadLeadingWholeNumber(argument).Exact()) {
-        return SetNightModeValue(*value);
-    }
-    return Night() != nullptr;
+    return SetNightModeValue(Platform::ReadLeadingWholeNumber(argument).value);
 }
 
 bool OSD_VM::EnableNightModeCommand(std::string_view argument, std::string&)
 {
-    if (const auto value = Platform::ReadLeadingWholeNumber(argument).Exact()) {
-        return EnableScheduleValue(*value);
-    }
-    return Night() != nullptr;
+    return EnableScheduleValue(Platform::ReadLeadingWholeNumber(argument).value);
 }
 
 bool OSD_VM::IsLblSupported(std::string_view, std::string& out)

@@ -118,7 +118,7 @@ bool vmDP_Vistrel::CustomGridSvg(std::string_view grid, std::string& out)
 {
     DPRects rects;
     if (dpPlugin_ != nullptr) {
-        const std::int32_t number = Platform::ReadLeadingWholeNumber(grid).Exact().value_or(0);
+        const std::int32_t number = Platform::ReadLeadingWholeNumber(grid).value;
         static_cast<void>(dpPlugin_->GetTemplateRects(ControlScreen(), rects, number));
     }
     out = BuildCustomGridSvg(rects);
@@ -128,7 +128,7 @@ bool vmDP_Vistrel::CustomGridSvg(std::string_view grid, std::string& out)
 bool vmDP_Vistrel::Customize(std::string_view grid, std::string& out)
 {
     if (partition_ != nullptr) {
-        partition_->ShowGrids(ControlScreen(), Platform::ReadLeadingWholeNumber(grid).Exact().value_or(0));
+        partition_->ShowGrids(ControlScreen(), Platform::ReadLeadingWholeNumber(grid).value);
     }
     out.clear();
     return true;

@@ -19,6 +19,8 @@
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/TouchInput.h"
+#include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowClass.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/files/WindowsPath.h"
 
@@ -171,13 +173,13 @@ TEST_F(AboutTest, WithoutTheWmiPlugInItsKeysAnswerNothing)
     EXPECT_EQ(answer, R"("")");
 }
 
-TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
+TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTraceAndStillAnswersTrue)
 {
     Start(true);
     Platform::SetEnvironmentVariableForTest("LumiraLOG", "1");
     ApplyLogSwitch();
     std::vector<std::string> lines;
-    bool called = true;
+    bool called = false;
     RunWith([&](About& about, Platform::Testing::HttpClient& http) {
         Call(http, about, {{"method", "announce"}, {"args", {"jsShowUI"}}});
         Platform::DebugCapture capture;
@@ -188,7 +190,8 @@ TEST_F(AboutTest, AnUpdateForAPageWithoutUpdateDataOnlyLeavesTheTrace)
     });
     Platform::SetEnvironmentVariableForTest("LumiraLOG", std::nullopt);
     ApplyLogSwitch();
-    EXPECT_FALSE(called);
+    // The page has a document: the missing function is only traced.
+    EXPECT_TRUE(called);
     EXPECT_EQ(lines, std::vector<std::string>{"[RunJScript] Function does not exist: update_Data"});
 }
 
@@ -239,15 +242,43 @@ TEST_F(AboutKeysTest, TheDialogIsSizedResizedByThePageAndKeptOnTopWhenThePrefere
     app.Exit();
 }
 
+// The key messages that got past the dialog's message loop to its window
+// procedure, recorded by a procedure put in front of it.
+std::vector<std::pair<UINT, WPARAM>> g_keysReached;
+WNDPROC g_dialogProc = nullptr;
+
+LRESULT RecordKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsKeyMessage(message)) {
+        g_keysReached.emplace_back(message, wParam);
+    }
+    return Platform::CallWindowProc(g_dialogProc, hwnd, message, wParam, lParam);
+}
+
 TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSystemCommand)
 {
     App app([](App& a) { return std::make_unique<Product>(&a); });
     app.Init();
+    using Key = std::pair<UINT, WPARAM>;
+    // Escape and the keypad's plus and minus go to the dialog's own filter;
+    // Ctrl, the OEM plus and minus (also released or typed), a released
+    // browser key and the zoom key to the page's; F5, Scroll Lock and a
+    // pressed browser key to both.
+    const std::vector<Key> swallowed{{WM_KEYDOWN, 27},  {WM_KEYDOWN, 107}, {WM_KEYDOWN, 109}, {WM_KEYDOWN, 116},
+                                     {WM_KEYDOWN, 17},  {WM_KEYDOWN, 145}, {WM_KEYUP, 187},   {WM_CHAR, 189},
+                                     {WM_KEYDOWN, 166}, {WM_KEYUP, 172},   {WM_KEYDOWN, 251}};
+    const std::vector<Key> passed{{WM_KEYDOWN, 65}, {WM_CHAR, 65}, {WM_KEYUP, 116}, {WM_KEYUP, 27}};
+    g_keysReached.clear();
     std::vector<LONG_PTR> handled;
     About::SetOnOpenedForTest([&](About& about) {
-        // Keys the page must not act on, then the presenter's "close".
-        for (WPARAM key : {WPARAM{27}, WPARAM{116}, WPARAM{107}, WPARAM{187}}) {
-            ASSERT_TRUE(Platform::PostMessage(about.GetHwnd(), WM_KEYDOWN, key, 0));
+        g_dialogProc = reinterpret_cast<WNDPROC>(Platform::SetWindowLongPtr(
+            about.GetHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordKeys)));
+        ASSERT_NE(g_dialogProc, nullptr);
+        // The keys go through the dialog's own loop, then the presenter's "close".
+        for (const std::vector<Key>* keys : {&swallowed, &passed}) {
+            for (const auto& [message, key] : *keys) {
+                ASSERT_TRUE(Platform::PostMessage(about.GetHwnd(), message, key, 0));
+            }
         }
         // A command answers no text; the dialog's end shows that it ran.
         handled.push_back(about.OnPageCall("call", {"this.close", ""}) == "\"\"" ? 1 : 0);
@@ -260,6 +291,7 @@ TEST_F(AboutKeysTest, BrowserKeysAreSwallowedAndCloseEndsTheDialogThroughItsSyst
     }
     About::SetOnOpenedForTest({});
     EXPECT_EQ(handled, (std::vector<LONG_PTR>{1, 1}));
+    EXPECT_EQ(g_keysReached, passed);
     app.Exit();
 }
 

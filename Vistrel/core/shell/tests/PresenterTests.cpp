@@ -274,23 +274,28 @@ TEST_F(PresenterTest, EachWindowCommandPostsItsSystemCommandOrShowsOrHidesTheWin
     EXPECT_FALSE(Platform::IsWindowVisible(gui_.window));
 }
 
-TEST_F(PresenterTest, WindowCommandsReadEachNumberFromTheStartOfItsPieceAndAMissingOneIsZero)
+TEST_F(PresenterTest, WindowCommandsScanTheirNumbersAndThoseAfterTheFirstMismatchStayZero)
 {
     const RECT work = PrimaryWorkArea();
     RecordingGui gui(RECT{work.left + 5, work.top + 5, work.left + 305, work.top + 205});
     auto presenter = CreatePresenter(&gui);
     presenter->GetZoomHelper()->SetDpiZoom(0);
+    // Each row starts where the one before it left the window.
     const struct {
         const char* command;
         const char* arguments;
         RECT rect;
     } cases[] = {
         {"this.set_pos", "40,50", {40, 50, 340, 250}},
-        {"this.set_pos", " 60px, 70", {60, 70, 360, 270}},
-        {"this.set_pos", "x,80", {0, 80, 300, 280}},
-        {"this.set_pos", "90,99999999999", {90, 0, 390, 200}},
+        {"this.set_pos", " 60px, 70", {60, 0, 360, 200}},
+        {"this.set_pos", "x,80", {0, 0, 300, 200}},
+        {"this.set_pos", "-30,+40", {-30, 40, 270, 240}},
+        // Past the 32-bit range the scan keeps the number's low 32 bits.
+        {"this.set_pos", "90,99999999999", {90, 1215752191, 390, 1215752391}},
         {"this.set_pos", "10,20,400,100", {10, 20, 410, 120}},
-        {"this.resize", "320 ,240", {10, 20, 330, 260}},
+        {"this.set_pos", "10,20,300 ,100", {10, 20, 310, 20}},
+        {"this.resize", "320 ,240", {10, 20, 330, 20}},
+        {"this.resize", "320,\t240px", {10, 20, 330, 260}},
         {"this.set_pos", "", {0, 0, 320, 240}},
     };
     for (const auto& c : cases) {
