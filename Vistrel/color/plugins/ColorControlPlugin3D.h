@@ -15,6 +15,7 @@
 #include "Vistrel/core/features/IColorControl3dLut2.h"
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <atomic>
 #include <memory>
@@ -75,6 +76,9 @@ private:
     LockedMap<std::uint32_t, DisplayInfo> displayInfos_;
     LockedMap<std::uint32_t, std::shared_ptr<ColorProfile3D>> profiles_;
     EventListener listener_;
+    // The jobs' way back; cut once the worker has stopped (the jobs reach the
+    // displays plug-in, which goes after every stop).
+    WeakLinkOwner<ColorControlPlugin3D> link_{this};
 };
 
 } // namespace Lumira

@@ -39,6 +39,7 @@ GraphicCardApiPlugin::~GraphicCardApiPlugin()
     listener_.UnlistenAll();
     StopTracking();
     LumiraThread::StopAndDelete(workThread_);
+    link_.Cut();
     wrapperList_.clear();
     wrappers_.Clear();
     if (displaySystem_ != nullptr) {
@@ -63,12 +64,18 @@ std::int32_t GraphicCardApiPlugin::SetReady()
     // The displays plug-in starts first and is ready inside its own start;
     // its later state events are not acted on.
     if (CheckDependenciesReady()) {
-        static_cast<void>(Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(this, &GraphicCardApiPlugin::Initialize)));
+        static_cast<void>(
+            Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(link_.Link(), &GraphicCardApiPlugin::Initialize)));
     }
     return before;
 }
 
-void GraphicCardApiPlugin::OnStop() { LumiraThread::StopAndDelete(workThread_); }
+void GraphicCardApiPlugin::OnStop()
+{
+    LumiraThread::StopAndDelete(workThread_);
+    // Waits for a job still running on a worker the stop gave up on.
+    link_.Cut();
+}
 
 void GraphicCardApiPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
@@ -76,7 +83,8 @@ void GraphicCardApiPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventAr
         return;
     }
     ChangeState(Starting);
-    static_cast<void>(Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(this, &GraphicCardApiPlugin::Reinitialize)));
+    static_cast<void>(
+        Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(link_.Link(), &GraphicCardApiPlugin::Reinitialize)));
 }
 
 void GraphicCardApiPlugin::Initialize()
@@ -184,8 +192,8 @@ bool GraphicCardApiPlugin::Query(bool (GraphicCardApiPlugin::*query)(std::uint32
                                  const char* name)
 {
     std::shared_ptr<IWorkToken> token;
-    static_cast<void>(Post(std::make_shared<MemberFuncJob_T_T1<GraphicCardApiPlugin, bool, std::uint32_t>>(this, query, display),
-                           &token));
+    using Job = MemberFuncJob_T_T1<GraphicCardApiPlugin, bool, std::uint32_t>;
+    static_cast<void>(Post(std::make_shared<Job>(link_.Link(), query, display), &token));
     // Neither a lost job nor a foreign answer may throw across the interface.
     if (!token) {
         DebugPrintW("[GraphicCardApiPlugin::%s] the query was not queued\n", std::string(name));
@@ -220,7 +228,7 @@ bool GraphicCardApiPlugin::Set1DLut(std::uint32_t display, const std::uint8_t* r
         std::memcpy(ramps.data(), ramp, std::min(length, MaxRampBytes));
     }
     using Job = MemberFuncJob_T2<GraphicCardApiPlugin, void, std::uint32_t, const std::vector<std::uint8_t>&>;
-    return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::Apply1DLut, display, std::move(ramps)));
+    return Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Apply1DLut, display, std::move(ramps)));
 }
 
 bool GraphicCardApiPlugin::Set3DLut(std::uint32_t display, const std::uint8_t* table, std::size_t length)
@@ -244,14 +252,15 @@ bool GraphicCardApiPlugin::Set3DLut(std::uint32_t display, const std::uint8_t* t
         } else {
             return false;
         }
-        return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::Apply3DLutDouble, display, std::move(doubles)));
+        return Post(
+            std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Apply3DLutDouble, display, std::move(doubles)));
     }
     if (length > Packed3DLutBytes) {
         return false;
     }
     std::vector<std::uint8_t> packed(Packed3DLutBytes, 0);
     std::memcpy(packed.data(), table, length);
-    return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::Apply3DLut, display, std::move(packed)));
+    return Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Apply3DLut, display, std::move(packed)));
 }
 
 bool GraphicCardApiPlugin::SetSaturation(std::uint32_t display, double value)
@@ -260,7 +269,8 @@ bool GraphicCardApiPlugin::SetSaturation(std::uint32_t display, double value)
         return false;
     }
     using Job = MemberFuncJob_T2<GraphicCardApiPlugin, void, std::uint32_t, float>;
-    return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::ApplySaturation, display, static_cast<float>(value)));
+    return Post(
+        std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::ApplySaturation, display, static_cast<float>(value)));
 }
 
 bool GraphicCardApiPlugin::IsSaturationSupported(std::uint32_t display)

@@ -18,6 +18,7 @@
 #include "Vistrel/core/features/IColorGraphicAPI.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/IWorkToken.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <memory>
 #include <vector>
@@ -103,6 +104,9 @@ private:
     std::vector<std::shared_ptr<GLDisplay>> wrapperList_; // worker only
     LockedMap<std::uint32_t, std::shared_ptr<GLDisplay>> wrappers_;
     EventListener listener_;
+    // The jobs' way back; cut once the worker has stopped (the jobs reach the
+    // displays plug-in, which goes after every stop).
+    WeakLinkOwner<GraphicCardApiPlugin> link_{this};
 };
 
 } // namespace Lumira

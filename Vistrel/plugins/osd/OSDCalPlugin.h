@@ -139,7 +139,9 @@ private:
     std::atomic<std::uint32_t> lastModeChange_{0};
     std::atomic<bool> startUpPosted_{false};
     EventListener listener_;
-    // What the write and change jobs reach; cut when the plug-in goes.
+    // What every job of the worker reaches; cut once the worker has stopped
+    // (its jobs reach other plug-ins, which go after every stop) and when the
+    // plug-in goes.
     WeakLinkOwner<OSDCalPlugin> link_{this};
 };
 

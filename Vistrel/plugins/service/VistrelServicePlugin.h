@@ -6,6 +6,7 @@
 #include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/plugins/service/VistrelPipeRecord.h"
 
 #include "Platform/core/WinTypes.h"
@@ -64,7 +65,8 @@ public:
     // Control-code changes, display changes, night schedule and poll ticks
     // become notifications.
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
-    // Posts (code, value) to the registered window from the product's worker.
+    // Posts (code, value) to the registered window from the product's worker;
+    // a notification still queued when the plug-in goes posts nothing.
     void Notify(long long code, long long value);
 
     // The pipe's name with "_" and this process's session.
@@ -125,19 +127,17 @@ private:
     void PostExit();
     void StopServing();
 
-    // What a notification job needs, kept apart from the plug-in so that a
-    // job still queued when the plug-in goes finds it alive.
-    struct NotificationTarget {
-        std::atomic<std::uint64_t> window{0};
-        void Post(long long code, long long value);
-    };
+    // The notification job, on the product's worker.
+    void PostNotification(long long code, long long value);
 
-    std::shared_ptr<NotificationTarget> notification_ = std::make_shared<NotificationTarget>();
+    std::atomic<std::uint64_t> notificationWindow_{0};
     EventListener dataListener_;
     std::mutex serverMutex_;
     std::unique_ptr<Platform::NamedPipeServer> server_;
     std::thread worker_;
     std::atomic<std::uint32_t> stop_{0};
+    // The notification jobs' way back; cut first when the plug-in goes.
+    WeakLinkOwner<VistrelServicePlugin> link_{this};
 };
 
 } // namespace Lumira

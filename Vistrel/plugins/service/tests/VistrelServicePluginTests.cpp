@@ -746,7 +746,7 @@ TEST_F(VistrelPipeTest, QueuedNotificationsOfOneCodeCollapseToTheLast)
     Platform::DestroyWindow(window);
 }
 
-TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesStillFindsItsWindow)
+TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesFindsItGoneAndPostsNothing)
 {
     HeldWorker worker;
     auto plugin = std::make_unique<VistrelServicePlugin>(&worker);
@@ -764,9 +764,7 @@ TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesStillFindsItsWindow)
     plugin.reset();
     release.set_value();
     worker.Drain();
-    const auto messages = TakeMessages(window);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].wParam, 257u);
+    EXPECT_TRUE(TakeMessages(window).empty());
     Platform::DestroyWindow(window);
 }
 
