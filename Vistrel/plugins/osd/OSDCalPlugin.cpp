@@ -58,12 +58,6 @@ OSDCalPlugin::~OSDCalPlugin()
     LumiraThread::StopAndDelete(worker_);
 }
 
-bool OSDCalPlugin::GetName(std::string& name) const
-{
-    name = "OSDCalPlugin";
-    return true;
-}
-
 bool OSDCalPlugin::SessionLocked() { return g_sessionLocked.load() != 0; }
 
 std::int32_t OSDCalPlugin::SetReady()

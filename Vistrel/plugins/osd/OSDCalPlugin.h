@@ -62,7 +62,6 @@ public:
     explicit OSDCalPlugin(IProduct* owner);
     ~OSDCalPlugin() override;
 
-    bool GetName(std::string& name) const override;
     std::int32_t SetReady() override;
     void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
     void OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args) override;

@@ -217,12 +217,6 @@ VistrelServicePlugin::~VistrelServicePlugin()
     StopServing();
 }
 
-bool VistrelServicePlugin::GetName(std::string& name) const
-{
-    name = "VistrelServicePlugin";
-    return true;
-}
-
 std::string VistrelServicePlugin::PipeName()
 {
     DWORD session = 0;

@@ -52,7 +52,6 @@ public:
     explicit VistrelServicePlugin(IProduct* owner);
     ~VistrelServicePlugin() override;
 
-    bool GetName(std::string& name) const override;
     // Ready, then the pipe is served; when another process already serves the
     // name this one serves nothing rather than a second instance.
     std::int32_t SetReady() override;

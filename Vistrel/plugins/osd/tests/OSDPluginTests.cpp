@@ -4,7 +4,10 @@
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/plugins/menu/ContextMenu_NorvikAIO.h"
+#include "Vistrel/plugins/osd/OSDCalPlugin.h"
 #include "Vistrel/plugins/pivot/Pivot_Zentu.h"
+#include "Vistrel/plugins/service/VistrelServicePlugin.h"
+#include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/LastInput.h"
@@ -423,10 +426,10 @@ TEST_F(OSDPluginTest, TheScalerPollReadsTheGainsOnlyForTheUserPreset)
     EXPECT_EQ(product_->timers.back().timer->IsRunning(), 0);
 }
 
-// Only the rotation plug-ins name themselves; these others keep the base's answer.
+// The rotation and service plug-ins name themselves; the others keep the base's answer.
 using PlugInNameTest = Platform::Testing::PlatformTest;
 
-TEST_F(PlugInNameTest, OnlyTheRotationPlugInNamesItselfAmongTheseFour)
+TEST_F(PlugInNameTest, TheRotationAndServicePlugInsNameThemselvesAndTheOthersKeepTheBasesAnswer)
 {
     Testing::PluginTestProduct product;
     const struct {
@@ -439,6 +442,9 @@ TEST_F(PlugInNameTest, OnlyTheRotationPlugInNamesItselfAmongTheseFour)
         {"gamma", std::make_unique<GDIPlugin_Zentu>(&product), false, ""},
         {"context menu", std::make_unique<ContextMenu_NorvikAIO>(&product), false, ""},
         {"rotation", std::make_unique<Pivot_Zentu>(&product), true, "PivotPlugin"},
+        {"calibration on-screen display", std::make_unique<OSDCalPlugin>(&product), false, ""},
+        {"display-service client", std::make_unique<Zentu_ServicePlugin>(&product), true, "ServicePlugin"},
+        {"Vistrel's own pipe", std::make_unique<VistrelServicePlugin>(&product), false, ""},
     };
     for (const auto& c : cases) {
         std::string name;
