@@ -471,18 +471,22 @@ void SendMonitorPower(App& app, DWORD state, DWORD length = sizeof(DWORD))
 TEST_F(OSDPluginTest, TheMonitorsPowerStopsTheInputPollWhereItCannotAnswerAndTessupStartsItAgain)
 {
     constexpr std::uint32_t Type8Adapter = 0x27001E2B;
+    // What was done with the input poll before the notices.
+    enum class Poll { Never, On, SwitchedOff };
     const struct {
         const char* name;
         std::uint32_t subsystem;
         const char* model;
-        bool pollOn;
+        Poll poll;
         int runningAfterOff; // -1: no poll timer at all
         int runningAfterOn;
     } cases[] = {
-        {"Tessup: off stops it, on starts it again", Testing::OtherComputer, "tessup 24", true, 0, 1},
-        {"a Marlo display: off stops it for good", Testing::OtherComputer, "Marlo 27", true, 0, 0},
-        {"another polling platform: it goes on", Type8Adapter, "", true, 1, 1},
-        {"Tessup, never switched on: nothing starts", Testing::OtherComputer, "tessup 24", false, -1, -1},
+        {"Tessup: off stops it, on starts it again", Testing::OtherComputer, "tessup 24", Poll::On, 0, 1},
+        {"a Marlo display: off stops it for good", Testing::OtherComputer, "Marlo 27", Poll::On, 0, 0},
+        {"another polling platform: it goes on", Type8Adapter, "", Poll::On, 1, 1},
+        {"Tessup, never switched on: nothing starts", Testing::OtherComputer, "tessup 24", Poll::Never, -1, -1},
+        {"Tessup, switched off before: on does not start it", Testing::OtherComputer, "tessup 24", Poll::SwitchedOff,
+         0, 0},
     };
     const auto pollTimer = [&]() -> std::shared_ptr<TimerJob> {
         for (const auto& timer : product_->timers) {
@@ -503,9 +507,13 @@ TEST_F(OSDPluginTest, TheMonitorsPowerStopsTheInputPollWhereItCannotAnswerAndTes
         ddc_->SetModel(First, c.model);
         StartOsd();
         ASSERT_EQ(osd_->GetState(), IPlugin::Ready);
-        if (c.pollOn) {
+        if (c.poll != Poll::Never) {
             osd_->SetInputPolling(true, 5000);
             ASSERT_EQ(running(), 1);
+        }
+        if (c.poll == Poll::SwitchedOff) {
+            osd_->SetInputPolling(false, 0);
+            ASSERT_EQ(running(), 0);
         }
         SetDebugLogLevel(DebugLogLevel);
         Platform::DebugCapture trace;
