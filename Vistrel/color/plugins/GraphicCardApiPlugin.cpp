@@ -64,8 +64,8 @@ std::int32_t GraphicCardApiPlugin::SetReady()
     // The displays plug-in starts first and is ready inside its own start;
     // its later state events are not acted on.
     if (CheckDependenciesReady()) {
-        static_cast<void>(
-            Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(link_.Link(), &GraphicCardApiPlugin::Initialize)));
+        using Job = MemberFuncJob<GraphicCardApiPlugin>;
+        static_cast<void>(Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Initialize)));
     }
     return before;
 }
@@ -83,8 +83,8 @@ void GraphicCardApiPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventAr
         return;
     }
     ChangeState(Starting);
-    static_cast<void>(
-        Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(link_.Link(), &GraphicCardApiPlugin::Reinitialize)));
+    using Job = MemberFuncJob<GraphicCardApiPlugin>;
+    static_cast<void>(Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Reinitialize)));
 }
 
 void GraphicCardApiPlugin::Initialize()

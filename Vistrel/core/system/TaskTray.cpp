@@ -14,7 +14,10 @@ namespace Lumira {
 
 namespace {
 
-std::uint32_t BalloonTimeout(std::uint32_t displayMs) { return displayMs == 0 ? TaskTray::DefaultBalloonMs : displayMs; }
+std::uint32_t BalloonTimeout(std::uint32_t displayMs)
+{
+    return displayMs == 0 ? TaskTray::DefaultBalloonMs : displayMs;
+}
 
 } // namespace
 

@@ -141,8 +141,8 @@ void DisplaySettingManager::OnHotKey(std::uint32_t modifiers, std::uint32_t virt
         return found != hotKeys_.end() && found->second.modifiers == modifiers && found->second.virtualKey == virtualKey;
     };
     const auto step = [this](void (DisplaySettingManager::*next)()) {
-        display_->RunOnDisplayThread(Delegate(std::make_shared<MemberFuncJob<DisplaySettingManager>>(link_.Link(), next)),
-                                     nullptr);
+        auto job = std::make_shared<MemberFuncJob<DisplaySettingManager>>(link_.Link(), next);
+        display_->RunOnDisplayThread(Delegate(std::move(job)), nullptr);
     };
     if (matches(IDisplaySettings::ResolutionHotKey)) {
         step(&DisplaySettingManager::NextResolution);
@@ -264,7 +264,8 @@ bool DisplaySettingManager::PostApplyMode(std::uint32_t display, std::int32_t wi
         return false;
     }
     using Change = MemberFuncJob_T4<DisplaySettingManager, bool, std::uint32_t, std::int32_t, std::int32_t, std::int32_t>;
-    auto change = std::make_shared<Change>(link_.Link(), &DisplaySettingManager::ApplyMode, display, width, height, refresh);
+    auto change =
+        std::make_shared<Change>(link_.Link(), &DisplaySettingManager::ApplyMode, display, width, height, refresh);
     return display_->RunOnDisplayThread(Delegate(std::move(change)), nullptr);
 }
 
