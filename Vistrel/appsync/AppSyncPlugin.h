@@ -164,7 +164,7 @@ protected:
     template <class Self>
     WeakLink<Self> LinkAs(Self* self) const
     {
-        return link_.LinkTo(self);
+        return jobLink_.LinkTo(self);
     }
 
     std::atomic<std::int32_t> enabled_{0};
@@ -188,12 +188,14 @@ private:
     std::mutex actionMutex_;
     std::shared_ptr<IAppSyncAction> ownedAction_;
     std::atomic<IAppSyncAction*> action_{nullptr};
-    // The way back to the plug-in of the timer and of every worker job, cut
-    // for good when the plug-in stops, before the worker (a job still queued
-    // then does nothing). Held while the timer job posts (an executor may run
-    // the check inline, which sets the timer again and holds it once more), so
-    // the plug-in cannot go in between.
+    // The timer's way back to the plug-in, cut for good first when the plug-in
+    // stops, so no check is set again. Held while the timer job posts (an
+    // executor may run the check inline, which sets the timer again and holds
+    // it once more), so the plug-in cannot go in between.
     WeakLinkOwner<AppSyncPlugin> link_{this};
+    // The worker jobs' way back, cut once the worker has stopped: the jobs
+    // still queued at the stop (a save, a removal) run first.
+    WeakLinkOwner<AppSyncPlugin> jobLink_{this};
     std::mutex timerMutex_;
     TimerToken recheckTimer_;
     EventListener listener_;

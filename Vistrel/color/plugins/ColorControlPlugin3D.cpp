@@ -60,6 +60,7 @@ ColorControlPlugin3D::~ColorControlPlugin3D()
 {
     listener_.UnlistenAll();
     StopTracking();
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
     link_.Cut();
     ClearProfiles();
@@ -95,6 +96,7 @@ std::int32_t ColorControlPlugin3D::SetReady()
 
 void ColorControlPlugin3D::OnStop()
 {
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
     // Waits for a job still running on a worker the stop gave up on.
     link_.Cut();
@@ -254,10 +256,9 @@ void ColorControlPlugin3D::PostMode(std::uint32_t display, const std::string& mo
 bool ColorControlPlugin3D::Post(std::shared_ptr<ILumiraJob> job)
 {
     IExecute* executor = GetExecutor();
-    if (executor == nullptr || !workThread_) {
-        return false;
-    }
-    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
+    const auto worker = workerLink_.Link().Hold();
+    return worker && executor != nullptr &&
+           executor->ExecuteOn(worker.Get(), Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
 }
 
 } // namespace Lumira

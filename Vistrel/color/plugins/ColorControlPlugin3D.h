@@ -72,6 +72,9 @@ private:
     IStorage* storage_ = nullptr;
     std::atomic<IColorGraphicAPI*> graphicsApi_{nullptr};
     std::unique_ptr<LumiraThread> workThread_;
+    // Held for the length of a post, so a stop on another thread cannot
+    // delete the worker under a poster; cut before the worker stops.
+    WeakLinkOwner<LumiraThread> workerLink_{workThread_.get()};
     std::unique_ptr<ColorModeData> modeData_; // worker only
     LockedMap<std::uint32_t, DisplayInfo> displayInfos_;
     LockedMap<std::uint32_t, std::shared_ptr<ColorProfile3D>> profiles_;

@@ -32,12 +32,16 @@ bool IsIgcl(std::uint32_t kind) { return (kind & (IColorGraphicAPI::KindIgcl06 |
 
 } // namespace
 
-GraphicCardApiPlugin::GraphicCardApiPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
+GraphicCardApiPlugin::GraphicCardApiPlugin(IProduct* owner)
+    : PlugInBase(owner, Id), workThread_(std::make_unique<LumiraThread>())
+{
+}
 
 GraphicCardApiPlugin::~GraphicCardApiPlugin()
 {
     listener_.UnlistenAll();
     StopTracking();
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
     link_.Cut();
     wrapperList_.clear();
@@ -53,10 +57,9 @@ std::int32_t GraphicCardApiPlugin::SetReady()
     ChangeState(Starting);
     IProduct* owner = GetOwner();
     displays_ = PluginAs<IDisplay>(owner, PluginIds::Displays);
-    if (!workThread_) {
-        workThread_ = std::make_unique<LumiraThread>();
+    if (const auto worker = workerLink_.Link().Hold()) {
+        worker->Start();
     }
-    workThread_->Start();
     SetDependencies({PluginIds::Displays});
     if (owner != nullptr) {
         listener_.ListenTyped(owner, PluginIds::Displays, static_cast<IDataEvent*>(this));
@@ -72,6 +75,7 @@ std::int32_t GraphicCardApiPlugin::SetReady()
 
 void GraphicCardApiPlugin::OnStop()
 {
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
     // Waits for a job still running on a worker the stop gave up on.
     link_.Cut();
@@ -182,10 +186,9 @@ std::shared_ptr<GLDisplay> GraphicCardApiPlugin::FindDisplay(std::uint32_t displ
 bool GraphicCardApiPlugin::Post(std::shared_ptr<ILumiraJob> job, std::shared_ptr<IWorkToken>* token)
 {
     IExecute* executor = GetExecutor();
-    if (executor == nullptr || !workThread_) {
-        return false;
-    }
-    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), token, PostKind::InlineOrPriority);
+    const auto worker = workerLink_.Link().Hold();
+    return worker && executor != nullptr &&
+           executor->ExecuteOn(worker.Get(), Delegate(std::move(job)), token, PostKind::InlineOrPriority);
 }
 
 bool GraphicCardApiPlugin::Query(bool (GraphicCardApiPlugin::*query)(std::uint32_t), std::uint32_t display,

@@ -100,6 +100,9 @@ private:
 
     IDisplay* displays_ = nullptr;
     std::unique_ptr<LumiraThread> workThread_;
+    // Held for the length of a post, so a stop on another thread cannot
+    // delete the worker under a poster; cut before the worker stops.
+    WeakLinkOwner<LumiraThread> workerLink_{workThread_.get()};
     CLumiraDisplaySystem* displaySystem_ = nullptr;
     std::vector<std::shared_ptr<GLDisplay>> wrapperList_; // worker only
     LockedMap<std::uint32_t, std::shared_ptr<GLDisplay>> wrappers_;
