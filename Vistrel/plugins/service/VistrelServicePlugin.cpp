@@ -205,13 +205,27 @@ std::uint32_t ToPercent(std::uint16_t minimum, std::uint16_t maximum, std::uint1
     return percent <= 0 ? 0u : static_cast<std::uint32_t>(percent);
 }
 
+// Holds the target while it is queued, so the plug-in may go first.
+template <class Target>
+class NotifyJob : public MemberFuncJob_T2<Target, void, long long, long long> {
+public:
+    NotifyJob(std::shared_ptr<Target> target, long long code, long long value)
+        : MemberFuncJob_T2<Target, void, long long, long long>(target->link.Link(), &Target::Post, code, value),
+          target_(std::move(target))
+    {
+        this->SetJobId(static_cast<std::uint64_t>(code) + VistrelServicePlugin::NotificationJobBase);
+    }
+
+private:
+    std::shared_ptr<Target> target_;
+};
+
 } // namespace
 
 VistrelServicePlugin::VistrelServicePlugin(IProduct* owner) : PlugInBase(owner, Id) {}
 
 VistrelServicePlugin::~VistrelServicePlugin()
 {
-    link_.Cut();
     dataListener_.UnlistenAll();
     StopTracking();
     StopServing();
@@ -299,15 +313,13 @@ void VistrelServicePlugin::Notify(long long code, long long value)
     if (executor == nullptr) {
         return;
     }
-    auto job = std::make_shared<MemberFuncJob_T2<VistrelServicePlugin, void, long long, long long>>(
-        link_.Link(), &VistrelServicePlugin::PostNotification, code, value);
-    job->SetJobId(static_cast<std::uint64_t>(code) + NotificationJobBase);
+    auto job = std::make_shared<NotifyJob<NotificationTarget>>(notification_, code, value);
     executor->ExecuteAsync(Delegate(job), nullptr, PostKind::Normal);
 }
 
-void VistrelServicePlugin::PostNotification(long long code, long long value)
+void VistrelServicePlugin::NotificationTarget::Post(long long code, long long value)
 {
-    HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(notificationWindow_.load()));
+    HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.load()));
     // A window closed since it was registered gets nothing.
     if (target != nullptr && Platform::IsWindow(target)) {
         // A window that closes between the check and the post gets nothing either.
@@ -344,7 +356,7 @@ bool VistrelServicePlugin::Serving() const
 
 HWND VistrelServicePlugin::NotificationWindow() const
 {
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(notificationWindow_.load()));
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(notification_->window.load()));
 }
 
 void VistrelServicePlugin::ServeClients()
@@ -475,7 +487,7 @@ bool VistrelServicePlugin::HandleCommand(std::span<std::uint8_t> bytes)
         record.Set(VistrelPipe::Answer, TestSystemInfo::IsSupportedPlatform() ? 2 : 1);
         break;
     case VistrelPipe::RegisterWindow:
-        notificationWindow_.store(record.Get(VistrelPipe::Window));
+        notification_->window.store(record.Get(VistrelPipe::Window));
         break;
     case VistrelPipe::RefreshVcp: {
         const std::uint32_t vcp = record.Get(VistrelPipe::VcpCode);

@@ -64,8 +64,7 @@ public:
     // Control-code changes, display changes, night schedule and poll ticks
     // become notifications.
     void OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args) override;
-    // Posts (code, value) to the registered window from the product's worker;
-    // a notification still queued when the plug-in goes posts nothing.
+    // Posts (code, value) to the registered window from the product's worker.
     void Notify(long long code, long long value);
 
     // The pipe's name with "_" and this process's session.
@@ -126,17 +125,21 @@ private:
     void PostExit();
     void StopServing();
 
-    // The notification job, on the product's worker.
-    void PostNotification(long long code, long long value);
+    // What a notification job needs, kept apart from the plug-in so that a
+    // job still queued when the plug-in goes finds it alive.
+    struct NotificationTarget {
+        std::atomic<std::uint64_t> window{0};
+        void Post(long long code, long long value);
+        // Lives as long as the jobs that share the target.
+        WeakLinkOwner<NotificationTarget> link{this};
+    };
 
-    std::atomic<std::uint64_t> notificationWindow_{0};
+    std::shared_ptr<NotificationTarget> notification_ = std::make_shared<NotificationTarget>();
     EventListener dataListener_;
     std::mutex serverMutex_;
     std::unique_ptr<Platform::NamedPipeServer> server_;
     std::thread worker_;
     std::atomic<std::uint32_t> stop_{0};
-    // The notification jobs' way back; cut first when the plug-in goes.
-    WeakLinkOwner<VistrelServicePlugin> link_{this};
 };
 
 } // namespace Lumira

@@ -746,7 +746,7 @@ TEST_F(VistrelPipeTest, QueuedNotificationsOfOneCodeCollapseToTheLast)
     Platform::DestroyWindow(window);
 }
 
-TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesFindsItGoneAndPostsNothing)
+TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesStillFindsItsWindow)
 {
     HeldWorker worker;
     auto plugin = std::make_unique<VistrelServicePlugin>(&worker);
@@ -764,7 +764,9 @@ TEST_F(VistrelPipeTest, ANotificationQueuedWhenThePlugInGoesFindsItGoneAndPostsN
     plugin.reset();
     release.set_value();
     worker.Drain();
-    EXPECT_TRUE(TakeMessages(window).empty());
+    const auto messages = TakeMessages(window);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, 257u);
     Platform::DestroyWindow(window);
 }
 
