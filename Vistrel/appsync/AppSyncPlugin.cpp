@@ -113,7 +113,7 @@ std::int32_t AppSyncPlugin::SetReady()
         config->SetEnabled(enabled_.load());
     }
     if (CheckDependenciesReady()) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::Start), StartJobId,
+        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(link_.Link(), &AppSyncPlugin::Start), StartJobId,
              PostKind::InlineOrPriority);
     }
     return previous;
@@ -123,7 +123,7 @@ void AppSyncPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
     SetDependencyState(pluginId, state);
     if (!IsReady() && CheckDependenciesReady()) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::Start), StartJobId,
+        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(jobLink_.Link(), &AppSyncPlugin::Start), StartJobId,
              PostKind::InlineOrPriority);
     }
 }
@@ -147,7 +147,9 @@ void AppSyncPlugin::StopWorkerAndTimer()
     // Waits for a post under way on another thread; a job still running that
     // wants to post later finds no worker.
     workerLink_.Cut();
+    // The worker runs what is still queued (a save) before it ends.
     LumiraThread::StopAndDelete(worker_);
+    jobLink_.Cut();
 }
 
 bool AppSyncPlugin::Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, PostKind kind)
@@ -160,8 +162,8 @@ bool AppSyncPlugin::Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId
 
 void AppSyncPlugin::PostForegroundCheck(PostKind kind)
 {
-    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::OnForegroundChanged), ForegroundJobId,
-         kind);
+    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(jobLink_.Link(), &AppSyncPlugin::OnForegroundChanged),
+         ForegroundJobId, kind);
 }
 
 void AppSyncPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs*)
@@ -182,7 +184,7 @@ void AppSyncPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs*)
 void AppSyncPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
     if (sourceId == PluginIds::Displays) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::OnDisplayChanged),
+        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(jobLink_.Link(), &AppSyncPlugin::OnDisplayChanged),
              DisplayChangeJobId, PostKind::InlineOrPriority);
     } else if (sourceId == PluginIds::Preferences && args != nullptr && args->name == "pref.language_changed") {
         OnLanguageChanged();
@@ -600,8 +602,8 @@ bool AppSyncPlugin::RequestSave()
 
 void AppSyncPlugin::SaveAsync()
 {
-    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::SaveConfiguration), SaveJobId,
-         PostKind::InlineOrPriority);
+    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(jobLink_.Link(), &AppSyncPlugin::SaveConfiguration),
+         SaveJobId, PostKind::InlineOrPriority);
 }
 
 void AppSyncPlugin::SaveConfiguration()
@@ -614,7 +616,7 @@ void AppSyncPlugin::SaveConfiguration()
 bool AppSyncPlugin::DeleteApplication(std::int32_t id)
 {
     using Job = MemberFuncJob_T1<AppSyncPlugin, void, std::int32_t>;
-    Post(std::make_shared<Job>(this, &AppSyncPlugin::RemoveApplication, id), 0, PostKind::InlineOrPriority);
+    Post(std::make_shared<Job>(jobLink_.Link(), &AppSyncPlugin::RemoveApplication, id), 0, PostKind::InlineOrPriority);
     return true;
 }
 
@@ -765,7 +767,7 @@ bool AppSyncPlugin::IsFilterOn()
 
 void AppSyncPlugin::ClearFilter()
 {
-    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(this, &AppSyncPlugin::EmptyFilter), 0,
+    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(jobLink_.Link(), &AppSyncPlugin::EmptyFilter), 0,
          PostKind::InlineOrPriority);
 }
 

@@ -160,6 +160,12 @@ protected:
     // Ends the worker and the re-check for good; a subclass calls it first in
     // its destructor, before its own members go while a job may still run.
     void StopWorkerAndTimer();
+    // The plug-in's link seen as a subclass, for the subclass's own jobs.
+    template <class Self>
+    WeakLink<Self> LinkAs(Self* self) const
+    {
+        return jobLink_.LinkTo(self);
+    }
 
     std::atomic<std::int32_t> enabled_{0};
     std::atomic<std::int32_t> restoreEnabled_{0};
@@ -182,11 +188,14 @@ private:
     std::mutex actionMutex_;
     std::shared_ptr<IAppSyncAction> ownedAction_;
     std::atomic<IAppSyncAction*> action_{nullptr};
-    // The timer's way back to the plug-in, cut for good when the plug-in stops.
-    // Held while the timer job posts (an executor may run the check inline,
-    // which sets the timer again and holds it once more), so the plug-in cannot
-    // go in between.
+    // The timer's way back to the plug-in, cut for good first when the plug-in
+    // stops, so no check is set again. Held while the timer job posts (an
+    // executor may run the check inline, which sets the timer again and holds
+    // it once more), so the plug-in cannot go in between.
     WeakLinkOwner<AppSyncPlugin> link_{this};
+    // The worker jobs' way back, cut once the worker has stopped: the jobs
+    // still queued at the stop (a save, a removal) run first.
+    WeakLinkOwner<AppSyncPlugin> jobLink_{this};
     std::mutex timerMutex_;
     TimerToken recheckTimer_;
     EventListener listener_;

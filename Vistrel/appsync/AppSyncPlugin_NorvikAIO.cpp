@@ -240,7 +240,7 @@ void AppSyncPlugin_NorvikAIO::ClearFilter()
 {
     if (IsReady()) {
         Post(std::make_shared<MemberFuncJob<AppSyncPlugin_NorvikAIO>>(
-                 this, &AppSyncPlugin_NorvikAIO::RestoreFilteredApplications),
+                 LinkAs(this), &AppSyncPlugin_NorvikAIO::RestoreFilteredApplications),
              0, PostKind::InlineOrPriority);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace Lumira {
 namespace {
@@ -317,6 +318,49 @@ TEST_F(AppSyncPluginBaseTest, ABurstOfForegroundOrDisplayChangesCostsOneRunEach)
     EXPECT_EQ(log_->Applied(), std::vector<std::u16string>{
                                    u"c:\\program files\\google\\chrome\\application\\chrome.exe"});
     EXPECT_EQ(events.Names(), std::vector<std::string>{"setting_changed"});
+}
+
+
+TEST_F(AppSyncPluginBaseTest, ASaveStillQueuedWhenThePlugInStopsIsWrittenAndKept)
+{
+    product_->strings[{"appsync", "en_restore"}] = "1";
+    auto& plugin = Presets();
+    Configure(u"C:\\Windows\\explorer.exe", u"Calm");
+    const std::int32_t notepad = Configure(u"C:\\Windows\\System32\\notepad.exe", u"Vivid");
+    // The shell's window arms the look again, which the stop ends after it
+    // let go of the timer's way back and before it stops the worker.
+    BringToFront(folder_);
+    const auto timers = RecheckTimers();
+    ASSERT_EQ(timers.size(), 1u);
+    ASSERT_NE(timers.front().timer, nullptr);
+    ASSERT_EQ(timers.front().timer->IsRunning(), 1);
+    ILumiraThread* worker = product_->Worker();
+    ASSERT_NE(worker, nullptr);
+    product_->postToThreads = true;
+
+    std::promise<void> open;
+    auto gate = std::make_shared<Testing::GateJob>();
+    gate->opened = open.get_future().share();
+    auto entered = gate->entered.get_future();
+    worker->Post(PostKind::Priority, Delegate(gate), nullptr);
+    entered.wait();
+    // Changed now, written by the save queued behind the gate.
+    ASSERT_TRUE(plugin.SetAction(notepad, u"Calm", false));
+    auto stop = std::async(std::launch::async, [&] { product_->DeletePlugins(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (timers.front().timer->IsRunning() == 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    open.set_value();
+    stop.get();
+
+    product_->postToThreads = false;
+    AppSyncConfig::Release();
+    product_->GetPlugin(PluginIds::Displays);
+    product_->GetPlugin(PluginIds::Osd);
+    const auto record = SettingNamed(Settings(), "notepad.exe");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(AppSync::FieldText(record->preset), u"Calm");
 }
 
 } // namespace

@@ -60,7 +60,9 @@ ColorControlPlugin3D::~ColorControlPlugin3D()
 {
     listener_.UnlistenAll();
     StopTracking();
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
+    link_.Cut();
     ClearProfiles();
 }
 
@@ -94,7 +96,10 @@ std::int32_t ColorControlPlugin3D::SetReady()
 
 void ColorControlPlugin3D::OnStop()
 {
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
+    // Waits for a job still running on a worker the stop gave up on.
+    link_.Cut();
     ClearProfiles();
 }
 
@@ -235,7 +240,8 @@ bool ColorControlPlugin3D::Reset3DLut(std::uint32_t display)
 
 void ColorControlPlugin3D::PostInitialize()
 {
-    static_cast<void>(Post(std::make_shared<MemberFuncJob<ColorControlPlugin3D>>(this, &ColorControlPlugin3D::Initialize)));
+    static_cast<void>(
+        Post(std::make_shared<MemberFuncJob<ColorControlPlugin3D>>(link_.Link(), &ColorControlPlugin3D::Initialize)));
 }
 
 void ColorControlPlugin3D::PostMode(std::uint32_t display, const std::string& mode)
@@ -244,16 +250,15 @@ void ColorControlPlugin3D::PostMode(std::uint32_t display, const std::string& mo
         display = displays_->GetCurrentDisplay();
     }
     using Job = MemberFuncJob_T2<ColorControlPlugin3D, void, std::uint32_t, std::string>;
-    static_cast<void>(Post(std::make_shared<Job>(this, &ColorControlPlugin3D::ApplyColorMode, display, mode)));
+    static_cast<void>(Post(std::make_shared<Job>(link_.Link(), &ColorControlPlugin3D::ApplyColorMode, display, mode)));
 }
 
 bool ColorControlPlugin3D::Post(std::shared_ptr<ILumiraJob> job)
 {
     IExecute* executor = GetExecutor();
-    if (executor == nullptr || !workThread_) {
-        return false;
-    }
-    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
+    const auto worker = workerLink_.Link().Hold();
+    return worker && executor != nullptr &&
+           executor->ExecuteOn(worker.Get(), Delegate(std::move(job)), nullptr, PostKind::InlineOrPriority);
 }
 
 } // namespace Lumira

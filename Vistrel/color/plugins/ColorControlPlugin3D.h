@@ -15,6 +15,7 @@
 #include "Vistrel/core/features/IColorControl3dLut2.h"
 #include "Vistrel/core/features/IColorControl3dLutOnly.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <atomic>
 #include <memory>
@@ -71,10 +72,16 @@ private:
     IStorage* storage_ = nullptr;
     std::atomic<IColorGraphicAPI*> graphicsApi_{nullptr};
     std::unique_ptr<LumiraThread> workThread_;
+    // Held for the length of a post, so a stop on another thread cannot
+    // delete the worker under a poster; cut before the worker stops.
+    WeakLinkOwner<LumiraThread> workerLink_{workThread_.get()};
     std::unique_ptr<ColorModeData> modeData_; // worker only
     LockedMap<std::uint32_t, DisplayInfo> displayInfos_;
     LockedMap<std::uint32_t, std::shared_ptr<ColorProfile3D>> profiles_;
     EventListener listener_;
+    // The jobs' way back; cut once the worker has stopped (the jobs reach the
+    // displays plug-in, which goes after every stop).
+    WeakLinkOwner<ColorControlPlugin3D> link_{this};
 };
 
 } // namespace Lumira

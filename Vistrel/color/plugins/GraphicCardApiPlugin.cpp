@@ -32,13 +32,18 @@ bool IsIgcl(std::uint32_t kind) { return (kind & (IColorGraphicAPI::KindIgcl06 |
 
 } // namespace
 
-GraphicCardApiPlugin::GraphicCardApiPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
+GraphicCardApiPlugin::GraphicCardApiPlugin(IProduct* owner)
+    : PlugInBase(owner, Id), workThread_(std::make_unique<LumiraThread>())
+{
+}
 
 GraphicCardApiPlugin::~GraphicCardApiPlugin()
 {
     listener_.UnlistenAll();
     StopTracking();
+    workerLink_.Cut();
     LumiraThread::StopAndDelete(workThread_);
+    link_.Cut();
     wrapperList_.clear();
     wrappers_.Clear();
     if (displaySystem_ != nullptr) {
@@ -52,10 +57,9 @@ std::int32_t GraphicCardApiPlugin::SetReady()
     ChangeState(Starting);
     IProduct* owner = GetOwner();
     displays_ = PluginAs<IDisplay>(owner, PluginIds::Displays);
-    if (!workThread_) {
-        workThread_ = std::make_unique<LumiraThread>();
+    if (const auto worker = workerLink_.Link().Hold()) {
+        worker->Start();
     }
-    workThread_->Start();
     SetDependencies({PluginIds::Displays});
     if (owner != nullptr) {
         listener_.ListenTyped(owner, PluginIds::Displays, static_cast<IDataEvent*>(this));
@@ -63,12 +67,19 @@ std::int32_t GraphicCardApiPlugin::SetReady()
     // The displays plug-in starts first and is ready inside its own start;
     // its later state events are not acted on.
     if (CheckDependenciesReady()) {
-        static_cast<void>(Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(this, &GraphicCardApiPlugin::Initialize)));
+        using Job = MemberFuncJob<GraphicCardApiPlugin>;
+        static_cast<void>(Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Initialize)));
     }
     return before;
 }
 
-void GraphicCardApiPlugin::OnStop() { LumiraThread::StopAndDelete(workThread_); }
+void GraphicCardApiPlugin::OnStop()
+{
+    workerLink_.Cut();
+    LumiraThread::StopAndDelete(workThread_);
+    // Waits for a job still running on a worker the stop gave up on.
+    link_.Cut();
+}
 
 void GraphicCardApiPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
 {
@@ -76,7 +87,8 @@ void GraphicCardApiPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventAr
         return;
     }
     ChangeState(Starting);
-    static_cast<void>(Post(std::make_shared<MemberFuncJob<GraphicCardApiPlugin>>(this, &GraphicCardApiPlugin::Reinitialize)));
+    using Job = MemberFuncJob<GraphicCardApiPlugin>;
+    static_cast<void>(Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Reinitialize)));
 }
 
 void GraphicCardApiPlugin::Initialize()
@@ -174,18 +186,17 @@ std::shared_ptr<GLDisplay> GraphicCardApiPlugin::FindDisplay(std::uint32_t displ
 bool GraphicCardApiPlugin::Post(std::shared_ptr<ILumiraJob> job, std::shared_ptr<IWorkToken>* token)
 {
     IExecute* executor = GetExecutor();
-    if (executor == nullptr || !workThread_) {
-        return false;
-    }
-    return executor->ExecuteOn(workThread_.get(), Delegate(std::move(job)), token, PostKind::InlineOrPriority);
+    const auto worker = workerLink_.Link().Hold();
+    return worker && executor != nullptr &&
+           executor->ExecuteOn(worker.Get(), Delegate(std::move(job)), token, PostKind::InlineOrPriority);
 }
 
 bool GraphicCardApiPlugin::Query(bool (GraphicCardApiPlugin::*query)(std::uint32_t), std::uint32_t display,
                                  const char* name)
 {
     std::shared_ptr<IWorkToken> token;
-    static_cast<void>(Post(std::make_shared<MemberFuncJob_T_T1<GraphicCardApiPlugin, bool, std::uint32_t>>(this, query, display),
-                           &token));
+    using Job = MemberFuncJob_T_T1<GraphicCardApiPlugin, bool, std::uint32_t>;
+    static_cast<void>(Post(std::make_shared<Job>(link_.Link(), query, display), &token));
     // Neither a lost job nor a foreign answer may throw across the interface.
     if (!token) {
         DebugPrintW("[GraphicCardApiPlugin::%s] the query was not queued\n", std::string(name));
@@ -220,7 +231,7 @@ bool GraphicCardApiPlugin::Set1DLut(std::uint32_t display, const std::uint8_t* r
         std::memcpy(ramps.data(), ramp, std::min(length, MaxRampBytes));
     }
     using Job = MemberFuncJob_T2<GraphicCardApiPlugin, void, std::uint32_t, const std::vector<std::uint8_t>&>;
-    return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::Apply1DLut, display, std::move(ramps)));
+    return Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Apply1DLut, display, std::move(ramps)));
 }
 
 bool GraphicCardApiPlugin::Set3DLut(std::uint32_t display, const std::uint8_t* table, std::size_t length)
@@ -244,14 +255,15 @@ bool GraphicCardApiPlugin::Set3DLut(std::uint32_t display, const std::uint8_t* t
         } else {
             return false;
         }
-        return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::Apply3DLutDouble, display, std::move(doubles)));
+        return Post(
+            std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Apply3DLutDouble, display, std::move(doubles)));
     }
     if (length > Packed3DLutBytes) {
         return false;
     }
     std::vector<std::uint8_t> packed(Packed3DLutBytes, 0);
     std::memcpy(packed.data(), table, length);
-    return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::Apply3DLut, display, std::move(packed)));
+    return Post(std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::Apply3DLut, display, std::move(packed)));
 }
 
 bool GraphicCardApiPlugin::SetSaturation(std::uint32_t display, double value)
@@ -260,7 +272,8 @@ bool GraphicCardApiPlugin::SetSaturation(std::uint32_t display, double value)
         return false;
     }
     using Job = MemberFuncJob_T2<GraphicCardApiPlugin, void, std::uint32_t, float>;
-    return Post(std::make_shared<Job>(this, &GraphicCardApiPlugin::ApplySaturation, display, static_cast<float>(value)));
+    return Post(
+        std::make_shared<Job>(link_.Link(), &GraphicCardApiPlugin::ApplySaturation, display, static_cast<float>(value)));
 }
 
 bool GraphicCardApiPlugin::IsSaturationSupported(std::uint32_t display)

@@ -18,6 +18,7 @@
 #include "Vistrel/core/features/IColorGraphicAPI.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/threads/IWorkToken.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <memory>
 #include <vector>
@@ -99,10 +100,16 @@ private:
 
     IDisplay* displays_ = nullptr;
     std::unique_ptr<LumiraThread> workThread_;
+    // Held for the length of a post, so a stop on another thread cannot
+    // delete the worker under a poster; cut before the worker stops.
+    WeakLinkOwner<LumiraThread> workerLink_{workThread_.get()};
     CLumiraDisplaySystem* displaySystem_ = nullptr;
     std::vector<std::shared_ptr<GLDisplay>> wrapperList_; // worker only
     LockedMap<std::uint32_t, std::shared_ptr<GLDisplay>> wrappers_;
     EventListener listener_;
+    // The jobs' way back; cut once the worker has stopped (the jobs reach the
+    // displays plug-in, which goes after every stop).
+    WeakLinkOwner<GraphicCardApiPlugin> link_{this};
 };
 
 } // namespace Lumira

@@ -1,11 +1,14 @@
-// A job that calls a member function without arguments; its value tells
-// whether a function was bound.
+// A job that calls a member function without arguments through the object's
+// weak link; its value tells whether the function was called (false when
+// nothing was bound or the object has gone).
 #pragma once
 
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <memory>
+#include <utility>
 
 namespace Lumira {
 
@@ -14,21 +17,23 @@ class MemberFuncJob : public LumiraJobBase {
 public:
     using Function = R (T::*)();
 
-    MemberFuncJob(T* object, Function function) : object_(object), function_(function) {}
+    MemberFuncJob(WeakLink<T> object, Function function) : object_(std::move(object)), function_(function) {}
 
+    // The link is held for the length of the call.
     JobResult Execute(IWorkToken*) override
     {
-        const bool bound = object_ != nullptr && function_ != nullptr;
-        if (bound) {
-            (object_->*function_)();
+        const auto object = object_.Hold();
+        const bool called = object && function_ != nullptr;
+        if (called) {
+            (object.Get()->*function_)();
         }
         JobResult result;
-        MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(bound));
+        MakeJobResult(result, std::make_shared<WorkResultImpl<bool>>(called));
         return result;
     }
 
 private:
-    T* object_;
+    WeakLink<T> object_;
     Function function_;
 };
 

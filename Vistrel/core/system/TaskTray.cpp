@@ -1,20 +1,34 @@
 #include "Vistrel/core/system/TaskTray.h"
 
 #include "Vistrel/core/threads/IExecute.h"
+#include "Vistrel/core/jobs/DelayJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T3.h"
 
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 
-#include "Platform/core/Clock.h"
 #include "Platform/core/Text.h"
 #include "Platform/desktop/NotifyIcons.h"
 
 namespace Lumira {
 
+namespace {
+
+std::uint32_t BalloonTimeout(std::uint32_t displayMs)
+{
+    return displayMs == 0 ? TaskTray::DefaultBalloonMs : displayMs;
+}
+
+} // namespace
+
 TaskTray::TaskTray() : thread_(std::make_unique<LumiraThread>()) { thread_->Start(); }
 
-TaskTray::~TaskTray() { StopThread(); }
+TaskTray::~TaskTray()
+{
+    StopThread();
+    // Waits for a balloon still being shown on a worker the stop gave up on.
+    link_.Cut();
+}
 
 bool TaskTray::HasThread() const
 {
@@ -37,17 +51,25 @@ bool TaskTray::ShowBalloonAsync(std::string_view title, std::string_view text, s
     if (title.empty() || text.empty()) {
         return false;
     }
-    auto job = std::make_shared<MemberFuncJob_T_T3<TaskTray, bool, std::string, std::string, std::uint32_t>>(
-        this, &TaskTray::DoShowBalloon, std::string(title), std::string(text), displayMs);
+    auto show = std::make_shared<MemberFuncJob_T_T3<TaskTray, bool, std::string, std::string, std::uint32_t>>(
+        link_.Link(), &TaskTray::DoShowBalloon, std::string(title), std::string(text), displayMs);
+    // The display time holds the worker, so none overlaps the next, but not the
+    // tray's link: the wait touches nothing of the tray.
+    auto shown = std::make_shared<DelayJob>(BalloonTimeout(displayMs));
     std::lock_guard lock(mutex_);
     if (!thread_) {
         return false;
     }
-    if (IExecute* executor = GetExecutor()) {
-        executor->ExecuteOn(thread_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
-    } else {
-        thread_->Post(PostKind::InlineOrPriority, Delegate(job), nullptr);
-    }
+    IExecute* executor = GetExecutor();
+    const auto post = [&](const Delegate& job) {
+        if (executor != nullptr) {
+            executor->ExecuteOn(thread_.get(), job, nullptr, PostKind::InlineOrPriority);
+        } else {
+            thread_->Post(PostKind::InlineOrPriority, job, nullptr);
+        }
+    };
+    post(Delegate(show));
+    post(Delegate(shown));
     return false;
 }
 
@@ -57,7 +79,6 @@ void TaskTray::SetEntry(HWND window, UINT iconId)
     iconId_.store(iconId);
 }
 
-// Each balloon holds the worker for its display time, so none overlaps the next.
 bool TaskTray::DoShowBalloon(std::string title, std::string text, std::uint32_t displayMs)
 {
     NOTIFYICONDATAW data;
@@ -68,10 +89,8 @@ bool TaskTray::DoShowBalloon(std::string title, std::string text, std::uint32_t 
     data.szInfo = std::u16string(Platform::TruncateUtf16(data.szInfo, 255));
     data.szInfoTitle = std::u16string(Platform::TruncateUtf16(Platform::Utf8ToUtf16(title), 63));
     data.dwInfoFlags = NIIF_INFO;
-    data.uTimeout = displayMs == 0 ? DefaultBalloonMs : displayMs;
-    const bool shown = Platform::Shell_NotifyIconW(NIM_MODIFY, data) != FALSE;
-    Platform::GetClock().SleepFor(Platform::Milliseconds(data.uTimeout));
-    return shown;
+    data.uTimeout = BalloonTimeout(displayMs);
+    return Platform::Shell_NotifyIconW(NIM_MODIFY, data) != FALSE;
 }
 
 bool TaskTray::ShowBalloon(std::string_view text)

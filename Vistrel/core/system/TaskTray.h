@@ -1,8 +1,12 @@
 // The application object's tray part: balloons are shown on a worker of its
-// own, one after the other, so no caller waits for one.
+// own, one after the other, so no caller waits for one. Each balloon is a job
+// through the tray's weak link followed by a delay for its display time, so a
+// worker left running by a stop that gave up never reaches a deleted tray and
+// the tray's end never waits out a display time.
 #pragma once
 
 #include "Vistrel/core/threads/LumiraThread.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include "Platform/core/WinTypes.h"
 
@@ -30,8 +34,9 @@ public:
     TaskTray(const TaskTray&) = delete;
     TaskTray& operator=(const TaskTray&) = delete;
 
-    // Posts the balloon to the tray's worker when both texts are non-empty;
-    // always false: the caller never learns whether it appeared.
+    // Posts the balloon, and the wait for its display time behind it, to the
+    // tray's worker when both texts are non-empty; always false: the caller
+    // never learns whether it appeared.
     bool ShowBalloonAsync(std::string_view title, std::string_view text, std::uint32_t displayMs);
 
     // The entry the balloons change: the main window's icon.
@@ -46,8 +51,7 @@ public:
     bool HasThread() const;
 
 protected:
-    // On the tray's worker: changes the entry's balloon and holds the worker
-    // for the display time.
+    // On the tray's worker: changes the entry's balloon.
     virtual bool DoShowBalloon(std::string title, std::string text, std::uint32_t displayMs);
 
 private:
@@ -55,6 +59,9 @@ private:
     std::atomic<HWND> window_{nullptr};
     std::atomic<UINT> iconId_{0};
     std::unique_ptr<LumiraThread> thread_;
+    // Cut once the worker has stopped; a derived tray stops it in its own
+    // destructor first.
+    WeakLinkOwner<TaskTray> link_{this};
 };
 
 } // namespace Lumira

@@ -86,6 +86,8 @@ WmiBrightnessPlugin::WmiBrightnessPlugin(IProduct* owner) : PlugInBase(owner, Id
 WmiBrightnessPlugin::~WmiBrightnessPlugin()
 {
     LumiraThread::StopAndDelete(worker_);
+    // Waits for a set still running on a worker whose stop gave up on it.
+    link_.Cut();
     // The subscription ends, and its delivery thread with it, before the sink goes.
     StopWatch();
 }
@@ -101,7 +103,7 @@ bool WmiBrightnessPlugin::SetBrightness(std::int32_t value)
     IExecute* executor = GetExecutor();
     if (executor != nullptr && worker_) {
         auto job = std::make_shared<MemberFuncJob_T_T1<WmiBrightnessPlugin, std::int32_t, std::int32_t>>(
-            this, &WmiBrightnessPlugin::ApplyBrightness, value);
+            link_.Link(), &WmiBrightnessPlugin::ApplyBrightness, value);
         executor->ExecuteOn(worker_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include "Platform/wmi/WbemEvents.h"
 
@@ -71,6 +72,8 @@ private:
     bool watchStop_ = false;
     bool watchSettled_ = false;
     std::thread watcher_;
+    // The queued sets' way back; cut once the worker has stopped.
+    WeakLinkOwner<WmiBrightnessPlugin> link_{this};
 };
 
 } // namespace Lumira

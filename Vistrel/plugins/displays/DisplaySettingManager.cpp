@@ -68,6 +68,7 @@ DisplaySettingManager::DisplaySettingManager(IProduct* owner, IDisplay* display,
 
 DisplaySettingManager::~DisplaySettingManager()
 {
+    link_.Cut();
     std::map<std::uint32_t, DisplayHotKey> hotKeys;
     {
         std::lock_guard lock(mutex_);
@@ -139,11 +140,14 @@ void DisplaySettingManager::OnHotKey(std::uint32_t modifiers, std::uint32_t virt
         const auto found = hotKeys_.find(type);
         return found != hotKeys_.end() && found->second.modifiers == modifiers && found->second.virtualKey == virtualKey;
     };
-    using Step = MemberFuncJob<DisplaySettingManager>;
+    const auto step = [this](void (DisplaySettingManager::*next)()) {
+        auto job = std::make_shared<MemberFuncJob<DisplaySettingManager>>(link_.Link(), next);
+        display_->RunOnDisplayThread(Delegate(std::move(job)), nullptr);
+    };
     if (matches(IDisplaySettings::ResolutionHotKey)) {
-        display_->RunOnDisplayThread(Delegate(std::make_shared<Step>(this, &DisplaySettingManager::NextResolution)), nullptr);
+        step(&DisplaySettingManager::NextResolution);
     } else if (matches(IDisplaySettings::RefreshRateHotKey)) {
-        display_->RunOnDisplayThread(Delegate(std::make_shared<Step>(this, &DisplaySettingManager::NextRefreshRate)), nullptr);
+        step(&DisplaySettingManager::NextRefreshRate);
     }
 }
 
@@ -260,8 +264,9 @@ bool DisplaySettingManager::PostApplyMode(std::uint32_t display, std::int32_t wi
         return false;
     }
     using Change = MemberFuncJob_T4<DisplaySettingManager, bool, std::uint32_t, std::int32_t, std::int32_t, std::int32_t>;
-    return display_->RunOnDisplayThread(
-        Delegate(std::make_shared<Change>(this, &DisplaySettingManager::ApplyMode, display, width, height, refresh)), nullptr);
+    auto change =
+        std::make_shared<Change>(link_.Link(), &DisplaySettingManager::ApplyMode, display, width, height, refresh);
+    return display_->RunOnDisplayThread(Delegate(std::move(change)), nullptr);
 }
 
 bool DisplaySettingManager::ApplyMode(std::uint32_t display, std::int32_t width, std::int32_t height, std::int32_t refresh)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vistrel/core/containers/DisplayHotKey.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include "Platform/display/DisplaySettings.h"
 
@@ -26,7 +27,8 @@ public:
     static constexpr std::size_t KeyNameBuffer = 120;
 
     DisplaySettingManager(IProduct* owner, IDisplay* display, IDisplaySettings* settings);
-    // Gives every hot key back to the system.
+    // Waits for a step or change still running on the displays' thread, then
+    // gives every hot key back to the system.
     virtual ~DisplaySettingManager();
     DisplaySettingManager(const DisplaySettingManager&) = delete;
     DisplaySettingManager& operator=(const DisplaySettingManager&) = delete;
@@ -63,6 +65,9 @@ private:
     std::mutex mutex_;
     std::map<std::uint32_t, DisplayHotKey> hotKeys_;
     std::atomic<bool> enabled_{true};
+    // The steps and changes queued on the displays' thread, which may outlive
+    // this manager.
+    WeakLinkOwner<DisplaySettingManager> link_{this};
 };
 
 } // namespace Lumira

@@ -58,12 +58,6 @@ OSDCalPlugin::~OSDCalPlugin()
     LumiraThread::StopAndDelete(worker_);
 }
 
-bool OSDCalPlugin::GetName(std::string& name) const
-{
-    name = "OSDCalPlugin";
-    return true;
-}
-
 bool OSDCalPlugin::SessionLocked() { return g_sessionLocked.load() != 0; }
 
 std::int32_t OSDCalPlugin::SetReady()
@@ -97,7 +91,7 @@ void OSDCalPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 void OSDCalPlugin::PostStartUp()
 {
     if (!startUpPosted_.exchange(true)) {
-        Post(std::make_shared<MemberFuncJob<OSDCalPlugin>>(this, &OSDCalPlugin::StartUp), nullptr);
+        Post(std::make_shared<MemberFuncJob<OSDCalPlugin>>(link_.Link(), &OSDCalPlugin::StartUp), nullptr);
     }
 }
 
@@ -107,6 +101,8 @@ void OSDCalPlugin::OnStop()
     if (worker_ != nullptr) {
         worker_->Stop(LumiraThread::StopWaitMs);
     }
+    // Waits for a job still running on a worker the stop gave up on.
+    link_.Cut();
 }
 
 
@@ -178,14 +174,14 @@ void OSDCalPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* a
     }
     if (eventId == SystemEventId::PrivateMessage) {
         Post(std::make_shared<MemberFuncJob_T_T1<OSDCalPlugin, bool, WmNotificationArgs>>(
-                 this, &OSDCalPlugin::HandleWindowMessage, *message),
+                 link_.Link(), &OSDCalPlugin::HandleWindowMessage, *message),
              nullptr);
     } else if (eventId == SystemEventId::SessionChange) {
         switch (message->wParam) {
         case ConsoleConnect:
         case SessionUnlock:
             if (g_sessionLocked.exchange(0) == 1) {
-                Post(std::make_shared<MemberFuncJob<OSDCalPlugin>>(this, &OSDCalPlugin::ResumeSession), nullptr);
+                Post(std::make_shared<MemberFuncJob<OSDCalPlugin>>(link_.Link(), &OSDCalPlugin::ResumeSession), nullptr);
             }
             break;
         case ConsoleDisconnect:
@@ -245,13 +241,13 @@ void OSDCalPlugin::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args
         break;
     case PluginIds::Displays:
         if (args->name == "ConfigChanged") {
-            Post(std::make_shared<MemberFuncJob<OSDCalPlugin>>(this, &OSDCalPlugin::OnConfigChanged), nullptr);
+            Post(std::make_shared<MemberFuncJob<OSDCalPlugin>>(link_.Link(), &OSDCalPlugin::OnConfigChanged), nullptr);
         } else if (args->name.starts_with(GlobalNames::HdrEvent)) {
             const auto* hdr = dynamic_cast<const HDREventArg*>(args);
             if (hdr != nullptr && hdr->hdr == 0 && TestSystemInfo::IsSupportedPlatform() &&
                 !TestSystemInfo::ReadFeatureByte()) {
                 Post(std::make_shared<MemberFuncJob_T1<OSDCalPlugin, void, std::uint32_t>>(
-                         this, &OSDCalPlugin::CheckFactoryCalibration, ProductDisplay()),
+                         link_.Link(), &OSDCalPlugin::CheckFactoryCalibration, ProductDisplay()),
                      nullptr);
             }
         }

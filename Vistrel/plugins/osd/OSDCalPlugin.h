@@ -62,7 +62,6 @@ public:
     explicit OSDCalPlugin(IProduct* owner);
     ~OSDCalPlugin() override;
 
-    bool GetName(std::string& name) const override;
     std::int32_t SetReady() override;
     void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
     void OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args) override;
@@ -139,7 +138,9 @@ private:
     std::atomic<std::uint32_t> lastModeChange_{0};
     std::atomic<bool> startUpPosted_{false};
     EventListener listener_;
-    // What the write and change jobs reach; cut when the plug-in goes.
+    // What every job of the worker reaches; cut once the worker has stopped
+    // (its jobs reach other plug-ins, which go after every stop) and when the
+    // plug-in goes.
     WeakLinkOwner<OSDCalPlugin> link_{this};
 };
 

@@ -148,7 +148,7 @@ bool OSDCalPlugin::QueryValue(std::uint32_t display, std::uint8_t code, std::uin
     }
     std::shared_ptr<IWorkToken> token;
     auto read = std::make_shared<MemberFuncJob_T_T1<OSDCalPlugin, std::int32_t, std::uint32_t>>(
-        this, &OSDCalPlugin::CurrentMode, Resolve(display));
+        link_.Link(), &OSDCalPlugin::CurrentMode, Resolve(display));
     if (!Post(read, &token) || !token) {
         return false;
     }

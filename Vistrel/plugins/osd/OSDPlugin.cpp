@@ -11,7 +11,6 @@
 #include "Vistrel/core/features/IWmiBrightness.h"
 #include "Vistrel/core/features/IZentuService.h"
 #include "Vistrel/core/features/VcpCodes.h"
-#include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
@@ -92,7 +91,7 @@ void OSDPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
         if (pluginId == PluginIds::Ddc && state == Ready) {
             // The DDC plug-in came back: the monitor's input is read again.
             auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
-                this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
+                link_.Link(), &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
             Post(job, nullptr, PostKind::InlineOrPriority);
         }
         return;
@@ -137,7 +136,7 @@ void OSDPlugin::OnSystemEvent(std::uint32_t eventId, const SystemEventArgs* args
     const auto* message = dynamic_cast<const WmNotificationArgs*>(args);
     if (eventId == SystemEventId::PrivateMessage && message != nullptr) {
         auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
-            this, &OSDPlugin::HandleWindowMessage, *message);
+            link_.Link(), &OSDPlugin::HandleWindowMessage, *message);
         Post(job, nullptr, PostKind::InlineOrPriority);
     } else if (eventId == SystemEventId::PowerBroadcast && message != nullptr &&
                message->wParam == PBT_POWERSETTINGCHANGE) {
@@ -226,7 +225,7 @@ bool OSDPlugin::PostWrite(std::uint32_t display, std::int32_t code, std::int32_t
 
 void OSDPlugin::PostCall(void (OSDPlugin::*call)(), PostKind kind)
 {
-    Post(std::make_shared<MemberFuncJob<OSDPlugin>>(this, call), nullptr, kind);
+    Post(LinkedJob(call), nullptr, kind);
 }
 
 bool OSDPlugin::EmulatesCode(std::uint32_t display, std::int32_t code) const
@@ -526,11 +525,7 @@ void OSDPlugin::StartScalerPolling(std::uint32_t intervalMs)
     if (scalerPollEnabled_.load() == 0 || executor == nullptr) {
         return;
     }
-    auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
-        if (const auto plugin = link.Hold()) {
-            plugin->OnScalerPollTimer();
-        }
-    });
+    auto tick = LinkedJob(&OSDPlugin::OnScalerPollTimer);
     std::lock_guard lock(timerMutex_);
     executor->SetTimer(ScalerPollTimerId, intervalMs, true, tick, &scalerPollTimer_);
 }
@@ -541,7 +536,7 @@ void OSDPlugin::OnScalerPollTimer()
     if (!IsReadyNow() || executor == nullptr || scalerWorker_ == nullptr) {
         return;
     }
-    auto poll = std::make_shared<MemberFuncJob<OSDPlugin>>(this, &OSDPlugin::PollScaler);
+    auto poll = std::make_shared<MemberFuncJob<OSDPlugin>>(link_.Link(), &OSDPlugin::PollScaler);
     // A backlog of polls behind a slow one collapses into the last.
     poll->SetJobId(LumiraJobBase::LatestWinsId);
     executor->ExecuteOn(scalerWorker_.get(), Delegate(poll), nullptr, PostKind::InlineOrPriority);

@@ -217,7 +217,7 @@ private:
     // answer it; a monitor-on notice starts it again on Tessup systems.
     void OnPowerSettingChange(const WmNotificationArgs& message);
     void SendServiceCommand(std::string_view text);
-    // The job of a timer or a short-lived thread: runs the call while the plug-in is alive.
+    // A job of the worker, a timer or a short-lived thread: runs the call while the plug-in is alive.
     std::shared_ptr<ILumiraJob> LinkedJob(void (OSDPlugin::*call)());
     DisplayProbe Probe() const { return peers_.Probe(); }
     void PostToMainWindow(WPARAM command);

@@ -8,7 +8,7 @@
 #include "Vistrel/core/features/ILumiraService.h"
 #include "Vistrel/core/features/IZentuService.h"
 #include "Vistrel/core/features/VcpCodes.h"
-#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/jobs/MemberFuncJob.h"
 #include "Vistrel/core/jobs/MemberFuncJob_T_T1.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/threads/IExecute.h"
@@ -53,11 +53,7 @@ void RaiseOsdEvent(IProduct* owner, const char* name)
 
 std::shared_ptr<ILumiraJob> OSDPlugin::LinkedJob(void (OSDPlugin::*call)())
 {
-    return std::make_shared<ActionJob>([link = link_.Link(), call](ActionJob&, JobResult&, IWorkToken*) {
-        if (const auto plugin = link.Hold()) {
-            (plugin.Get()->*call)();
-        }
-    });
+    return std::make_shared<MemberFuncJob<OSDPlugin>>(link_.Link(), call);
 }
 
 void OSDPlugin::SendServiceCommand(std::string_view text)
@@ -114,7 +110,7 @@ void OSDPlugin::StartInputPolling(std::uint32_t intervalMs)
 void OSDPlugin::OnInputPollTimer()
 {
     auto job = std::make_shared<MemberFuncJob_T_T1<OSDPlugin, bool, WmNotificationArgs>>(
-        this, &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
+        link_.Link(), &OSDPlugin::HandleWindowMessage, WmNotificationArgs(MonitorMessage, 0, 0));
     Post(job, nullptr, PostKind::InlineOrPriority);
     RaiseOsdEvent(GetOwner(), "polling_evt");
 }

@@ -210,7 +210,7 @@ template <class Target>
 class NotifyJob : public MemberFuncJob_T2<Target, void, long long, long long> {
 public:
     NotifyJob(std::shared_ptr<Target> target, long long code, long long value)
-        : MemberFuncJob_T2<Target, void, long long, long long>(target.get(), &Target::Post, code, value),
+        : MemberFuncJob_T2<Target, void, long long, long long>(target->link.Link(), &Target::Post, code, value),
           target_(std::move(target))
     {
         this->SetJobId(static_cast<std::uint64_t>(code) + VistrelServicePlugin::NotificationJobBase);
@@ -229,12 +229,6 @@ VistrelServicePlugin::~VistrelServicePlugin()
     dataListener_.UnlistenAll();
     StopTracking();
     StopServing();
-}
-
-bool VistrelServicePlugin::GetName(std::string& name) const
-{
-    name = "VistrelServicePlugin";
-    return true;
 }
 
 std::string VistrelServicePlugin::PipeName()

@@ -6,6 +6,7 @@
 #include "Vistrel/core/events/EventListener.h"
 #include "Vistrel/core/features/IAppSync.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/plugins/service/VistrelPipeRecord.h"
 
 #include "Platform/core/WinTypes.h"
@@ -51,7 +52,6 @@ public:
     explicit VistrelServicePlugin(IProduct* owner);
     ~VistrelServicePlugin() override;
 
-    bool GetName(std::string& name) const override;
     // Ready, then the pipe is served; when another process already serves the
     // name this one serves nothing rather than a second instance.
     std::int32_t SetReady() override;
@@ -130,6 +130,8 @@ private:
     struct NotificationTarget {
         std::atomic<std::uint64_t> window{0};
         void Post(long long code, long long value);
+        // Lives as long as the jobs that share the target.
+        WeakLinkOwner<NotificationTarget> link{this};
     };
 
     std::shared_ptr<NotificationTarget> notification_ = std::make_shared<NotificationTarget>();

@@ -90,7 +90,7 @@ void Zentu_ServicePlugin::StopListener()
 
 bool Zentu_ServicePlugin::GetName(std::string& name) const
 {
-    name = "Zentu_ServicePlugin";
+    name = "ServicePlugin"; // the name of the plain service plug-in it extends
     return true;
 }
 

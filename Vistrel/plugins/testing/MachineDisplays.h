@@ -1,7 +1,8 @@
 // A displays plug-in for tests: the machine's displays numbered and grouped as
 // the displays manager does (ids (monitor << 16) ^ source, clones on one
 // source), EDIDs straight from the machine, modes from the display settings.
-// Jobs for its thread run at once on the caller's thread.
+// Jobs for its thread run at once on the caller's thread, or wait, once held,
+// until the test runs them.
 #pragma once
 
 #include "Vistrel/core/features/IDisplay.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Lumira::Testing {
 
@@ -89,6 +91,21 @@ public:
         }
     }
     int JobsRun() const { return jobsRun_; }
+    // Jobs for its thread wait from now on, as on a busy thread.
+    void HoldJobs() { holding_ = true; }
+    // Runs the jobs that waited, in order, and stops holding.
+    void RunHeldJobs()
+    {
+        holding_ = false;
+        std::vector<Delegate> held;
+        {
+            std::lock_guard lock(heldMutex_);
+            held.swap(held_);
+        }
+        for (const Delegate& job : held) {
+            RunOnDisplayThread(job, nullptr);
+        }
+    }
 
     std::uint32_t ResolveDisplay(std::uint32_t display) override
     {
@@ -248,6 +265,11 @@ public:
     bool ShowIdentification() override { return DispIdentifyWnd::PostShow(); }
     bool RunOnDisplayThread(const Delegate& job, std::shared_ptr<IWorkToken>*) override
     {
+        if (holding_) {
+            std::lock_guard lock(heldMutex_);
+            held_.push_back(job);
+            return true;
+        }
         ++jobsRun_;
         job.Invoke(nullptr);
         return true;
@@ -317,6 +339,9 @@ private:
     std::map<std::uint32_t, std::vector<std::uint8_t>> edids_;
     std::atomic<std::uint32_t> current_{0};
     std::atomic<int> jobsRun_{0};
+    std::atomic<bool> holding_{false};
+    std::mutex heldMutex_;
+    std::vector<Delegate> held_;
 };
 
 // The same as the displays plug-in (3), ready as soon as it is started.

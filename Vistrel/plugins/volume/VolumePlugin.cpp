@@ -44,6 +44,8 @@ VolumePlugin::~VolumePlugin()
 {
     LumiraThread::StopAndDelete(masterWorker_);
     LumiraThread::StopAndDelete(deviceWorker_);
+    // Waits for a set still running on a worker whose stop gave up on it.
+    link_.Cut();
     ReleaseEndpoints();
 }
 
@@ -228,7 +230,7 @@ bool VolumePlugin::SetMasterVolume(std::int32_t percent)
     std::lock_guard lock(masterLock_);
     if (IExecute* executor = GetExecutor(); executor && masterWorker_) {
         auto job = std::make_shared<MemberFuncJob_T_T1<VolumePlugin, std::int32_t, std::int32_t>>(
-            this, &VolumePlugin::ApplyMasterVolume, percent);
+            link_.Link(), &VolumePlugin::ApplyMasterVolume, percent);
         executor->ExecuteOn(masterWorker_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     return true;
@@ -326,7 +328,7 @@ bool VolumePlugin::SetEndpointVolume(const std::string& id, std::int32_t percent
     std::lock_guard lock(deviceJobLock_);
     if (IExecute* executor = GetExecutor(); executor && deviceWorker_) {
         auto job = std::make_shared<MemberFuncJob_T_T2<VolumePlugin, std::int32_t, std::string, std::int32_t>>(
-            this, &VolumePlugin::ApplyDeviceVolume, id, percent);
+            link_.Link(), &VolumePlugin::ApplyDeviceVolume, id, percent);
         executor->ExecuteOn(deviceWorker_.get(), Delegate(job), nullptr, PostKind::InlineOrPriority);
     }
     return true;

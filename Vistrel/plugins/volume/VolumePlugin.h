@@ -7,6 +7,7 @@
 #include "Vistrel/core/features/IEndpointVolume.h"
 #include "Vistrel/core/features/IMasterVolume.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include "Platform/audio/AudioEndpoints.h"
 
@@ -107,6 +108,8 @@ private:
     std::vector<VolumeDevice> displays_;
     std::int32_t lastMute_ = -1;
     std::string lastDefaultId_;
+    // The queued sets' way back; cut once both workers have stopped.
+    WeakLinkOwner<VolumePlugin> link_{this};
 };
 
 } // namespace Lumira

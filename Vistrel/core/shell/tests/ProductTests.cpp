@@ -7,6 +7,7 @@
 #include "Vistrel/core/product/App.h"
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
+#include "Vistrel/plugins/osd/OSDCalPlugin.h"
 
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/files/WindowsPath.h"
@@ -86,9 +87,7 @@ TEST_F(ProductTest, OnThePlatformsThePlugInsStartInTheirOrderAndEightAndTwelveHa
     EXPECT_EQ(product.GetPlugin(12), nullptr);
     EXPECT_EQ(product.GetPlugin(15), nullptr);
     EXPECT_EQ(product.GetPlugin(21), nullptr);
-    std::string name;
-    dynamic_cast<PlugInBase*>(product.GetPlugin(11))->GetName(name);
-    EXPECT_EQ(name, "OSDCalPlugin");
+    EXPECT_NE(dynamic_cast<OSDCalPlugin*>(product.GetPlugin(11)), nullptr);
     product.Shutdown();
 }
 

@@ -137,5 +137,18 @@ TEST_F(DisplaySettingManagerTest, APostedChangeRunsOnTheDisplayThread)
     EXPECT_EQ(Current(), std::make_tuple(2560u, 1440u, 60u));
 }
 
+TEST_F(DisplaySettingManagerTest, ChangesAndStepsStillQueuedWhenTheManagerGoesFindItGone)
+{
+    ASSERT_TRUE(manager_->SetHotKey(IDisplaySettings::ResolutionHotKey, MOD_CONTROL | MOD_ALT, VK_F9, "Ctrl + Alt + F9"));
+    const auto before = Current();
+    displays_->HoldJobs(); // the displays' thread is busy
+    EXPECT_TRUE(manager_->PostApplyMode(0x10001, 2560, 1440, 0));
+    manager_->OnHotKey(MOD_CONTROL | MOD_ALT, VK_F9);
+    manager_.reset();
+    displays_->RunHeldJobs();
+    EXPECT_EQ(displays_->JobsRun(), 2);
+    EXPECT_EQ(Current(), before);
+}
+
 } // namespace
 } // namespace Lumira

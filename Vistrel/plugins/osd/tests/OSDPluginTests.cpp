@@ -4,7 +4,10 @@
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/plugins/menu/ContextMenu_NorvikAIO.h"
+#include "Vistrel/plugins/osd/OSDCalPlugin.h"
 #include "Vistrel/plugins/pivot/Pivot_Zentu.h"
+#include "Vistrel/plugins/service/VistrelServicePlugin.h"
+#include "Vistrel/plugins/service/Zentu_ServicePlugin.h"
 
 #include "Platform/core/DebugOutput.h"
 #include "Platform/desktop/LastInput.h"
@@ -423,10 +426,10 @@ TEST_F(OSDPluginTest, TheScalerPollReadsTheGainsOnlyForTheUserPreset)
     EXPECT_EQ(product_->timers.back().timer->IsRunning(), 0);
 }
 
-// Only the rotation plug-ins name themselves; these others keep the base's answer.
+// The rotation and service plug-ins name themselves; the others keep the base's answer.
 using PlugInNameTest = Platform::Testing::PlatformTest;
 
-TEST_F(PlugInNameTest, OnlyTheRotationPlugInNamesItselfAmongTheseFour)
+TEST_F(PlugInNameTest, TheRotationAndServicePlugInsNameThemselvesAndTheOthersKeepTheBasesAnswer)
 {
     Testing::PluginTestProduct product;
     const struct {
@@ -439,6 +442,9 @@ TEST_F(PlugInNameTest, OnlyTheRotationPlugInNamesItselfAmongTheseFour)
         {"gamma", std::make_unique<GDIPlugin_Zentu>(&product), false, ""},
         {"context menu", std::make_unique<ContextMenu_NorvikAIO>(&product), false, ""},
         {"rotation", std::make_unique<Pivot_Zentu>(&product), true, "PivotPlugin"},
+        {"calibration on-screen display", std::make_unique<OSDCalPlugin>(&product), false, ""},
+        {"display-service client", std::make_unique<Zentu_ServicePlugin>(&product), true, "ServicePlugin"},
+        {"Vistrel's own pipe", std::make_unique<VistrelServicePlugin>(&product), false, ""},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -465,18 +471,22 @@ void SendMonitorPower(App& app, DWORD state, DWORD length = sizeof(DWORD))
 TEST_F(OSDPluginTest, TheMonitorsPowerStopsTheInputPollWhereItCannotAnswerAndTessupStartsItAgain)
 {
     constexpr std::uint32_t Type8Adapter = 0x27001E2B;
+    // What was done with the input poll before the notices.
+    enum class Poll { Never, On, SwitchedOff };
     const struct {
         const char* name;
         std::uint32_t subsystem;
         const char* model;
-        bool pollOn;
+        Poll poll;
         int runningAfterOff; // -1: no poll timer at all
         int runningAfterOn;
     } cases[] = {
-        {"Tessup: off stops it, on starts it again", Testing::OtherComputer, "tessup 24", true, 0, 1},
-        {"a Marlo display: off stops it for good", Testing::OtherComputer, "Marlo 27", true, 0, 0},
-        {"another polling platform: it goes on", Type8Adapter, "", true, 1, 1},
-        {"Tessup, never switched on: nothing starts", Testing::OtherComputer, "tessup 24", false, -1, -1},
+        {"Tessup: off stops it, on starts it again", Testing::OtherComputer, "tessup 24", Poll::On, 0, 1},
+        {"a Marlo display: off stops it for good", Testing::OtherComputer, "Marlo 27", Poll::On, 0, 0},
+        {"another polling platform: it goes on", Type8Adapter, "", Poll::On, 1, 1},
+        {"Tessup, never switched on: nothing starts", Testing::OtherComputer, "tessup 24", Poll::Never, -1, -1},
+        {"Tessup, switched off before: on does not start it", Testing::OtherComputer, "tessup 24", Poll::SwitchedOff,
+         0, 0},
     };
     const auto pollTimer = [&]() -> std::shared_ptr<TimerJob> {
         for (const auto& timer : product_->timers) {
@@ -497,9 +507,13 @@ TEST_F(OSDPluginTest, TheMonitorsPowerStopsTheInputPollWhereItCannotAnswerAndTes
         ddc_->SetModel(First, c.model);
         StartOsd();
         ASSERT_EQ(osd_->GetState(), IPlugin::Ready);
-        if (c.pollOn) {
+        if (c.poll != Poll::Never) {
             osd_->SetInputPolling(true, 5000);
             ASSERT_EQ(running(), 1);
+        }
+        if (c.poll == Poll::SwitchedOff) {
+            osd_->SetInputPolling(false, 0);
+            ASSERT_EQ(running(), 0);
         }
         SetDebugLogLevel(DebugLogLevel);
         Platform::DebugCapture trace;
