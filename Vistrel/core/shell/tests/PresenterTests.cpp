@@ -335,6 +335,12 @@ TEST_F(PresenterTest, WindowCommandsAtTheEdgesOfTheNumbersHoldTheWindowsEdgesToT
         {start, "this.resize", "4294967295,4294967295", {10, 20, 9, 19}, {10, 20, 6, 16}},
         {{100, 100, 420, 340}, "this.resize", "2147483647,2147483647", {100, 100, Max, Max}, {100, 100, Max, Max}},
         {{-10, -20, 310, 220}, "this.resize", "2147483648,2147483648", {-10, -20, Min, Min}, {-10, -20, Min, Min}},
+        // A window a page sized to the least size, placed by the commands that
+        // place a window by its size: no sum wraps, the size goes with it.
+        {{0, 0, Min, Min}, "this.center", "", {1073742784, 1073742424, -1073740864, -1073741224},
+         {1073742784, 1073742424, -1073740864, -1073741224}},
+        {{0, 0, Min, Min}, "this.tasktray_update", "", {Max, Max, -1, -1}, {Max, Max, -1, -1}},
+        {{0, 0, Min, Min}, "this.adjust_pos", "", {0, 0, Min, Min}, {0, 0, Min, Min}},
     };
     HtmlPresenter bare;
     bare.Attach(&gui_);
