@@ -2,6 +2,7 @@
 
 #include "Platform/core/ProcessReset.h"
 #include "Platform/desktop/OperationLog.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/detail/VirtualWindows.h"
 
@@ -127,7 +128,7 @@ HRESULT DwmQueryThumbnailSourceSize(HTHUMBNAIL thumbnail, SIZE* size)
     if (!size || !record || !GetWindowRect(record->source, &rect)) {
         return E_INVALIDARG;
     }
-    *size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    *size = RectSize(rect);
     return S_OK;
 }
 

@@ -84,11 +84,22 @@ bool Intersects(const RECT& a, const RECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-long long DistanceSquared(const RECT& r, POINT p)
+// How far `v` lies outside [low, high), in 64 bits; no gap of two LONGs
+// exceeds 2^32, and one is held below it so that its square fits.
+std::uint64_t Gap(LONG v, LONG low, LONG high)
 {
-    const long long dx = p.x < r.left ? r.left - p.x : (p.x >= r.right ? p.x - r.right + 1 : 0);
-    const long long dy = p.y < r.top ? r.top - p.y : (p.y >= r.bottom ? p.y - r.bottom + 1 : 0);
-    return dx * dx + dy * dy;
+    const std::int64_t gap = v < low ? std::int64_t{low} - v : (v >= high ? std::int64_t{v} - high + 1 : 0);
+    return static_cast<std::uint64_t>(std::min<std::int64_t>(gap, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Exact for any point a desktop can hold; the sum is held to the largest value.
+std::uint64_t DistanceSquared(const RECT& r, POINT p)
+{
+    const std::uint64_t dx = Gap(p.x, r.left, r.right);
+    const std::uint64_t dy = Gap(p.y, r.top, r.bottom);
+    const std::uint64_t x2 = dx * dx;
+    const std::uint64_t y2 = dy * dy;
+    return x2 > std::numeric_limits<std::uint64_t>::max() - y2 ? std::numeric_limits<std::uint64_t>::max() : x2 + y2;
 }
 
 } // namespace
@@ -129,7 +140,7 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags)
     const auto monitors = DesktopMonitors();
     HMONITOR primary = nullptr;
     HMONITOR nearest = nullptr;
-    long long best = std::numeric_limits<long long>::max();
+    std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
     for (const auto& monitor : monitors) {
         const RECT& r = monitor.info.rcMonitor;
         if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
@@ -138,8 +149,8 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags)
         if (monitor.info.dwFlags & MONITORINFOF_PRIMARY) {
             primary = monitor.handle;
         }
-        const long long distance = DistanceSquared(r, point);
-        if (distance < best) {
+        const std::uint64_t distance = DistanceSquared(r, point);
+        if (nearest == nullptr || distance < best) {
             best = distance;
             nearest = monitor.handle;
         }

@@ -3,6 +3,7 @@
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowMessages.h"
 #include "Platform/desktop/detail/DesktopState.h"
@@ -40,8 +41,8 @@ RECT Clip(const RECT& rect, SIZE size)
 
 SIZE ClientSize(const WindowRecord& window)
 {
-    return SIZE{std::max<LONG>(window.rect.right - window.rect.left, 0),
-                std::max<LONG>(window.rect.bottom - window.rect.top, 0)};
+    const SIZE size = RectSize(window.rect);
+    return SIZE{std::max<LONG>(size.cx, 0), std::max<LONG>(size.cy, 0)};
 }
 
 // Wakes the window's thread, which may be waiting for messages.
@@ -165,7 +166,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
         }
         return FALSE;
     }
-    *rect = RECT{0, 0, std::max<LONG>(bounds.right - bounds.left, 0), std::max<LONG>(bounds.bottom - bounds.top, 0)};
+    const SIZE size = RectSize(bounds);
+    *rect = RECT{0, 0, std::max<LONG>(size.cx, 0), std::max<LONG>(size.cy, 0)};
     return TRUE;
 }
 

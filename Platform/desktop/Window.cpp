@@ -6,6 +6,7 @@
 #include "Platform/desktop/DesktopErrors.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/OperationLog.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/ThreadIds.h"
 #include "Platform/desktop/ToolTips.h"
 #include "Platform/desktop/WinEventHooks.h"
@@ -117,8 +118,8 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
             record.title = std::string(windowName);
             record.style = style & ~WS_VISIBLE;
             record.exStyle = exStyle;
-            record.rect = RECT{Coordinate(x), Coordinate(y), Coordinate(x) + std::max(Coordinate(width), 0),
-                               Coordinate(y) + std::max(Coordinate(height), 0)};
+            record.rect = RectAt(Coordinate(x), Coordinate(y), std::max(Coordinate(width), 0),
+                                 std::max(Coordinate(height), 0));
             record.messageOnly = messageOnly;
             if (!messageOnly && parent) {
                 if (style & WS_CHILD) {

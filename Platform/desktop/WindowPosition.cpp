@@ -5,6 +5,7 @@
 #include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/detail/DesktopState.h"
 #include "Platform/desktop/detail/VirtualWindows.h"
 
@@ -24,16 +25,15 @@ POINT WorkspaceOffset(const RECT& rect)
     if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
         return POINT{};
     }
-    return POINT{info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+    return POINT{SaturatedSum(info.rcWork.left, -std::int64_t{info.rcMonitor.left}),
+                 SaturatedSum(info.rcWork.top, -std::int64_t{info.rcMonitor.top})};
 }
-
-RECT Offset(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // Another application's window takes the size its track sizes allow.
 void PlaceVirtual(DesktopWindow& window, RECT rect)
 {
     const SIZE size = DesktopDetail::TrackedSize(window, rect);
-    window.rect = RECT{rect.left, rect.top, rect.left + size.cx, rect.top + size.cy};
+    window.rect = RectAt(rect.left, rect.top, size.cx, size.cy);
 }
 
 BOOL SetVirtualWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
@@ -42,11 +42,11 @@ BOOL SetVirtualWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
         // A minimised or maximised window keeps its state; its normal place moves.
         RECT rect = window.rect;
         if (!(flags & SWP_NOMOVE)) {
-            rect = RECT{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top};
+            const SIZE size = RectSize(rect);
+            rect = RectAt(x, y, size.cx, size.cy);
         }
         if (!(flags & SWP_NOSIZE)) {
-            rect.right = rect.left + width;
-            rect.bottom = rect.top + height;
+            rect = RectAt(rect.left, rect.top, width, height);
         }
         if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
             PlaceVirtual(window, rect);
@@ -72,7 +72,7 @@ BOOL SetVirtualWindowPlacement(HWND hwnd, const WINDOWPLACEMENT& placement)
         RECT rect = placement.rcNormalPosition;
         if (!(window.exStyle & WS_EX_TOOLWINDOW)) {
             const POINT offset = WorkspaceOffset(rect);
-            rect = Offset(rect, offset.x, offset.y);
+            rect = RectMovedBy(rect, offset.x, offset.y);
         }
         PlaceVirtual(window, rect);
         window.placementFlags = placement.flags;
@@ -109,13 +109,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         std::lock_guard lock(state.mutex);
         if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
             if (!(flags & SWP_NOMOVE)) {
-                const LONG w = window->rect.right - window->rect.left;
-                const LONG h = window->rect.bottom - window->rect.top;
-                window->rect = RECT{x, y, x + w, y + h};
+                const SIZE size = RectSize(window->rect);
+                window->rect = RectAt(x, y, size.cx, size.cy);
             }
             if (!(flags & SWP_NOSIZE)) {
-                window->rect.right = window->rect.left + width;
-                window->rect.bottom = window->rect.top + height;
+                window->rect = RectAt(window->rect.left, window->rect.top, width, height);
             }
             if (!(flags & SWP_NOZORDER)) {
                 if (insertAfter == HWND_TOPMOST) {
@@ -175,7 +173,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
         if (WindowRecord* window = state.Find(hwnd); window && !window->destroying) {
             window->rect = (window->exStyle & WS_EX_TOOLWINDOW)
                                ? placement->rcNormalPosition
-                               : Offset(placement->rcNormalPosition, offset.x, offset.y);
+                               : RectMovedBy(placement->rcNormalPosition, offset.x, offset.y);
             done = true;
         }
     }
@@ -222,7 +220,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     }
     if (!(exStyle & WS_EX_TOOLWINDOW)) {
         const POINT offset = WorkspaceOffset(normal);
-        normal = Offset(normal, -offset.x, -offset.y);
+        normal = RectMovedBy(normal, -std::int64_t{offset.x}, -std::int64_t{offset.y});
     }
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = flags;

@@ -6,11 +6,14 @@
 #include "Platform/core/LastError.h"
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/gdiplus/GdiSurfaces.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace Lumira {
@@ -38,7 +41,21 @@ std::uint32_t DpiOf(HMONITOR monitor, HWND window)
     return dpi != 0 ? dpi : DeviceContextDpi(window);
 }
 
-std::int32_t PercentOf(std::uint32_t dpi) { return static_cast<std::int32_t>(dpi / 96.0 * 100); }
+// A DPI past any screen's is held to the largest percent, not wrapped.
+std::int32_t PercentOf(std::uint32_t dpi)
+{
+    return static_cast<std::int32_t>(std::min(dpi / 96.0 * 100, double{std::numeric_limits<std::int32_t>::max()}));
+}
+
+// The product, or the 64-bit limit of its sign.
+std::int64_t SaturatedProduct(std::int64_t a, std::int64_t b)
+{
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) {
+        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+    return product;
+}
 
 } // namespace
 
@@ -48,12 +65,15 @@ void HtmlDlgZoomHelper::Init(HWND window)
 {
     RECT rect{};
     if (Platform::GetWindowRect(window, &rect)) {
-        logicalWidth_ = rect.right - rect.left;
-        logicalHeight_ = rect.bottom - rect.top;
+        const SIZE size = Platform::RectSize(rect);
+        logicalWidth_ = size.cx;
+        logicalHeight_ = size.cy;
     }
     scaleX_ = 1.0;
     scaleY_ = 1.0;
-    const POINT centre{rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2};
+    const POINT centre{
+        Platform::SaturatedLong(rect.left + (std::int64_t{rect.right} - rect.left) / 2),
+        Platform::SaturatedLong(rect.top + (std::int64_t{rect.bottom} - rect.top) / 2)};
     dpiZoom_ = PercentOf(DpiOf(Platform::MonitorFromPoint(centre, Platform::MONITOR_DEFAULTTOPRIMARY), window));
 }
 
@@ -93,15 +113,16 @@ bool HtmlDlgZoomHelper::SetWindowPos(HWND insertAfter, std::int32_t x, std::int3
 bool HtmlDlgZoomHelper::ScaleSize(std::int32_t& width, std::int32_t& height)
 {
     const HWND window = Window();
-    RECT rect{0, 0, static_cast<LONG>(static_cast<std::int64_t>(effectiveZoom_) * width / 100),
-              static_cast<LONG>(static_cast<std::int64_t>(effectiveZoom_) * height / 100)};
+    RECT rect{0, 0, Platform::SaturatedLong(std::int64_t{effectiveZoom_} * width / 100),
+              Platform::SaturatedLong(std::int64_t{effectiveZoom_} * height / 100)};
     const auto style = static_cast<DWORD>(Platform::GetWindowLongPtr(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(Platform::GetWindowLongPtr(window, GWL_EXSTYLE));
     if (!Platform::AdjustWindowRectEx(&rect, style, FALSE, exStyle)) {
         return false;
     }
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
+    const SIZE size = Platform::RectSize(rect);
+    width = size.cx;
+    height = size.cy;
     return true;
 }
 
@@ -131,14 +152,16 @@ bool HtmlDlgZoomHelper::Resize(std::int32_t width, std::int32_t height)
 void HtmlDlgZoomHelper::Apply()
 {
     appliedDpiZoom_ = dpiZoom_;
-    // Left to right in integers, as the browser is asked for whole percents.
+    // Left to right in integers, as the browser is asked for whole percents;
+    // a zoom past the range is held to it.
     const std::int64_t browserZoom =
-        std::max<std::int64_t>(dpiZoom_, PageDpiPercent) * userZoom_ / 100 * baseZoom_ / PageDpiPercent;
-    std::int64_t effective = gui_ != nullptr ? gui_->Zoom(static_cast<std::int32_t>(browserZoom)) : 0;
+        SaturatedProduct(std::max<std::int64_t>(dpiZoom_, PageDpiPercent) * userZoom_ / 100, baseZoom_) /
+        PageDpiPercent;
+    std::int64_t effective = gui_ != nullptr ? gui_->Zoom(Platform::SaturatedLong(browserZoom)) : 0;
     if (baseZoom_ != 0) {
         effective = effective * 100 / baseZoom_;
     }
-    effectiveZoom_ = static_cast<std::int32_t>(effective);
+    effectiveZoom_ = Platform::SaturatedLong(effective);
 
     const HWND window = Window();
     const bool minimised = Platform::IsIconic(window) != FALSE;

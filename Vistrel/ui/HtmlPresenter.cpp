@@ -16,6 +16,7 @@
 #include "Platform/core/WholeNumber.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/MessageQueue.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/MouseCapture.h"
@@ -348,10 +349,12 @@ bool HtmlPresenter::Center(std::string_view, std::string&)
     if (!Platform::GetWindowRect(hwnd_, &window) || !NearestWorkArea(hwnd_, work)) {
         return true;
     }
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
-    const LONG x = std::max(work.left, work.left + (work.right - work.left - width) / 2);
-    const LONG y = std::max(work.top, work.top + (work.bottom - work.top - height) / 2);
+    // In 64 bits: a page may have sized the window to the ends of the range.
+    const SIZE size = Platform::RectSize(window);
+    const LONG x = std::max(
+        work.left, Platform::SaturatedLong(work.left + (std::int64_t{work.right} - work.left - size.cx) / 2));
+    const LONG y = std::max(
+        work.top, Platform::SaturatedLong(work.top + (std::int64_t{work.bottom} - work.top - size.cy) / 2));
     static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     return true;
 }
@@ -363,8 +366,9 @@ bool HtmlPresenter::AdjustPosition(std::string_view, std::string&)
     if (!Platform::GetWindowRect(hwnd_, &window) || !NearestWorkArea(hwnd_, work)) {
         return true;
     }
-    const LONG x = KeptInside(window.left, window.right - window.left, work.left, work.right);
-    const LONG y = KeptInside(window.top, window.bottom - window.top, work.top, work.bottom);
+    const SIZE size = Platform::RectSize(window);
+    const LONG x = KeptInside(window.left, size.cx, work.left, work.right);
+    const LONG y = KeptInside(window.top, size.cy, work.top, work.bottom);
     if (x != window.left || y != window.top) {
         static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     }
@@ -377,8 +381,9 @@ bool HtmlPresenter::MoveToTrayCorner()
     RECT work{};
     if (Platform::GetWindowRect(hwnd_, &window) &&
         Platform::SystemParametersInfo(Platform::SPI_GETWORKAREA, 0, &work, 0)) {
-        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, work.right - (window.right - window.left),
-                                                 work.bottom - (window.bottom - window.top), 0, 0,
+        const SIZE size = Platform::RectSize(window);
+        static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, Platform::SaturatedSum(work.right, -std::int64_t{size.cx}),
+                                                 Platform::SaturatedSum(work.bottom, -std::int64_t{size.cy}), 0, 0,
                                                  SWP_NOSIZE | SWP_NOZORDER));
     }
     if (zoom_) {
@@ -403,8 +408,8 @@ bool HtmlPresenter::PreTranslateMessage(const MSG& message)
         RECT window{};
         if (std::llabs(dx) <= MaximumDragStep && std::llabs(dy) <= MaximumDragStep &&
             Platform::GetWindowRect(hwnd_, &window)) {
-            static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, static_cast<int>(window.left + dx),
-                                                     static_cast<int>(window.top + dy), 0, 0,
+            static_cast<void>(Platform::SetWindowPos(hwnd_, nullptr, Platform::SaturatedSum(window.left, dx),
+                                                     Platform::SaturatedSum(window.top, dy), 0, 0,
                                                      SWP_NOSIZE | SWP_NOZORDER));
         }
         dragFrom_ = cursor;

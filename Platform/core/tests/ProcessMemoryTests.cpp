@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
-void* Touched(std::size_t bytes)
+[[maybe_unused]] void* Touched(std::size_t bytes)
 {
     void* block = std::malloc(bytes);
     if (block != nullptr) {

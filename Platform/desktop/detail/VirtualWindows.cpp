@@ -7,6 +7,7 @@
 #include "Platform/desktop/DpiAwareness.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowIcons.h"
 #include "Platform/desktop/WindowMessages.h"
@@ -139,8 +140,9 @@ BOOL ChangeVirtualWindow(HWND hwnd, const std::function<void(DesktopWindow&)>& c
 
 SIZE TrackedSize(const DesktopWindow& window, const RECT& rect)
 {
-    LONG width = rect.right - rect.left;
-    LONG height = rect.bottom - rect.top;
+    const SIZE asked = RectSize(rect);
+    LONG width = asked.cx;
+    LONG height = asked.cy;
     UINT dpi = 96;
     const auto desktop = CurrentDesktop();
     const DesktopProcess* process = desktop->FindProcess(window.processId);
@@ -151,7 +153,7 @@ SIZE TrackedSize(const DesktopWindow& window, const RECT& rect)
             dpi = std::min(x, y);
         }
     }
-    const auto scale = [dpi](LONG value) { return static_cast<LONG>(static_cast<long long>(value) * dpi / 96); };
+    const auto scale = [dpi](LONG value) { return SaturatedLong(std::int64_t{value} * dpi / 96); };
     if (window.maxTrack.x > 0) {
         width = std::min(width, scale(window.maxTrack.x));
     }

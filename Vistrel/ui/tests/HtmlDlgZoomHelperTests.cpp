@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace Lumira {
 namespace {
 
@@ -81,12 +84,20 @@ protected:
         return helper;
     }
 
-    SIZE WindowSize() const
+    RECT WindowRect() const
     {
         RECT rect{};
         EXPECT_TRUE(Platform::GetWindowRect(gui.window, &rect));
+        return rect;
+    }
+
+    SIZE WindowSize() const
+    {
+        const RECT rect = WindowRect();
         return SIZE{rect.right - rect.left, rect.bottom - rect.top};
     }
+
+    static std::vector<LONG> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
     PageGui gui;
     HtmlDlgZoomHelper helper{&gui};
@@ -152,6 +163,63 @@ TEST_F(ZoomHelperTest, PositioningScalesTheSizeAndKeepsTheLogicalOne)
     ASSERT_TRUE(helper.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER));
     helper.GetScale(x, y);
     EXPECT_DOUBLE_EQ(x, 1.0);
+}
+
+TEST_F(ZoomHelperTest, ScaledSizesAreHeldToTheRange)
+{
+    constexpr LONG Max = std::numeric_limits<LONG>::max();
+    constexpr LONG Min = std::numeric_limits<LONG>::min();
+    Open(2000);
+    helper.SetDpiZoom(0); // 120 percent
+    const struct {
+        int x;
+        int y;
+        int width;
+        int height;
+        RECT placed;
+    } cases[] = {
+        {1950, 50, Max, Max, {1950, 50, Max, Max}},
+        {0, 0, Min, Min, {0, 0, Min, Min}},
+        {Max, Max, -1, -1, {Max, Max, Max - 1, Max - 1}},
+        {Min, Min, 1000, -1000, {Min, Min, Min + 1200, Min}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(helper.SetWindowPos(nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER));
+        EXPECT_EQ(Edges(WindowRect()), Edges(c.placed)) << c.x << "," << c.y << " " << c.width << "x" << c.height;
+    }
+    // The logical size is kept, and a zoom step scales it again: 480 percent.
+    ASSERT_TRUE(helper.Resize(Max, 1000));
+    EXPECT_EQ(Edges(WindowRect()), Edges(RECT{Min, Min, -1, Min + 1200}));
+    helper.SetZoom(400);
+    EXPECT_EQ(Edges(WindowRect()), Edges(RECT{Min, Min, -1, Min + 4800}));
+
+    // A window placed wider and taller than a LONG holds gives the largest logical size.
+    WINDOWPLACEMENT placement;
+    ASSERT_TRUE(Platform::GetWindowPlacement(gui.window, &placement));
+    placement.rcNormalPosition = RECT{Min, Min, Max, Max};
+    ASSERT_TRUE(Platform::SetWindowPlacement(gui.window, &placement));
+    HtmlDlgZoomHelper fresh{&gui};
+    fresh.Init(gui.window);
+    EXPECT_EQ(fresh.DpiZoom(), 100);
+    fresh.SetDpiZoom(0);
+    EXPECT_EQ(fresh.EffectiveZoom(), 100);
+    EXPECT_EQ(Edges(WindowRect()), Edges(RECT{Min, Min, -1, -1}));
+}
+
+TEST_F(ZoomHelperTest, AMonitorDpiPastAnyScreensIsHeldToTheLargestPercent)
+{
+    Platform::VirtualDesktop desktop;
+    desktop.monitorDpi.push_back({"\\\\.\\DISPLAY2", std::numeric_limits<UINT>::max()});
+    ASSERT_TRUE(Platform::SetCurrentDesktop(desktop));
+    // A browser at the largest zoom too: the zoom it is asked for is held to the range.
+    Open(2000, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(helper.DpiZoom(), std::numeric_limits<std::int32_t>::max());
+    helper.SetDpiZoom(0);
+    helper.SetZoom(400);
+    EXPECT_EQ(gui.asked, (std::vector<std::int32_t>{std::numeric_limits<std::int32_t>::max(),
+                                                    std::numeric_limits<std::int32_t>::max()}));
+    EXPECT_EQ(helper.EffectiveZoom(), 100);
+    EXPECT_EQ(WindowSize().cx, 400);
 }
 
 TEST_F(ZoomHelperTest, MovingToAnotherMonitorRezoomsAndTellsThePage)

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace Lumira {
 namespace {
 
@@ -304,6 +307,58 @@ TEST_F(PresenterTest, WindowCommandsScanTheirNumbersAndThoseAfterTheFirstMismatc
         EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}),
                   (std::vector<LONG>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}))
             << c.command << " " << c.arguments;
+    }
+}
+
+TEST_F(PresenterTest, WindowCommandsAtTheEdgesOfTheNumbersHoldTheWindowsEdgesToTheRange)
+{
+    constexpr LONG Max = std::numeric_limits<LONG>::max();
+    constexpr LONG Min = std::numeric_limits<LONG>::min();
+    const RECT start{10, 20, 330, 260};
+    // The unsigned sizes reach the window as signed ones: 4294967295 is -1,
+    // 2147483648 the least. `zoomed` is the window at a user zoom of 400.
+    const struct {
+        RECT from;
+        const char* command;
+        const char* arguments;
+        RECT plain;
+        RECT zoomed;
+    } cases[] = {
+        {start, "this.set_pos", "2147483647,0", {Max, 0, Max, 240}, {Max, 0, Max, 240}},
+        {start, "this.set_pos", "-2147483648,-2147483648,4294967295,4294967295", {Min, Min, Min, Min},
+         {Min, Min, Min, Min}},
+        {start, "this.set_pos", "0,0,4294967295,1", {0, 0, -1, 1}, {0, 0, -4, 4}},
+        {start, "this.set_pos", "2147483647,2147483647,2147483647,2147483647", {Max, Max, Max, Max},
+         {Max, Max, Max, Max}},
+        {{Min, Min, Min + 320, Min + 240}, "this.resize", "4294967295,4294967295", {Min, Min, Min, Min},
+         {Min, Min, Min, Min}},
+        {start, "this.resize", "4294967295,4294967295", {10, 20, 9, 19}, {10, 20, 6, 16}},
+        {{100, 100, 420, 340}, "this.resize", "2147483647,2147483647", {100, 100, Max, Max}, {100, 100, Max, Max}},
+        {{-10, -20, 310, 220}, "this.resize", "2147483648,2147483648", {-10, -20, Min, Min}, {-10, -20, Min, Min}},
+        // A window a page sized to the least size, placed by the commands that
+        // place a window by its size: no sum wraps, the size goes with it.
+        {{0, 0, Min, Min}, "this.center", "", {1073742784, 1073742424, -1073740864, -1073741224},
+         {1073742784, 1073742424, -1073740864, -1073741224}},
+        {{0, 0, Min, Min}, "this.tasktray_update", "", {Max, Max, -1, -1}, {Max, Max, -1, -1}},
+        {{0, 0, Min, Min}, "this.adjust_pos", "", {0, 0, Min, Min}, {0, 0, Min, Min}},
+    };
+    HtmlPresenter bare;
+    bare.Attach(&gui_);
+    auto zoomed = CreatePresenter(&gui_);
+    zoomed->GetZoomHelper()->SetDpiZoom(0);
+    ASSERT_TRUE(zoomed->setData("this.zoom", "400"));
+    for (const auto& [presenter, road] : {std::pair<HtmlPresenter*, const char*>{&bare, "without a zoom helper"},
+                                          {zoomed.get(), "zoomed"}}) {
+        for (const auto& c : cases) {
+            ASSERT_TRUE(Platform::SetWindowPos(gui_.window, nullptr, c.from.left, c.from.top,
+                                               c.from.right - c.from.left, c.from.bottom - c.from.top, SWP_NOZORDER));
+            EXPECT_EQ(presenter->call(c.command, c.arguments), "");
+            const RECT rect = RectOf(gui_.window);
+            const RECT& expected = presenter == &bare ? c.plain : c.zoomed;
+            EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}),
+                      (std::vector<LONG>{expected.left, expected.top, expected.right, expected.bottom}))
+                << road << ": " << c.command << " " << c.arguments;
+        }
     }
 }
 
