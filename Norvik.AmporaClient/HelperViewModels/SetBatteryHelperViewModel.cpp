@@ -16,7 +16,7 @@ namespace {
 using Loading = ViewModel::CommonViewModel;
 
 constexpr const char* BackIcon = "/Image/BackButtonIcon.png";
-// Light on dark: the dark theme's, and a dark high-contrast scheme's.
+// Light on dark: the dark theme's without high contrast, and a dark scheme's in either theme.
 constexpr const char* BackIconWhite = "/Image/BackButtonIcon_white.png";
 
 } // namespace
@@ -78,12 +78,13 @@ void SetBatteryHelperViewModel::LoadHighContrastSettings()
     BackButtonImagePath(BackIcon);
     if (_accessibilitySettings->HighContrast()) {
         GridBorderThickness(Platform::Xaml::Thickness::Uniform(2));
-        // The dark icon would vanish on a dark scheme's background.
+        // The scheme colours the page in either theme: the light icon would
+        // vanish on the white scheme, the dark one on every other.
         if (_accessibilitySettings->HighContrastScheme() != Helpers::ThemeConstants::HighContrastWhite)
             BackButtonImagePath(BackIconWhite);
-    }
-    if (Helpers::IsDarkTheme())
+    } else if (Helpers::IsDarkTheme()) {
         BackButtonImagePath(BackIconWhite);
+    }
 }
 
 void SetBatteryHelperViewModel::AddSliderValuesCollection()

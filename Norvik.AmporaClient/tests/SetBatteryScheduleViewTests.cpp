@@ -318,6 +318,45 @@ TEST_F(ScheduleViewTest, AContrastChangeOnAnotherThreadRestylesOnTheUiThreadWith
     }
 }
 
+// The home page opens the twin of the theme; the scheme, when on, colours it in either theme.
+TEST_F(ScheduleViewTest, TheBackIconStandsOutFromThePageUnderEverySchemeInBothThemes)
+{
+    using Platform::Xaml::Color;
+    namespace Colors = Platform::Xaml::Colors;
+    struct Case {
+        const char* scheme; // empty: high contrast off
+        bool dark;          // the dark theme, and its twin
+        Color background;
+    };
+    const Case cases[] = {
+        {"", false, Color{255, 0xF2, 0xF2, 0xF2}},
+        {"", true, Color{255, 0x1F, 0x1F, 0x1F}},
+        {"High Contrast Black", false, Colors::Black},
+        {"High Contrast Black", true, Colors::Black},
+        {"High Contrast #1", false, Colors::Black},
+        {"High Contrast #1", true, Colors::Black},
+        {"High Contrast White", false, Colors::White},
+        {"High Contrast White", true, Colors::White},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : " light"));
+        Platform::Xaml::SetHighContrastForTest(*c.scheme != '\0', c.scheme);
+        Platform::Xaml::Application application;
+        application.RequestedTheme(c.dark ? Platform::Xaml::ApplicationTheme::Dark : Platform::Xaml::ApplicationTheme::Light);
+        std::unique_ptr<SetBatteryScheduleView> page;
+        if (c.dark)
+            page = Open<SetBatteryScheduleViewDark>();
+        else
+            page = Open();
+        const auto background = page->Root()->Background();
+        ASSERT_EQ(background, Platform::Xaml::SolidColorBrush{c.background});
+        const bool darkPage = background->Color.R * 299 + background->Color.G * 587 + background->Color.B * 114 < 128'000;
+        EXPECT_EQ(page->Named("BackButtonImage")->StringOr("Source", ""),
+                  darkPage ? "/Image/BackButtonIcon_white.png" : "/Image/BackButtonIcon.png");
+    }
+    Platform::Xaml::SetHighContrastForTest(false);
+}
+
 TEST_F(ScheduleViewTest, ACommandKeptPastItsPageDoesNothing)
 {
     std::shared_ptr<Platform::Xaml::ICommand> restore;
