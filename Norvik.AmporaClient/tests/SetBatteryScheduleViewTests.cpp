@@ -1,6 +1,7 @@
 #include "Norvik.AmporaClient/SetBatteryScheduleView.xaml.h"
 #include "Norvik.AmporaClient/SetBatteryScheduleViewDark.xaml.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
 #include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
@@ -350,9 +351,10 @@ TEST_F(ScheduleViewTest, TheBackIconStandsOutFromThePageUnderEverySchemeInBothTh
             page = Open();
         const auto background = page->Root()->Background();
         ASSERT_EQ(background, Platform::Xaml::SolidColorBrush{c.background});
-        const bool darkPage = background->Color.R * 299 + background->Color.G * 587 + background->Color.B * 114 < 128'000;
-        EXPECT_EQ(page->Named("BackButtonImage")->StringOr("Source", ""),
-                  darkPage ? "/Image/BackButtonIcon_white.png" : "/Image/BackButtonIcon.png");
+        const auto icon = page->Named("BackButtonImage");
+        EXPECT_EQ(icon->StringOr("Source", ""),
+                  Testing::IsDark(background->Color) ? "/Image/BackButtonIcon_white.png" : "/Image/BackButtonIcon.png");
+        EXPECT_TRUE(Testing::PictureStandsOut(*icon));
     }
     Platform::Xaml::SetHighContrastForTest(false);
 }
