@@ -62,7 +62,9 @@ BatteryStatusView::BatteryStatusView(std::string_view markup, Helpers::PageSigna
     for (const char* raised : {"ChargeLevel_Grid", "BatteryHealth_Grid", "BatteryDetails_Grid"})
         Platform::Xaml::AddTranslation(*Named(raised), {0, 0, 32});
     GetResourceText();
-    if (darkTwin && Helpers::IsDarkTheme())
+    // Under high contrast the scheme colours the card, in the dark theme too.
+    const Platform::Xaml::AccessibilitySettings settings;
+    if (darkTwin && Helpers::DarkThemeLooks(&settings))
         Named("ChargeLevel_Grid")->Background(Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black});
 }
 

@@ -1,5 +1,6 @@
 // The battery status page of the dark theme: the page's code over its own
-// markup; in the dark application theme its charge-level card is black.
+// markup; in the dark application theme its charge-level card is black,
+// unless high contrast is on and the scheme colours it.
 #pragma once
 
 #include "Norvik.AmporaClient/BatteryStatusView.xaml.h"

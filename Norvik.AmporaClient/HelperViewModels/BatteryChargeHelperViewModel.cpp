@@ -328,20 +328,13 @@ void BatteryChargeHelperViewModel::LoadHighContrastSettings()
     minBackground_ = minimize_ ? EnteredFill() : ExitedFill();
     letNorvikBackground_ = letNorvik_ ? EnteredFill() : ExitedFill();
     scheduleBackground_ = schedule_ ? EnteredFill() : ExitedFill();
-    if (HighContrastOn()) {
-        gridBorderThickness_ = Thickness::Uniform(2);
-        warningVisible_ = false;
-        logoPath_ = accessibilitySettings_->HighContrastScheme() == ThemeConstants::HighContrastWhite ? LogoBlack
-                                                                                                     : LogoWhite;
-    } else {
-        gridBorderThickness_ = Thickness::Uniform(0);
-        logoPath_ = LogoColour;
-        warningVisible_ = true;
-    }
-    if (Helpers::IsDarkTheme()) {
-        gridBorderThickness_ = Thickness::Uniform(2);
+    gridBorderThickness_ = Thickness::Uniform(HighContrastOn() || Helpers::IsDarkTheme() ? 2 : 0);
+    warningVisible_ = !HighContrastOn();
+    // The scheme colours the page under high contrast, the theme without it.
+    if (Helpers::DarkPages(accessibilitySettings_.get()))
         logoPath_ = LogoWhite;
-    }
+    else
+        logoPath_ = HighContrastOn() ? LogoBlack : LogoColour;
 }
 
 void BatteryChargeHelperViewModel::PointerEntered(bool selected, Brush& background)

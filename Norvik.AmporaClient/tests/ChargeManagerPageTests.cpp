@@ -2,6 +2,7 @@
 #include "Norvik.AmporaClient/BatteryChargeManagerViewDark.xaml.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/tests/BatteryPageTestSupport.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Platform/xaml/ApplicationView.h"
 #include "Platform/xaml/ToolTip.h"
@@ -400,32 +401,39 @@ TEST_F(ChargeManagerPageTest, TheDarkTwinKeepsItsOwnMinimizeTexts)
     EXPECT_EQ(light->Named("WarningText")->Text(), "Note   ");
 }
 
-TEST_F(ChargeManagerPageTest, TheLooksFollowHighContrastAndTheDarkTheme)
+// The home page opens the twin of the theme; the scheme, when on, colours it
+// in either theme: under "High Contrast White" the dark twin is white and its
+// logo the black one.
+TEST_F(ChargeManagerPageTest, TheLooksFollowHighContrastAndTheDarkThemeAndTheLogoStandsOutFromThePage)
 {
-    struct Case {
-        bool contrast;
-        const char* scheme;
-        bool dark;
-        double border;
-        const char* logo;
-    };
-    const Case cases[] = {
-        {false, "", false, 0, "/Image/SmartBattery_Managerlogo.png"},
-        {true, "High Contrast White", false, 2, "/Image/SmartBattery_Manager_black.png"},
-        {true, "High Contrast Black", false, 2, "/Image/SmartBattery_Manager_white.png"},
-        {false, "", true, 2, "/Image/SmartBattery_Manager_white.png"},
-        {true, "High Contrast White", true, 2, "/Image/SmartBattery_Manager_white.png"},
-    };
     OpenInProcessRoad();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
-        Platform::Xaml::SetHighContrastForTest(c.contrast, c.scheme);
-        StartApplication(c.dark ? Platform::Xaml::ApplicationTheme::Dark : Platform::Xaml::ApplicationTheme::Light);
-        auto page = Open();
-        EXPECT_EQ(page->ViewModel()->GridBorderThickness(), Platform::Xaml::Thickness::Uniform(c.border));
-        EXPECT_EQ(page->Named("BatteryChargeManagerViewlogo")->StringOr("Source", ""), c.logo);
-        EXPECT_EQ(page->Named("SmartBatteryWarningText")->Visibility() == Visibility::Visible, !c.contrast);
+    for (const auto& look : Testing::Looks) {
+        SCOPED_TRACE(look.Name());
+        look.Apply();
+        StartApplication(look.Theme());
+        std::shared_ptr<BatteryChargeManagerView> page;
+        if (look.darkTheme)
+            page = Open<BatteryChargeManagerViewDark>();
+        else
+            page = Open();
+        EXPECT_EQ(page->ViewModel()->GridBorderThickness(),
+                  Platform::Xaml::Thickness::Uniform(look.Contrast() || look.darkTheme ? 2 : 0));
+        ASSERT_EQ(Testing::IsDark(page->Root()->Background()->Color), look.darkPage);
+        const auto logo = page->Named("BatteryChargeManagerViewlogo");
+        const char* expected = look.darkPage   ? "/Image/SmartBattery_Manager_white.png"
+                               : look.Contrast() ? "/Image/SmartBattery_Manager_black.png"
+                                                 : "/Image/SmartBattery_Managerlogo.png";
+        EXPECT_EQ(logo->StringOr("Source", ""), expected);
+        EXPECT_TRUE(Testing::PictureStandsOut(*logo));
+        // The texts on the page and on the options' areas, which the scheme colours too.
+        for (const char* text : {"BatteryChargeManagerMainPageText", "AboutBatteryChargeManagerText",
+                                 "MaximizeMyBatterHealthText", "LetNorvikManageText", "SetYourBatteryText"}) {
+            const auto element = page->Named(text);
+            EXPECT_TRUE(Testing::StandsOut(element->Foreground()->Color, Testing::ColourBehind(*element))) << text;
+        }
+        EXPECT_EQ(page->Named("SmartBatteryWarningText")->Visibility() == Visibility::Visible, !look.Contrast());
     }
+    Platform::Xaml::SetHighContrastForTest(false);
 }
 
 } // namespace
