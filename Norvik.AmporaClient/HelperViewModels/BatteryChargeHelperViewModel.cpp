@@ -319,7 +319,20 @@ void BatteryChargeHelperViewModel::GenerateAccessibilitySettings()
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
     highContrastChanged_ =
         Helpers::FollowHighContrast(*accessibilitySettings_, weak_from_this(),
-                                    &BatteryChargeHelperViewModel::LoadHighContrastSettings);
+                                    &BatteryChargeHelperViewModel::AccessibilitySettings_HighContrastChanged);
+}
+
+void BatteryChargeHelperViewModel::AccessibilitySettings_HighContrastChanged()
+{
+    LoadHighContrastSettings();
+    // The page's own colours follow the scheme at once, so its looks must too:
+    // a logo or option area left for the next selection vanishes on it.
+    for (const char* look : {"MaxHealthGridBackground", "MinHealthGridBackground", "LetNorvikGridBackground",
+                             "SetYourBatteryGridBackground", "GridBorderThickness",
+                             "BatteryChargeManagerMainPagelogoPath"})
+        RaisePropertyChanged(look);
+    IsWarningTextBoxVisible(warningVisible_);
+    RaisePropertyChanged("IsHighContrastWarningTextBoxVisible");
 }
 
 void BatteryChargeHelperViewModel::LoadHighContrastSettings()

@@ -130,6 +130,8 @@ public:
     // An option's flag set, the scheduler switch's look updated, the change told.
     void SetOption(bool& option, bool value, std::string_view name);
     void LoadHighContrastSettings();
+    // LoadHighContrastSettings, and the looks it stored told to the page.
+    void AccessibilitySettings_HighContrastChanged();
     void GenerateLearnMoreText();
     void GenerateAccessibilitySettings();
     void OnChargeSchedulerSelcted();
