@@ -48,14 +48,17 @@ protected:
         <ResourceDictionary x:Key="Default">
           <SolidColorBrush x:Key="PageBrush" Color="#FF333333"/>
           <SolidColorBrush x:Key="TextBrush" Color="#FFFFFFFF"/>
+          <Style x:Key="Heading" TargetType="TextBlock"><Setter Property="FontSize" Value="12"/></Style>
         </ResourceDictionary>
         <ResourceDictionary x:Key="HighContrast">
           <SolidColorBrush x:Key="PageBrush" Color="#FF000000"/>
           <SolidColorBrush x:Key="TextBrush" Color="#FFFFFF00"/>
+          <Style x:Key="Heading" TargetType="TextBlock"><Setter Property="FontSize" Value="20"/></Style>
         </ResourceDictionary>
         <ResourceDictionary x:Key="HighContrastWhite">
           <SolidColorBrush x:Key="PageBrush" Color="#FFFFFFFF"/>
           <SolidColorBrush x:Key="TextBrush" Color="#FF000000"/>
+          <Style x:Key="Heading" TargetType="TextBlock"><Setter Property="FontSize" Value="24"/></Style>
         </ResourceDictionary>
       </ResourceDictionary.ThemeDictionaries>
       <Style x:Key="Caption" TargetType="TextBlock">
@@ -67,6 +70,7 @@ protected:
   <TextBlock x:Name="title" Foreground="{ThemeResource TextBrush}"/>
   <TextBlock x:Name="fixed" Foreground="{StaticResource TextBrush}"/>
   <TextBlock x:Name="caption" Style="{StaticResource Caption}"/>
+  <TextBlock x:Name="heading" Style="{ThemeResource Heading}"/>
   <TextBlock x:Name="app" Foreground="{ThemeResource AppTextBrush}"/>
   <TextBlock x:Name="plain"/>
   <ListView x:Name="list" ItemsSource="{Binding Items}" ItemContainerStyle="{StaticResource Caption}">
@@ -122,11 +126,12 @@ TEST_F(ThemeRefreshTest, ThemeResourcesFollowEachHighContrastSwitchOnTheUiThread
         SolidColorBrush page;
         SolidColorBrush text;
         SolidColorBrush appText;
+        double heading;
     };
     const Case cases[] = {
-        {"high contrast on", true, "High Contrast Black", Black, Yellow, Yellow},
-        {"to the white scheme", true, "High Contrast White", White, Black, Yellow}, // the application has no white one
-        {"high contrast off", false, "High Contrast White", Grey, White, White},
+        {"high contrast on", true, "High Contrast Black", Black, Yellow, Yellow, 20},
+        {"to the white scheme", true, "High Contrast White", White, Black, Yellow, 24}, // the application has no white one
+        {"high contrast off", false, "High Contrast White", Grey, White, White, 12},
     };
     SolidColorBrush page = Grey, text = White, appText = White;
     for (const auto& c : cases) {
@@ -143,6 +148,8 @@ TEST_F(ThemeRefreshTest, ThemeResourcesFollowEachHighContrastSwitchOnTheUiThread
         EXPECT_DOUBLE_EQ(tree.Named("caption")->NumberOr("FontSize", 0), 12);
         EXPECT_EQ(item->Foreground(), text);
         EXPECT_EQ(item->Children().at(0)->Background(), page);
+        // A style taken from a {ThemeResource} is the theme's own.
+        EXPECT_DOUBLE_EQ(tree.Named("heading")->NumberOr("FontSize", 0), c.heading);
         EXPECT_EQ(tree.Named("fixed")->Foreground(), White) << "a static resource was read again";
     }
     EXPECT_EQ(backgroundChanges, 3);
