@@ -1,7 +1,6 @@
 #include "Norvik.AmporaClient/BatteryStatusView.xaml.h"
 
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
-#include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Platform/power/PowerManager.h"
 #include "Platform/xaml/Image.h"
 #include "Platform/xaml/ThemeShadow.h"
@@ -29,11 +28,11 @@ std::int32_t WholePercent(double value)
 } // namespace
 
 BatteryStatusView::BatteryStatusView()
-    : BatteryStatusView(BatteryStatusViewMarkup, ChangeBatteryModeHyperLinkClicked, false)
+    : BatteryStatusView(BatteryStatusViewMarkup, ChangeBatteryModeHyperLinkClicked)
 {
 }
 
-BatteryStatusView::BatteryStatusView(std::string_view markup, Helpers::PageSignal& changeMode, bool darkTwin)
+BatteryStatusView::BatteryStatusView(std::string_view markup, Helpers::PageSignal& changeMode)
     : changeMode_(changeMode)
 {
     InitializeComponent(markup, "Resources",
@@ -62,8 +61,6 @@ BatteryStatusView::BatteryStatusView(std::string_view markup, Helpers::PageSigna
     for (const char* raised : {"ChargeLevel_Grid", "BatteryHealth_Grid", "BatteryDetails_Grid"})
         Platform::Xaml::AddTranslation(*Named(raised), {0, 0, 32});
     GetResourceText();
-    if (darkTwin && Helpers::IsDarkTheme())
-        Named("ChargeLevel_Grid")->Background(Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black});
 }
 
 BatteryStatusView::~BatteryStatusView()

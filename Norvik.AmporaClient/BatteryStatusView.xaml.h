@@ -48,7 +48,7 @@ public:
     static std::string ChargeLevelPicture(std::int32_t percentage, bool onExternalPower);
 
 protected:
-    BatteryStatusView(std::string_view markup, Helpers::PageSignal& changeMode, bool darkTwin);
+    BatteryStatusView(std::string_view markup, Helpers::PageSignal& changeMode);
 
 private:
     void GetResourceText();

@@ -1,5 +1,6 @@
 // The battery status page of the dark theme: the page's code over its own
-// markup; in the dark application theme its charge-level card is black.
+// markup, whose theme dictionaries make its charge-level card black in the
+// dark application theme, unless high contrast is on and the scheme colours it.
 #pragma once
 
 #include "Norvik.AmporaClient/BatteryStatusView.xaml.h"
@@ -10,7 +11,7 @@ inline constexpr std::string_view BatteryStatusViewDarkMarkup = "ms-appx:///Batt
 
 class BatteryStatusViewDark : public BatteryStatusView {
 public:
-    BatteryStatusViewDark() : BatteryStatusView(BatteryStatusViewDarkMarkup, ChangeBatteryModeHyperLinkClicked, true) {}
+    BatteryStatusViewDark() : BatteryStatusView(BatteryStatusViewDarkMarkup, ChangeBatteryModeHyperLinkClicked) {}
 
     static Platform::Xaml::PageType Type()
     {

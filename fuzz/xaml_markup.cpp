@@ -3,8 +3,10 @@
 // the file, then after a byte 1 a second file it may name by Source
 // ("Other.xaml"). A file that reads is then used as a user would: shown,
 // bound to a view model (through its converters too), clicked, selected,
-// drop-downs opened, pointed at, focused and read by a screen reader. A file
-// that does not read must fail as a markup error, nothing else.
+// drop-downs opened, pointed at, focused and read by a screen reader, and
+// read again under the white high-contrast scheme and back. A file that does
+// not read must fail as a markup error, nothing else.
+#include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/Application.h"
 #include "Platform/xaml/Automation.h"
 #include "Platform/xaml/ComboBox.h"
@@ -15,6 +17,7 @@
 #include "Platform/xaml/ResourceDictionary.h"
 #include "Platform/xaml/Slider.h"
 #include "Platform/xaml/ValueConverter.h"
+#include "Platform/xaml/Window.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzStateRoot.h"
 
@@ -101,6 +104,11 @@ void Use(const std::shared_ptr<Element>& root)
         element->UserFocus(true);
         element->UserFocus(false);
         pending.insert(pending.end(), element->Children().begin(), element->Children().end());
+    }
+    // The tree's theme resources are read again on the UI thread, this one.
+    for (const bool on : {true, false}) {
+        SetHighContrastForTest(on, "High Contrast White");
+        Window::Dispatcher()->RunPending();
     }
     model->Menus()->RemoveAt(0);
     root->DataContext(nullptr);

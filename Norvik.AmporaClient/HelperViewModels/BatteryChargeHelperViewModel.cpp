@@ -13,6 +13,9 @@
 #include "Platform/xaml/UnhandledErrors.h"
 #include "Platform/xaml/Window.h"
 
+#include <exception>
+#include <string>
+
 namespace Norvik::AmporaClient::HelperViewModels {
 
 namespace {
@@ -191,6 +194,38 @@ void BatteryChargeHelperViewModel::StoreFlags(bool maximize, bool minimize, bool
     schedule_ = schedule;
 }
 
+void BatteryChargeHelperViewModel::StoreMode(std::int32_t mode)
+{
+    switch (mode) {
+    case 0: maximize_ = true; break;
+    case 1: minimize_ = true; break;
+    case 2: letNorvik_ = true; break;
+    case 3:
+        intelligentChargeScheduler_ = true;
+        letNorvik_ = true;
+        break;
+    case 4: schedule_ = true; break;
+    default: break;
+    }
+}
+
+Platform::Task<void> BatteryChargeHelperViewModel::ShowModeInForce(std::string what)
+{
+    const auto alive = shared_from_this();
+    const Platform::CallerContext caller;
+    // The choice may have switched the scheduler off or cleared peak shift
+    // before its write failed, so the mode shown before may be gone too.
+    const std::int32_t mode = co_await GetCurrentBatteryModeSelection();
+    co_await caller.Resume();
+    StoreFlags(false, false, false, false);
+    intelligentChargeScheduler_ = false;
+    StoreMode(mode);
+    Helpers::FileLogger::Log(what + " was not taken by the firmware; the page shows the mode it holds, " +
+                                 std::to_string(mode),
+                             Platform::Tracing::LoggingLevel::Error);
+    UpdatePublicProperties();
+}
+
 Platform::Task<void> BatteryChargeHelperViewModel::UpdateCurrentBatteryMode()
 {
     const auto alive = shared_from_this();
@@ -200,17 +235,7 @@ Platform::Task<void> BatteryChargeHelperViewModel::UpdateCurrentBatteryMode()
     try {
         const std::int32_t mode = co_await GetCurrentBatteryModeSelection();
         co_await caller.Resume();
-        switch (mode) {
-        case 0: maximize_ = true; break;
-        case 1: minimize_ = true; break;
-        case 2: letNorvik_ = true; break;
-        case 3:
-            intelligentChargeScheduler_ = true;
-            letNorvik_ = true;
-            break;
-        case 4: schedule_ = true; break;
-        default: break;
-        }
+        StoreMode(mode);
         UpdatePublicProperties();
     } catch (...) {
         HideLoading();
@@ -294,7 +319,20 @@ void BatteryChargeHelperViewModel::GenerateAccessibilitySettings()
     accessibilitySettings_ = std::make_unique<Platform::Xaml::AccessibilitySettings>();
     highContrastChanged_ =
         Helpers::FollowHighContrast(*accessibilitySettings_, weak_from_this(),
-                                    &BatteryChargeHelperViewModel::LoadHighContrastSettings);
+                                    &BatteryChargeHelperViewModel::AccessibilitySettings_HighContrastChanged);
+}
+
+void BatteryChargeHelperViewModel::AccessibilitySettings_HighContrastChanged()
+{
+    LoadHighContrastSettings();
+    // The page's own colours follow the scheme at once, so its looks must too:
+    // a logo or option area left for the next selection vanishes on it.
+    for (const char* look : {"MaxHealthGridBackground", "MinHealthGridBackground", "LetNorvikGridBackground",
+                             "SetYourBatteryGridBackground", "GridBorderThickness",
+                             "BatteryChargeManagerMainPagelogoPath"})
+        RaisePropertyChanged(look);
+    IsWarningTextBoxVisible(warningVisible_);
+    RaisePropertyChanged("IsHighContrastWarningTextBoxVisible");
 }
 
 void BatteryChargeHelperViewModel::LoadHighContrastSettings()
@@ -303,20 +341,13 @@ void BatteryChargeHelperViewModel::LoadHighContrastSettings()
     minBackground_ = minimize_ ? EnteredFill() : ExitedFill();
     letNorvikBackground_ = letNorvik_ ? EnteredFill() : ExitedFill();
     scheduleBackground_ = schedule_ ? EnteredFill() : ExitedFill();
-    if (HighContrastOn()) {
-        gridBorderThickness_ = Thickness::Uniform(2);
-        warningVisible_ = false;
-        logoPath_ = accessibilitySettings_->HighContrastScheme() == ThemeConstants::HighContrastWhite ? LogoBlack
-                                                                                                     : LogoWhite;
-    } else {
-        gridBorderThickness_ = Thickness::Uniform(0);
-        logoPath_ = LogoColour;
-        warningVisible_ = true;
-    }
-    if (Helpers::IsDarkTheme()) {
-        gridBorderThickness_ = Thickness::Uniform(2);
+    gridBorderThickness_ = Thickness::Uniform(HighContrastOn() || Helpers::IsDarkTheme() ? 2 : 0);
+    warningVisible_ = !HighContrastOn();
+    // The scheme colours the page under high contrast, the theme without it.
+    if (Helpers::DarkPages(accessibilitySettings_.get()))
         logoPath_ = LogoWhite;
-    }
+    else
+        logoPath_ = HighContrastOn() ? LogoBlack : LogoColour;
 }
 
 void BatteryChargeHelperViewModel::PointerEntered(bool selected, Brush& background)
@@ -366,26 +397,11 @@ void BatteryChargeHelperViewModel::MinHealthGridPressedHelper()
     Platform::FireAndForget(HealthChoice(false), "BatteryChargeHelperViewModel.Minimize");
 }
 
-BatteryChargeHelperViewModel::Choice BatteryChargeHelperViewModel::CurrentChoice() const
-{
-    return {maximize_, minimize_, letNorvik_, schedule_, intelligentChargeScheduler_};
-}
-
-void BatteryChargeHelperViewModel::RestoreChoice(const Choice& before, std::string_view what)
-{
-    // The firmware kept its mode: the page shows it again rather than the choice.
-    StoreFlags(before.maximize, before.minimize, before.letNorvik, before.schedule);
-    intelligentChargeScheduler_ = before.scheduler;
-    Helpers::FileLogger::Log(std::string(what) + " was not taken by the firmware; the previous choice stands",
-                             Platform::Tracing::LoggingLevel::Error);
-}
-
 Platform::Task<void> BatteryChargeHelperViewModel::HealthChoice(bool maximize)
 {
     const auto alive = shared_from_this();
     const Platform::CallerContext caller;
     ShowLoading();
-    const Choice before = CurrentChoice();
     StoreFlags(maximize, !maximize, false, false);
     ICSToggledState("");
     IntelligentChargeScheduler(false);
@@ -400,11 +416,14 @@ Platform::Task<void> BatteryChargeHelperViewModel::HealthChoice(bool maximize)
     }
     try {
         co_await caller.Resume();
-        if (written)
+        if (written) {
             GridPointerExitedHelper();
-        else
-            RestoreChoice(before, maximize ? "Maximize battery health" : "Minimize battery health management");
-        UpdatePublicProperties();
+            UpdatePublicProperties();
+        } else {
+            Platform::Task<void> shown =
+                ShowModeInForce(maximize ? "Maximize battery health" : "Minimize battery health management");
+            co_await std::move(shown);
+        }
     } catch (...) {
     }
     HideLoading();
@@ -420,8 +439,8 @@ Platform::Task<void> BatteryChargeHelperViewModel::LetNorvikChoice()
     const auto alive = shared_from_this();
     const Platform::CallerContext caller;
     ShowLoading();
-    const Choice before = CurrentChoice();
     bool refused = false;
+    std::exception_ptr failed;
     try {
         StoreFlags(false, false, true, false);
         const bool schedulerOn = co_await SetLetNorvikManageMyBatterySelection();
@@ -440,16 +459,20 @@ Platform::Task<void> BatteryChargeHelperViewModel::LetNorvikChoice()
     } catch (const AmporaClientLibrary::KRELAccess::SettingRefused&) {
         refused = true;
     } catch (...) {
-        HideLoading();
-        (void)Platform::Xaml::ReportUnhandledError(std::current_exception());
-        co_return;
+        failed = std::current_exception();
     }
     if (refused) {
-        co_await caller.Resume();
-        RestoreChoice(before, "Let Norvik manage the battery");
-        UpdatePublicProperties();
+        try {
+            co_await caller.Resume();
+            Platform::Task<void> shown = ShowModeInForce("Let Norvik manage the battery");
+            co_await std::move(shown);
+        } catch (...) {
+            failed = std::current_exception();
+        }
     }
     HideLoading();
+    if (failed)
+        (void)Platform::Xaml::ReportUnhandledError(failed);
 }
 
 void BatteryChargeHelperViewModel::SetYourBatteryGridPressedHelper()

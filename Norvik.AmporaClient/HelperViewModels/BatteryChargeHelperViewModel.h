@@ -9,13 +9,15 @@
 // posted work and the high-contrast hook hold it weakly or go with it, so
 // nothing reaches a destroyed view model.
 //
-// Failures: the library answers false or mode 5 for its own failures. A
-// maximize, minimize or let-Norvik choice the firmware did not take puts the
-// options as they were back on the page and logs it; so does a scheduler
-// switch that did not switch. Any other error of the mode read or of
-// let-Norvik reaches the application's unhandled-error handler; one of the
-// schedule choice is dropped with its navigation. The loading notices close on
-// every path.
+// Failures: the library answers false or mode 5 for its own failures. After
+// a maximize, minimize or let-Norvik choice that failed (the firmware did not
+// take it, perhaps after the scheduler was switched off or peak shift
+// cleared), the mode is read again and the page shows what the machine holds,
+// and it is logged; a scheduler switch that did not switch shows it as it
+// stayed and logs it. Any other error of the mode read or of let-Norvik
+// reaches the application's unhandled-error handler; one of the schedule
+// choice is dropped with its navigation. The loading notices close on every
+// path.
 #pragma once
 
 #include "Norvik.AmporaClient/Helpers/DelegateCommand.h"
@@ -128,6 +130,8 @@ public:
     // An option's flag set, the scheduler switch's look updated, the change told.
     void SetOption(bool& option, bool value, std::string_view name);
     void LoadHighContrastSettings();
+    // LoadHighContrastSettings, and the looks it stored told to the page.
+    void AccessibilitySettings_HighContrastChanged();
     void GenerateLearnMoreText();
     void GenerateAccessibilitySettings();
     void OnChargeSchedulerSelcted();
@@ -136,13 +140,10 @@ private:
     BatteryChargeHelperViewModel();
     Platform::Task<void> Start();
 
-    // The options and the scheduler switch as the page shows them.
-    struct Choice {
-        bool maximize, minimize, letNorvik, schedule, scheduler;
-    };
-    Choice CurrentChoice() const;
-    // Puts `before` back and logs that `what` was not taken.
-    void RestoreChoice(const Choice& before, std::string_view what);
+    // Sets the flags of a mode the library read (0 to 4; any other sets none).
+    void StoreMode(std::int32_t mode);
+    // After `what` failed: reads the mode again, shows it and logs it.
+    Platform::Task<void> ShowModeInForce(std::string what);
 
     template <class Handler>
     Command MakeCommand(Handler handler)

@@ -3,7 +3,6 @@
 #include "Norvik.AmporaClient/AppState.h"
 #include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
-#include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Platform/async/CallerContext.h"
@@ -246,21 +245,11 @@ void BatteryStatusHelperViewmodel::SetWarningMessageAndBatteryHealthTextSettings
 
 void BatteryStatusHelperViewmodel::LoadHighContrastSettings()
 {
-    if (accessibilitySettings_) {
-        if (accessibilitySettings_->HighContrast()) {
-            GridBorderThickness(Thickness::Uniform(2));
-            MyBatteryImagePath(accessibilitySettings_->HighContrastScheme() == Helpers::ThemeConstants::HighContrastWhite
-                                   ? PictureBlack
-                                   : PictureWhite);
-        } else {
-            GridBorderThickness(Thickness::Uniform(0));
-            MyBatteryImagePath(PictureBlack);
-        }
-    }
-    if (Helpers::IsDarkTheme()) {
+    if (accessibilitySettings_)
+        GridBorderThickness(Thickness::Uniform(accessibilitySettings_->HighContrast() ? 2 : 0));
+    if (Helpers::IsDarkTheme())
         GridBorderThickness(Thickness::Uniform(2));
-        MyBatteryImagePath(PictureWhite);
-    }
+    MyBatteryImagePath(Helpers::DarkPages(accessibilitySettings_.get()) ? PictureWhite : PictureBlack);
 }
 
 void BatteryStatusHelperViewmodel::GenerateAccessibilitySettings()

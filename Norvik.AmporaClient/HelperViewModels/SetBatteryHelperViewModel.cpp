@@ -3,7 +3,6 @@
 #include "Norvik.AmporaClient/Helpers/ComboBoxPercentageConverter.h"
 #include "Norvik.AmporaClient/Helpers/DelegateCommand.h"
 #include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
-#include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Platform/async/FireAndForget.h"
@@ -16,7 +15,7 @@ namespace {
 using Loading = ViewModel::CommonViewModel;
 
 constexpr const char* BackIcon = "/Image/BackButtonIcon.png";
-// Light on dark: the dark theme's, and a dark high-contrast scheme's.
+// For a dark page.
 constexpr const char* BackIconWhite = "/Image/BackButtonIcon_white.png";
 
 } // namespace
@@ -75,15 +74,9 @@ void SetBatteryHelperViewModel::LoadHighContrastSettings()
     GridBorderThickness(Platform::Xaml::Thickness::Uniform(0));
     if (!_accessibilitySettings)
         return;
-    BackButtonImagePath(BackIcon);
-    if (_accessibilitySettings->HighContrast()) {
+    if (_accessibilitySettings->HighContrast())
         GridBorderThickness(Platform::Xaml::Thickness::Uniform(2));
-        // The dark icon would vanish on a dark scheme's background.
-        if (_accessibilitySettings->HighContrastScheme() != Helpers::ThemeConstants::HighContrastWhite)
-            BackButtonImagePath(BackIconWhite);
-    }
-    if (Helpers::IsDarkTheme())
-        BackButtonImagePath(BackIconWhite);
+    BackButtonImagePath(Helpers::DarkPages(_accessibilitySettings.get()) ? BackIconWhite : BackIcon);
 }
 
 void SetBatteryHelperViewModel::AddSliderValuesCollection()

@@ -7,9 +7,10 @@
 // Make it with Create: the first read starts once the view model is shared,
 // and it and cancel keep the view model alive until they end. The commands
 // hold it weakly; a high-contrast change, raised on the thread that made it,
-// restyles on the UI thread while the view model lives. Under a high-contrast
-// scheme other than "High Contrast White" the back button's picture is the
-// light one.
+// restyles on the UI thread while the view model lives. Under high contrast
+// the scheme decides the back button's picture in either theme, as it decides
+// the page's background: the dark one under "High Contrast White", the light
+// one under every other scheme.
 #pragma once
 
 #include "Norvik.AmporaClientLibrary/ViewModel/SetBatteryScheduleViewModel.h"

@@ -184,7 +184,7 @@ void SystemControlHelperViewModel::CardBackgrounds(DeviceModes mode)
         SetBackground(c.mode, Helpers::ThemeBrush(c.mode == mode ? ThemeConstants::SCModeStackPanelBackgroundOn
                                                          : ThemeConstants::SCModeStackPanelBackgroundOff));
     }
-    if (Helpers::IsDarkTheme()) {
+    if (Helpers::DarkThemeLooks(accessibilitySettings.get())) {
         for (const Card& c : cards_)
             SetBackground(c.mode, c.mode == mode ? newcolsmarton : newcolsmart);
     }

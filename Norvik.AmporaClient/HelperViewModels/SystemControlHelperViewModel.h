@@ -3,7 +3,11 @@
 // when the set is not confirmed, the last card shown kept under
 // "CurrentSelectedDeviceMode"), the OLED power-saving switch with its check
 // one second after switching on, the energy saver that disables and greys the
-// cards, and the looks per theme and high contrast.
+// cards, and the looks per theme and high contrast. Under high contrast the
+// scheme colours the page and its cards in either theme; the dark theme's own
+// card colours apply only without it. The pictures on the page itself (the
+// header, the information icons below the cards, the tips' close buttons)
+// are light on a dark page and dark on a light one.
 //
 // Files: SystemControlHelperViewModel.cpp (construction, modes),
 // SystemControlHelperViewModelOled.cpp (OLED, energy saver, notice),
@@ -220,7 +224,10 @@ private:
     void InfoPress(DeviceModes mode);
     void OnStyle(DeviceModes mode);
     void OffStyle(DeviceModes mode);
+    // The card's image (white or black) and its information icon.
     void CardLooks(const Card& c, bool white);
+    // A picture on the page itself: `light` on a dark page, else `dark`.
+    const char* OnPage(const char* light, const char* dark) const;
     void NoHighContrastMode();
     void NonWhiteHighContrastMode();
     void DisabledLook();

@@ -53,42 +53,40 @@ void SystemControlHelperViewModel::LoadHighContrastSettings()
     BackgroundofModes();
     if (HighContrastOn()) {
         RectangleFill(Brush{Platform::Xaml::UISettings().GetColorValue(Platform::Xaml::UIColorType::Background)});
-        if (HighContrastWhite()) {
-            SystemControlHeaderImagePath(HeaderBlack);
+        if (HighContrastWhite())
             NoHighContrastMode();
-            GridBorderThickness(Thickness::Uniform(2));
-            TeachingTipCloseButtonImagePath(CloseBlack);
-        } else {
-            GridBorderThickness(Thickness::Uniform(2));
-            SystemControlHeaderImagePath(HeaderWhite);
-            TeachingTipCloseButtonImagePath(CloseWhite);
+        else
             NonWhiteHighContrastMode();
-        }
+        GridBorderThickness(Thickness::Uniform(2));
     } else {
         RectangleFill(Brush{Platform::Xaml::Colors::White});
         NoHighContrastMode();
     }
     OnEnergySaverStatusChanged();
-    if (Helpers::IsDarkTheme()) {
+    if (Helpers::DarkThemeLooks(accessibilitySettings.get())) {
         GridBorderThickness(Thickness::Uniform(2));
-        SystemControlHeaderImagePath(HeaderWhite);
-        TeachingTipCloseButtonImagePath(CloseWhite);
         NonWhiteHighContrastMode();
     }
+    SystemControlHeaderImagePath(OnPage(HeaderWhite, HeaderBlack));
+    TeachingTipCloseButtonImagePath(OnPage(CloseWhite, CloseBlack));
+    OLEDInfoIconImagePath(OnPage(InfoIconWhite, InfoIconBlack));
+}
+
+const char* SystemControlHelperViewModel::OnPage(const char* light, const char* dark) const
+{
+    return Helpers::DarkPages(accessibilitySettings.get()) ? light : dark;
 }
 
 void SystemControlHelperViewModel::CardLooks(const Card& c, bool white)
 {
     (this->*c.image)(white ? c.whiteImage : c.blackImage);
-    (this->*c.infoIcon)(white ? InfoIconWhite : InfoIconBlack);
+    // The information icon stands below its card, on the page.
+    (this->*c.infoIcon)(OnPage(InfoIconWhite, InfoIconBlack));
 }
 
 void SystemControlHelperViewModel::NoHighContrastMode()
 {
     GridBorderThickness(Thickness::Uniform(0));
-    SystemControlHeaderImagePath(HeaderBlack);
-    TeachingTipCloseButtonImagePath(CloseBlack);
-    OLEDInfoIconImagePath(InfoIconBlack);
     for (const Card& c : cards_) {
         CardLooks(c, *c.flag);
         (this->*c.textColor)(Helpers::ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
@@ -97,7 +95,6 @@ void SystemControlHelperViewModel::NoHighContrastMode()
 
 void SystemControlHelperViewModel::NonWhiteHighContrastMode()
 {
-    OLEDInfoIconImagePath(InfoIconWhite);
     for (const Card& c : cards_) {
         CardLooks(c, !*c.flag);
         (this->*c.textColor)(Helpers::ThemeBrush(*c.flag ? ThemeConstants::SCSelectedTextColor : ThemeConstants::SCTextColor));
@@ -126,7 +123,7 @@ void SystemControlHelperViewModel::OffStyle(DeviceModes mode)
     GenerateAccessibilitySettings();
     CardLooks(c, HighContrastOn() && !HighContrastWhite());
     (this->*c.textColor)(Helpers::ThemeBrush(ThemeConstants::SCTextColor));
-    if (Helpers::IsDarkTheme()) {
+    if (Helpers::DarkThemeLooks(accessibilitySettings.get())) {
         CardLooks(c, true);
         (this->*c.textColor)(Textwht);
     }
@@ -135,7 +132,7 @@ void SystemControlHelperViewModel::OffStyle(DeviceModes mode)
 void SystemControlHelperViewModel::OLEDInfoIconStyle()
 {
     GenerateAccessibilitySettings();
-    OLEDInfoIconImagePath((HighContrastOn() && !HighContrastWhite()) || Helpers::IsDarkTheme() ? InfoIconWhite : InfoIconBlack);
+    OLEDInfoIconImagePath(OnPage(InfoIconWhite, InfoIconBlack));
 }
 
 void SystemControlHelperViewModel::DisabledLook()
@@ -147,7 +144,7 @@ void SystemControlHelperViewModel::DisabledLook()
         (this->*c.image)(c.greyImage);
         (this->*c.infoIcon)(InfoIconGray);
     }
-    if (Helpers::IsDarkTheme()) {
+    if (Helpers::DarkThemeLooks(accessibilitySettings.get())) {
         for (const Card& c : cards_)
             (this->*c.textColor)(Brush{DarkGray});
         for (const Card& c : cards_)

@@ -1,7 +1,6 @@
 #include "Norvik.AmporaClient/ViewModel/HelpPageViewModel.h"
 
 #include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
-#include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 
@@ -32,16 +31,14 @@ void HelpPageViewModel::AccessibilitySettings_HighContrastChanged() { LoadHighCo
 
 void HelpPageViewModel::LoadHighContrastSettings()
 {
-    if (_accessibilitySettings && _accessibilitySettings->HighContrast()) {
+    const bool contrast = _accessibilitySettings && _accessibilitySettings->HighContrast();
+    if (contrast)
         GridBorderThickness(Platform::Xaml::Thickness::Uniform(2));
-        HelpIconPath(_accessibilitySettings->HighContrastScheme() == Helpers::ThemeConstants::HighContrastWhite
-                         ? "/Image/Help_Icon.png"
-                         : "/Image/HelpIcon.png");
-    } else {
+    // The light icon, named as the scheme's or the dark theme's, on a dark page only.
+    if (!Helpers::DarkPages(_accessibilitySettings.get()))
         HelpIconPath("/Image/Help_Icon.png");
-    }
-    if (Helpers::IsDarkTheme())
-        HelpIconPath("/Image/helpIcon.png");
+    else
+        HelpIconPath(contrast ? "/Image/HelpIcon.png" : "/Image/helpIcon.png");
 }
 
 } // namespace Norvik::AmporaClient::ViewModel

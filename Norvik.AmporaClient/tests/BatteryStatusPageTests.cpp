@@ -2,6 +2,7 @@
 #include "Norvik.AmporaClient/BatteryStatusViewDark.xaml.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/tests/BatteryPageTestSupport.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Platform/power/AggregateBattery.h"
 #include "Platform/power/PowerManager.h"
@@ -199,35 +200,42 @@ TEST_F(BatteryStatusPageTest, OnTheAppServiceRoadTheHealthStaysEmpty)
     EXPECT_FALSE(page->ViewModel()->IsWarningTextBoxVisible());
 }
 
-TEST_F(BatteryStatusPageTest, ThePictureAndBordersFollowHighContrastAndTheDarkTheme)
+// The home page opens the twin of the theme; the scheme, when on, colours it in either theme.
+TEST_F(BatteryStatusPageTest, ThePictureStandsOutFromThePageAndTheBordersFollowHighContrastAndTheDarkTheme)
 {
-    struct Case {
-        bool contrast;
-        const char* scheme;
-        bool dark;
-        double border;
-        const char* picture;
-    };
-    const Case cases[] = {
-        {false, "", false, 0, "/Image/MyBattery_black.png"},
-        {true, "High Contrast White", false, 2, "/Image/MyBattery_black.png"},
-        {true, "High Contrast Black", false, 2, "/Image/MyBattery_white.png"},
-        {false, "", true, 2, "/Image/MyBattery_white.png"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
-        Platform::Xaml::SetHighContrastForTest(c.contrast, c.scheme);
-        StartApplication(c.dark ? Platform::Xaml::ApplicationTheme::Dark : Platform::Xaml::ApplicationTheme::Light);
-        auto dark = Open<BatteryStatusViewDark>();
-        EXPECT_EQ(dark->ViewModel()->GridBorderThickness(), Platform::Xaml::Thickness::Uniform(c.border));
-        EXPECT_EQ(dark->ViewModel()->MyBatteryImagePath(), c.picture);
-        // Only the dark twin in the dark theme paints its charge-level card black.
-        const auto black = Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black};
-        EXPECT_EQ(dark->Named("ChargeLevel_Grid")->Background() == black, c.dark);
-        if (!c.contrast) { // under high contrast the theme's card is black anyway
-            EXPECT_NE(Open()->Named("ChargeLevel_Grid")->Background(), black);
+    const auto black = Platform::Xaml::SolidColorBrush{Platform::Xaml::Colors::Black};
+    for (const auto& look : Testing::Looks) {
+        SCOPED_TRACE(look.Name());
+        look.Apply();
+        StartApplication(look.Theme());
+        std::shared_ptr<BatteryStatusView> page;
+        if (look.darkTheme)
+            page = Open<BatteryStatusViewDark>();
+        else
+            page = Open();
+        EXPECT_EQ(page->ViewModel()->GridBorderThickness(),
+                  Platform::Xaml::Thickness::Uniform(look.Contrast() || look.darkTheme ? 2 : 0));
+        ASSERT_EQ(Testing::IsDark(page->Root()->Background()->Color), look.darkPage);
+        const auto picture = page->Named("MyBatteryImage");
+        EXPECT_EQ(picture->StringOr("Source", ""), look.darkPage ? "/Image/MyBattery_white.png" : "/Image/MyBattery_black.png");
+        EXPECT_TRUE(Testing::PictureStandsOut(*picture));
+        // The cards' texts too, on the black charge-level card of the dark twin as on the scheme's.
+        for (const char* text : {"tb_BatteryStatus", "ChargeLevel_Text", "tb_ChargeLevel", "tb_SerialNumber"}) {
+            const auto element = page->Named(text);
+            EXPECT_TRUE(Testing::StandsOut(element->Foreground()->Color, Testing::ColourBehind(*element))) << text;
+        }
+        if (!look.Contrast()) { // under high contrast the scheme's card is black in the dark schemes anyway
+            // Only the dark twin in the dark theme paints its charge-level card black.
+            EXPECT_EQ(page->Named("ChargeLevel_Grid")->Background() == black, look.darkTheme);
+            std::shared_ptr<BatteryStatusView> other;
+            if (look.darkTheme)
+                other = Open();
+            else
+                other = Open<BatteryStatusViewDark>();
+            EXPECT_NE(other->Named("ChargeLevel_Grid")->Background(), black);
         }
     }
+    Platform::Xaml::SetHighContrastForTest(false);
 }
 
 TEST_F(BatteryStatusPageTest, ReportsAndPercentageChangesAfterThePageWentReachNothing)

@@ -2,6 +2,7 @@
 #include "Norvik.AmporaClient/BatteryChargeManagerViewDark.xaml.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/tests/BatteryPageTestSupport.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClientLibrary/PowerConstants.h"
 #include "Platform/xaml/ApplicationView.h"
 #include "Platform/xaml/ToolTip.h"
@@ -9,6 +10,8 @@
 #include "Simulators/ics_engine/IcsEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Norvik::AmporaClient {
 namespace {
@@ -184,6 +187,82 @@ TEST_F(ChargeManagerPageTest, AChoiceTheFirmwareRefusesLeavesThePreviousOptionAn
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.logged;
 }
 
+// A maximize or minimize from let-Norvik with the scheduler on, or from the own
+// schedule, switches the scheduler off or clears peak shift before its write:
+// refused, the page shows what that left, as a new page reads it.
+TEST_F(ChargeManagerPageTest, AHealthChoiceRefusedAfterItsPreparationsShowsTheModeTheMachineIsLeftIn)
+{
+    using Simulators::Service::Bytes;
+    using Type = Simulators::Service::FirmwareCommandType::Value;
+    namespace Sim = Simulators::Service;
+    struct Case {
+        const char* start;
+        bool scheduler; // else the own schedule
+        const char* grid;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"let Norvik, scheduler on", true, "MaxHealthGrid", "Maximize battery health was not taken"},
+        {"let Norvik, scheduler on", true, "MinHealthGrid", "Minimize battery health management was not taken"},
+        {"own schedule", false, "MaxHealthGrid", "Maximize battery health was not taken"},
+        {"own schedule", false, "MinHealthGrid", "Minimize battery health management was not taken"},
+    };
+    // Monday 17:00-20:00, and Monday 01:30-05:00 in the first window.
+    Bytes peakShift(128, 0xFF), charging(128, 0xFF);
+    std::copy_n(Bytes{0x17, 0x00, 0x20, 0x00}.begin(), 4, peakShift.begin() + 5);
+    std::copy_n(Bytes{0x01, 0x30, 0x05, 0x00}.begin(), 4, charging.begin() + 5);
+    const auto holdsAWindow = [&](Type week) {
+        const Bytes held = service.Firmware().BiosWmiBuffer(Sim::kBiosWmiRead, week).value_or(Bytes{});
+        return held.size() < 57 || std::any_of(held.begin() + 1, held.begin() + 57, [](auto b) { return b != 0xFF; });
+    };
+    const std::string letNorvik(PowerConstants::letNorvikDatacq2);
+    const std::vector<std::string> values{std::string(PowerConstants::maxHealthDatacq2), letNorvik,
+                                          std::string(PowerConstants::minHealthDatacq2)};
+    const std::vector<bool> letNorvikShown{false, false, true, false}, scheduleShown{false, false, false, true};
+    OpenInProcessRoad();
+    auto settings = Platform::ApplicationData::LocalSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.grid);
+        HealthManagerValues(values, letNorvik);
+        service.Firmware().SetBiosWmiBuffer(Sim::kBiosWmiRead, Type::PeakShift, c.scheduler ? Bytes(128, 0xFF) : peakShift);
+        service.Firmware().SetBiosWmiBuffer(Sim::kBiosWmiRead, Type::IntelligentChargingWeek,
+                                            c.scheduler ? charging : Bytes(128, 0xFF));
+        settings.Insert("ICS_ToggleStatus", std::string(c.scheduler ? "true" : "false"));
+        settings.Insert("PeakShift_Enabled", std::string(c.scheduler ? "false" : "true"));
+        settings.Insert("ICSChanged", std::string("true"));
+        settings.Insert("IsCommunicationOngoing", std::string("false"));
+        auto page = Open();
+        ASSERT_TRUE(page->ViewModel()->IsICSSupported());
+        ASSERT_EQ(Options(*page), c.scheduler ? letNorvikShown : scheduleShown);
+        auto toggle = page->Named("ICSToggleButton");
+        ASSERT_EQ(toggle->IsChecked(), c.scheduler);
+
+        service.Firmware().RefuseSetting("Battery Health Manager", kRefused);
+        Press(*page, c.grid);
+        service.Firmware().AllowSetting("Battery Health Manager");
+        // The machine: its value kept, the scheduler off and no peak shift.
+        EXPECT_EQ(HealthValue(), letNorvik);
+        EXPECT_FALSE(holdsAWindow(Type::PeakShift));
+        EXPECT_FALSE(holdsAWindow(Type::IntelligentChargingWeek));
+        EXPECT_EQ(LocalText("ICS_ToggleStatus"), "false");
+        EXPECT_EQ(LocalText("PeakShift_Enabled"), "false");
+        // The page: let-Norvik with the switch off and usable.
+        EXPECT_EQ(Options(*page), letNorvikShown) << "the page claims a mode the machine no longer has";
+        EXPECT_FALSE(page->ViewModel()->IntelligentChargeScheduler());
+        EXPECT_EQ(toggle->IsChecked(), false);
+        EXPECT_TRUE(toggle->IsEnabled());
+        EXPECT_EQ(toggle->Style(), "ICSToggleOFF");
+        const auto fresh = Open();
+        EXPECT_EQ(Options(*fresh), Options(*page));
+        EXPECT_EQ(fresh->Named("ICSToggleButton")->IsChecked(), false);
+    }
+    const std::string log = SavedLog();
+    for (const auto& c : cases)
+        EXPECT_NE(log.find(std::string(c.logged) + " by the firmware; the page shows the mode it holds, 2"),
+                  std::string::npos)
+            << c.logged;
+}
+
 TEST_F(ChargeManagerPageTest, ASchedulerSwitchTheFirmwareRefusesStaysOffAndIsLogged)
 {
     Simulators::IcsEngine::IcsEngine engine;
@@ -322,32 +401,39 @@ TEST_F(ChargeManagerPageTest, TheDarkTwinKeepsItsOwnMinimizeTexts)
     EXPECT_EQ(light->Named("WarningText")->Text(), "Note   ");
 }
 
-TEST_F(ChargeManagerPageTest, TheLooksFollowHighContrastAndTheDarkTheme)
+// The home page opens the twin of the theme; the scheme, when on, colours it
+// in either theme: under "High Contrast White" the dark twin is white and its
+// logo the black one.
+TEST_F(ChargeManagerPageTest, TheLooksFollowHighContrastAndTheDarkThemeAndTheLogoStandsOutFromThePage)
 {
-    struct Case {
-        bool contrast;
-        const char* scheme;
-        bool dark;
-        double border;
-        const char* logo;
-    };
-    const Case cases[] = {
-        {false, "", false, 0, "/Image/SmartBattery_Managerlogo.png"},
-        {true, "High Contrast White", false, 2, "/Image/SmartBattery_Manager_black.png"},
-        {true, "High Contrast Black", false, 2, "/Image/SmartBattery_Manager_white.png"},
-        {false, "", true, 2, "/Image/SmartBattery_Manager_white.png"},
-        {true, "High Contrast White", true, 2, "/Image/SmartBattery_Manager_white.png"},
-    };
     OpenInProcessRoad();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
-        Platform::Xaml::SetHighContrastForTest(c.contrast, c.scheme);
-        StartApplication(c.dark ? Platform::Xaml::ApplicationTheme::Dark : Platform::Xaml::ApplicationTheme::Light);
-        auto page = Open();
-        EXPECT_EQ(page->ViewModel()->GridBorderThickness(), Platform::Xaml::Thickness::Uniform(c.border));
-        EXPECT_EQ(page->Named("BatteryChargeManagerViewlogo")->StringOr("Source", ""), c.logo);
-        EXPECT_EQ(page->Named("SmartBatteryWarningText")->Visibility() == Visibility::Visible, !c.contrast);
+    for (const auto& look : Testing::Looks) {
+        SCOPED_TRACE(look.Name());
+        look.Apply();
+        StartApplication(look.Theme());
+        std::shared_ptr<BatteryChargeManagerView> page;
+        if (look.darkTheme)
+            page = Open<BatteryChargeManagerViewDark>();
+        else
+            page = Open();
+        EXPECT_EQ(page->ViewModel()->GridBorderThickness(),
+                  Platform::Xaml::Thickness::Uniform(look.Contrast() || look.darkTheme ? 2 : 0));
+        ASSERT_EQ(Testing::IsDark(page->Root()->Background()->Color), look.darkPage);
+        const auto logo = page->Named("BatteryChargeManagerViewlogo");
+        const char* expected = look.darkPage   ? "/Image/SmartBattery_Manager_white.png"
+                               : look.Contrast() ? "/Image/SmartBattery_Manager_black.png"
+                                                 : "/Image/SmartBattery_Managerlogo.png";
+        EXPECT_EQ(logo->StringOr("Source", ""), expected);
+        EXPECT_TRUE(Testing::PictureStandsOut(*logo));
+        // The texts on the page and on the options' areas, which the scheme colours too.
+        for (const char* text : {"BatteryChargeManagerMainPageText", "AboutBatteryChargeManagerText",
+                                 "MaximizeMyBatterHealthText", "LetNorvikManageText", "SetYourBatteryText"}) {
+            const auto element = page->Named(text);
+            EXPECT_TRUE(Testing::StandsOut(element->Foreground()->Color, Testing::ColourBehind(*element))) << text;
+        }
+        EXPECT_EQ(page->Named("SmartBatteryWarningText")->Visibility() == Visibility::Visible, !look.Contrast());
     }
+    Platform::Xaml::SetHighContrastForTest(false);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClient/HelpPageDark.xaml.h"
 #include "Norvik.AmporaClient/Helpers/AppVersion.h"
 #include "Norvik.AmporaClient/tests/BatteryPageTestSupport.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Platform/xaml/ContentDialog.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +31,31 @@ protected:
     }
 };
 
-TEST_F(HelpAboutTest, TheHelpIconAndBorderFollowTheThemeAndHighContrast)
+// The home page opens the twin of the theme; the scheme, when on, colours it in either theme.
+TEST_F(HelpAboutTest, TheHelpIconStandsOutFromThePageAndTheBorderFollowsHighContrast)
 {
-    struct Case {
-        bool contrast;
-        const char* scheme;
-        bool dark;
-        const char* icon;
-        double border;
-    };
-    const Case cases[] = {
-        {false, "", false, "/Image/Help_Icon.png", 0},
-        {true, "High Contrast White", false, "/Image/Help_Icon.png", 2},
-        {true, "High Contrast Black", false, "/Image/HelpIcon.png", 2},
-        {false, "", true, "/Image/helpIcon.png", 0},
-        {true, "High Contrast Black", true, "/Image/helpIcon.png", 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : ""));
-        Theme(c.contrast, c.scheme, c.dark);
-        HelpPage page;
-        EXPECT_EQ(page.Named("HelpIcon")->StringOr("Source", ""), c.icon);
-        EXPECT_EQ(page.ViewModel()->GridBorderThickness(), Thickness::Uniform(c.border));
+    for (const auto& look : Testing::Looks) {
+        SCOPED_TRACE(look.Name());
+        Theme(look.Contrast(), look.scheme, look.darkTheme);
+        std::unique_ptr<HelpPage> page;
+        if (look.darkTheme)
+            page = std::make_unique<HelpPageDark>();
+        else
+            page = std::make_unique<HelpPage>();
+        ASSERT_EQ(Testing::IsDark(page->Root()->Background()->Color), look.darkPage);
+        const auto icon = page->Named("HelpIcon");
+        const char* expected = !look.darkPage     ? "/Image/Help_Icon.png"
+                               : look.Contrast() ? "/Image/HelpIcon.png"
+                                                 : "/Image/helpIcon.png";
+        EXPECT_EQ(icon->StringOr("Source", ""), expected);
+        EXPECT_TRUE(Testing::PictureStandsOut(*icon));
+        for (const char* text : {"txtHelpMenu", "HelpICS", "ICSHelp"}) {
+            const auto element = page->Named(text);
+            EXPECT_TRUE(Testing::StandsOut(element->Foreground()->Color, Testing::ColourBehind(*element))) << text;
+        }
+        EXPECT_EQ(page->ViewModel()->GridBorderThickness(), Thickness::Uniform(look.Contrast() ? 2 : 0));
     }
+    Platform::Xaml::SetHighContrastForTest(false);
 }
 
 TEST_F(HelpAboutTest, SwitchingHighContrastOffKeepsTheBorderUntilThePageIsMadeAnew)

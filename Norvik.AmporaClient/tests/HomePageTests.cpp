@@ -13,6 +13,7 @@
 #include "Norvik.AmporaClient/SetBatteryScheduleView.xaml.h"
 #include "Norvik.AmporaClient/SetBatteryScheduleViewDark.xaml.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "NorvikConsentManager/tests/FakeTelmora.h"
 #include "Platform/xaml/SplitView.h"
@@ -433,6 +434,43 @@ TEST_F(HomePageTest, AHighContrastSwitchSwapsTheIconsAndBorderWithoutRebuildingT
         EXPECT_EQ(vm.GridBorderThickness(), Platform::Xaml::Thickness::Uniform(c.border));
         EXPECT_EQ(vm.Menus()->GetAt(0), first);
     }
+}
+
+// Under high contrast the scheme colours the pane in either twin (white under
+// "High Contrast White", whose icons are the black ones); without it the pane
+// is dark in both.
+TEST_F(HomePageTest, TheMenusIconsAndTextsStandOutFromThePaneUnderEverySchemeInBothTwins)
+{
+    AppState::IsBraxisAccess = true;
+    AppState::IsAnalyticAvailable = true;
+    Platform::ApplicationData::LocalSettings().Insert(ConsentDoneSettingKey, true);
+    Strings({{"BypassSystemControlCheck", "true"}});
+    for (const auto& look : Testing::Looks) {
+        SCOPED_TRACE(look.Name());
+        look.Apply();
+        Platform::Xaml::SetApplicationThemeForTest(look.Theme());
+        std::shared_ptr<HamHomePage> page;
+        if (look.darkTheme)
+            page = Open<HamHomePageDark>();
+        else
+            page = Open();
+        const auto pane = page->Root()->FindName("menuPane");
+        EXPECT_EQ(Testing::IsDark(pane->Background()->Color), look.Contrast() ? look.darkPage : true);
+        int entries = 0;
+        for (const char* name : {"MenuListView", "MenuListViewBottom"}) {
+            const auto& list = List(*page, name);
+            for (std::size_t i = 0; i < list.ItemCount(); ++i, ++entries) {
+                const auto entry = list.ContainerFromIndex(i);
+                EXPECT_TRUE(Testing::PictureStandsOut(*Testing::PictureIn(entry))) << name << " " << i;
+                const auto header = entry->FindName("menuHeader");
+                EXPECT_TRUE(Testing::StandsOut(header->Foreground()->Color, Testing::ColourBehind(*header)))
+                    << name << " " << i;
+            }
+        }
+        EXPECT_EQ(entries, 6);
+    }
+    Platform::Xaml::SetHighContrastForTest(false);
+    Platform::Xaml::SetApplicationThemeForTest(Platform::Xaml::ApplicationTheme::Light);
 }
 
 } // namespace

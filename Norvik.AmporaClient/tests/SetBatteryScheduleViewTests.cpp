@@ -1,6 +1,7 @@
 #include "Norvik.AmporaClient/SetBatteryScheduleView.xaml.h"
 #include "Norvik.AmporaClient/SetBatteryScheduleViewDark.xaml.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
 #include "Norvik.AmporaClientLibrary/Helpers/SupportPageLink.h"
@@ -316,6 +317,46 @@ TEST_F(ScheduleViewTest, AContrastChangeOnAnotherThreadRestylesOnTheUiThreadWith
         EXPECT_FALSE(onUiThread.empty());
         EXPECT_EQ(std::count(onUiThread.begin(), onUiThread.end(), false), 0);
     }
+}
+
+// The home page opens the twin of the theme; the scheme, when on, colours it in either theme.
+TEST_F(ScheduleViewTest, TheBackIconStandsOutFromThePageUnderEverySchemeInBothThemes)
+{
+    using Platform::Xaml::Color;
+    namespace Colors = Platform::Xaml::Colors;
+    struct Case {
+        const char* scheme; // empty: high contrast off
+        bool dark;          // the dark theme, and its twin
+        Color background;
+    };
+    const Case cases[] = {
+        {"", false, Color{255, 0xF2, 0xF2, 0xF2}},
+        {"", true, Color{255, 0x1F, 0x1F, 0x1F}},
+        {"High Contrast Black", false, Colors::Black},
+        {"High Contrast Black", true, Colors::Black},
+        {"High Contrast #1", false, Colors::Black},
+        {"High Contrast #1", true, Colors::Black},
+        {"High Contrast White", false, Colors::White},
+        {"High Contrast White", true, Colors::White},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + (c.dark ? " dark" : " light"));
+        Platform::Xaml::SetHighContrastForTest(*c.scheme != '\0', c.scheme);
+        Platform::Xaml::Application application;
+        application.RequestedTheme(c.dark ? Platform::Xaml::ApplicationTheme::Dark : Platform::Xaml::ApplicationTheme::Light);
+        std::unique_ptr<SetBatteryScheduleView> page;
+        if (c.dark)
+            page = Open<SetBatteryScheduleViewDark>();
+        else
+            page = Open();
+        const auto background = page->Root()->Background();
+        ASSERT_EQ(background, Platform::Xaml::SolidColorBrush{c.background});
+        const auto icon = page->Named("BackButtonImage");
+        EXPECT_EQ(icon->StringOr("Source", ""),
+                  Testing::IsDark(background->Color) ? "/Image/BackButtonIcon_white.png" : "/Image/BackButtonIcon.png");
+        EXPECT_TRUE(Testing::PictureStandsOut(*icon));
+    }
+    Platform::Xaml::SetHighContrastForTest(false);
 }
 
 TEST_F(ScheduleViewTest, ACommandKeptPastItsPageDoesNothing)

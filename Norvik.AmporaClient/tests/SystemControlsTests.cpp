@@ -1,6 +1,7 @@
 #include "Norvik.AmporaClient/SystemControlsView.xaml.h"
 #include "Norvik.AmporaClient/SystemControlsViewDark.xaml.h"
 #include "Norvik.AmporaClient/tests/AppTestSupport.h"
+#include "Norvik.AmporaClient/tests/LookTestSupport.h"
 #include "Norvik.AmporaClient/tests/PageTestSupport.h"
 #include "Platform/power/EnergySaver.h"
 #include "Platform/registry/Registry.h"
@@ -415,6 +416,40 @@ TEST_F(SystemControlsTest, LooksPerThemeAndHighContrast)
         EXPECT_EQ(model.VeyraImagePath(), "/Image/VeyraHumanoidLogoGray.png");
         EXPECT_EQ(model.PerformanceInfoIconImagePath(), "/Image/SystemControlInfoIconGray.png");
     }
+}
+
+// The home page opens the twin of the theme; the scheme, when on, colours the
+// page and its cards in either theme. Veyra is the card selected.
+TEST_F(SystemControlsTest, ThePicturesAndCardTextsStandOutFromWhatTheyAreOnUnderEverySchemeInBothThemes)
+{
+    for (const auto& look : Testing::Looks) {
+        SCOPED_TRACE(look.Name());
+        look.Apply();
+        app_->RequestedTheme(look.Theme());
+        std::shared_ptr<SystemControlsView> page;
+        if (look.darkTheme)
+            page = Open<SystemControlsViewDark>();
+        else
+            page = Open();
+        Drain();
+        ASSERT_EQ(Testing::IsDark(page->Root()->Background()->Color), look.darkPage);
+        // On the page: the header, the information icons below the cards and the tips' close buttons.
+        for (const char* picture : {"SystemControlHeaderImage", "OLEDModeInfoIcon", "PerformanceInfoImage",
+                                    "QuietInfoImage", "CoolInfoImage", "VeyraInfoImage"})
+            EXPECT_TRUE(Testing::PictureStandsOut(*page->Named(picture))) << picture;
+        for (const char* close : {"Performanceclosebtn", "Quietclosebtn", "Coolclosebtn", "Veyraclosebtn", "OLEDclosebtn"})
+            EXPECT_TRUE(Testing::PictureStandsOut(*Testing::PictureIn(page->Named(close)))) << close;
+        // On the cards, selected or not.
+        for (const auto& [card, text] : {std::pair{"PerformanceModeGrid", "PerformanceStateTextBlock"},
+                                         std::pair{"QuietModeGrid", "QuietStateTextBlock"},
+                                         std::pair{"CoolModeGrid", "CoolStateTextBlock"},
+                                         std::pair{"VeyraGrid", "VeyraStateTextBlock"}}) {
+            EXPECT_TRUE(Testing::PictureStandsOut(*Testing::PictureIn(page->Named(card)))) << card;
+            const auto name = page->Named(text);
+            EXPECT_TRUE(Testing::StandsOut(name->Foreground()->Color, Testing::ColourBehind(*name))) << text;
+        }
+    }
+    Platform::Xaml::SetHighContrastForTest(false);
 }
 
 // The white scheme shows the page on white, every other scheme on black.

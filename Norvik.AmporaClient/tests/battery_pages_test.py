@@ -5,8 +5,9 @@ simulated firmware's battery record and the health of the battery test's verdict
 shows the firmware's let-Norvik mode and no minimize option; pressing the
 maximize option writes "Maximize my battery health" into the service's
 firmware file, and after ampora and the service start again the page shows it;
-help and About open, then close. In the dark theme and under "High Contrast
-Black" the same pages are shot. With no power supply in the machine file the
+help and About open, then close. In the dark theme, under "High Contrast
+Black" and in the dark theme under "High Contrast White" the same pages are
+shot, each with the page pictures that stand out from its pages. With no power supply in the machine file the
 battery status page shows the on-battery picture.
 
 Usage: battery_pages_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library> <screenshot folder>"""
@@ -27,6 +28,12 @@ from page_browser import Fixture, browser, named, save_screenshot, text_of, wait
 def picture(driver):
     return driver.execute_script(
         'const e = document.querySelector(\'[data-name="ChargeLevel_Image"]\'); return e ? e.src : "";')
+
+
+def shows(driver, image, picture):
+    """Whether the image of that name shows the package picture `picture`."""
+    element = named(driver, image)
+    return bool(element) and (element.get_attribute("src") or "").split("?")[0].endswith("/Image/" + picture)
 
 
 def option_selected(driver, radio):
@@ -185,7 +192,10 @@ def main():
         charge_manager(again.driver, "maximizeMyBatteryHealthRadioButton", shooter(again.driver, "second_start"))
         again.finish()
 
-    for kind, extra, contrast in (("dark", ["--theme", "dark"], None), ("high_contrast_black", [], "High Contrast Black")):
+    # The pages' pictures stand out from them: the dark ones only on the white scheme's pages.
+    for kind, extra, contrast, ink in (("dark", ["--theme", "dark"], None, "white"),
+                                       ("high_contrast_black", [], "High Contrast Black", "white"),
+                                       ("dark_contrast_white", ["--theme", "dark"], "High Contrast White", "black")):
         if contrast:
             os.environ["AMPORA_CONTRAST"] = contrast
         try:
@@ -195,7 +205,9 @@ def main():
                 battery_status(run.driver, True, shot)
                 battery_details(run.driver, root)
                 shot("battery_status")
+                assert shows(run.driver, "MyBatteryImage", "MyBattery_%s.png" % ink), kind
                 charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
+                assert shows(run.driver, "BatteryChargeManagerViewlogo", "SmartBattery_Manager_%s.png" % ink), kind
                 help_and_about(run.driver, shot)
                 run.finish()
         finally:

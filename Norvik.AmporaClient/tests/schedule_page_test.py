@@ -2,8 +2,9 @@
 system service under a fresh state root: the charge manager opens it, the
 user picks Monday 17:00 to 20:00 and 50 %, Apply writes both into the
 firmware (<root>/service/firmware.json), and after ampora and the service
-start again the page reads them back. Screenshots in light, dark and
-"High Contrast Black".
+start again the page reads them back. Screenshots in light, dark,
+"High Contrast Black" and dark under "High Contrast White", each with the
+back icon that stands out from its page.
 
 Usage: schedule_page_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library> <screenshot folder>"""
 
@@ -70,6 +71,11 @@ def buffer(root, key):
     return base64.b64decode(text) if text else b""
 
 
+def back_icon(driver):
+    element = named(driver, "BackButtonImage")
+    return (element.get_attribute("src") or "") if element else ""
+
+
 def open_schedule(driver):
     # The consent dialog comes on the first start on a root only.
     wait_until(driver, lambda d: named(d, "MenuListView") and (named(d, "done_button")
@@ -127,13 +133,19 @@ def main():
             session.driver = None
             assert "exit 0" in again.finish()
 
-    for theme, contrast, shot in (("dark", "", "schedule_dark.png"),
-                                  ("light", "High Contrast Black", "schedule_contrast_black.png")):
+    # The back icon stands out from the page: the dark one only on a light page.
+    for theme, contrast, shot, icon in (
+            ("dark", "", "schedule_dark.png", "BackButtonIcon_white.png"),
+            ("light", "High Contrast Black", "schedule_contrast_black.png", "BackButtonIcon_white.png"),
+            ("dark", "High Contrast White", "schedule_dark_contrast_white.png", "BackButtonIcon.png")):
         if contrast:
             os.environ["AMPORA_CONTRAST"] = contrast
         with Session(command + ["--theme", theme], width=1100, height=900) as session:
             open_schedule(session.driver)
             save_screenshot(session.driver, os.path.join(screenshots, shot))
+            source = back_icon(session.driver)
+            assert source.split("?")[0].endswith("/Image/" + icon), "%s %s: the back icon is %r" % (
+                theme, contrast, source)
         os.environ.pop("AMPORA_CONTRAST", None)
     print("the schedule page: ok, screenshots in " + screenshots)
 

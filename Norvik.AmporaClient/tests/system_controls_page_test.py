@@ -3,7 +3,8 @@ service's simulator on a fresh root: the firmware's mode is selected; pressing
 Cool lands as device mode 2 in the firmware the service keeps; the OLED switch
 lands in the machine hive; a tip opens beside its icon and a press outside
 closes it; "energySaver" 2 written into machine.json while ampora runs greys
-the cards. Screenshots in light, dark and "High Contrast Black".
+the cards. Screenshots in light, dark, "High Contrast Black" and dark under
+"High Contrast White".
 
 Usage: system_controls_page_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library>
                                     <screenshot folder>"""
@@ -115,9 +116,15 @@ def main():
         output = session.fixture.finish()
         assert "exit 0" in output, output
 
-    for name, extra in (("dark", ["--theme", "dark"]), ("high_contrast_black", ["--contrast", "High Contrast Black"])):
+    # The header stands out from the page: the dark one only on the white scheme's page.
+    for name, extra, header in (("dark", ["--theme", "dark"], "SystemControls_White.png"),
+                                ("high_contrast_black", ["--contrast", "High Contrast Black"], "SystemControls_White.png"),
+                                ("dark_contrast_white", ["--theme", "dark", "--contrast", "High Contrast White"],
+                                 "SystemControls_Black.png")):
         with Session(command + extra, width=1100, height=900) as session:
             open_page(session.driver, shots, name)
+            source = image_source(session.driver, "SystemControlHeaderImage")
+            assert source.split("?")[0].endswith("/Image/" + header), "%s: the header is %r" % (name, source)
             session.driver.quit()
             session.driver = None
             session.fixture.finish()

@@ -74,6 +74,7 @@ Element::~Element() = default;
 void Element::SetProperty(std::string_view property, PropertyValue value)
 {
     value = CoerceProperty(property, std::move(value));
+    EndThemeResource(property);
     const PropertyValue* before = Property(property);
     const bool changed = !before || *before != value || objects_.contains(property);
     objects_.erase(std::string(property));
@@ -86,11 +87,14 @@ const PropertyValue* Element::Property(std::string_view property) const
 {
     if (auto found = properties_.find(property); found != properties_.end())
         return &found->second;
+    if (auto themed = styleTheme_.find(property); themed != styleTheme_.end())
+        return &themed->second;
     return style_ ? style_->Find(property) : nullptr;
 }
 
 void Element::ClearProperty(std::string_view property)
 {
+    EndThemeResource(property);
     auto found = properties_.find(property);
     if (found == properties_.end())
         return;
@@ -104,6 +108,8 @@ std::vector<std::pair<std::string, PropertyValue>> Element::Properties() const
     if (style_)
         for (const auto& [name, value] : style_->Setters)
             all.insert_or_assign(name, value);
+    for (const auto& [name, value] : styleTheme_)
+        all.insert_or_assign(name, value);
     for (const auto& [name, value] : properties_)
         all.insert_or_assign(name, value);
     return {all.begin(), all.end()};
@@ -136,6 +142,7 @@ void Element::SetValue(std::string_view property, const BoundValue& value)
     if (std::holds_alternative<std::shared_ptr<ObservableObject>>(value) ||
         std::holds_alternative<std::shared_ptr<ObservableItems>>(value) ||
         std::holds_alternative<std::shared_ptr<ICommand>>(value)) {
+        EndThemeResource(property);
         auto found = objects_.find(property);
         const bool changed = found == objects_.end() || found->second != value;
         objects_.insert_or_assign(std::string(property), value);
@@ -243,6 +250,7 @@ void Element::Style(std::string_view key)
 {
     auto old = std::move(style_);
     style_.reset();
+    styleTheme_.clear();
     SetProperty("Style", std::string(key));
     if (old)
         for (const auto& [name, value] : old->Setters)
@@ -263,10 +271,66 @@ void Element::Style(std::shared_ptr<const Xaml::Style> style)
     for (const auto& setter : style->Setters)
         touched.insert(setter.first);
     style_ = std::move(style);
+    ReadStyleTheme();
     SetProperty("Style", style_->Key);
     for (const auto& name : touched)
         if (!properties_.contains(name))
             RaiseChanged(name);
+}
+
+void Element::ReadStyleTheme()
+{
+    styleTheme_.clear();
+    if (style_)
+        for (const auto& [name, read] : style_->ThemedSetters)
+            if (auto value = read ? read() : std::nullopt)
+                styleTheme_.insert_or_assign(name, std::move(*value));
+}
+
+void Element::FollowThemeResource(std::string property, std::function<void(Element&)> reapply)
+{
+    if (reapply)
+        themeResources_.insert_or_assign(std::move(property), std::move(reapply));
+}
+
+void Element::EndThemeResource(std::string_view property)
+{
+    if (property == reapplying_)
+        return;
+    if (auto found = themeResources_.find(property); found != themeResources_.end())
+        themeResources_.erase(found);
+}
+
+void Element::RefreshThemeResources()
+{
+    auto keep = shared_from_this();
+    // Copied: a handler of a change may set, and so end, a reference not yet run.
+    const std::vector<std::pair<std::string, std::function<void(Element&)>>> references(themeResources_.begin(),
+                                                                                      themeResources_.end());
+    for (const auto& [property, reapply] : references) {
+        if (!themeResources_.contains(property))
+            continue;
+        reapplying_ = property;
+        struct Done {
+            std::string& reapplying;
+            ~Done() { reapplying.clear(); }
+        } done{reapplying_};
+        reapply(*this);
+    }
+    if (!style_ || style_->ThemedSetters.empty())
+        return;
+    std::vector<std::pair<std::string, std::optional<PropertyValue>>> before;
+    for (const auto& [name, read] : style_->ThemedSetters) {
+        const PropertyValue* value = Property(name);
+        before.emplace_back(name, value ? std::optional(*value) : std::nullopt);
+    }
+    ReadStyleTheme();
+    for (const auto& [name, value] : before) {
+        const PropertyValue* now = Property(name);
+        const bool changed = value ? (!now || *now != *value) : now != nullptr;
+        if (changed)
+            RaiseChanged(name);
+    }
 }
 
 FlowDirection Element::FlowDirection() const

@@ -14,7 +14,9 @@
 // FlowDirection, TextWrapping, TextDecorations, NavigateUri, Width, Height,
 // attached ones by their full name ("Canvas.Left", "AutomationProperties.Name");
 // a text block's or link's runs are Inlines. Properties() lists every value
-// set, on the element or through its style.
+// set, on the element or through its style. Values from {ThemeResource} and
+// a style's themed setters are read again when the theme changes
+// (RefreshThemeResources, ThemeRefresh.h).
 //
 // Beyond the bag an element holds object values by name (a list item as
 // "Content", a list's "ItemsSource" and "SelectedItem"), its data context,
@@ -112,6 +114,13 @@ public:
     // markup's {StaticResource} would; without one the key is kept as text only.
     using StyleResolver = std::function<std::shared_ptr<const Xaml::Style>(std::string_view key)>;
     void ResolveStylesWith(StyleResolver resolver) { styleResolver_ = std::move(resolver); }
+    // A property set from {ThemeResource Key}: `reapply` sets it again from
+    // the theme now in force. Kept until anything else sets or clears that
+    // property, so a value code sets later is not overwritten by a theme change.
+    void FollowThemeResource(std::string property, std::function<void(Element&)> reapply);
+    // Runs those, then reads the themed setters of its style again (Style.h);
+    // what changes raises PropertyChanged.
+    void RefreshThemeResources();
     Xaml::FlowDirection FlowDirection() const;
     void FlowDirection(Xaml::FlowDirection value);
     double Width() const;
@@ -241,6 +250,8 @@ protected:
 private:
     void DataContextChanged();
     void RefreshBindings(bool contextOnly);
+    void ReadStyleTheme();
+    void EndThemeResource(std::string_view property);
 
     std::string type_;
     std::string name_;
@@ -248,6 +259,11 @@ private:
     std::map<std::string, BoundValue, std::less<>> objects_;
     std::shared_ptr<const Xaml::Style> style_;
     StyleResolver styleResolver_;
+    std::map<std::string, std::function<void(Element&)>, std::less<>> themeResources_;
+    // The property whose theme resource is being set again: that one set keeps it.
+    std::string reapplying_;
+    // The style's themed setters as last read; they win over its Setters.
+    std::map<std::string, PropertyValue, std::less<>> styleTheme_;
     std::vector<std::string> inlines_;
     std::shared_ptr<ObservableObject> dataContext_;
     ObservableObject* unownedContext_ = nullptr;

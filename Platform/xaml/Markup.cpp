@@ -12,6 +12,7 @@
 #include "Platform/xaml/Slider.h"
 #include "Platform/xaml/SplitView.h"
 #include "Platform/xaml/TeachingTip.h"
+#include "Platform/xaml/ThemeRefresh.h"
 #include "Platform/xaml/ThemeShadow.h"
 #include "Platform/xaml/ToolTip.h"
 #include "Platform/xml/XmlNesting.h"
@@ -55,6 +56,93 @@ std::optional<std::string> ResourceKey(std::string_view value)
     if (auto key = Extension(value, "StaticResource"))
         return key;
     return Extension(value, "ThemeResource");
+}
+
+// A key looked up again where the reader found it: the file's resources (held
+// by its tree, so weakly here), then the running application's.
+std::optional<ResourceValue> LookUpAgain(const std::weak_ptr<const ResourceDictionary>& file, std::string_view key,
+                                         const ThemeSelection& theme)
+{
+    if (auto resources = file.lock())
+        if (auto* value = resources->Lookup(key, theme))
+            return *value;
+    if (auto* app = Application::Current())
+        if (auto* value = app->Resources().Lookup(key, theme))
+            return *value;
+    return std::nullopt;
+}
+
+// A resource as the value of one property: a brush for a brush, plain values
+// read by the property's kind; none when it does not fit.
+std::optional<PropertyValue> ResourceValueFor(std::string_view property, const ResourceValue& resource)
+{
+    const auto kind = KindOf(property);
+    if (kind == PropertyKind::Brush) {
+        if (auto* brush = std::get_if<SolidColorBrush>(&resource))
+            return *brush;
+        if (auto* color = std::get_if<Color>(&resource))
+            return SolidColorBrush{*color};
+        return std::nullopt;
+    }
+    if (auto* text = std::get_if<std::string>(&resource))
+        return ParsePropertyText(property, *text);
+    if (kind == PropertyKind::Text) {
+        if (auto* brush = std::get_if<SolidColorBrush>(&resource))
+            return PropertyText(PropertyValue{*brush});
+        if (auto* color = std::get_if<Color>(&resource))
+            return PropertyText(PropertyValue{SolidColorBrush{*color}});
+    }
+    return std::nullopt;
+}
+
+std::string MisfitText(std::string_view property, const std::string& key)
+{
+    return KindOf(property) == PropertyKind::Brush ? "no brush " + key
+                                                   : "resource " + key + " does not fit " + std::string(property);
+}
+
+// A list's item template and container style are read once, even from a
+// {ThemeResource}: taking them again would build the list's items anew.
+bool FollowsTheme(std::string_view property) { return property != "ItemTemplate" && property != "ItemContainerStyle"; }
+
+// Sets a property, or the element's style, from a resource; what does not fit, else none.
+std::optional<std::string> SetFromResource(Element& element, std::string_view name, const ResourceValue& resource,
+                                           const std::string& key)
+{
+    if (name == "Style") {
+        auto* style = std::get_if<std::shared_ptr<const Style>>(&resource);
+        if (!style)
+            return "no style " + key;
+        if (element.StyleObject() == *style)
+            return std::nullopt;
+        element.Style(*style);
+        // A style known only by its key keeps that key.
+        if ((*style)->Key.empty())
+            element.SetProperty("Style", key);
+        return std::nullopt;
+    }
+    if (name == "ItemTemplate" || name == "ItemContainerStyle") {
+        auto* list = dynamic_cast<ListView*>(&element);
+        if (!list)
+            return std::string(name) + " on what is no list";
+        if (name == "ItemTemplate") {
+            auto* templ = std::get_if<std::shared_ptr<const DataTemplate>>(&resource);
+            if (!templ)
+                return "no data template " + key;
+            list->ItemTemplate(*templ);
+        } else {
+            auto* style = std::get_if<std::shared_ptr<const Style>>(&resource);
+            if (!style)
+                return "no style " + key;
+            list->ItemContainerStyle(*style);
+        }
+        return std::nullopt;
+    }
+    auto value = ResourceValueFor(name, resource);
+    if (!value)
+        return MisfitText(name, key);
+    element.SetProperty(name, std::move(*value));
+    return std::nullopt;
 }
 
 std::string_view LocalName(std::string_view name)
@@ -165,47 +253,33 @@ public:
         return nullptr;
     }
 
+    std::weak_ptr<const ResourceDictionary> FileResources() const { return context_->Resources(); }
+
     // Looks a bound style key up where FindResource would, when the binding sets it.
     Element::StyleResolver StyleResolver() const
     {
-        return [file = std::weak_ptr<ResourceDictionary>(context_->Resources()),
-                theme = context_->theme](std::string_view key) -> std::shared_ptr<const Style> {
-            const ThemeSelection selection = theme.value_or(CurrentThemeSelection());
-            const ResourceValue* value = nullptr;
-            if (auto resources = file.lock())
-                value = resources->Lookup(key, selection);
-            if (!value)
-                if (auto* app = Application::Current())
-                    value = app->Resources().Lookup(key, selection);
-            auto* style = value ? std::get_if<std::shared_ptr<const Style>>(value) : nullptr;
+        return [file = FileResources(), theme = context_->theme](std::string_view key) -> std::shared_ptr<const Style> {
+            auto value = LookUpAgain(file, key, theme.value_or(CurrentThemeSelection()));
+            auto* style = value ? std::get_if<std::shared_ptr<const Style>>(&*value) : nullptr;
             return style ? *style : nullptr;
         };
     }
 
-    // A resource as the value of one property: a brush for a brush, plain values read by the property's kind.
     PropertyValue ResourceAsProperty(std::string_view property, const ResourceValue& resource,
                                      const std::string& key) const
     {
-        const auto kind = KindOf(property);
-        if (kind == PropertyKind::Brush) {
-            if (auto* brush = std::get_if<SolidColorBrush>(&resource))
-                return *brush;
-            if (auto* color = std::get_if<Color>(&resource))
-                return SolidColorBrush{*color};
-            Fail("no brush " + key);
-        }
-        if (auto* text = std::get_if<std::string>(&resource)) {
-            if (auto value = ParsePropertyText(property, *text))
-                return *value;
-            Fail("resource " + key + " does not fit " + std::string(property));
-        }
-        if (kind == PropertyKind::Text) {
-            if (auto* brush = std::get_if<SolidColorBrush>(&resource))
-                return PropertyText(PropertyValue{*brush});
-            if (auto* color = std::get_if<Color>(&resource))
-                return PropertyText(PropertyValue{SolidColorBrush{*color}});
-        }
-        Fail("resource " + key + " does not fit " + std::string(property));
+        if (auto value = ResourceValueFor(property, resource))
+            return std::move(*value);
+        Fail(MisfitText(property, key));
+    }
+
+    // How a {ThemeResource} setter reads its value under the theme in force.
+    std::function<std::optional<PropertyValue>()> ThemedSetter(std::string property, std::string key) const
+    {
+        return [file = FileResources(), property = std::move(property), key = std::move(key)] {
+            auto resource = LookUpAgain(file, key, CurrentThemeSelection());
+            return resource ? ResourceValueFor(property, *resource) : std::nullopt;
+        };
     }
 
     std::shared_ptr<const Style> ReadStyle(pugi::xml_node node, const ResourceDictionary& building) const
@@ -220,6 +294,7 @@ public:
             if (!base)
                 Fail("no style " + std::string(basedOn));
             style->Setters = (*base)->Setters;
+            style->ThemedSetters = (*base)->ThemedSetters;
         }
         auto readSetters = [&](pugi::xml_node holder) {
             for (auto setter : holder.children("Setter")) {
@@ -232,8 +307,13 @@ public:
                     if (!resource)
                         Fail("no resource " + *key);
                     style->Setters.emplace_back(property, ResourceAsProperty(property, *resource, *key));
+                    if (Extension(value, "ThemeResource"))
+                        style->ThemedSetters.insert_or_assign(property, ThemedSetter(property, *key));
+                    else
+                        style->ThemedSetters.erase(property);
                 } else if (auto parsed = ParsePropertyText(property, value)) {
                     style->Setters.emplace_back(property, std::move(*parsed));
+                    style->ThemedSetters.erase(property);
                 } else if (!(KindOf(property) == PropertyKind::Number && IsAutoText(value))) {
                     Fail("setter " + property + " cannot take " + std::string(value));
                 }
@@ -621,7 +701,15 @@ public:
             auto* resource = FindResource(*key);
             if (!resource)
                 Fail("no resource " + *key);
-            ApplyResource(element, name, *resource, *key);
+            if (auto fault = SetFromResource(element, name, *resource, *key))
+                Fail(*fault);
+            if (Extension(value, "ThemeResource") && FollowsTheme(name))
+                element.FollowThemeResource(std::string(name), [file = FileResources(), property = std::string(name),
+                                                                key = *key](Element& target) {
+                    // A key the new theme lacks, or a value that no longer fits, keeps the value shown.
+                    if (auto resource = LookUpAgain(file, key, CurrentThemeSelection()))
+                        (void)SetFromResource(target, property, *resource, key);
+                });
             return;
         }
         if (value.starts_with("{"))
@@ -636,39 +724,6 @@ public:
             return;
         Fail(std::string(KindOf(name) == PropertyKind::Brush ? "not a colour: " : "not a value of ") +
              std::string(name) + ": " + std::string(value));
-    }
-
-    void ApplyResource(Element& element, std::string_view name, const ResourceValue& resource,
-                       const std::string& key) const
-    {
-        if (name == "Style") {
-            auto* style = std::get_if<std::shared_ptr<const Style>>(&resource);
-            if (!style)
-                Fail("no style " + key);
-            element.Style(*style);
-            // A style known only by its key keeps that key.
-            if ((*style)->Key.empty())
-                element.SetProperty("Style", key);
-            return;
-        }
-        if (name == "ItemTemplate" || name == "ItemContainerStyle") {
-            auto* list = dynamic_cast<ListView*>(&element);
-            if (!list)
-                Fail(std::string(name) + " on what is no list");
-            if (name == "ItemTemplate") {
-                auto* templ = std::get_if<std::shared_ptr<const DataTemplate>>(&resource);
-                if (!templ)
-                    Fail("no data template " + key);
-                list->ItemTemplate(*templ);
-            } else {
-                auto* style = std::get_if<std::shared_ptr<const Style>>(&resource);
-                if (!style)
-                    Fail("no style " + key);
-                list->ItemContainerStyle(*style);
-            }
-            return;
-        }
-        element.SetProperty(name, ResourceAsProperty(name, resource, key));
     }
 
 private:
@@ -719,6 +774,7 @@ MarkupTree LoadMarkup(std::string_view appxUri, std::string_view resourceMap, co
     tree.resources = *context->resources;
     // The templates of the tree read these while it lives.
     tree.root->KeepAlive(context->resources);
+    FollowThemeChanges(tree.root);
     return tree;
 }
 

@@ -8,7 +8,10 @@
 // - {StaticResource Key} and {ThemeResource Key}: styles (their setters
 //   apply), brushes, colours, data templates and plain values, looked up in
 //   the file's resources (every "<Type.Resources>" of it), then in the running
-//   application's (Application.h); {x:Null} leaves a property unset;
+//   application's (Application.h); {x:Null} leaves a property unset. What a
+//   {ThemeResource} sets, on an element or in a style's setter, is looked up
+//   there again when the high-contrast setting changes (ThemeRefresh.h),
+//   except a list's ItemTemplate and ItemContainerStyle;
 // - {Binding ...} (Binding.h), kept also as "<Property>.Binding" with the path;
 // - the handlers named for Click, Checked, Unchecked, Loaded, PointerPressed,
 //   PointerEntered, PointerExited, GotFocus, LostFocus, ValueChanged (a
