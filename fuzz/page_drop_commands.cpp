@@ -7,14 +7,10 @@
 #include "Vistrel/appsync/AppSyncDropHandler.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/FuzzStateRoot.h"
+#include "fuzz/support/FuzzPageDialog.h"
 
-#include "Platform/desktop/MessageQueue.h"
-#include "Platform/desktop/OperationLog.h"
 #include "Platform/desktop/ShellItems.h"
 #include "Platform/desktop/Window.h"
-#include "Platform/desktop/WindowClass.h"
-#include "Platform/desktop/WindowPosition.h"
 #include "Platform/htmlhost/DragDrop.h"
 
 #include <cstdlib>
@@ -24,31 +20,12 @@
 
 namespace {
 
-// The dialog's place before each input.
-constexpr RECT kDialog{100, 100, 500, 400};
-constexpr int kMessagesPerInput = 256;
-
-struct DialogGui : Lumira::IGui {
-    HWND GetHwnd() override { return window; }
-    bool CallScript(const std::string&, const std::vector<std::string>&) override { return true; }
-    std::int32_t Zoom(std::int32_t percent) override { return percent == 0 ? 100 : percent; }
-    HWND window = nullptr;
-};
-
-DialogGui& Dialog()
+Fuzz::PageDialogGui& Dialog()
 {
-    static DialogGui gui = [] {
-        Fuzz::FuzzStateRoot();
-        WNDCLASSEX windowClass;
-        windowClass.lpfnWndProc = &Platform::DefWindowProc;
-        windowClass.lpszClassName = "FuzzDropDialog";
-        static_cast<void>(Platform::RegisterClassEx(windowClass));
+    static Fuzz::PageDialogGui gui = [] {
+        Fuzz::PageDialogGui made = Fuzz::MakePageDialog("FuzzDropDialog");
         Platform::InstallShell32Module();
         Platform::RegisterShellApplication("Vendor.Product_pub123!App");
-        DialogGui made;
-        made.window = Platform::CreateWindowEx(0, "FuzzDropDialog", "page", WS_POPUP, kDialog.left, kDialog.top,
-                                               kDialog.right - kDialog.left, kDialog.bottom - kDialog.top, nullptr,
-                                               nullptr, nullptr, nullptr);
         const HWND browser = Platform::CreateWindowEx(0, "FuzzDropDialog", "", WS_CHILD, 0, 0, 400, 300,
                                                       made.window, nullptr, nullptr, nullptr);
         static_cast<void>(Platform::CreateWindowEx(0, "FuzzDropDialog", "", WS_CHILD, 0, 0, 400, 300, browser,
@@ -73,7 +50,7 @@ void CheckDrop(const std::vector<std::u16string>& entries, const std::map<std::u
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Lumira;
-    DialogGui& gui = Dialog();
+    Fuzz::PageDialogGui& gui = Dialog();
     SetAppSyncDropHandler(&CheckDrop);
     Fuzz::FuzzInput input(data, size);
     const std::int32_t userZoom = 20 + static_cast<std::int32_t>(input.Byte()) * 380 / 255;
@@ -102,21 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const HWND target = presenter.GetDragDropHelper()->GetWindow()) {
         static_cast<void>(Platform::RunTestDrag(target, &dragged, {POINT{x, y}, POINT{x, y}}));
     }
-    // Nothing pumps this thread's queue otherwise; the zoom helper posts its
-    // commands to it, and the desktop the windows' other messages, which left
-    // in the queue would make every later look into it longer. A paint is
-    // made, not posted, and comes back until painted: it is left out.
-    MSG message;
-    for (const auto& [first, last] : {std::pair<UINT, UINT>{0, WM_PAINT - 1}, {WM_PAINT + 1, 0xFFFFFFFFu}}) {
-        for (int i = 0; i < kMessagesPerInput && Platform::PeekMessage(&message, nullptr, first, last, PM_REMOVE); ++i) {
-        }
-    }
-    // Each input starts from the same dialog: the next input's zoom helper
-    // would otherwise draw on a window up to 4000 pixels square, whose
-    // surface it clears, and the desktop's operation log would grow with
-    // every input, which the fuzzer takes for a leak and scans the heap for.
-    static_cast<void>(Platform::SetWindowPos(gui.window, nullptr, kDialog.left, kDialog.top, kDialog.right - kDialog.left,
-                                             kDialog.bottom - kDialog.top, SWP_NOZORDER));
-    Platform::ClearDesktopOperations();
+    Fuzz::ResetPageDialog(gui);
     return 0;
 }

@@ -7,15 +7,10 @@
 #include "Vistrel/ui/HtmlDlgZoomHelper.h"
 #include "Vistrel/ui/HtmlPresenter.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/FuzzStateRoot.h"
+#include "fuzz/support/FuzzPageDialog.h"
 
 #include "Platform/desktop/Menus.h"
-#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/MouseCapture.h"
-#include "Platform/desktop/OperationLog.h"
-#include "Platform/desktop/Window.h"
-#include "Platform/desktop/WindowClass.h"
-#include "Platform/desktop/WindowPosition.h"
 
 #include <array>
 #include <cstdlib>
@@ -25,35 +20,15 @@
 
 namespace {
 
-constexpr RECT kDialog{100, 100, 500, 400};
 constexpr int kStepsPerInput = 64;
-constexpr int kMessagesPerInput = 256;
 constexpr std::array<const char*, 8> kCommands{
     "this.set_pos",     "this.resize",          "this.center",          "this.adjust_pos",
     "this.tasktray_corner", "this.tasktray_update", "this.set_dragdrop_area", "this.dragmove",
 };
 
-struct DialogGui : Lumira::IGui {
-    HWND GetHwnd() override { return window; }
-    bool CallScript(const std::string&, const std::vector<std::string>&) override { return true; }
-    std::int32_t Zoom(std::int32_t percent) override { return percent == 0 ? 100 : percent; }
-    HWND window = nullptr;
-};
-
-DialogGui& Dialog()
+Fuzz::PageDialogGui& Dialog()
 {
-    static DialogGui gui = [] {
-        Fuzz::FuzzStateRoot();
-        WNDCLASSEX windowClass;
-        windowClass.lpfnWndProc = &Platform::DefWindowProc;
-        windowClass.lpszClassName = "FuzzWindowDialog";
-        static_cast<void>(Platform::RegisterClassEx(windowClass));
-        DialogGui made;
-        made.window = Platform::CreateWindowEx(0, "FuzzWindowDialog", "page", WS_POPUP, kDialog.left, kDialog.top,
-                                               kDialog.right - kDialog.left, kDialog.bottom - kDialog.top, nullptr,
-                                               nullptr, nullptr, nullptr);
-        return made;
-    }();
+    static Fuzz::PageDialogGui gui = Fuzz::MakePageDialog("FuzzWindowDialog");
     return gui;
 }
 
@@ -62,7 +37,7 @@ DialogGui& Dialog()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Lumira;
-    DialogGui& gui = Dialog();
+    Fuzz::PageDialogGui& gui = Dialog();
     Fuzz::FuzzInput input(data, size);
     const bool zoomed = (input.Byte() & 1) != 0;
     const std::int32_t userZoom = 20 + static_cast<std::int32_t>(input.Byte()) * 380 / 255;
@@ -94,13 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A drag the page started ends with its input.
     static_cast<void>(Platform::ReleaseCapture());
-    MSG message;
-    for (const auto& [first, last] : {std::pair<UINT, UINT>{0, WM_PAINT - 1}, {WM_PAINT + 1, 0xFFFFFFFFu}}) {
-        for (int i = 0; i < kMessagesPerInput && Platform::PeekMessage(&message, nullptr, first, last, PM_REMOVE); ++i) {
-        }
-    }
-    static_cast<void>(Platform::SetWindowPos(gui.window, nullptr, kDialog.left, kDialog.top,
-                                             kDialog.right - kDialog.left, kDialog.bottom - kDialog.top, SWP_NOZORDER));
-    Platform::ClearDesktopOperations();
+    Fuzz::ResetPageDialog(gui);
     return 0;
 }

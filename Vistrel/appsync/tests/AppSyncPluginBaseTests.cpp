@@ -296,12 +296,7 @@ TEST_F(AppSyncPluginBaseTest, ABurstOfForegroundOrDisplayChangesCostsOneRunEach)
     product_->postToThreads = true;
 
     // The worker held busy while the events come in.
-    std::promise<void> open;
-    auto gate = std::make_shared<Testing::GateJob>();
-    gate->opened = open.get_future().share();
-    auto entered = gate->entered.get_future();
-    worker->Post(PostKind::Priority, Delegate(gate), nullptr);
-    entered.wait();
+    std::promise<void> open = Testing::HoldWorker(*worker);
     const Events events(*product_);
     for (int i = 0; i < 5; ++i) {
         product_->OnSystemEvent(SystemEventId::ForegroundChanged, nullptr);
@@ -338,12 +333,7 @@ TEST_F(AppSyncPluginBaseTest, ASaveStillQueuedWhenThePlugInStopsIsWrittenAndKept
     ASSERT_NE(worker, nullptr);
     product_->postToThreads = true;
 
-    std::promise<void> open;
-    auto gate = std::make_shared<Testing::GateJob>();
-    gate->opened = open.get_future().share();
-    auto entered = gate->entered.get_future();
-    worker->Post(PostKind::Priority, Delegate(gate), nullptr);
-    entered.wait();
+    std::promise<void> open = Testing::HoldWorker(*worker);
     // Changed now, written by the save queued behind the gate.
     ASSERT_TRUE(plugin.SetAction(notepad, u"Calm", false));
     auto stop = std::async(std::launch::async, [&] { product_->DeletePlugins(); });

@@ -1,9 +1,10 @@
-// Holds the DDC plug-in's worker busy in a test until the returned promise
-// is set, so that jobs queue up behind it.
+// Holds a worker (the DDC plug-in's, or any thread) busy in a test until the
+// returned promise is set, so that jobs queue up behind it.
 #pragma once
 
 #include "Vistrel/core/features/IDdc.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
+#include "Vistrel/core/threads/ILumiraThread.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,29 @@ public:
     std::shared_future<void> opened;
 };
 
-// Returns once the gate runs on the worker; setting the promise opens it.
-inline std::promise<void> HoldDdcWorker(IDdc& ddc)
+// Posts the gate with `post`; returns once it runs on the worker, and
+// setting the promise opens it.
+template <class Post>
+std::promise<void> HoldWorkerWith(Post&& post)
 {
     std::promise<void> open;
     auto gate = std::make_shared<GateJob>();
     gate->opened = open.get_future().share();
     auto entered = gate->entered.get_future();
-    EXPECT_TRUE(ddc.PostJob(gate, nullptr));
+    post(gate);
     entered.wait();
     return open;
+}
+
+inline std::promise<void> HoldWorker(ILumiraThread& worker)
+{
+    return HoldWorkerWith(
+        [&](const std::shared_ptr<GateJob>& gate) { worker.Post(PostKind::Priority, Delegate(gate), nullptr); });
+}
+
+inline std::promise<void> HoldDdcWorker(IDdc& ddc)
+{
+    return HoldWorkerWith([&](const std::shared_ptr<GateJob>& gate) { EXPECT_TRUE(ddc.PostJob(gate, nullptr)); });
 }
 
 // Runs `work` while the worker is held and opens the gate after it. Whether
