@@ -11,6 +11,7 @@
 
 #include "Platform/desktop/ShellItems.h"
 #include "Platform/desktop/Window.h"
+#include "Platform/desktop/WindowPosition.h"
 #include "Platform/htmlhost/DragDrop.h"
 
 #include <cstdlib>
