@@ -2,24 +2,23 @@
 // instance made by the first request, started and kept until the product
 // shuts them all down.
 //
-// One plain lock guards the factories, the instances and the plug-ins being
-// made; a plug-in's constructor and its start run outside it, since both may
-// ask for other plug-ins. A request for a plug-in that another thread is
-// making waits until it is recorded; one that arrives during its start gets it
-// at once.
+// One creation lock serialises every creation and start, re-entrant for its
+// holder: a plug-in's constructor or start may ask for other plug-ins on its
+// thread, which are made and started first. An instance is handed to other
+// threads only once its start has returned; one that asks meanwhile waits for
+// the creation lock. Lookups of live instances take only the instances' own
+// lock. A constructor or start must not wait for another thread that asks for
+// a plug-in not made yet: that thread waits for the creation lock.
 #pragma once
 
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/IPluginFactory.h"
 #include "Vistrel/core/containers/LockedMap.h"
 #include "Vistrel/core/plugins/PluginID.h"
-#include "Vistrel/core/threads/WeakLink.h"
 
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace Lumira {
 
@@ -39,34 +38,37 @@ public:
 
     // The live instance, or one made now by the id's factory and started
     // (SetReady) before it is handed out. False with null when the id has no
-    // factory or the factory made nothing, and for a request of a plug-in by
-    // its own constructor.
+    // factory, the factory made nothing, the factory or the start threw (the
+    // next request tries again), for a request of a plug-in by its own
+    // constructor, and once the shut-down began. A request during a plug-in's
+    // start on its own thread gets it as it is.
     bool GetPlugin(PluginID id, IPlugin*& plugin);
 
     // The live instance only; null when there is none.
     IPlugin* Find(PluginID id) const;
 
-    // Waits for the plug-ins being made or started on other threads, then
-    // stops every instance in ascending id order and deletes them in the same
-    // order. From then on requests make nothing: a job still running while the
-    // product ends would make a plug-in nobody stops.
+    // Waits for a creation under way on another thread, then stops every
+    // instance in ascending id order and deletes them in the same order. From
+    // then on requests make nothing: a job still running while the product
+    // ends would make a plug-in nobody stops.
     void ShutdownAll();
 
     IApp* GetApp() const { return app_; }
 
 private:
+    // Makes and starts the plug-in with the creation lock held.
+    bool Make(PluginID id, IPlugin*& plugin);
+
     IApp* const app_;
     IProduct* const product_;
-    // Shared with a making under way, which a replacement must not delete.
-    std::map<PluginID, std::shared_ptr<IPluginFactory>> factories_;
+    // Under creation_.
+    std::map<PluginID, std::unique_ptr<IPluginFactory>> factories_;
     LockedMap<PluginID, IPlugin*> instances_;
-    std::mutex creation_;
-    std::condition_variable made_;
-    // The ids being made, by the thread making each; under creation_.
-    std::map<PluginID, std::thread::id> making_;
-    // Held by each request that makes a plug-in, until it has started; cut
-    // for good by the shut-down, which waits for those of other threads.
-    WeakLinkOwner<ServiceLocator> requests_{this};
+    std::recursive_mutex creation_;
+    // Under creation_, so only its holder sees them: the ids being made, null
+    // while their factory runs, then the instance until its start returns.
+    std::map<PluginID, IPlugin*> making_;
+    bool shutDown_ = false; // under creation_
 };
 
 } // namespace Lumira
