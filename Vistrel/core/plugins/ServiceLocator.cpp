@@ -24,8 +24,17 @@ ServiceLocator::~ServiceLocator() = default;
 
 void ServiceLocator::Register(PluginID id, std::unique_ptr<IPluginFactory> factory)
 {
-    std::lock_guard lock(creation_);
+    // The replaced factory goes only once no making uses it.
+    std::lock_guard creation(creation_);
+    std::lock_guard lock(factoriesMutex_);
     factories_[id] = std::move(factory);
+}
+
+bool ServiceLocator::HasFactory(PluginID id) const
+{
+    std::lock_guard lock(factoriesMutex_);
+    const auto factory = factories_.find(id);
+    return factory != factories_.end() && factory->second;
 }
 
 IPlugin* ServiceLocator::Find(PluginID id) const
@@ -41,6 +50,10 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
     if (plugin != nullptr) {
         return true;
     }
+    // Nothing to make: answered without waiting for a making on another thread.
+    if (shutDown_.load() || !HasFactory(id)) {
+        return false;
+    }
     std::lock_guard lock(creation_);
     plugin = Find(id);
     if (plugin != nullptr) {
@@ -51,7 +64,7 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
         plugin = making->second;
         return plugin != nullptr;
     }
-    if (shutDown_) {
+    if (shutDown_.load()) {
         return false;
     }
     return Make(id, plugin);
@@ -59,11 +72,15 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
 
 bool ServiceLocator::Make(PluginID id, IPlugin*& plugin)
 {
-    const auto factory = factories_.find(id);
-    if (factory == factories_.end() || !factory->second) {
-        return false;
+    IPluginFactory* make = nullptr;
+    {
+        std::lock_guard lock(factoriesMutex_);
+        const auto factory = factories_.find(id);
+        if (factory == factories_.end() || !factory->second) {
+            return false;
+        }
+        make = factory->second.get();
     }
-    IPluginFactory& make = *factory->second;
     // Taken out on every path, so a later request tries again.
     struct Marker {
         std::map<PluginID, IPlugin*>& making;
@@ -73,7 +90,7 @@ bool ServiceLocator::Make(PluginID id, IPlugin*& plugin)
     making_[id] = nullptr;
     std::unique_ptr<IPlugin> created;
     try {
-        created.reset(make.Create(product_));
+        created.reset(make->Create(product_));
         if (!created) {
             return false;
         }
@@ -95,7 +112,7 @@ void ServiceLocator::ShutdownAll()
 {
     {
         std::lock_guard lock(creation_);
-        shutDown_ = true;
+        shutDown_.store(true);
     }
     const std::map<PluginID, IPlugin*> instances = instances_.Copy();
     for (const auto& [id, plugin] : instances) {

@@ -4,11 +4,20 @@
 //
 // One creation lock serialises every creation and start, re-entrant for its
 // holder: a plug-in's constructor or start may ask for other plug-ins on its
-// thread, which are made and started first. An instance is handed to other
-// threads only once its start has returned; one that asks meanwhile waits for
-// the creation lock. Lookups of live instances take only the instances' own
-// lock. A constructor or start must not wait for another thread that asks for
-// a plug-in not made yet: that thread waits for the creation lock.
+// thread, which are made and started first. Other threads get an instance only
+// once its start has returned; they wait for the creation lock meanwhile.
+// Lookups of live instances, and requests that can make nothing (no factory,
+// or the shut-down began), never wait for it.
+//
+// A start raises plug-in events with the creation lock held, so an event
+// handler (which holds the hub's dispatch lock) must not ask for a plug-in
+// that may still be unmade: it would wait for the creation lock, the start for
+// the dispatch lock. It asks for the plug-in that raised the event (live, or
+// being made further up its own thread) or for one the product made at its
+// start, and finds any other with IProduct::FindPlugin. Nor may a constructor
+// or start wait for another thread that asks for a plug-in not made yet.
+//
+// Lock order: the creation lock, then the factories' or the instances' lock.
 #pragma once
 
 #include "Vistrel/core/plugins/IPlugin.h"
@@ -16,6 +25,7 @@
 #include "Vistrel/core/containers/LockedMap.h"
 #include "Vistrel/core/plugins/PluginID.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,16 +69,21 @@ private:
     // Makes and starts the plug-in with the creation lock held.
     bool Make(PluginID id, IPlugin*& plugin);
 
+    bool HasFactory(PluginID id) const;
+
     IApp* const app_;
     IProduct* const product_;
-    // Under creation_.
+    std::recursive_mutex creation_;
+    // Changed under both locks (a making uses its factory under creation_
+    // alone); read under either.
+    mutable std::mutex factoriesMutex_;
     std::map<PluginID, std::unique_ptr<IPluginFactory>> factories_;
     LockedMap<PluginID, IPlugin*> instances_;
-    std::recursive_mutex creation_;
     // Under creation_, so only its holder sees them: the ids being made, null
     // while their factory runs, then the instance until its start returns.
     std::map<PluginID, IPlugin*> making_;
-    bool shutDown_ = false; // under creation_
+    // Set under creation_, so no making is under way once it is seen set there.
+    std::atomic<bool> shutDown_{false};
 };
 
 } // namespace Lumira

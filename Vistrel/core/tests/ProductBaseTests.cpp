@@ -273,6 +273,30 @@ TEST_F(ProductBaseTest, OtherThreadsGetAPlugInOnlyOnceItsStartReturnedAndMakeNon
     EXPECT_TRUE(startedBeforeSix) << "two plug-ins were made at once";
 }
 
+TEST_F(ProductBaseTest, ARequestForAPlugInWithoutAFactoryDoesNotWaitForAMakingOnAnotherThread)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        auto* plugin = new LoggingPlugin(owner, 5, log_);
+        plugin->onStart = [&](LoggingPlugin&) {
+            entered.set_value();
+            release.get_future().wait();
+        };
+        return plugin;
+    }));
+    product_->Initialize();
+    std::thread maker([&] { product_->GetPlugin(5); });
+    entered.get_future().wait();
+    // As an event handler that looks for a plug-in this product line lacks.
+    auto ask = std::async(std::launch::async, [this] { return product_->GetPlugin(77); });
+    const bool answered = ask.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.set_value();
+    maker.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ask.get(), nullptr);
+}
+
 enum class Throws { Factory, Start };
 
 class ThrowingMakingTest : public ProductBaseTest, public ::testing::WithParamInterface<Throws> {};
