@@ -210,8 +210,10 @@ TEST_F(AppTest, BalloonsAreTheTraysAndAnswerFalse)
 TEST_F(AppTest, OnlyTheExactTaskTrayMenuEventOfThePreferencesPostsItsAnswer)
 {
     app_->Init();
-    ASSERT_NE(product_->GetPlugin(PluginIds::ContextMenu), nullptr);
     preference_ = false;
+    // Made at start-up, as the shell makes them; the event's source is live.
+    ASSERT_NE(product_->GetPlugin(PluginIds::Preferences), nullptr);
+    ASSERT_NE(product_->GetPlugin(PluginIds::ContextMenu), nullptr);
     for (const char* name : {"task_tray_menu_x", "task_tray_men", "TASK_TRAY_MENU"}) {
         DataEventArgs args(name);
         product_->RaiseData(PluginIds::Preferences, &args);
