@@ -8,51 +8,55 @@ namespace Lumira {
 template <class L>
 std::size_t EventAggregator::Insert(ListenerMap<L>& map, std::uint32_t id, L* listener)
 {
-    Listeners<L>& listeners = map[id];
-    if (!listeners.contains(listener)) {
-        listeners.emplace(listener, std::make_shared<WeakLinkOwner<L>>(listener));
-    }
-    return listeners.size();
+    Listeners<L> listeners;
+    map.Get(id, listeners);
+    listeners.try_emplace(listener, ++registrations_);
+    const std::size_t count = listeners.size();
+    map.Set(id, std::move(listeners));
+    return count;
 }
 
 template <class L>
-std::shared_ptr<WeakLinkOwner<L>> EventAggregator::Erase(ListenerMap<L>& map, std::uint32_t id, L* listener)
+void EventAggregator::Erase(ListenerMap<L>& map, std::uint32_t id, L* listener)
 {
-    const auto listeners = map.find(id);
-    if (listeners == map.end()) {
-        return nullptr;
+    Listeners<L> listeners;
+    if (map.Get(id, listeners) && listeners.erase(listener) != 0) {
+        map.Set(id, std::move(listeners));
     }
-    auto registration = listeners->second.extract(listener);
-    return registration.empty() ? nullptr : std::move(registration.mapped());
 }
 
 template <class L>
-std::vector<WeakLink<L>> EventAggregator::Copy(const ListenerMap<L>& map, std::uint32_t id)
+bool EventAggregator::IsRegistered(ListenerMap<L>& map, std::uint32_t id, L* listener, std::uint64_t number)
 {
-    std::vector<WeakLink<L>> links;
-    std::lock_guard lock(mutex_);
-    if (const auto listeners = map.find(id); listeners != map.end()) {
-        links.reserve(listeners->second.size());
-        for (const auto& [listener, registration] : listeners->second) {
-            links.push_back(registration->Link());
+    return map.Locked([&](const auto& items) {
+        const auto listeners = items.find(id);
+        if (listeners == items.end()) {
+            return false;
         }
-    }
-    return links;
+        const auto found = listeners->second.find(listener);
+        return found != listeners->second.end() && found->second == number;
+    });
 }
 
 template <class L, class Call>
-void EventAggregator::Notify(const ListenerMap<L>& map, std::uint32_t id, Call&& call)
+void EventAggregator::Notify(ListenerMap<L>& map, std::uint32_t id, Call&& call)
 {
-    for (const WeakLink<L>& link : Copy(map, id)) {
-        if (const auto listener = link.Hold()) {
-            call(listener.Get());
+    std::lock_guard lock(dispatch_);
+    Listeners<L> listeners;
+    if (!map.Get(id, listeners)) {
+        return;
+    }
+    for (const auto& [listener, number] : listeners) {
+        // Removals come only from this thread while the lock is held.
+        if (IsRegistered(map, id, listener, number)) {
+            call(listener);
         }
     }
 }
 
 void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* listener)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dispatch_);
     switch (type) {
     case EventType::Data:
         if (auto* data = dynamic_cast<IDataEvent*>(listener)) {
@@ -77,24 +81,21 @@ void EventAggregator::AddListener(EventType type, std::uint32_t id, IEvent* list
 
 void EventAggregator::RemoveListener(EventType type, std::uint32_t id, IEvent* listener)
 {
-    // Declared before the lock, so the registration is cut once the lock is
-    // released: the cut waits for a call of the listener on another thread.
-    std::shared_ptr<void> removed;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dispatch_);
     switch (type) {
     case EventType::Data:
         if (auto* data = dynamic_cast<IDataEvent*>(listener)) {
-            removed = Erase(dataListeners_, id, data);
+            Erase(dataListeners_, id, data);
         }
         break;
     case EventType::System:
         if (auto* system = dynamic_cast<ISystemEvent*>(listener)) {
-            removed = Erase(systemListeners_, id, system);
+            Erase(systemListeners_, id, system);
         }
         break;
     case EventType::Plugin:
         if (auto* plugin = dynamic_cast<IPluginEvent*>(listener)) {
-            removed = Erase(pluginListeners_, id, plugin);
+            Erase(pluginListeners_, id, plugin);
         }
         break;
     }
@@ -117,28 +118,22 @@ void EventAggregator::FireSystemEvent(std::uint32_t id, const SystemEventArgs* a
 
 void EventAggregator::FirePluginEvent(std::uint32_t pluginId, std::int32_t state)
 {
-    const std::vector<WeakLink<IPluginEvent>> listeners = Copy(pluginListeners_, pluginId);
+    std::lock_guard lock(dispatch_);
     if (pluginId == PluginIds::Ddc) {
+        Listeners<IPluginEvent> listeners;
+        pluginListeners_.Get(pluginId, listeners);
         DebugPrintW("[firePluginEvent] id = pl_ddc, number of handlers = %d.\n", static_cast<int>(listeners.size()));
     }
-    for (const auto& link : listeners) {
-        if (const auto listener = link.Hold()) {
-            listener->OnPluginState(pluginId, state);
-        }
-    }
+    Notify(pluginListeners_, pluginId, [&](IPluginEvent* listener) { listener->OnPluginState(pluginId, state); });
 }
 
 void EventAggregator::Clear(EventType type)
 {
-    // Cut once the lock is released, as a removal is.
-    ListenerMap<IDataEvent> data;
-    ListenerMap<ISystemEvent> system;
-    ListenerMap<IPluginEvent> plugin;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dispatch_);
     switch (type) {
-    case EventType::Data: data.swap(dataListeners_); break;
-    case EventType::System: system.swap(systemListeners_); break;
-    case EventType::Plugin: plugin.swap(pluginListeners_); break;
+    case EventType::Data: dataListeners_.Clear(); break;
+    case EventType::System: systemListeners_.Clear(); break;
+    case EventType::Plugin: pluginListeners_.Clear(); break;
     }
 }
 

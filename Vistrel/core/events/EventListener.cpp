@@ -15,8 +15,9 @@ IProduct* EventListener::RememberSource(IProduct* source)
     return source_;
 }
 
-// The product is called without this object's lock: a handler running under the
-// dispatch lock may itself listen or unlisten.
+// The product is called without this object's lock: handlers run under the
+// hub's dispatch lock and may listen or unlisten here, so a thread that held
+// this lock while it waited for the dispatch lock could wait for ever.
 void EventListener::Listen(IProduct* source, EventType type, std::uint32_t id, IEvent* listener)
 {
     IProduct* product = RememberSource(source);

@@ -26,14 +26,16 @@ public:
     // was not seen before; whether it ran.
     bool FireWhenReady();
     // No callback after this returns (a running one is waited for); the owner
-    // calls it first when it goes.
+    // calls it first when it goes. Never from an event handler: the callback
+    // it waits for may be raising an event on another thread.
     void Stop();
 
     void OnPluginState(std::uint32_t pluginId, std::int32_t state) override;
 
 private:
-    // The callback runs without the lock: it may raise events, whose hub lock
-    // a reporting dependency already holds.
+    // The callback runs without the lock: it may raise events, and a
+    // dependency's report arrives under the hub's dispatch lock and then takes
+    // this one.
     std::mutex mutex_;
     std::condition_variable idle_;
     int running_ = 0;

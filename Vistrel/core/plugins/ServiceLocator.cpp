@@ -4,14 +4,37 @@
 
 namespace Lumira {
 
+namespace {
+
+// As the shut-down stops each plug-in: through the base's stop when it has one.
+void StopPlugin(IPlugin* plugin)
+{
+    if (auto* base = dynamic_cast<PlugInBase*>(plugin)) {
+        base->Stop();
+    } else {
+        plugin->OnStop();
+    }
+}
+
+} // namespace
+
 ServiceLocator::ServiceLocator(IApp* app, IProduct* product) : app_(app), product_(product) {}
 
 ServiceLocator::~ServiceLocator() = default;
 
 void ServiceLocator::Register(PluginID id, std::unique_ptr<IPluginFactory> factory)
 {
-    std::lock_guard lock(creation_);
+    // The replaced factory goes only once no making uses it.
+    std::lock_guard creation(creation_);
+    std::lock_guard lock(factoriesMutex_);
     factories_[id] = std::move(factory);
+}
+
+bool ServiceLocator::HasFactory(PluginID id) const
+{
+    std::lock_guard lock(factoriesMutex_);
+    const auto factory = factories_.find(id);
+    return factory != factories_.end() && factory->second;
 }
 
 IPlugin* ServiceLocator::Find(PluginID id) const
@@ -27,62 +50,73 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
     if (plugin != nullptr) {
         return true;
     }
-    const auto request = requests_.Link().Hold();
-    if (!request) {
-        return false; // shut down
-    }
-    const std::thread::id self = std::this_thread::get_id();
-    std::shared_ptr<IPluginFactory> factory;
-    {
-        std::unique_lock lock(creation_);
-        for (;;) {
-            plugin = Find(id);
-            if (plugin != nullptr) {
-                return true;
-            }
-            const auto making = making_.find(id);
-            if (making == making_.end()) {
-                break;
-            }
-            if (making->second == self) {
-                return false;
-            }
-            made_.wait(lock);
-        }
-        const auto found = factories_.find(id);
-        if (found == factories_.end() || !found->second) {
-            return false;
-        }
-        factory = found->second;
-        making_.emplace(id, self);
-    }
-    IPlugin* created = factory->Create(product_);
-    {
-        std::lock_guard lock(creation_);
-        if (created != nullptr) {
-            instances_.Locked([&](auto& instances) { instances.try_emplace(id, created); });
-        }
-        making_.erase(id);
-    }
-    made_.notify_all();
-    if (created == nullptr) {
+    // Nothing to make: answered without waiting for a making on another thread.
+    if (shutDown_.load() || !HasFactory(id)) {
         return false;
     }
-    created->SetReady();
-    plugin = created;
+    std::lock_guard lock(creation_);
+    plugin = Find(id);
+    if (plugin != nullptr) {
+        return true;
+    }
+    if (const auto making = making_.find(id); making != making_.end()) {
+        // Made on this thread, further up its stack.
+        plugin = making->second;
+        return plugin != nullptr;
+    }
+    if (shutDown_.load()) {
+        return false;
+    }
+    return Make(id, plugin);
+}
+
+bool ServiceLocator::Make(PluginID id, IPlugin*& plugin)
+{
+    IPluginFactory* make = nullptr;
+    {
+        std::lock_guard lock(factoriesMutex_);
+        const auto factory = factories_.find(id);
+        if (factory == factories_.end() || !factory->second) {
+            return false;
+        }
+        make = factory->second.get();
+    }
+    // Taken out on every path, so a later request tries again.
+    struct Marker {
+        std::map<PluginID, IPlugin*>& making;
+        const PluginID id;
+        ~Marker() { making.erase(id); }
+    } marker{making_, id};
+    making_[id] = nullptr;
+    std::unique_ptr<IPlugin> created;
+    try {
+        created.reset(make->Create(product_));
+        if (!created) {
+            return false;
+        }
+        making_[id] = created.get();
+        created->SetReady();
+    } catch (...) {
+        // A start cut short is stopped and deleted: no instance is left half made.
+        if (created) {
+            StopPlugin(created.get());
+        }
+        return false;
+    }
+    instances_.Set(id, created.get());
+    plugin = created.release();
     return true;
 }
 
 void ServiceLocator::ShutdownAll()
 {
-    requests_.Cut();
+    {
+        std::lock_guard lock(creation_);
+        shutDown_.store(true);
+    }
     const std::map<PluginID, IPlugin*> instances = instances_.Copy();
     for (const auto& [id, plugin] : instances) {
-        if (auto* base = dynamic_cast<PlugInBase*>(plugin)) {
-            base->Stop();
-        } else {
-            plugin->OnStop();
-        }
+        StopPlugin(plugin);
     }
     // Each leaves the map before it is deleted, so no lookup hands out a
     // deleted plug-in; the later ones stay reachable from earlier destructors.

@@ -2,24 +2,33 @@
 // instance made by the first request, started and kept until the product
 // shuts them all down.
 //
-// One plain lock guards the factories, the instances and the plug-ins being
-// made; a plug-in's constructor and its start run outside it, since both may
-// ask for other plug-ins. A request for a plug-in that another thread is
-// making waits until it is recorded; one that arrives during its start gets it
-// at once.
+// One creation lock serialises every creation and start, re-entrant for its
+// holder: a plug-in's constructor or start may ask for other plug-ins on its
+// thread, which are made and started first. Other threads get an instance only
+// once its start has returned; they wait for the creation lock meanwhile.
+// Lookups of live instances, and requests that can make nothing (no factory,
+// or the shut-down began), never wait for it.
+//
+// A start raises plug-in events with the creation lock held, so an event
+// handler (which holds the hub's dispatch lock) must not ask for a plug-in
+// that may still be unmade: it would wait for the creation lock, the start for
+// the dispatch lock. It asks for the plug-in that raised the event (live, or
+// being made further up its own thread) or for one the product made at its
+// start, and finds any other with IProduct::FindPlugin. Nor may a constructor
+// or start wait for another thread that asks for a plug-in not made yet.
+//
+// Lock order: the creation lock, then the factories' or the instances' lock.
 #pragma once
 
 #include "Vistrel/core/plugins/IPlugin.h"
 #include "Vistrel/core/plugins/IPluginFactory.h"
 #include "Vistrel/core/containers/LockedMap.h"
 #include "Vistrel/core/plugins/PluginID.h"
-#include "Vistrel/core/threads/WeakLink.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace Lumira {
 
@@ -39,34 +48,42 @@ public:
 
     // The live instance, or one made now by the id's factory and started
     // (SetReady) before it is handed out. False with null when the id has no
-    // factory or the factory made nothing, and for a request of a plug-in by
-    // its own constructor.
+    // factory, the factory made nothing, the factory or the start threw (the
+    // next request tries again), for a request of a plug-in by its own
+    // constructor, and once the shut-down began. A request during a plug-in's
+    // start on its own thread gets it as it is.
     bool GetPlugin(PluginID id, IPlugin*& plugin);
 
     // The live instance only; null when there is none.
     IPlugin* Find(PluginID id) const;
 
-    // Waits for the plug-ins being made or started on other threads, then
-    // stops every instance in ascending id order and deletes them in the same
-    // order. From then on requests make nothing: a job still running while the
-    // product ends would make a plug-in nobody stops.
+    // Waits for a creation under way on another thread, then stops every
+    // instance in ascending id order and deletes them in the same order. From
+    // then on requests make nothing: a job still running while the product
+    // ends would make a plug-in nobody stops.
     void ShutdownAll();
 
     IApp* GetApp() const { return app_; }
 
 private:
+    // Makes and starts the plug-in with the creation lock held.
+    bool Make(PluginID id, IPlugin*& plugin);
+
+    bool HasFactory(PluginID id) const;
+
     IApp* const app_;
     IProduct* const product_;
-    // Shared with a making under way, which a replacement must not delete.
-    std::map<PluginID, std::shared_ptr<IPluginFactory>> factories_;
+    std::recursive_mutex creation_;
+    // Changed under both locks (a making uses its factory under creation_
+    // alone); read under either.
+    mutable std::mutex factoriesMutex_;
+    std::map<PluginID, std::unique_ptr<IPluginFactory>> factories_;
     LockedMap<PluginID, IPlugin*> instances_;
-    std::mutex creation_;
-    std::condition_variable made_;
-    // The ids being made, by the thread making each; under creation_.
-    std::map<PluginID, std::thread::id> making_;
-    // Held by each request that makes a plug-in, until it has started; cut
-    // for good by the shut-down, which waits for those of other threads.
-    WeakLinkOwner<ServiceLocator> requests_{this};
+    // Under creation_, so only its holder sees them: the ids being made, null
+    // while their factory runs, then the instance until its start returns.
+    std::map<PluginID, IPlugin*> making_;
+    // Set under creation_, so no making is under way once it is seen set there.
+    std::atomic<bool> shutDown_{false};
 };
 
 } // namespace Lumira

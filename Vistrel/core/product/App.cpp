@@ -134,9 +134,13 @@ void App::OnDataEvent(std::uint32_t sourceId, const DataEventArgs* args)
     if (product == nullptr) {
         return;
     }
-    if (auto* menu = PluginAs<IContextMenu>(product, PluginIds::ContextMenu)) {
+    // A live menu only: making one here would wait, under the event hub's lock,
+    // for a making on another thread whose start raises events. A menu made
+    // later builds itself from the preferences as they are then.
+    if (auto* menu = ExistingPluginAs<IContextMenu>(product, PluginIds::ContextMenu)) {
         menu->Refresh();
     }
+    // The preferences raised the event: live, or being made further up this thread.
     if (sourceId != PluginIds::Preferences || args == nullptr || args->name != TaskTrayMenuEvent) {
         return;
     }

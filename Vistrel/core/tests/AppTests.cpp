@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Lumira {
@@ -55,12 +60,24 @@ private:
 
 class ContextMenuPlugin : public PlugInBase, public IContextMenu {
 public:
-    ContextMenuPlugin(IProduct* owner, int& refreshes) : PlugInBase(owner, PluginIds::ContextMenu), refreshes_(refreshes) {}
+    ContextMenuPlugin(IProduct* owner, int& refreshes, std::function<void()> onStart)
+        : PlugInBase(owner, PluginIds::ContextMenu), refreshes_(refreshes), onStart_(std::move(onStart))
+    {
+    }
+    std::int32_t SetReady() override
+    {
+        if (onStart_) {
+            onStart_();
+        }
+        ChangeState(Starting);
+        return PlugInBase::SetReady();
+    }
     void Refresh() override { ++refreshes_; }
     void SetOwnerWindow(std::uint64_t) override {}
 
 private:
     int& refreshes_;
+    std::function<void()> onStart_;
 };
 
 struct SystemRecorder : ISystemEvent {
@@ -85,7 +102,7 @@ protected:
                 return new PreferencesPlugin(o, preference_);
             }));
             product->AddFactory(PluginIds::ContextMenu, Testing::MakeFactory([this](IProduct* o) -> IPlugin* {
-                return new ContextMenuPlugin(o, refreshes_);
+                return new ContextMenuPlugin(o, refreshes_, startMenu_);
             }));
             return product;
         });
@@ -116,6 +133,8 @@ protected:
     App* owner_ = nullptr;
     bool preference_ = true;
     int refreshes_ = 0;
+    // Run first by the context menu's start.
+    std::function<void()> startMenu_;
 };
 
 TEST_F(AppTest, InitMakesAndStartsTheProductAndExitShutsItDownAndEndsTheTray)
@@ -192,6 +211,9 @@ TEST_F(AppTest, OnlyTheExactTaskTrayMenuEventOfThePreferencesPostsItsAnswer)
 {
     app_->Init();
     preference_ = false;
+    // Made at start-up, as the shell makes them; the event's source is live.
+    ASSERT_NE(product_->GetPlugin(PluginIds::Preferences), nullptr);
+    ASSERT_NE(product_->GetPlugin(PluginIds::ContextMenu), nullptr);
     for (const char* name : {"task_tray_menu_x", "task_tray_men", "TASK_TRAY_MENU"}) {
         DataEventArgs args(name);
         product_->RaiseData(PluginIds::Preferences, &args);
@@ -206,6 +228,32 @@ TEST_F(AppTest, OnlyTheExactTaskTrayMenuEventOfThePreferencesPostsItsAnswer)
     EXPECT_TRUE(PostedCommands().empty());
     // Every event of the preferences plug-in refreshed the context menu.
     EXPECT_EQ(refreshes_, 4);
+}
+
+TEST_F(AppTest, APreferenceEventWhileAnotherThreadMakesTheContextMenuNeitherWaitsForItNorMakesIt)
+{
+    app_->Init();
+    ASSERT_NE(product_->GetPlugin(PluginIds::Preferences), nullptr);
+    // The menu's start announces itself, as every start does, once the
+    // preference event below is being delivered.
+    std::promise<void> delivering;
+    startMenu_ = [&] { delivering.get_future().wait(); };
+    std::thread maker([this] { product_->GetPlugin(PluginIds::ContextMenu); });
+    struct Delivering : IDataEvent {
+        std::promise<void>* signal;
+        void OnDataEvent(std::uint32_t, const DataEventArgs*) override { signal->set_value(); }
+    } signal;
+    signal.signal = &delivering;
+    product_->AddListener(EventType::Data, PluginIds::Preferences, &signal);
+    DataEventArgs exact("task_tray_menu");
+    auto raise = std::async(std::launch::async, [&] { product_->RaiseData(PluginIds::Preferences, &exact); });
+    ASSERT_EQ(raise.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the handler waits for the menu";
+    maker.join();
+    product_->RemoveListener(EventType::Data, PluginIds::Preferences, &signal);
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<WPARAM, LPARAM>>{{14213, 1}}));
+    EXPECT_EQ(refreshes_, 0);
+    product_->RaiseData(PluginIds::Preferences, &exact);
+    EXPECT_EQ(refreshes_, 1) << "the menu made meanwhile hears the next event";
 }
 
 TEST_F(AppTest, AfterExitDataEventsAndWindowMessagesAreIgnored)

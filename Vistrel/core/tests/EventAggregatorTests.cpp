@@ -1,4 +1,5 @@
 #include "FakeProduct.h"
+#include "Vistrel/core/tests/ThreadTurns.h"
 
 #include "Vistrel/core/diagnostics/DebugPrint.h"
 #include "Vistrel/core/events/EventAggregator.h"
@@ -13,8 +14,9 @@
 #include <atomic>
 #include <functional>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Lumira {
@@ -83,53 +85,92 @@ TEST_F(EventAggregatorTest, ARemovalInsideAHandlerAppliesAtOnceAndAnAdditionFrom
     EXPECT_EQ(listeners[2].names.size(), 1u);
 }
 
-TEST_F(EventAggregatorTest, ARemovalOnAnotherThreadWaitsForTheListenersCallAndEndsItsDeliveries)
+TEST_F(EventAggregatorTest, DeliveriesOnTwoThreadsToOneListenerNeverOverlap)
 {
+    // The handler reads, then writes, as a window's style is changed from its old value.
     DataListener listener;
-    aggregator_.AddListener(EventType::Data, 3, &listener);
-    std::atomic<bool> first{true};
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::atomic<bool> removed{false};
-    bool removedDuringCall = true;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> value{0};
     listener.onEvent = [&] {
-        if (first.exchange(false)) {
-            entered.set_value();
-            release.get_future().wait();
-            removedDuringCall = removed.load();
+        overlapped = overlapped || inside.fetch_add(1) != 0;
+        const int seen = value.load();
+        std::this_thread::yield();
+        value.store(seen + 1);
+        inside.fetch_sub(1);
+    };
+    aggregator_.AddListener(EventType::Data, 3, &listener);
+    constexpr int Events = 2000;
+    const auto raise = [&] {
+        for (int i = 0; i < Events; ++i) {
+            aggregator_.FireDataEvent(3, &args_);
         }
+    };
+    std::thread other(raise);
+    raise();
+    other.join();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(value.load(), 2 * Events) << "a change was undone by the delivery beside it";
+}
+
+TEST_F(EventAggregatorTest, ARemovalFromAnotherThreadWaitsUntilTheRunningDeliveryEnds)
+{
+    // The first is called first and removed while the second's handler runs.
+    std::array<DataListener, 2> listeners;
+    for (auto& listener : listeners) {
+        aggregator_.AddListener(EventType::Data, 3, &listener);
+    }
+    std::promise<void> entered;
+    std::promise<void> removing;
+    std::atomic<bool> removed{false};
+    bool removedDuringDelivery = true;
+    listeners[1].onEvent = [&] {
+        entered.set_value();
+        removing.get_future().wait();
+        Testing::GiveOtherThreadsTheirTurn();
+        removedDuringDelivery = removed.load();
     };
     std::thread raiser([&] { aggregator_.FireDataEvent(3, &args_); });
     entered.get_future().wait();
     std::thread remover([&] {
-        aggregator_.RemoveListener(EventType::Data, 3, &listener);
+        removing.set_value();
+        aggregator_.RemoveListener(EventType::Data, 3, &listeners[0]);
         removed = true;
     });
-    // Deliveries from this thread go on meanwhile, until the removal has taken the listener out.
-    for (std::size_t heard = 0; heard != listener.names.size();) {
-        heard = listener.names.size();
-        aggregator_.FireDataEvent(3, &args_);
-        std::this_thread::yield();
-    }
-    release.set_value();
     raiser.join();
     remover.join();
-    EXPECT_FALSE(removedDuringCall);
-    const std::size_t heard = listener.names.size();
+    EXPECT_FALSE(removedDuringDelivery);
+    listeners[1].onEvent = nullptr;
     aggregator_.FireDataEvent(3, &args_);
-    EXPECT_EQ(listener.names.size(), heard);
+    EXPECT_EQ(listeners[0].names.size(), 1u);
+    EXPECT_EQ(listeners[1].names.size(), 2u);
 }
 
-TEST_F(EventAggregatorTest, AHandlerMayRaiseAnotherEventOnTheSameThread)
+TEST_F(EventAggregatorTest, AHandlerMayRaiseAddAndRemoveOnItsOwnThread)
 {
-    DataListener outer;
-    DataListener inner;
+    std::array<DataListener, 3> listeners; // in address order, so called in this order
     DataEventArgs innerArgs("inner");
-    aggregator_.AddListener(EventType::Data, 3, &outer);
-    aggregator_.AddListener(EventType::Data, 4, &inner);
-    outer.onEvent = [&] { aggregator_.FireDataEvent(4, &innerArgs); };
+    aggregator_.AddListener(EventType::Data, 3, &listeners[0]);
+    aggregator_.AddListener(EventType::Data, 3, &listeners[1]);
+    aggregator_.AddListener(EventType::Data, 4, &listeners[2]);
+    bool first = true;
+    listeners[0].onEvent = [&] {
+        if (!std::exchange(first, false)) {
+            return;
+        }
+        aggregator_.FireDataEvent(4, &innerArgs);
+        // Taken out and put back: a new registration, heard from the next event.
+        aggregator_.RemoveListener(EventType::Data, 3, &listeners[1]);
+        aggregator_.AddListener(EventType::Data, 3, &listeners[1]);
+        aggregator_.RemoveListener(EventType::Data, 4, &listeners[2]);
+    };
     aggregator_.FireDataEvent(3, &args_);
-    EXPECT_EQ(inner.names, std::vector<std::string>{"inner"});
+    EXPECT_EQ(listeners[2].names, std::vector<std::string>{"inner"});
+    EXPECT_TRUE(listeners[1].names.empty());
+    aggregator_.FireDataEvent(3, &args_);
+    aggregator_.FireDataEvent(4, &innerArgs);
+    EXPECT_EQ(listeners[1].names.size(), 1u);
+    EXPECT_EQ(listeners[2].names.size(), 1u);
 }
 
 TEST_F(EventAggregatorTest, AfterClearingAKindNobodyIsCalled)

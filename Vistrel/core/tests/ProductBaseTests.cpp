@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
 #include "Vistrel/core/tests/TestProduct.h"
+#include "Vistrel/core/tests/ThreadTurns.h"
 
 #include "Platform/desktop/HotKeys.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -12,10 +13,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
-#include <thread>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Lumira {
@@ -228,6 +231,110 @@ TEST_F(ProductBaseTest, APlugInIsMadeOnceThoughAnotherThreadAsksMeanwhileAndItsM
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->GetState(), IPlugin::Ready);
 }
+
+TEST_F(ProductBaseTest, OtherThreadsGetAPlugInOnlyOnceItsStartReturnedAndMakeNoneMeanwhile)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::atomic<bool> started{false};
+    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        auto* plugin = new LoggingPlugin(owner, 5, log_);
+        plugin->onStart = [&](LoggingPlugin&) {
+            entered.set_value();
+            release.get_future().wait();
+            started = true;
+        };
+        return plugin;
+    }));
+    bool startedBeforeSix = false;
+    product_->AddFactory(6, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        startedBeforeSix = started.load();
+        return new LoggingPlugin(owner, 6, log_);
+    }));
+    product_->Initialize();
+    IPlugin* first = nullptr;
+    std::thread maker([&] { first = product_->GetPlugin(5); });
+    entered.get_future().wait();
+    IPlugin* second = nullptr;
+    std::int32_t stateReceived = IPlugin::Created;
+    std::thread asker([&] {
+        second = product_->GetPlugin(5);
+        stateReceived = second != nullptr ? second->GetState() : IPlugin::Created;
+    });
+    std::thread other([&] { product_->GetPlugin(6); });
+    Testing::GiveOtherThreadsTheirTurn();
+    release.set_value();
+    maker.join();
+    asker.join();
+    other.join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(stateReceived, IPlugin::Ready);
+    EXPECT_TRUE(startedBeforeSix) << "two plug-ins were made at once";
+}
+
+TEST_F(ProductBaseTest, ARequestForAPlugInWithoutAFactoryDoesNotWaitForAMakingOnAnotherThread)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        auto* plugin = new LoggingPlugin(owner, 5, log_);
+        plugin->onStart = [&](LoggingPlugin&) {
+            entered.set_value();
+            release.get_future().wait();
+        };
+        return plugin;
+    }));
+    product_->Initialize();
+    std::thread maker([&] { product_->GetPlugin(5); });
+    entered.get_future().wait();
+    // As an event handler that looks for a plug-in this product line lacks.
+    auto ask = std::async(std::launch::async, [this] { return product_->GetPlugin(77); });
+    const bool answered = ask.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.set_value();
+    maker.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ask.get(), nullptr);
+}
+
+enum class Throws { Factory, Start };
+
+class ThrowingMakingTest : public ProductBaseTest, public ::testing::WithParamInterface<Throws> {};
+
+TEST_P(ThrowingMakingTest, FailsThatRequestAloneAndLeavesTheLocatorFree)
+{
+    int calls = 0;
+    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        const bool first = calls++ == 0;
+        if (first && GetParam() == Throws::Factory) {
+            throw std::runtime_error("no monitor");
+        }
+        auto* plugin = new LoggingPlugin(owner, 5, log_);
+        if (first) {
+            plugin->onStart = [](LoggingPlugin&) { throw std::runtime_error("no monitor"); };
+        }
+        return plugin;
+    }));
+    product_->Initialize();
+    EXPECT_EQ(product_->GetPlugin(5), nullptr);
+    const auto steps = log_.Steps();
+    const bool halfMadeGone = std::find(steps.begin(), steps.end(), "delete 5") != steps.end();
+    EXPECT_EQ(halfMadeGone, GetParam() == Throws::Start);
+
+    // Another thread's request and the stop return, and the request makes the plug-in afresh.
+    auto later = std::async(std::launch::async, [this] { return product_->GetPlugin(5); });
+    ASSERT_EQ(later.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the request waits for ever";
+    IPlugin* plugin = later.get();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->GetState(), IPlugin::Ready);
+    EXPECT_EQ(calls, 2);
+    auto stop = std::async(std::launch::async, [this] { product_->Shutdown(); });
+    ASSERT_EQ(stop.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop waits for ever";
+    EXPECT_EQ(product_->FindPlugin(5), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThrowingMakingTest, ::testing::Values(Throws::Factory, Throws::Start),
+                         [](const auto& info) { return info.param == Throws::Factory ? "Factory" : "Start"; });
 
 TEST_F(ProductBaseTest, SystemEventsReachListenersExceptTimerEventsWhichRunTheTimers)
 {

@@ -58,6 +58,15 @@ public:
     LoggingPlugin(IProduct* owner, PluginID id, StepLog& log) : PlugInBase(owner, id), log_(log) {}
     ~LoggingPlugin() override { log_.Add("delete " + std::to_string(GetId())); }
     using PlugInBase::GetOwner;
+    // onStart runs first, before the plug-in is ready.
+    std::int32_t SetReady() override
+    {
+        if (onStart) {
+            onStart(*this);
+        }
+        return PlugInBase::SetReady();
+    }
+    std::function<void(LoggingPlugin&)> onStart;
     void OnStop() override
     {
         log_.Add("stop " + std::to_string(GetId()));

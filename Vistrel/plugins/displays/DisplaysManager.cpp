@@ -9,6 +9,7 @@
 #include "Vistrel/core/system/MonitorEdid.h"
 #include "Vistrel/core/threads/IExecute.h"
 #include "Vistrel/core/threads/LumiraUiThread.h"
+#include "Vistrel/core/threads/WorkOperation.h"
 #include "Vistrel/plugins/displays/DispIdentifyWnd.h"
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
 #include "Vistrel/plugins/displays/DisplayEdidTexts.h"
@@ -421,18 +422,21 @@ void DisplaysManager::ScheduleReEnumeration(std::uint32_t delayMs)
     if (!executor || !worker_) {
         return;
     }
-    std::int32_t state = 0;
+    bool delay = false;
     {
         std::lock_guard lock(jobMutex_);
-        state = lastJob_ ? lastJob_->GetState() : 0;
-        // A schedule under way counts as one queued, whichever thread (or
-        // inline job on the plug-in's thread) asks meanwhile.
-        if (state == 1 || scheduling_) {
+        const std::int32_t state = lastJob_ ? lastJob_->GetState() : 0;
+        // A job still queued runs after this request and sees its change.
+        if (state == WorkOperation::Queued) {
             return;
         }
-        scheduling_ = true;
+        // One being scheduled may run already (inline on the plug-in's thread,
+        // or taken up there before its token is kept): it counts as running,
+        // and this request's job follows it at once.
+        delay = schedules_ == 0 && state != WorkOperation::Running;
+        ++schedules_;
     }
-    if (state != 2) {
+    if (delay) {
         executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<DelayJob>(delayMs)), nullptr,
                             PostKind::InlineOrPriority);
     }
@@ -440,8 +444,8 @@ void DisplaysManager::ScheduleReEnumeration(std::uint32_t delayMs)
     executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<ReEnumDisplayJob>(this)), &token,
                         PostKind::InlineOrPriority);
     std::lock_guard lock(jobMutex_);
+    --schedules_;
     lastJob_ = std::move(token);
-    scheduling_ = false;
 }
 
 std::uint32_t DisplaysManager::GetScreenOf(std::uint32_t display)

@@ -145,11 +145,11 @@ private:
     std::atomic<std::uint32_t> currentScreen_{0};
     bool remoteDisconnected_ = false;
     std::unique_ptr<LumiraUiThread> worker_;
-    // The last re-enumeration's token, and whether one is being posted (the
-    // post runs outside the lock: on the plug-in's thread the jobs run inline).
+    // The last re-enumeration's token, and how many are being posted (the
+    // posts run outside the lock: on the plug-in's thread the jobs run inline).
     std::mutex jobMutex_;
     std::shared_ptr<IWorkToken> lastJob_;
-    bool scheduling_ = false;
+    int schedules_ = 0;
     std::unique_ptr<DisplaySettingManager> settingManager_;
     EventListener systemListener_;
 };

@@ -292,7 +292,8 @@ void PivotPlugin::StartPolling()
         if (!ddc_->GetSupportedValues(record.displayId, VcpCode::ScreenOrientation, nullptr)) {
             continue;
         }
-        auto tick = std::make_shared<ActionJob>([link = link_.Link()](ActionJob&, JobResult&, IWorkToken*) {
+        pollLink_ = std::make_unique<WeakLinkOwner<PivotPlugin>>(this);
+        auto tick = std::make_shared<ActionJob>([link = pollLink_->Link()](ActionJob&, JobResult&, IWorkToken*) {
             if (const auto plugin = link.Hold()) {
                 plugin->PostPoll();
             }
@@ -312,10 +313,15 @@ void PivotPlugin::PostPoll()
 
 void PivotPlugin::StopPolling()
 {
-    link_.Cut();
-    std::lock_guard lock(timerMutex_);
-    timer_.Stop();
-    polling_ = false;
+    std::unique_ptr<WeakLinkOwner<PivotPlugin>> link;
+    {
+        std::lock_guard lock(timerMutex_);
+        link = std::move(pollLink_);
+        timer_.Stop();
+        polling_ = false;
+    }
+    // Cut outside the lock: the cut waits for a tick running on another thread.
+    link.reset();
 }
 
 void PivotPlugin::PollOnce()

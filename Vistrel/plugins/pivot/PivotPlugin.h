@@ -101,10 +101,11 @@ private:
     IDisplay* displays_ = nullptr;
     IDdc* ddc_ = nullptr;
     std::unique_ptr<LumiraThread> worker_;
-    // The timer's way back to the plug-in, cut when it stops.
-    WeakLinkOwner<PivotPlugin> link_{this};
     std::mutex timerMutex_;
     TimerToken timer_;
+    // The timer's way back to the plug-in: one for each start of the polling,
+    // cut when it stops (a cut is final). Under timerMutex_, as is the flag.
+    std::unique_ptr<WeakLinkOwner<PivotPlugin>> pollLink_;
     bool polling_ = false;
     EventListener dataListener_;
 };

@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace Lumira {
 namespace {
@@ -360,6 +365,73 @@ TEST_F(DisplaysManagerTest, DisplayChangesInQuickSuccessionAreOneReEnumeration)
     EXPECT_EQ(events_.Names(), std::vector<std::string>{"SettingChanged"});
     EXPECT_EQ(TestClock().Sleeps(), std::vector<Milliseconds>{Milliseconds(500)});
 }
+
+// Who asks again once the re-enumeration job has read the displays and reports.
+enum class AskedAgain { OnThePluginsThreadWhileItIsScheduled, OnAnotherThreadWhileItRuns };
+
+class ReEnumerationAskedAgainTest : public DisplaysManagerTest, public ::testing::WithParamInterface<AskedAgain> {};
+
+// Records the plug-in's data events; at the first report a monitor goes off and
+// the display change is told while the job that reported is still under way.
+class ChangeWhileReporting : public IDataEvent {
+public:
+    void OnDataEvent(std::uint32_t, const DataEventArgs* args) override
+    {
+        names.push_back(args->name);
+        if (names.size() == 1) {
+            EXPECT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) {
+                m.adapters[0].outputs[1].monitors[0].active = false;
+            }));
+            askAgain();
+        } else if (names.size() == 2) {
+            second.set_value();
+        }
+    }
+    std::function<void()> askAgain;
+    std::vector<std::string> names;
+    std::promise<void> second;
+};
+
+TEST_P(ReEnumerationAskedAgainTest, ADisplayChangeDuringAReEnumerationIsEnumeratedAgainWithoutDelay)
+{
+    UseTwoMonitors();
+    product_.postToThreads = true;
+    auto& manager = Start();
+    const WmNotificationArgs change(0x007E, 32, 0);
+    ChangeWhileReporting listener;
+    const bool inline_ = GetParam() == AskedAgain::OnThePluginsThreadWhileItIsScheduled;
+    listener.askAgain = [&] {
+        if (inline_) {
+            product_.OnSystemEvent(SystemEventId::DisplayChange, &change);
+        } else {
+            std::thread([&] { manager.RequestReEnumeration(); }).join();
+        }
+    };
+    product_.AddListener(EventType::Data, DisplaysManager::Id, &listener);
+    if (inline_) {
+        // A display change told on the plug-in's own thread is enumerated there at once.
+        ASSERT_TRUE(manager.RunOnDisplayThread(Delegate(std::make_shared<ActionJob>([&](auto&, auto&, auto*) {
+                                                   product_.OnSystemEvent(SystemEventId::DisplayChange, &change);
+                                               })),
+                                               nullptr));
+    } else {
+        product_.OnSystemEvent(SystemEventId::DisplayChange, &change);
+    }
+    auto second = listener.second.get_future();
+    const bool reported = second.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    product_.RemoveListener(EventType::Data, DisplaysManager::Id, &listener);
+    ASSERT_TRUE(reported) << "the second change was never enumerated";
+    EXPECT_EQ(listener.names, (std::vector<std::string>{"SettingChanged", "ConfigChanged"}));
+    EXPECT_EQ(TestClock().Sleeps(), std::vector<Milliseconds>{Milliseconds(500)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReEnumerationAskedAgainTest,
+                         ::testing::Values(AskedAgain::OnThePluginsThreadWhileItIsScheduled,
+                                           AskedAgain::OnAnotherThreadWhileItRuns),
+                         [](const auto& info) {
+                             return info.param == AskedAgain::OnThePluginsThreadWhileItIsScheduled ? "OwnThread"
+                                                                                                  : "AnotherThread";
+                         });
 
 TEST_F(DisplaysManagerTest, ModeListsHoldEachResolutionOnceWithItsRatesSorted)
 {

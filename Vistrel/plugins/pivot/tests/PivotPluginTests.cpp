@@ -27,6 +27,11 @@ public:
     std::map<std::uint32_t, std::deque<std::uint16_t>> reads;
     std::map<std::uint32_t, int> readCount;
     bool listsOrientation = true;
+    // Otherwise it is not ready until BecomeReady.
+    bool readyAtStart = true;
+
+    std::int32_t SetReady() override { return readyAtStart ? DdcStub::SetReady() : GetState(); }
+    void BecomeReady() { ChangeState(Ready); }
 
     bool GetSupportedValues(std::uint32_t, std::int32_t code, std::vector<std::int32_t>* values) override
     {
@@ -65,6 +70,7 @@ protected:
         product_.Register(PluginIds::Ddc, Lumira::Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
             ddc_ = new SensorDdc(owner);
             ddc_->listsOrientation = listsOrientation_;
+            ddc_->readyAtStart = ddcReadyAtStart_;
             return ddc_;
         }));
     }
@@ -89,6 +95,7 @@ protected:
     SensorDdc* ddc_ = nullptr;
     PivotPlugin* pivot_ = nullptr;
     bool listsOrientation_ = true;
+    bool ddcReadyAtStart_ = true;
 };
 
 TEST_F(PivotPluginTest, StartingReadiesTurnsOnTheCurrentDisplayAndStartsOneTimer)
@@ -120,6 +127,21 @@ TEST_F(PivotPluginTest, ASensorAt90WithTwoAgreeingReadsRotatesWithoutAChangeEven
     EXPECT_EQ(SetDisplayConfigCallsForTest().size(), 1u);
     EXPECT_TRUE(product_.systemEvents.empty()) << "the first reading only fills the table";
     EXPECT_EQ(pivot.GetRotation(A), 90);
+}
+
+TEST_F(PivotPluginTest, APluginStoppedAndStartedAgainPollsOnceItsDdcIsReady)
+{
+    ddcReadyAtStart_ = false;
+    PivotPlugin& pivot = Start();
+    EXPECT_TRUE(product_.timers.empty());
+    pivot.Stop();
+    pivot.SetReady();
+    ddc_->BecomeReady();
+    ASSERT_EQ(product_.timers.size(), 1u);
+    EXPECT_EQ(pivot.GetState(), IPlugin::Ready);
+    ddc_->reads[A] = {2, 2};
+    product_.timers[0].job->Execute(nullptr);
+    EXPECT_EQ(Rotation(1), 2) << "the stop's cut reached the later polling";
 }
 
 TEST_F(PivotPluginTest, AChangeBetweenPollsRaisesTheEventOnceThenRotates)
