@@ -149,6 +149,16 @@ int main(int argc, char** argv)
         }
     });
 
+    // The reverse of the above, before the product goes: the page dialogs'
+    // presenters and view models use it until they end.
+    theApp.SetAfterMessageLoop([&] {
+        desktopDriver.Stop();
+        driverDrop.Uninstall();
+        Lumira::SetProgramPageHost(nullptr);
+        Lumira::StopPageHostWhilePumping(pageHost);
+        Lumira::PageDialogs::Detach();
+    });
+
     std::thread signals([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
@@ -167,11 +177,6 @@ int main(int argc, char** argv)
         std::cerr << "vistrel: already running (process " << running->processId << ")"
                   << (running->askedToShow ? "; asked it to show itself" : "") << std::endl;
     }
-    desktopDriver.Stop();
-    driverDrop.Uninstall();
-    Lumira::SetProgramPageHost(nullptr);
-    Lumira::StopPageHostWhilePumping(pageHost);
-    Lumira::PageDialogs::Detach();
     theApp.ExitInstance();
     {
         std::lock_guard lock(stopMutex);

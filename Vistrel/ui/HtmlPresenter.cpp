@@ -137,6 +137,7 @@ bool IsWebLink(std::string_view url)
 
 HtmlPresenter::~HtmlPresenter()
 {
+    StopBeingActive();
     // Jobs still queued for this page find the host gone; the cut waits,
     // outside the lock, for a page call running on another thread.
     std::unique_ptr<WeakLinkOwner<IGui>> link;
@@ -155,10 +156,14 @@ HtmlPresenter::~HtmlPresenter()
     }
     ClearViewModels();
     dropHelper_.reset();
-    IExecute* executor = GetExecutor();
-    IProduct* product = GetProduct();
-    if (executor != nullptr && product != nullptr && executor->InvokeOnPresenter(this, [](IPresenter2&) {})) {
-        product->ClearActivePresenter();
+}
+
+void HtmlPresenter::StopBeingActive()
+{
+    // The product waits here for a job it is handing to this presenter on
+    // another thread; a page that became active meanwhile stays so.
+    if (IProduct* product = GetProduct()) {
+        product->ClearActivePresenter(this);
     }
 }
 

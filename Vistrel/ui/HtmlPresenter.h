@@ -96,6 +96,9 @@ public:
     IGui* GetGui() const { return gui_; }
 
 protected:
+    // No longer the product's active presenter: first in the destructor of
+    // the most derived class, so no thread calls a part already gone.
+    void StopBeingActive();
     // An earlier registration of the same prefix stays.
     void AddViewModel(std::string name, std::unique_ptr<ViewModelBase> model);
     void AddSecondName(std::string name, std::string target);

@@ -17,9 +17,11 @@ constexpr auto WaitLimit = std::chrono::seconds(10);
 
 } // namespace
 
-Tab::Tab(const HtmlHost& host, const std::string& page)
+Tab::Tab(const HtmlHost& host, const std::string& page) : Tab(host.Port(), host.Token(), page) {}
+
+Tab::Tab(int port, const std::string& token, const std::string& page)
 {
-    Open(host.Port(), "/events?page=" + page + "&token=" + host.Token());
+    Open(port, "/events?page=" + page + "&token=" + token);
 }
 
 Tab::Tab(const HtmlHost& host, Shared) { Open(host.Port(), "/events?token=" + host.Token()); }

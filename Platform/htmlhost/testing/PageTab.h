@@ -21,6 +21,8 @@ public:
 
     // The stream of a page named `page`.
     Tab(const HtmlHost& host, const std::string& page);
+    // The same of a host in another process, at `port` with its `token`.
+    Tab(int port, const std::string& token, const std::string& page);
     // The host's shared stream.
     Tab(const HtmlHost& host, Shared);
     ~Tab();

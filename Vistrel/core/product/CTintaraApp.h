@@ -51,6 +51,11 @@ public:
     // stop signals and tests use it).
     void SetBeforeMessageLoop(std::function<void(HWND)> hook) { beforeLoop_ = std::move(hook); }
     const std::function<void(HWND)>& GetBeforeMessageLoop() const { return beforeLoop_; }
+    // Runs on the main thread right after the message loop, first of the
+    // shutdown: what the hook before the loop started ends here, while the
+    // product it may use still runs.
+    void SetAfterMessageLoop(std::function<void()> hook) { afterLoop_ = std::move(hook); }
+    const std::function<void()>& GetAfterMessageLoop() const { return afterLoop_; }
 
     // The instance that was running when this start ended for it; none when
     // this start found none.
@@ -65,6 +70,7 @@ private:
     App* application_ = nullptr;
     std::atomic<HWND> mainWindow_{nullptr};
     std::function<void(HWND)> beforeLoop_;
+    std::function<void()> afterLoop_;
     std::optional<RunningInstance> runningInstance_;
     DWORD restartManagerSupportFlags_ = RestartManagerSupportRestart;
     bool startupLaunch_ = false;

@@ -47,7 +47,10 @@ public:
     virtual void RaisePluginEvent(std::uint32_t pluginId, std::int32_t state) = 0;
     // Keeps the object as the active presenter when it is one.
     virtual void SetActivePresenter(Object* object) = 0;
-    virtual void ClearActivePresenter() = 0;
+    // Clears the active presenter only while it is the object's, checked and
+    // cleared in one step: a presenter that ends never clears one that took
+    // its place meanwhile.
+    virtual void ClearActivePresenter(Object* object) = 0;
     virtual bool RegisterHotKey(std::int32_t id, UINT modifiers, UINT virtualKey) = 0;
     virtual bool UnregisterHotKey(std::int32_t id) = 0;
     // Takes a finished text and writes it nowhere.

@@ -124,17 +124,29 @@ void ProductBase::RaisePluginEvent(std::uint32_t pluginId, std::int32_t state)
 
 void ProductBase::SetActivePresenter(Object* object)
 {
+    auto* presenter = dynamic_cast<IPresenter2*>(object);
     std::unique_ptr<WeakLinkOwner<IPresenter2>> next;
-    if (auto* presenter = dynamic_cast<IPresenter2*>(object)) {
+    if (presenter != nullptr) {
         next = std::make_unique<WeakLinkOwner<IPresenter2>>(presenter);
     }
     // Declared before the lock: the previous presenter's link is cut once it is released.
     std::unique_ptr<WeakLinkOwner<IPresenter2>> previous;
     std::lock_guard lock(presenterMutex_);
     previous = std::exchange(presenter_, std::move(next));
+    presenterTarget_ = presenter;
 }
 
-void ProductBase::ClearActivePresenter() { SetActivePresenter(nullptr); }
+void ProductBase::ClearActivePresenter(Object* object)
+{
+    auto* presenter = dynamic_cast<IPresenter2*>(object);
+    // Declared before the lock, as above.
+    std::unique_ptr<WeakLinkOwner<IPresenter2>> previous;
+    std::lock_guard lock(presenterMutex_);
+    if (presenter != nullptr && presenter == presenterTarget_) {
+        previous = std::move(presenter_);
+        presenterTarget_ = nullptr;
+    }
+}
 
 WeakLink<IPresenter2> ProductBase::PresenterLink()
 {

@@ -50,7 +50,7 @@ public:
     void RaiseData2(std::uint32_t sourceId, const DataEventArgs* args) override;
     void RaisePluginEvent(std::uint32_t pluginId, std::int32_t state) override;
     void SetActivePresenter(Object* object) override;
-    void ClearActivePresenter() override;
+    void ClearActivePresenter(Object* object) override;
     // On the main window, from the main window's thread.
     bool RegisterHotKey(std::int32_t id, UINT modifiers, UINT virtualKey) override;
     bool UnregisterHotKey(std::int32_t id) override;
@@ -140,6 +140,8 @@ private:
     // reach the product again, and a presenter cleared on another thread waits
     // for the call in progress.
     std::unique_ptr<WeakLinkOwner<IPresenter2>> presenter_;
+    // The presenter that link leads to: compared, never called through.
+    IPresenter2* presenterTarget_ = nullptr;
     WeakLink<IPresenter2> PresenterLink();
     std::mutex presenterMutex_;
     LockedList<std::int32_t> hotKeys_;

@@ -274,6 +274,9 @@ BOOL CTintaraApp::InitInstance()
         GetBeforeMessageLoop()(window);
     }
     RunMessageLoop();
+    if (GetAfterMessageLoop()) {
+        GetAfterMessageLoop()();
+    }
 
     StoreMainWindow(nullptr);
     ServiceClient::NotifyAppState(0);

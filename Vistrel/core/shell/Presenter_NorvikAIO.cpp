@@ -20,7 +20,11 @@
 
 namespace Lumira {
 
-Presenter_NorvikAIO::~Presenter_NorvikAIO() { ClearViewModels(); }
+Presenter_NorvikAIO::~Presenter_NorvikAIO()
+{
+    StopBeingActive();
+    ClearViewModels();
+}
 
 void Presenter_NorvikAIO::Call(std::string_view key, std::string_view value)
 {

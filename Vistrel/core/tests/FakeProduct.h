@@ -79,7 +79,7 @@ public:
         aggregator_.FirePluginEvent(id, state);
     }
     void SetActivePresenter(Object*) override {}
-    void ClearActivePresenter() override {}
+    void ClearActivePresenter(Object*) override {}
     bool RegisterHotKey(std::int32_t, UINT, UINT) override { return false; }
     bool UnregisterHotKey(std::int32_t) override { return false; }
     void FormatText(std::string_view) override {}

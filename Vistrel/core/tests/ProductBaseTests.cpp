@@ -401,7 +401,13 @@ TEST_F(ProductBaseTest, TheActivePresenterTakesUiJobsAndIsTheOnlyOneInvokedOn)
     product_->SetActivePresenter(&notAPresenter);
     EXPECT_FALSE(product_->InvokeOnPresenter(&presenter, [&](IPresenter2&) { ++calls; }));
     product_->SetActivePresenter(&presenter);
-    product_->ClearActivePresenter();
+    // Only the active presenter's own clear clears it.
+    for (Object* notActive : {static_cast<Object*>(&other), &notAPresenter, static_cast<Object*>(nullptr)}) {
+        product_->ClearActivePresenter(notActive);
+        EXPECT_TRUE(product_->InvokeOnPresenter(&presenter, {}));
+    }
+    product_->ClearActivePresenter(&presenter);
+    EXPECT_FALSE(product_->InvokeOnPresenter(&presenter, {}));
     EXPECT_FALSE(product_->ExecuteOnUi(Delegate(Job("main window")), nullptr, PostKind::Normal));
     EXPECT_EQ(presenter.handed.size(), 1u);
 }

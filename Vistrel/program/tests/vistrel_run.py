@@ -7,6 +7,7 @@ stored as the control display, then vistrel. The page tests share it."""
 import contextlib
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -16,6 +17,10 @@ import zlib
 from urllib.parse import urlsplit, urlunsplit
 
 from page_browser import browser, wait_until
+
+# What a sanitizer writes when it finds a fault (UndefinedBehaviorSanitizer
+# goes on after its report unless told to halt).
+SANITIZER_REPORT = re.compile(r"(ERROR|WARNING): [A-Za-z]*Sanitizer|runtime error: ")
 
 
 def read_png(path):
@@ -72,6 +77,7 @@ class Run:
         self.root = tempfile.TemporaryDirectory()
         self.env = dict(os.environ, NORVIK_PLATFORM_ROOT=self.root.name)
         self.processes = []
+        self.program = None
         self.address = None
 
     def start(self):
@@ -86,7 +92,7 @@ class Run:
                                 env=self.env, capture_output=True, text=True, timeout=30)
         assert stored.returncode == 0, stored.stderr
         self.control_display_uid = stored.stdout.strip()
-        vistrel = self.spawn(self.vistrel)
+        vistrel = self.program = self.spawn(self.vistrel)
         for _ in range(100):
             line = vistrel.stdout.readline()
             if not line:
@@ -191,6 +197,8 @@ class Run:
         return found
 
     def stop(self):
+        """Ends every process; fails when vistrel did not end cleanly on its
+        stop signal (a status other than 0, or a sanitizer's report)."""
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -199,7 +207,18 @@ class Run:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        fault = None
+        if self.program is not None:
+            log = self.log("vistrel")
+            report = SANITIZER_REPORT.search(log)
+            if report:
+                start = log.rfind("\n", 0, report.start()) + 1
+                fault = "vistrel's log holds a sanitizer's report:\n" + log[start:start + 12000]
+            elif self.program.returncode != 0:
+                fault = "vistrel ended with status %d; its log:\n%s" % (self.program.returncode, log[-4000:])
         self.root.cleanup()
+        if fault:
+            raise AssertionError(fault)
 
 
 def open_page(driver, address, page):

@@ -1,5 +1,6 @@
 #include "Vistrel/core/events/SystemEventId.h"
 #include "Vistrel/core/events/WmNotificationArgs.h"
+#include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/IPreference.h"
 #include "Vistrel/core/plugins/PluginAs.h"
@@ -126,7 +127,8 @@ public:
 
 class PresenterTest : public Testing::ShellTest {
 protected:
-    PresenterTest() : app_([](App& a) { return std::make_unique<Product>(&a); })
+    PresenterTest() : PresenterTest([](App& a) { return std::make_unique<Product>(&a); }) {}
+    explicit PresenterTest(App::ProductFactory factory) : app_(std::move(factory))
     {
         app_.Init();
         // Pages made before the presets plug-in is ready are told when it is (a push of their own).
@@ -434,6 +436,49 @@ TEST_F(PresenterTest, ThePageThatCalledLastTakesTheUiJobsUntilItEnds)
     EXPECT_TRUE(executor->InvokeOnPresenter(second.get(), [](IPresenter2&) {}));
     second.reset();
     EXPECT_FALSE(executor->InvokeOnPresenter(presenter.get(), [](IPresenter2&) {}));
+}
+
+// The product as it is while a page ends: the moment before it clears that
+// page's presenter, another page calls (on another thread, in the program)
+// and becomes the active one.
+class CallingMeanwhileProduct : public Product {
+public:
+    using Product::Product;
+    void ClearActivePresenter(Object* object) override
+    {
+        if (Presenter_NorvikAIO* page = std::exchange(callingPage, nullptr)) {
+            static_cast<void>(AnswerPresenterCall(page, "getData", {"this.zoom"}));
+        }
+        Product::ClearActivePresenter(object);
+    }
+    Presenter_NorvikAIO* callingPage = nullptr;
+};
+
+class PresenterEndTest : public PresenterTest {
+protected:
+    PresenterEndTest() : PresenterTest([](App& a) { return std::make_unique<CallingMeanwhileProduct>(&a); }) {}
+    CallingMeanwhileProduct& TheProduct() { return dynamic_cast<CallingMeanwhileProduct&>(*app_.GetProduct()); }
+};
+
+TEST_F(PresenterEndTest, APageThatBecomesActiveWhileAnOlderPageEndsStaysActive)
+{
+    RecordingGui newerGui;
+    auto older = CreatePresenter(&gui_);
+    auto newer = CreatePresenter(&newerGui);
+    ASSERT_TRUE(AnswerPresenterCall(older.get(), "getData", {"this.zoom"}));
+    IExecute* executor = GetExecutor();
+    ASSERT_NE(executor, nullptr);
+    ASSERT_TRUE(executor->InvokeOnPresenter(older.get(), {}));
+
+    TheProduct().callingPage = newer.get();
+    older.reset();
+    EXPECT_EQ(TheProduct().callingPage, nullptr) << "the newer page called while the older one ended";
+    EXPECT_TRUE(executor->InvokeOnPresenter(newer.get(), {}));
+    auto job = std::make_shared<ActionJob>([](ActionJob&, JobResult&, IWorkToken*) {});
+    EXPECT_TRUE(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::Normal)) << "the UI jobs go to the newer page";
+
+    newer.reset();
+    EXPECT_FALSE(executor->ExecuteOnUi(Delegate(job), nullptr, PostKind::Normal));
 }
 
 TEST_F(PresenterTest, AttachingAgainMakesFreshViewModelsAndDdcNamesTheOsdModel)

@@ -1,14 +1,19 @@
+#include "Vistrel/core/shell/CommandLineActions.h"
+#include "Vistrel/core/shell/WindowCommands.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 
+#include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/SharedWindows.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/HeldFile.h"
+#include "Platform/htmlhost/testing/PageTab.h"
 #include "Platform/testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -40,19 +45,42 @@ protected:
     }
     std::set<pid_t> HeldRecordPids() const { return RecordPids(true); }
 
-    // Starts the first instance and reads its output until its pages are up.
-    FILE* StartFirst()
+    // Starts the first instance and reads its output until its pages are up;
+    // `address` gets their start page's, `errors` the program's error output.
+    FILE* StartFirst(std::string* address = nullptr, const std::string& errors = "/dev/null")
     {
-        FILE* first = ::popen(Command("2>/dev/null").c_str(), "r");
+        FILE* first = ::popen(Command("2>'" + errors + "'").c_str(), "r");
+        constexpr std::string_view Said = "pages at ";
         char line[512];
         while (first != nullptr && std::fgets(line, sizeof line, first) != nullptr) {
-            if (std::string(line).find("pages at") != std::string::npos) {
+            const std::string text(line);
+            if (const auto at = text.find(Said); at != std::string::npos) {
+                if (address != nullptr) {
+                    *address = text.substr(at + Said.size());
+                }
                 break;
             }
         }
         return first;
     }
 };
+
+// "http://127.0.0.1:<port>/<page>?token=<token>": the port and the token.
+std::pair<int, std::string> PortAndToken(const std::string& address)
+{
+    std::smatch parts;
+    if (!std::regex_search(address, parts, std::regex(R"(^http://127\.0\.0\.1:(\d+)/[^?]*\?token=(\w+))"))) {
+        return {0, ""};
+    }
+    return {std::stoi(parts[1]), parts[2]};
+}
+
+// A sanitizer's report (UndefinedBehaviorSanitizer goes on after its own
+// unless told to halt).
+bool HoldsSanitizerReport(const std::string& text)
+{
+    return std::regex_search(text, std::regex(R"((ERROR|WARNING): [A-Za-z]*Sanitizer|runtime error: )"));
+}
 
 TEST_F(ProgramTest, ASecondStartHandsOverAndAnUninstallEndsTheFirst)
 {
@@ -106,6 +134,29 @@ TEST_F(ProgramTest, RecordsOfAnInstanceThatEndedDoNotKeepItFromStartingAndASecon
         << said;
     EXPECT_EQ(std::system(Command("uninstall 2>/dev/null").c_str()), 0);
     EXPECT_EQ(::pclose(first), 0);
+}
+
+// The tray's Exit with a page open: its dialog, presenter and view models end
+// before the product does, so the program ends cleanly (in the sanitizer
+// tree, with no report of a use after free).
+TEST_F(ProgramTest, ExitingWithAPageOpenEndsThePageBeforeTheProductAndTheProgramCleanly)
+{
+    const auto errors = Root() / "first.err";
+    std::string address;
+    FILE* first = StartFirst(&address, errors.string());
+    ASSERT_NE(first, nullptr);
+    const auto [port, token] = PortAndToken(address);
+    ASSERT_NE(port, 0) << address;
+    Platform::Testing::Tab page(port, token, "monitor.html");
+    // The stream starts once the page's dialog and presenter are made.
+    ASSERT_NE(page.Id(), 0u);
+    HWND running = FindRunningInstance();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(Platform::PostMessage(running, WM_COMMAND, WindowCommands::Exit, 0));
+    EXPECT_TRUE(page.WaitForEnd());
+    EXPECT_EQ(::pclose(first), 0);
+    const std::string said = Platform::ReadWholeFile(errors).value_or("");
+    EXPECT_FALSE(HoldsSanitizerReport(said)) << said;
 }
 
 } // namespace
