@@ -51,7 +51,6 @@ DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
 DdcPlugin::~DdcPlugin()
 {
     StopEventsAndWorker();
-    link_.Cut();
     CloseAllChannels();
     DeleteDriver();
 }
@@ -60,6 +59,13 @@ void DdcPlugin::StopEventsAndWorker()
 {
     listener_.UnlistenAll();
     StopTracking();
+    // A running job asks for the worker (IsOnDdcThread), so the worker stays
+    // in place through its stop, and goes only once the link is cut: by then
+    // no job that the stop gave up on is still in a call.
+    if (thread_) {
+        thread_->Stop(LumiraThread::StopWaitMs);
+    }
+    link_.Cut();
     LumiraThread::StopAndDelete(thread_);
 }
 
