@@ -59,14 +59,12 @@ void DdcPlugin::StopEventsAndWorker()
 {
     listener_.UnlistenAll();
     StopTracking();
-    // A running job asks for the worker (IsOnDdcThread), so the worker stays
-    // in place through its stop, and goes only once the link is cut: by then
-    // no job that the stop gave up on is still in a call.
+    // Jobs, and callers on other threads, read the worker while it stops: it
+    // stays in place, stopped, and goes only with the plug-in's members.
     if (thread_) {
         thread_->Stop(LumiraThread::StopWaitMs);
     }
     link_.Cut();
-    LumiraThread::StopAndDelete(thread_);
 }
 
 bool DdcPlugin::GetName(std::string& name) const

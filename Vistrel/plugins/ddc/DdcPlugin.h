@@ -158,9 +158,9 @@ private:
 
     VCPCache cache_;
     MccsPart mccs_{*this};
-    // Read by callers and by the worker's own jobs; set by the start before
-    // any job runs, and cleared only by StopEventsAndWorker, once the worker
-    // has stopped and the link is cut.
+    // Read by callers and by the worker's own jobs, so it never changes while
+    // they may run: made by the first start before any job, stopped (not
+    // deleted) by StopEventsAndWorker, deleted with the plug-in's members.
     std::unique_ptr<LumiraThread> thread_;
     std::mutex channelMutex_;
     std::map<std::uint32_t, std::shared_ptr<IDdcChannel>> channels_;
@@ -169,9 +169,9 @@ private:
     LockedMap<std::uint32_t, std::int32_t> snapshot_;
     EventListener listener_;
     bool ownsDriver_ = false;
-    // What jobs and completion handlers reach; cut when the plug-in goes (after
-    // the worker's stop, before the worker is deleted), so a late handler or a
-    // sync wait on its own thread finds nothing.
+    // What jobs and completion handlers reach; cut when the plug-in goes, after
+    // the worker's stop, so a late handler or a sync wait on its own thread
+    // finds nothing.
     WeakLinkOwner<DdcPlugin> link_{this};
 };
 
