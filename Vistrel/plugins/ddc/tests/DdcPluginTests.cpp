@@ -74,7 +74,7 @@ public:
     // The worker calls this class's override: it stops before the override goes.
     ~TestDdcPlugin() override { StopEventsAndWorker(); }
 
-    // The worker gone while the plug-in still counts as ready.
+    // The worker stopped while the plug-in still counts as ready.
     void StopWorker() { StopEventsAndWorker(); }
     ILumiraThread* Worker() const { return WorkerThread(); }
 
