@@ -242,6 +242,8 @@ class ColumnsByDefault : public DesktopPartitonPlugin {
 public:
     static constexpr std::int32_t Default = 2;
     explicit ColumnsByDefault(IProduct* owner) : DesktopPartitonPlugin(owner) { defaultLayoutType_ = Default; }
+    // The plug-in's threads call its virtual operations: they stop first.
+    ~ColumnsByDefault() override { StopBeforeDestruction(); }
 };
 
 TEST_F(PartitionTest, StoredLayoutTextsAreReadAsTheirLeadingNumber)

@@ -59,6 +59,8 @@ public:
 class EditorPartition : public DPPlugin_Vistrel {
 public:
     using DPPlugin_Vistrel::DPPlugin_Vistrel;
+    // The window thread calls the override: the threads stop before it goes.
+    ~EditorPartition() override { StopBeforeDestruction(); }
     std::uint32_t GetFeatureFlags() override { return DPPlugin_Vistrel::GetFeatureFlags() | extraFlags.load(); }
     std::atomic<std::uint32_t> extraFlags{0};
 };

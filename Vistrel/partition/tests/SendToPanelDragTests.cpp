@@ -61,6 +61,8 @@ RECT RectOf(HWND window)
 class FlagsPartition : public DPPlugin_Vistrel {
 public:
     FlagsPartition(IProduct* owner, std::uint32_t flags) : DPPlugin_Vistrel(owner), flags_(flags) {}
+    // The window thread calls the overrides: the threads stop before they go.
+    ~FlagsPartition() override { StopBeforeDestruction(); }
     std::uint32_t GetFeatureFlags() override { return flags_; }
     std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return flags_; }
 

@@ -70,6 +70,8 @@ template <class Base>
 class PanelPartition : public Base {
 public:
     PanelPartition(IProduct* owner, PartitionKnobs& knobs) : Base(owner), knobs_(knobs) {}
+    // The window thread calls the overrides: the threads stop before they go.
+    ~PanelPartition() override { this->StopBeforeDestruction(); }
     std::uint32_t GetFeatureFlags() override
     {
         std::lock_guard lock(knobs_.mutex);

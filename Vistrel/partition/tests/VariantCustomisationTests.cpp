@@ -133,6 +133,8 @@ TEST_F(VariantCustomisationTest, SizesAndColoursOfTheProductLine)
 class CellPicturesVariant : public DPPlugin_Vistrel {
 public:
     CellPicturesVariant() : DPPlugin_Vistrel(nullptr) {}
+    // The plug-in's threads call the override: they stop before it goes.
+    ~CellPicturesVariant() override { StopBeforeDestruction(); }
     std::uint32_t GetFeatureFlagsFor(std::uint32_t) override { return PartitionFeature::ProductVariant | PartitionFeature::ScreenLocked; }
 };
 

@@ -51,7 +51,6 @@ DdcPlugin::DdcPlugin(IProduct* owner) : PlugInBase(owner, Id) {}
 DdcPlugin::~DdcPlugin()
 {
     StopEventsAndWorker();
-    link_.Cut();
     CloseAllChannels();
     DeleteDriver();
 }
@@ -60,7 +59,12 @@ void DdcPlugin::StopEventsAndWorker()
 {
     listener_.UnlistenAll();
     StopTracking();
-    LumiraThread::StopAndDelete(thread_);
+    // Jobs, and callers on other threads, read the worker while it stops: it
+    // stays in place, stopped, and goes only with the plug-in's members.
+    if (thread_) {
+        thread_->Stop(LumiraThread::StopWaitMs);
+    }
+    link_.Cut();
 }
 
 bool DdcPlugin::GetName(std::string& name) const

@@ -108,8 +108,9 @@ protected:
     // The displays plug-in, null until the start found it.
     IDisplay* Displays() const { return displays_; }
     ILumiraThread* WorkerThread() const { return thread_.get(); }
-    // Ends event delivery and the worker, so a derived plug-in can take its
-    // own parts down before the base goes; safe to call twice.
+    // Ends event delivery, the worker and the link of jobs and handlers, so a
+    // derived plug-in can take its own parts down before the base goes (the
+    // worker calls its overrides); safe to call twice.
     void StopEventsAndWorker();
 
 private:
@@ -157,6 +158,9 @@ private:
 
     VCPCache cache_;
     MccsPart mccs_{*this};
+    // Read by callers and by the worker's own jobs, so it never changes while
+    // they may run: made by the first start before any job, stopped (not
+    // deleted) by StopEventsAndWorker, deleted with the plug-in's members.
     std::unique_ptr<LumiraThread> thread_;
     std::mutex channelMutex_;
     std::map<std::uint32_t, std::shared_ptr<IDdcChannel>> channels_;
@@ -165,8 +169,9 @@ private:
     LockedMap<std::uint32_t, std::int32_t> snapshot_;
     EventListener listener_;
     bool ownsDriver_ = false;
-    // What jobs and completion handlers reach; cut when the plug-in goes, so a
-    // late handler or a sync wait on its own thread finds nothing.
+    // What jobs and completion handlers reach; cut when the plug-in goes, after
+    // the worker's stop, so a late handler or a sync wait on its own thread
+    // finds nothing.
     WeakLinkOwner<DdcPlugin> link_{this};
 };
 

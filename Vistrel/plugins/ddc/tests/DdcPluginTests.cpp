@@ -1,5 +1,7 @@
 #include "Vistrel/plugins/ddc/DdcPlugin.h"
 
+#include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/jobs/EmptyJob.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
@@ -69,9 +71,12 @@ private:
 class TestDdcPlugin : public DdcPlugin {
 public:
     TestDdcPlugin(IProduct* owner, WriteLog& log) : DdcPlugin(owner), log_(log) {}
+    // The worker calls this class's override: it stops before the override goes.
+    ~TestDdcPlugin() override { StopEventsAndWorker(); }
 
-    // The worker gone while the plug-in still counts as ready.
+    // The worker stopped while the plug-in still counts as ready.
     void StopWorker() { StopEventsAndWorker(); }
+    ILumiraThread* Worker() const { return WorkerThread(); }
 
 protected:
     std::shared_ptr<IDdcChannel> CreateChannel(std::uint32_t display) override
@@ -299,6 +304,29 @@ TEST_F(DdcPluginTest, JobsLeftBehindByThePlugInReachNothingOnceItHasGone)
     static_cast<void>(read->Execute(nullptr));
     EXPECT_FALSE(read->Answered());
     EXPECT_TRUE(writes_.Copy().empty());
+}
+
+TEST_F(DdcPluginTest, AWriteTakenBeforeThePlugInGoesStillReachesTheMonitor)
+{
+    // The worker is held until the plug-in's destructor has begun to stop it
+    // (the worker then takes no more posts), so the write runs during the stop.
+    ILumiraThread* worker = static_cast<TestDdcPlugin*>(ddc_)->Worker();
+    auto gate = std::make_shared<ActionJob>([worker](ActionJob&, JobResult&, IWorkToken*) {
+        for (;;) {
+            std::shared_ptr<IWorkToken> taken;
+            worker->Post(PostKind::Normal, Delegate(std::make_shared<EmptyJob>()), &taken);
+            if (!taken) {
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    ASSERT_TRUE(ddc_->PostJob(gate, nullptr));
+    ASSERT_TRUE(ddc_->SetVCP(A, 0x10, 66));
+    product_.DeletePlugins();
+    ddc_ = nullptr;
+    EXPECT_EQ(writes_.Copy(), (std::vector<Write>{{A, 0x10, 66}}));
+    EXPECT_EQ(Testing::MonitorControl(0, 0x10).current, 66);
 }
 
 TEST_F(DdcPluginTest, ABatchWriteIsDoneOnlyWhenEveryWriteWas)

@@ -89,6 +89,8 @@ public:
 
 class AppProduct : public Lumira::Testing::PluginTestProduct {
 public:
+    // The plug-ins' threads call this product's parts: they go first.
+    ~AppProduct() override { DeletePlugins(); }
     MainWindowApp app;
     Lumira::IApp* GetApp() override { return &app; }
 };
