@@ -4,16 +4,14 @@
 #include "Platform/xaml/ObservableObject.h"
 #include "Platform/xaml/ResourceDictionary.h"
 #include "Platform/xaml/tests/PackageContentTest.h"
+#include "Platform/xaml/tests/TestBrushes.h"
 
 #include <gtest/gtest.h>
 
 namespace Platform::Xaml {
 namespace {
 
-constexpr SolidColorBrush White{{255, 255, 255, 255}};
-constexpr SolidColorBrush Black{{255, 0, 0, 0}};
-constexpr SolidColorBrush Grey{{255, 0x33, 0x33, 0x33}};
-constexpr SolidColorBrush Yellow{{255, 255, 255, 0}};
+using namespace Testing;
 
 class ResourceTest : public Testing::PackageContentTest {
 protected:

@@ -6,6 +6,7 @@
 #include "Platform/xaml/ObservableVector.h"
 #include "Platform/xaml/Window.h"
 #include "Platform/xaml/tests/PackageContentTest.h"
+#include "Platform/xaml/tests/TestBrushes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@
 namespace Platform::Xaml {
 namespace {
 
-constexpr SolidColorBrush White{{255, 255, 255, 255}};
-constexpr SolidColorBrush Black{{255, 0, 0, 0}};
-constexpr SolidColorBrush Grey{{255, 0x33, 0x33, 0x33}};
-constexpr SolidColorBrush Yellow{{255, 255, 255, 0}};
-constexpr SolidColorBrush Red{{255, 255, 0, 0}};
+using namespace Testing;
 
 class Entry : public ObservableObject {
     NORVIK_NOTIFYING_PROPERTY(std::string, Header)
