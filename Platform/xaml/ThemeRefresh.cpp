@@ -1,5 +1,6 @@
 #include "Platform/xaml/ThemeRefresh.h"
 
+#include "Platform/core/ProcessReset.h"
 #include "Platform/xaml/AccessibilitySettings.h"
 #include "Platform/xaml/Element.h"
 #include "Platform/xaml/Window.h"
@@ -22,6 +23,13 @@ struct FollowedTrees {
 FollowedTrees& Followed()
 {
     static FollowedTrees followed;
+    // The subscription stays: it posts only while a followed tree lives.
+    static const bool registered = (RegisterProcessReset([] {
+                                        std::lock_guard lock(followed.mutex);
+                                        followed.roots.clear();
+                                    }),
+                                    true);
+    (void)registered;
     return followed;
 }
 

@@ -113,8 +113,7 @@ std::int32_t AppSyncPlugin::SetReady()
         config->SetEnabled(enabled_.load());
     }
     if (CheckDependenciesReady()) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(link_.Link(), &AppSyncPlugin::Start), StartJobId,
-             PostKind::InlineOrPriority);
+        PostStart();
     }
     return previous;
 }
@@ -123,9 +122,16 @@ void AppSyncPlugin::OnPluginState(std::uint32_t pluginId, std::int32_t state)
 {
     SetDependencyState(pluginId, state);
     if (!IsReady() && CheckDependenciesReady()) {
-        Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(jobLink_.Link(), &AppSyncPlugin::Start), StartJobId,
-             PostKind::InlineOrPriority);
+        PostStart();
     }
+}
+
+void AppSyncPlugin::PostStart()
+{
+    // Through the timer's link, cut first at the stop: a start still queued
+    // then begins nothing, while the saves and removals queued still run.
+    Post(std::make_shared<MemberFuncJob<AppSyncPlugin>>(link_.Link(), &AppSyncPlugin::Start), StartJobId,
+         PostKind::InlineOrPriority);
 }
 
 void AppSyncPlugin::OnStop()

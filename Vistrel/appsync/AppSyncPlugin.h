@@ -155,6 +155,7 @@ protected:
     // Queues a job on the worker; nothing once the worker is stopped.
     bool Post(std::shared_ptr<LumiraJobBase> job, std::uint64_t jobId, PostKind kind);
     void PostForegroundCheck(PostKind kind);
+    void PostStart();
     void StartRecheck();
     void AnnounceReady();
     // Ends the worker and the re-check for good; a subclass calls it first in
@@ -188,8 +189,8 @@ private:
     std::mutex actionMutex_;
     std::shared_ptr<IAppSyncAction> ownedAction_;
     std::atomic<IAppSyncAction*> action_{nullptr};
-    // The timer's way back to the plug-in, cut for good first when the plug-in
-    // stops, so no check is set again. Held while the timer job posts (an
+    // The way back of the timer and of the start, cut for good first when the
+    // plug-in stops, so no check is set again and no start begins. Held while the timer job posts (an
     // executor may run the check inline, which sets the timer again and holds
     // it once more), so the plug-in cannot go in between.
     WeakLinkOwner<AppSyncPlugin> link_{this};
