@@ -87,9 +87,11 @@ TEST_P(UiLoopWakeTest, ItSleepsUntilAnotherThreadGivesItSomethingThenWakesOnce)
     std::atomic<bool> flag = false;
     std::thread other;
     Run([&] {
+        // Read before the other thread exists, so the first ask always answers no.
+        const bool done = flag.load();
         if (asks_.size() == 1)
             other = std::thread([&] { GetParam().act(*ui_, flag); });
-        return flag.load();
+        return done;
     });
     other.join();
     EXPECT_EQ(asks_, std::vector<std::uint64_t>(GetParam().asks, 0)) << "no timed wait, one ask per wake";
