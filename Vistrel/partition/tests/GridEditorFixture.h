@@ -198,6 +198,9 @@ protected:
     {
         EXPECT_TRUE(Platform::InvalidateRect(window, nullptr, FALSE));
         EXPECT_TRUE(Platform::UpdateWindow(window));
+        // The window's thread may have taken the invalid region and be painting
+        // it from its own loop; a message sent there returns once that is done.
+        Platform::SendMessage(window, WM_NULL, 0, 0);
         const std::optional<Platform::GdiPixels> pixels = Platform::CopyWindowSurface(window);
         EXPECT_TRUE(pixels);
         return pixels.value_or(Platform::GdiPixels{});
