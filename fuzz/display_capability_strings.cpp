@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParsedCapabilities parsed = ParseCapabilities(text);
     CheckList(parsed.discrete, 0);
     CheckList(parsed.continuous, 1);
-    // Code 00 starts with the digit 0.
-    if (parsed.codeZero && text.find('0') == std::string_view::npos)
+    // Code 00 starts with a character worth 0: the digit or the punctuation after '9'.
+    if (parsed.codeZero && text.find_first_of("0:;<=>?@") == std::string_view::npos)
         std::abort();
     return 0;
 }

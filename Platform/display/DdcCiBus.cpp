@@ -25,6 +25,7 @@ struct MonitorBus {
     std::optional<PendingReply> reply;
     std::uint64_t busyUntil = 0;
     std::uint64_t recoveredAt = 0;
+    int badSegmentReplies = 0; // answers so far to the bad-checksum segment
 };
 
 bool IsRecoveryCode(BYTE code) { return code == 0x04 || code == 0x08 || code == 0x1E || code == 0x60; }
@@ -71,21 +72,45 @@ std::vector<BYTE> Frame(std::vector<BYTE> payload, bool badChecksum = false)
     return reply;
 }
 
-std::vector<BYTE> Segment(BYTE opcode, const std::string& text, unsigned offset, const MachineDdc& ddc)
+// `first`, when given, stands in for the segment's first character.
+std::vector<BYTE> Segment(BYTE opcode, const std::string& text, unsigned offset, const MachineDdc& ddc,
+                          bool badChecksum = false, std::optional<char> first = std::nullopt)
 {
     const unsigned named = ddc.wrongOffset ? offset + 1 : offset;
     std::vector<BYTE> payload{opcode, static_cast<BYTE>(named >> 8), static_cast<BYTE>(named & 0xFF)};
     if (offset < text.size()) {
         const auto count = std::min(kDdcCapabilitySegment, text.size() - offset);
         payload.insert(payload.end(), text.begin() + offset, text.begin() + offset + count);
+        if (first) {
+            payload[3] = static_cast<BYTE>(*first);
+        }
     }
-    const bool bad = opcode == 0xE3 && ddc.badChecksumSegment >= 0 &&
-                     offset / kDdcCapabilitySegment == static_cast<unsigned>(ddc.badChecksumSegment);
-    return Frame(std::move(payload), bad);
+    return Frame(std::move(payload), badChecksum);
+}
+
+bool IsSegment(int knob, unsigned segment) { return knob >= 0 && segment == static_cast<unsigned>(knob); }
+
+// The capability segment at `offset` as the monitor's knobs break it; nullopt when it is not answered.
+std::optional<std::vector<BYTE>> CapabilitySegment(const MachineDdc& ddc, unsigned offset, MonitorBus& bus)
+{
+    const unsigned segment = offset / static_cast<unsigned>(kDdcCapabilitySegment);
+    if (IsSegment(ddc.silentSegment, segment)) {
+        return std::nullopt;
+    }
+    const bool bad = IsSegment(ddc.badChecksumSegment, segment);
+    std::optional<char> first;
+    if (bad && bus.badSegmentReplies < ddc.garbledReplies) {
+        // Each garbled answer differs from the one before it.
+        first = static_cast<char>('a' + bus.badSegmentReplies % 26);
+    }
+    if (bad) {
+        ++bus.badSegmentReplies;
+    }
+    return Segment(0xE3, ddc.capabilities, offset, ddc, bad, first);
 }
 
 // Builds the reply to a request; nullopt for a command without one.
-std::optional<std::vector<BYTE>> Answer(const MachineMonitor& monitor, std::span<const BYTE> body)
+std::optional<std::vector<BYTE>> Answer(const MachineMonitor& monitor, std::span<const BYTE> body, MonitorBus& bus)
 {
     const MachineDdc& ddc = monitor.ddc;
     switch (body[0]) {
@@ -106,7 +131,7 @@ std::optional<std::vector<BYTE>> Answer(const MachineMonitor& monitor, std::span
         if (body.size() < 3) {
             return std::nullopt;
         }
-        return Segment(0xE3, ddc.capabilities, (body[1] << 8) | body[2], ddc);
+        return CapabilitySegment(ddc, static_cast<unsigned>((body[1] << 8) | body[2]), bus);
     case 0xE2: // table read
         if (body.size() < 4 || body[1] != 0xA0) {
             return std::nullopt;
@@ -203,9 +228,9 @@ BOOL DdcCiWrite(const DdcTarget& target, BYTE address, std::span<const BYTE> pac
         }
         return TRUE;
     }
-    auto reply = Answer(*monitor, body);
     std::lock_guard lock(BusMutex());
     auto& bus = Pending()[Key(target)];
+    auto reply = Answer(*monitor, body, bus);
     if (!reply || monitor->ddc.noReply) {
         bus.reply.reset();
         return TRUE;

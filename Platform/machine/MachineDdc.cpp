@@ -48,6 +48,8 @@ json DdcToJson(const MachineDdc& ddc)
             {"controls", controls},           {"serialText", ddc.serialText},
             {"readMs", ddc.readMs},           {"writeMs", ddc.writeMs},
             {"badChecksumSegment", ddc.badChecksumSegment},
+            {"garbledReplies", ddc.garbledReplies},
+            {"silentSegment", ddc.silentSegment},
             {"noReply", ddc.noReply},         {"wrongOffset", ddc.wrongOffset},
             {"delayMs", ddc.delayMs},         {"resultCode", ddc.resultCode},
             {"foreignEcho", ddc.foreignEcho}, {"recoveryMs", ddc.recoveryMs}};
@@ -82,6 +84,8 @@ MachineDdc DdcFromJson(const json& j)
     ddc.readMs = Bounded<int>(j, "readMs", 40, 0, 60000);
     ddc.writeMs = Bounded<int>(j, "writeMs", 50, 0, 60000);
     ddc.badChecksumSegment = Bounded<int>(j, "badChecksumSegment", -1, -1, 1 << 20);
+    ddc.garbledReplies = Bounded<int>(j, "garbledReplies", 0, 0, 1 << 20);
+    ddc.silentSegment = Bounded<int>(j, "silentSegment", -1, -1, 1 << 20);
     ddc.noReply = ReadJsonMember<bool>(j, "noReply", false);
     ddc.wrongOffset = ReadJsonMember<bool>(j, "wrongOffset", false);
     ddc.delayMs = Bounded<int>(j, "delayMs", 0, 0, 600000);

@@ -29,6 +29,8 @@ struct MachineDdc {
     int writeMs = 50;                        // after a Set VCP the monitor takes no command this long
     // Knobs.
     int badChecksumSegment = -1;             // capability segment n (from 0) answers with a wrong checksum
+    int garbledReplies = 0;                  // its first n replies each carry another first character
+    int silentSegment = -1;                  // capability segment n (from 0) is never answered
     bool noReply = false;                    // requests are taken, nothing ever answers
     bool wrongOffset = false;                // capability and table replies name the next offset
     int delayMs = 0;                         // a slower monitor: added to the read time

@@ -16,6 +16,11 @@ constexpr std::size_t kUsualEntries = 32;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
+// Monitors' lists are read by character order, not by digit: a code starts, and
+// a value's second character belongs to it, anywhere from '0' to 'F', so the
+// punctuation between '9' and 'A' counts as a digit worth 0.
+bool InDigitRange(char c) { return c >= '0' && c <= 'F'; }
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -105,18 +110,16 @@ public:
                 consumed = true;
             }
             if (At(pos_) == ')') {
+                // The pass that closes the list still reads on: a code right after it is listed.
                 --depth;
                 ++pos_;
                 consumed = true;
-                if (depth == 0) {
-                    break;
-                }
             }
             if (At(pos_) == ' ') {
                 ++pos_;
                 consumed = true;
             }
-            if (IsHexDigit(At(pos_))) {
+            if (InDigitRange(At(pos_))) {
                 ReadCode();
                 consumed = true;
             }
@@ -148,7 +151,8 @@ private:
         }
     }
 
-    // Up to the next ")": one digit, or two when the second is one too.
+    // Up to the next ")": a value starts on a hex digit and takes the next
+    // character too when that one is in the digit range.
     void ReadValues(VcpEntry& entry)
     {
         std::size_t count = 0;
@@ -158,7 +162,7 @@ private:
                 continue;
             }
             int value = HexValue(At(pos_));
-            if (IsHexDigit(At(pos_ + 1))) {
+            if (InDigitRange(At(pos_ + 1))) {
                 value = ParseHexPair(At(pos_), At(pos_ + 1));
                 ++pos_;
             }

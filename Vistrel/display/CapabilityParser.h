@@ -12,13 +12,16 @@
 //   reported (missingOpenBraces) and the text is read as it stands.
 // - Text fields come from the first occurrence of their key, up to the next ")".
 // - The VCP section is the first "vcp", else "VCP". Codes and values are read
-//   as upper-case hex digits: a code is the digit that starts it and the
-//   character after it, and a character that is no hex digit counts 0 (so
-//   "1a" reads 0x10); a code that does not start with a hex digit is skipped
-//   a character at a time. A value is one digit, or two when the second is
-//   one too. Code 00 without values is only noted (codeZero).
-// - At most kMaxEntries codes per list and kMaxValues values per code are
-//   kept; the scan ends after 255 characters it could not use.
+//   as upper-case hex digits, and a character that is none counts 0 (so "1a"
+//   reads 0x10). A code is two characters and starts on any one from '0' to
+//   'F' in character order, so ":1" reads 0x01; one that starts elsewhere is
+//   skipped a character at a time. A value starts on a hex digit and is two
+//   characters when the second is from '0' to 'F' too. Code 00 without values
+//   is only noted (codeZero).
+// - The scan reads a pass at a time (an opening, a closing, a blank, a code)
+//   and stops after the pass whose ")" closes the section, so a code right
+//   after it is listed too; or after 255 characters it could not use.
+// - At most kMaxEntries codes per list and kMaxValues values per code are kept.
 #pragma once
 
 #include <array>

@@ -191,8 +191,9 @@ std::optional<std::string> CCapstring::ReadFromDriver(CDisplay* display, char* b
     if (!driver->GetCapStringSize(display, &size) || size < 1 || size > kCapsString.width) {
         return std::nullopt;
     }
+    // The driver is given the whole buffer: the string and its NUL.
     std::vector<char> text(kCapsString.width + 1, 0);
-    if (!driver->GetCapString(display, text.data(), size)) {
+    if (!driver->GetCapString(display, text.data(), static_cast<DWORD>(text.size()))) {
         return std::nullopt;
     }
     std::string obtained(text.data(), strnlen(text.data(), size));

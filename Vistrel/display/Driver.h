@@ -37,6 +37,7 @@ public:
     [[nodiscard]] virtual BOOL GetData(CDisplay*, BYTE*, DWORD) { return FALSE; }
     [[nodiscard]] virtual BOOL GetDataRaw(CDisplay*, BYTE*, DWORD) { return FALSE; }
     [[nodiscard]] virtual BOOL GetCapStringSize(CDisplay*, DWORD*) { return FALSE; }
+    // `size`: the bytes of the buffer, the string's NUL among them.
     [[nodiscard]] virtual BOOL GetCapString(CDisplay*, char*, DWORD) { return FALSE; }
     virtual BOOL Reserved20() { return FALSE; }
     [[nodiscard]] virtual BOOL GetRange(CDisplay*, BYTE, DWORD*, DWORD*) { return FALSE; }

@@ -179,6 +179,30 @@ TEST_F(DdcCiBusTest, KnobsBreakTheRepliesTheySay)
     EXPECT_TRUE(Ask({0x01, 0x10}).empty());
 }
 
+TEST_F(DdcCiBusTest, AGarbledSegmentChangesItsFirstCharacterOnEachOfItsFirstReplies)
+{
+    const std::string text = "(prot(monitor)type(lcd)model(Q27q)vcp(10 12 14(05 08 0B))mccs_ver(2.2))";
+    ChangeExternal([&](MachineDdc& d) {
+        d.capabilities = text;
+        d.badChecksumSegment = 1;
+        d.garbledReplies = 2;
+    });
+    auto characters = [](const std::vector<BYTE>& reply) { return std::string(reply.begin() + 5, reply.begin() + 37); };
+    EXPECT_EQ(characters(Ask({0xF3, 0, 0})), text.substr(0, 32)); // another segment is never garbled
+    EXPECT_EQ(characters(Ask({0xF3, 0, 32})), 'a' + text.substr(33, 31));
+    EXPECT_EQ(characters(Ask({0xF3, 0, 32})), 'b' + text.substr(33, 31));
+    EXPECT_EQ(characters(Ask({0xF3, 0, 32})), text.substr(32, 32));
+}
+
+TEST_F(DdcCiBusTest, ASilentSegmentTakesItsRequestAndNeverAnswers)
+{
+    ChangeExternal([](MachineDdc& d) { d.silentSegment = 1; });
+    EXPECT_FALSE(Ask({0xF3, 0, 0}).empty());
+    EXPECT_TRUE(Ask({0xF3, 0, 32}).empty()); // Ask checks that the request was taken
+    EXPECT_TRUE(Ask({0xF3, 0, 40}).empty());
+    EXPECT_FALSE(Ask({0xF3, 0, 64}).empty());
+}
+
 TEST_F(DdcCiBusTest, SetVcpChangesTheMachineWithinTheMaximum)
 {
     ASSERT_TRUE(DdcCiWrite(External(), kDdcWriteAddress, Packet({0x03, 0x10, 0x01, 0x00})));

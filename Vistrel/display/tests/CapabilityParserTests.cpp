@@ -76,10 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"MissingOpenIsReported", "(vcp(10)))", {{0x10, {}}}, {}, false, true},
         ParseCase{"BinaryBlockIsSkipped", "(model(X)bin(005(ABCDE))vcp(12))", {{0x12, {}}}, {}},
         ParseCase{"BinaryBlockPastTheEnd", "(vcp(16)bin(999(AB", {{0x16, {}}}, {}},
-        // Punctuation between '9' and 'A' is no hex digit: it neither starts a code nor makes a value.
-        ParseCase{"PunctuationStartsNoCode", "(vcp(?? 10))", {{0x10, {}}}, {}},
+        // The punctuation between '9' and 'A' starts a code and counts 0 in it.
+        ParseCase{"PunctuationStartsACode", "(vcp(:1 @2 ;5(01 02) 10))", {{0x01, {}}, {0x02, {}}, {0x10, {}}},
+                  {{0x05, {1, 2}}}},
+        ParseCase{"PunctuationPairIsCodeZero", "(vcp(?? 10))", {{0x10, {}}}, {}, true},
+        ParseCase{"AtSignPairIsCodeZero", "(vcp(@@ 12))", {{0x12, {}}}, {}, true},
+        ParseCase{"JustPastTheRangeStartsNoCode", "(vcp(// GG 12))", {{0x12, {}}}, {}},
+        // In a value list it only counts as a second character.
         ParseCase{"PunctuationIsNoValue", "(vcp(14(0B ;; 05)))", {}, {{0x14, {11, 5}}}},
-        ParseCase{"AtSignStartsNoCode", "(vcp(@@ 12))", {{0x12, {}}}, {}}),
+        ParseCase{"PunctuationEndsATwoCharacterValue", "(vcp(14(1: 0B 2@)))", {}, {{0x14, {0x10, 11, 0x20}}}},
+        // The pass whose ")" closes the list reads on to its end: one code more.
+        ParseCase{"ACodeAfterTheCloseIsRead", "(vcp(10) 20 30)", {{0x10, {}}, {0x20, {}}}, {}},
+        ParseCase{"AKeyAfterTheCloseReadsAsACode", "(vcp(10)CMDS(01))", {{0x10, {}}, {0xC0, {}}}, {}},
+        ParseCase{"AValueListAfterTheCloseIsRead", "(vcp(10)14(05) 16)", {{0x10, {}}}, {{0x14, {5}}}},
+        ParseCase{"NothingInRangeAfterTheClose", "(vcp(10)mccs_ver(2.1))", {{0x10, {}}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseCapabilities, TextFieldsFromTheirFirstKeyAndTheirDefaults)

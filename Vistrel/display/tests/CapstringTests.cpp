@@ -2,13 +2,21 @@
 
 #include "Platform/machine/CurrentMachine.h"
 #include "Vistrel/display/Capstring.h"
+#include "Vistrel/display/DdcTiming.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
 
 namespace DisplayTesting {
 namespace {
 
 using namespace DisplayCache;
+
+// 32 + 32 + 7 characters: segment 1 is whole, and the string does not end on it.
+constexpr const char* kThreeSegments = "(prot(monitor)type(lcd)model(Q27q)vcp(10 12 14(05 08 0B))mccs_ver(2.2))";
 
 class CapstringTest : public DisplaySdkTest {
 protected:
@@ -21,13 +29,18 @@ protected:
         GetDisplayCache()->SetValid(true);
     }
 
+    static void ChangeMonitor(const std::function<void(Platform::MachineDdc&)>& change)
+    {
+        ASSERT_TRUE(Platform::UpdateCurrentMachine(
+            [&](Platform::SimulatedMachine& m) { change(m.FindMonitor("external")->ddc); }));
+    }
+
     static void Capabilities(std::string text, int badSegment = -1)
     {
-        ASSERT_TRUE(Platform::UpdateCurrentMachine([&](Platform::SimulatedMachine& m) {
-            auto& ddc = m.FindMonitor("external")->ddc;
+        ChangeMonitor([&](Platform::MachineDdc& ddc) {
             ddc.capabilities = text;
             ddc.badChecksumSegment = badSegment;
-        }));
+        });
     }
 
     void Parse(const std::string& text)
@@ -88,15 +101,75 @@ TEST_F(CapstringTest, AnEmptyFirstSegmentCachesTheEmptyString)
 
 TEST_F(CapstringTest, ABadChecksumSegmentIsReadTwiceAndTheStringIsRight)
 {
-    const std::string text = "(prot(monitor)type(lcd)model(Q27q)vcp(10 12 14(05 08 0B))mccs_ver(2.2))";
+    const std::string text = kThreeSegments;
     Capabilities(text, 1);
     char buffer[1024] = {};
     DWORD length = sizeof buffer;
     ASSERT_TRUE(GetCapstring()->getCaps(display_.get(), buffer, &length));
     EXPECT_EQ(Cached(), text);
-    const int segments = 3; // 32 + 32 + 8 characters, then the end
+    const int segments = 3; // then the end
     EXPECT_EQ(driver_.sent, 1 + segments + 1 + 1); // the probe, each segment, the bad one again, the end
 }
+
+TEST_F(CapstringTest, ASegmentThatKeepsFailingEndsTheReadAndNothingIsCached)
+{
+    Capabilities(kThreeSegments);
+    ChangeMonitor([](Platform::MachineDdc& ddc) { ddc.silentSegment = 1; });
+    char buffer[1024] = {};
+    DWORD length = sizeof buffer;
+    EXPECT_FALSE(display_->GetCapabilityString(buffer, &length));
+    // The probe, segment 0, then segment 1 for every try but the last number.
+    EXPECT_EQ(driver_.sent, 1 + 1 + (DdcTiming::kSegmentTries - 1));
+    EXPECT_EQ(Record(1)[kCapsCached], 0);
+    EXPECT_EQ(ReadU32(Record(1), kCapsLength), 0u);
+    EXPECT_EQ(Cached(), "");
+    EXPECT_EQ(length, sizeof buffer);
+    EXPECT_EQ(buffer[0], '\0'); // segment 0 was read, but nothing reaches the caller
+}
+
+struct RoundsCase {
+    const char* name;
+    int garbledReplies; // of segment 1, whose checksum is always wrong
+    int requests;       // of segment 1
+    std::string text;   // the string cached
+};
+
+void PrintTo(const RoundsCase& c, std::ostream* os) { *os << c.name; }
+
+std::string WithFirstOfSegmentOne(char c)
+{
+    std::string text = kThreeSegments;
+    text[32] = c;
+    return text;
+}
+
+class CapstringRoundsTest : public CapstringTest, public ::testing::WithParamInterface<RoundsCase> {};
+
+TEST_P(CapstringRoundsTest, ASegmentWithAWrongChecksumIsTakenWhenTwoReadsAgree)
+{
+    const RoundsCase& c = GetParam();
+    Capabilities(kThreeSegments, 1);
+    ChangeMonitor([&](Platform::MachineDdc& ddc) { ddc.garbledReplies = c.garbledReplies; });
+    char buffer[1024] = {};
+    DWORD length = sizeof buffer;
+    ASSERT_TRUE(display_->GetCapabilityString(buffer, &length));
+    EXPECT_EQ(std::string(buffer), c.text);
+    EXPECT_EQ(Cached(), c.text);
+    EXPECT_EQ(driver_.sent, 1 + 1 + c.requests + 1 + 1); // the probe, segments 0 to 2, the end
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CapstringRoundsTest,
+    ::testing::Values(// 'a' 'b', then 'c' and the true one, then the true one twice.
+                      RoundsCase{"TheThirdRoundAgrees", 3, 6, kThreeSegments},
+                      // Never two alike: the tenth round's first read, the nineteenth reply ('s').
+                      RoundsCase{"NoRoundAgrees", 2 * DdcTiming::kSegmentRounds, 2 * DdcTiming::kSegmentRounds,
+                                 WithFirstOfSegmentOne(static_cast<char>('a' + 2 * (DdcTiming::kSegmentRounds - 1)))},
+                      // Only the tenth round's second read is true: its first is still taken.
+                      RoundsCase{"TheLastSecondReadIsTrue", 2 * DdcTiming::kSegmentRounds - 1,
+                                 2 * DdcTiming::kSegmentRounds,
+                                 WithFirstOfSegmentOne(static_cast<char>('a' + 2 * (DdcTiming::kSegmentRounds - 1)))}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapstringTest, ASilentMonitorGivesNoStringAndSpendsAnAttempt)
 {

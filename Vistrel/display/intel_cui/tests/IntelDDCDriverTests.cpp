@@ -31,6 +31,20 @@ protected:
         return *driver_;
     }
     CDisplay* First() { return Display(0x00010001); }
+
+    // Raw DDC/CI fails, so the driver runs through the MCCS methods; the first
+    // display's record is enumerated and speaking, the cache valid.
+    void EnterMccsMode()
+    {
+        // The capability reader's probe names no code in its reply buffer, so
+        // through the MCCS methods the monitor's code 00 answers it.
+        ChangeMonitor("a", [](Platform::MachineMonitor& m) { m.ddc.controls.push_back({0x00, 0, 0, 0}); });
+        Cui::SetCuiAnswer(43, static_cast<HRESULT>(0x80004005), Cui::Kind::I2C);
+        ASSERT_TRUE(Driver().CheckDdcSupport(First()));
+        ASSERT_EQ(Driver().IsDdcVerified(), 1u);
+        MarkSpeaking(First()->GetDisplayIndex());
+        GetDisplayCache()->SetValid(true);
+    }
     DWORD FirstMonitorId() { return Cui::CuiMonitorId("\\\\.\\DISPLAY1", 0); }
 
     std::unique_ptr<CIntelDDCDriver> driver_;
@@ -237,6 +251,43 @@ TEST_F(IntelDDCDriverTest, TheCapabilityStringIsGeneratedFromTheSupportedCodes)
     ChangeMonitor("c", [](Platform::MachineMonitor& m) { m.ddc.capabilities = "(vcp(10 DF))"; });
     ASSERT_TRUE(Driver().GenerateCapString(3, &text));
     EXPECT_EQ(text, "VCP(10() DF() ) mccs_ver(2.1)");
+}
+
+TEST_F(IntelDDCDriverTest, InMccsModeTheDisplaysCapabilityStringIsTheDriversOwn)
+{
+    EnterMccsMode();
+    const std::string expected = "VCP(10() 60(0F 11 ) ) mccs_ver(1.0)";
+    char text[1024] = {};
+    DWORD size = sizeof text;
+    ASSERT_TRUE(First()->GetCapabilityString(text, &size));
+    EXPECT_EQ(std::string(text), expected);
+    EXPECT_EQ(size, sizeof text); // this road leaves the length as it was
+    const std::uint8_t* record = Record(First()->GetDisplayIndex());
+    EXPECT_EQ(DisplayCache::ReadText(record, DisplayCache::kCapsString), expected);
+    EXPECT_EQ(DisplayCache::ReadU32(record, DisplayCache::kCapsLength), expected.size() + 1);
+    // The lists come from the driver's string.
+    std::int32_t values[32] = {};
+    DWORD valuesSize = sizeof values;
+    ASSERT_TRUE(First()->GetDiscreteValues(0x60, values, &valuesSize));
+    EXPECT_EQ(std::vector<std::int32_t>(values, values + 3), (std::vector<std::int32_t>{0x0F, 0x11, 0}));
+}
+
+TEST_F(IntelDDCDriverTest, InMccsModeADriversStringPastTheRecordIsNoString)
+{
+    EnterMccsMode();
+    std::vector<DWORD> many(255);
+    for (DWORD i = 0; i < 255; ++i) {
+        many[i] = i;
+    }
+    Cui::SetCuiCodeAnswers({{many}, {many}}); // one list for the size asked here, one for the read
+    DWORD built = 0;
+    ASSERT_TRUE(Driver().GetCapStringSize(First(), &built));
+    ASSERT_GT(built, DisplayCache::kCapsString.width);
+    char text[1024] = {};
+    DWORD size = sizeof text;
+    EXPECT_FALSE(First()->GetCapabilityString(text, &size));
+    EXPECT_EQ(text[0], '\0');
+    EXPECT_EQ(Record(First()->GetDisplayIndex())[DisplayCache::kCapsCached], 0);
 }
 
 TEST_F(IntelDDCDriverTest, CountsPastTheBlocksArraysAreCutToThem)
