@@ -108,7 +108,7 @@ bool ServiceLocator::Make(PluginID id, IPlugin*& plugin)
 
 void ServiceLocator::Fail(PluginID id, std::unique_ptr<IPlugin> made)
 {
-    // Failed before it is stopped, so what its stop notices make asks for it in vain.
+    // Failed before its stop, so a request made during that stop answers false.
     IPlugin* kept = made.release();
     failed_.Set(id, kept);
     if (kept == nullptr) {
@@ -131,7 +131,8 @@ void ServiceLocator::ShutdownAll()
     for (const auto& [id, plugin] : instances) {
         StopPlugin(plugin);
     }
-    // What failed makings left was stopped then; it goes in id order with the rest.
+    // What failed makings left was stopped when they failed; it is deleted in
+    // id order with the rest.
     std::map<PluginID, IPlugin*> doomed = instances;
     for (const auto& [id, kept] : failed_.Copy()) {
         if (kept != nullptr) {
