@@ -51,7 +51,7 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
         return true;
     }
     // Nothing to make: answered without waiting for a making on another thread.
-    if (shutDown_.load() || !HasFactory(id)) {
+    if (shutDown_.load() || failed_.Contains(id) || !HasFactory(id)) {
         return false;
     }
     std::lock_guard lock(creation_);
@@ -64,7 +64,8 @@ bool ServiceLocator::GetPlugin(PluginID id, IPlugin*& plugin)
         plugin = making->second;
         return plugin != nullptr;
     }
-    if (shutDown_.load()) {
+    // Failed while this request waited for the lock.
+    if (shutDown_.load() || failed_.Contains(id)) {
         return false;
     }
     return Make(id, plugin);
@@ -81,7 +82,7 @@ bool ServiceLocator::Make(PluginID id, IPlugin*& plugin)
         }
         make = factory->second.get();
     }
-    // Taken out on every path, so a later request tries again.
+    // Taken out on every path.
     struct Marker {
         std::map<PluginID, IPlugin*>& making;
         const PluginID id;
@@ -97,15 +98,27 @@ bool ServiceLocator::Make(PluginID id, IPlugin*& plugin)
         making_[id] = created.get();
         created->SetReady();
     } catch (...) {
-        // A start cut short is stopped and deleted: no instance is left half made.
-        if (created) {
-            StopPlugin(created.get());
-        }
+        Fail(id, std::move(created));
         return false;
     }
     instances_.Set(id, created.get());
     plugin = created.release();
     return true;
+}
+
+void ServiceLocator::Fail(PluginID id, std::unique_ptr<IPlugin> made)
+{
+    // Failed before its stop, so a request made during that stop answers false.
+    IPlugin* kept = made.release();
+    failed_.Set(id, kept);
+    if (kept == nullptr) {
+        return;
+    }
+    try {
+        StopPlugin(kept);
+    } catch (...) {
+        // Stopped as far as it goes; it is kept all the same.
+    }
 }
 
 void ServiceLocator::ShutdownAll()
@@ -118,10 +131,21 @@ void ServiceLocator::ShutdownAll()
     for (const auto& [id, plugin] : instances) {
         StopPlugin(plugin);
     }
+    // What failed makings left was stopped when they failed; it is deleted in
+    // id order with the rest.
+    std::map<PluginID, IPlugin*> doomed = instances;
+    for (const auto& [id, kept] : failed_.Copy()) {
+        if (kept != nullptr) {
+            doomed.emplace(id, kept);
+        }
+    }
     // Each leaves the map before it is deleted, so no lookup hands out a
     // deleted plug-in; the later ones stay reachable from earlier destructors.
-    for (const auto& [id, plugin] : instances) {
-        instances_.Erase(id);
+    // A failed id stays failed.
+    for (const auto& [id, plugin] : doomed) {
+        if (!instances_.Erase(id)) {
+            failed_.Set(id, nullptr);
+        }
         delete plugin;
     }
     instances_.Clear();

@@ -197,8 +197,12 @@ void ProductBase::RemoveListener(EventType type, std::uint32_t id, IEvent* liste
 
 void ProductBase::PostCookieJob(bool save)
 {
-    auto job = std::make_shared<ActionJob_T<bool>>([this, save](ActionJob_T<bool>&) {
-        return save ? SaveCookies() : LoadCookies();
+    auto job = std::make_shared<ActionJob_T<bool>>([link = cookieLink_.Link(), save](ActionJob_T<bool>&) {
+        const auto product = link.Hold();
+        if (!product) {
+            return false;
+        }
+        return save ? product->SaveCookies() : product->LoadCookies();
     });
     ExecuteAsync(Delegate(job), nullptr, PostKind::InlineOrPriority);
 }
@@ -262,6 +266,9 @@ void ProductBase::Stop()
     TakenThreads threads = TakeAndStopThreads();
     threads.worker.reset();
     threads.windowThread.reset();
+    // A cookie job still running on a worker the stop gave up on ends before
+    // the product may go; one not begun yet does nothing.
+    cookieLink_.Cut();
     runState_.store(Stopped);
 }
 

@@ -147,6 +147,9 @@ private:
     LockedList<std::int32_t> hotKeys_;
     std::atomic<std::int32_t> runState_{Constructed};
     std::atomic<bool> started_{false};
+    // The cookie jobs reach the product's storage, which the derived product
+    // answers: the stop cuts the link while that is still there.
+    WeakLinkOwner<ProductBase> cookieLink_{this};
 };
 
 } // namespace Lumira

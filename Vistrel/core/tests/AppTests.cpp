@@ -8,11 +8,11 @@
 #include "Vistrel/core/tests/CoreTestWindows.h"
 #include "Vistrel/core/tests/TestProduct.h"
 
+#include "Platform/testsupport/BoundedRun.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -246,8 +246,8 @@ TEST_F(AppTest, APreferenceEventWhileAnotherThreadMakesTheContextMenuNeitherWait
     signal.signal = &delivering;
     product_->AddListener(EventType::Data, PluginIds::Preferences, &signal);
     DataEventArgs exact("task_tray_menu");
-    auto raise = std::async(std::launch::async, [&] { product_->RaiseData(PluginIds::Preferences, &exact); });
-    ASSERT_EQ(raise.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the handler waits for the menu";
+    Platform::Testing::ReturnsInTime("the handler waits for the menu",
+                                     [&] { product_->RaiseData(PluginIds::Preferences, &exact); });
     maker.join();
     product_->RemoveListener(EventType::Data, PluginIds::Preferences, &signal);
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<WPARAM, LPARAM>>{{14213, 1}}));

@@ -7,6 +7,7 @@
 #include "Vistrel/core/tests/ThreadTurns.h"
 
 #include "Platform/desktop/HotKeys.h"
+#include "Platform/testsupport/BoundedRun.h"
 #include "Platform/testsupport/TempStateRoot.h"
 
 #include <gtest/gtest.h>
@@ -299,42 +300,126 @@ TEST_F(ProductBaseTest, ARequestForAPlugInWithoutAFactoryDoesNotWaitForAMakingOn
 
 enum class Throws { Factory, Start };
 
+// Plug-in 5's making makes plug-in 6 first, which takes 5 from further up the
+// thread and keeps it (as the DDC plug-in keeps the displays plug-in), and
+// then the factory or the start of 5 throws.
 class ThrowingMakingTest : public ProductBaseTest, public ::testing::WithParamInterface<Throws> {};
 
-TEST_P(ThrowingMakingTest, FailsThatRequestAloneAndLeavesTheLocatorFree)
+TEST_P(ThrowingMakingTest, FailsItsIdForGoodAndKeepsWhatItMadeUntilTheShutDown)
 {
-    int calls = 0;
+    const bool inStart = GetParam() == Throws::Start;
+    int made = 0;
+    IPlugin* heldBySix = nullptr;
+    product_->AddFactory(6, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        heldBySix = owner->GetPlugin(5);
+        auto* six = new LoggingPlugin(owner, 6, log_);
+        six->onStop = [&](LoggingPlugin&) {
+            if (heldBySix != nullptr) {
+                EXPECT_EQ(heldBySix->GetState(), IPlugin::Stopped);
+            }
+        };
+        return six;
+    }));
     product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
-        const bool first = calls++ == 0;
-        if (first && GetParam() == Throws::Factory) {
+        ++made;
+        if (!inStart) {
+            EXPECT_NE(owner->GetPlugin(6), nullptr);
             throw std::runtime_error("no monitor");
         }
         auto* plugin = new LoggingPlugin(owner, 5, log_);
-        if (first) {
-            plugin->onStart = [](LoggingPlugin&) { throw std::runtime_error("no monitor"); };
-        }
+        plugin->onStart = [](LoggingPlugin& self) {
+            EXPECT_NE(self.GetOwner()->GetPlugin(6), nullptr);
+            throw std::runtime_error("no monitor");
+        };
+        return plugin;
+    }));
+    // A start in progress on another thread holds the creation lock.
+    std::promise<void> entered;
+    std::promise<void> release;
+    product_->AddFactory(7, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        auto* plugin = new LoggingPlugin(owner, 7, log_);
+        plugin->onStart = [&](LoggingPlugin&) {
+            entered.set_value();
+            release.get_future().wait();
+        };
         return plugin;
     }));
     product_->Initialize();
-    EXPECT_EQ(product_->GetPlugin(5), nullptr);
-    const auto steps = log_.Steps();
-    const bool halfMadeGone = std::find(steps.begin(), steps.end(), "delete 5") != steps.end();
-    EXPECT_EQ(halfMadeGone, GetParam() == Throws::Start);
 
-    // Another thread's request and the stop return, and the request makes the plug-in afresh.
-    auto later = std::async(std::launch::async, [this] { return product_->GetPlugin(5); });
-    ASSERT_EQ(later.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the request waits for ever";
-    IPlugin* plugin = later.get();
-    ASSERT_NE(plugin, nullptr);
-    EXPECT_EQ(plugin->GetState(), IPlugin::Ready);
-    EXPECT_EQ(calls, 2);
-    auto stop = std::async(std::launch::async, [this] { product_->Shutdown(); });
-    ASSERT_EQ(stop.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop waits for ever";
+    EXPECT_EQ(product_->GetPlugin(5), nullptr);
+    EXPECT_EQ(heldBySix != nullptr, inStart) << "6 gets 5 only once 5's constructor returned";
     EXPECT_EQ(product_->FindPlugin(5), nullptr);
+    EXPECT_NE(product_->FindPlugin(6), nullptr);
+    std::thread maker([&] { product_->GetPlugin(7); });
+    entered.get_future().wait();
+    IPlugin* later = Platform::Testing::ReturnsInTime("the request for the failed plug-in waits for the creation lock",
+                                                      [&] { return product_->GetPlugin(5); });
+    release.set_value();
+    maker.join();
+    EXPECT_EQ(later, nullptr);
+    EXPECT_EQ(product_->GetPlugin(5), nullptr);
+    EXPECT_EQ(made, 1);
+
+    const auto plugInSteps = [this] {
+        const auto steps = log_.Steps();
+        std::vector<std::string> plugins;
+        std::copy_if(steps.begin(), steps.end(), std::back_inserter(plugins),
+                     [](const std::string& s) { return s.rfind("stop ", 0) == 0 || s.rfind("delete ", 0) == 0; });
+        return plugins;
+    };
+    EXPECT_EQ(plugInSteps(), inStart ? std::vector<std::string>{"stop 5"} : std::vector<std::string>{})
+        << "nothing is deleted before the shut-down";
+    product_->Shutdown();
+    EXPECT_EQ(plugInSteps(), inStart ? (std::vector<std::string>{"stop 5", "stop 6", "stop 7", "delete 5", "delete 6",
+                                                                 "delete 7"})
+                                     : (std::vector<std::string>{"stop 6", "stop 7", "delete 6", "delete 7"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThrowingMakingTest, ::testing::Values(Throws::Factory, Throws::Start),
                          [](const auto& info) { return info.param == Throws::Factory ? "Factory" : "Start"; });
+
+TEST_F(ProductBaseTest, AStopThatGivesUpOnItsWorkerWaitsForTheCookieSaveStillRunningThere)
+{
+    std::promise<void> saving;
+    const std::shared_future<void> saveBegun = saving.get_future().share();
+    std::promise<void> release;
+    std::atomic<bool> stopReturned{false};
+    std::atomic<bool> savedAfterTheStop{false};
+    product_->onSaveCookies = [&saving, &release, &stopReturned, &savedAfterTheStop] {
+        // Only the test's frame from here on: the product may be gone.
+        auto* returned = &stopReturned;
+        auto* after = &savedAfterTheStop;
+        auto released = release.get_future();
+        saving.set_value();
+        released.wait();
+        after->store(returned->load());
+    };
+    // The plug-ins stop before the worker does: this one lets the stop on
+    // only once the save runs there, so the stop's wait finds it running.
+    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
+        auto* plugin = new LoggingPlugin(owner, 5, log_);
+        plugin->onStop = [saveBegun](LoggingPlugin&) {
+            EXPECT_EQ(saveBegun.wait_for(Platform::Testing::StuckLimit), std::future_status::ready)
+                << "the stop saves no cookies";
+        };
+        return plugin;
+    }));
+    product_->Initialize();
+    ASSERT_NE(product_->GetPlugin(5), nullptr);
+    // The stop's wait for its worker, held by the save, gives up at once.
+    TestClock().SetAutoAdvance(true);
+    std::thread stopper([this, &stopReturned] {
+        product_->Shutdown();
+        stopReturned = true;
+        product_.reset();
+    });
+    const bool began = saveBegun.wait_for(Platform::Testing::StuckLimit) == std::future_status::ready;
+    Testing::GiveOtherThreadsTheirTurn();
+    release.set_value();
+    stopper.join();
+    EXPECT_TRUE(began);
+    EXPECT_FALSE(savedAfterTheStop.load()) << "the product could go while its cookie save ran";
+}
 
 TEST_F(ProductBaseTest, SystemEventsReachListenersExceptTimerEventsWhichRunTheTimers)
 {

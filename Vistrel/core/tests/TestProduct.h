@@ -137,6 +137,8 @@ public:
 
     // The displays manager's stand-in, made by the factory the base registers.
     bool registerDisplaysFactory = true;
+    // Runs last in the cookie save, on the worker.
+    std::function<void()> onSaveCookies;
 
 protected:
     bool LoadCookies() override
@@ -147,6 +149,9 @@ protected:
     bool SaveCookies() override
     {
         log_.Add("save cookies");
+        if (onSaveCookies) {
+            onSaveCookies();
+        }
         return true;
     }
     std::unique_ptr<IPluginFactory> CreateDisplaysManagerFactory() override

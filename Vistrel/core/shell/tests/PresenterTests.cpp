@@ -10,6 +10,8 @@
 #include "Vistrel/core/shell/Product.h"
 #include "Vistrel/core/shell/tests/ShellFixture.h"
 #include "Vistrel/core/tests/CoreTestWindows.h"
+#include "Vistrel/plugins/testing/DdcWorkerGate.h"
+#include "Vistrel/ui/Cookies.h"
 #include "Vistrel/ui/JSJob.h"
 #include "Vistrel/ui/viewmodels/AppSyncVM.h"
 
@@ -20,11 +22,20 @@
 #include "Platform/desktop/ShellExecute.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
+#include "Platform/files/FileSystem.h"
+#include "Platform/files/WindowsPath.h"
 #include "Platform/gdiplus/LayeredWindows.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <utility>
 
 namespace Lumira {
@@ -712,6 +723,121 @@ TEST_F(PresenterTest, ThePartitionPageKeepsItsPrefixWhileThePresenterIsRestricte
     EXPECT_EQ(GetData(*presenter, "dp.template"), open);
     EXPECT_EQ(GetData(*presenter, "preferences.transparency"), "");
 }
+
+// Counts the times files in a folder are replaced: each atomic write renames
+// its temporary over the file. Unread events alike in a row are merged into
+// one, so the temporary's moving away is watched too and keeps each apart.
+class FileReplacements {
+public:
+    explicit FileReplacements(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0) << folder;
+    }
+    ~FileReplacements() { ::close(fd_); }
+    FileReplacements(const FileReplacements&) = delete;
+    FileReplacements& operator=(const FileReplacements&) = delete;
+
+    // So far, of the file of that name.
+    std::size_t Of(std::string_view name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if ((event->mask & IN_MOVED_TO) != 0 && event->len != 0 && name == event->name) {
+                    ++counts_[std::string(name)];
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts_[std::string(name)];
+    }
+
+private:
+    int fd_;
+    std::map<std::string, std::size_t> counts_;
+};
+
+struct CookieBurst {
+    const char* what;
+    // The page's "setCookie" calls, back to back.
+    std::vector<std::pair<const char*, const char*>> sets;
+    std::size_t writes;
+    // The cookies of the shared file afterwards, when it was written.
+    std::vector<std::string> saved;
+    friend void PrintTo(const CookieBurst& burst, std::ostream* out) { *out << burst.what; }
+};
+
+class CookieSaveTest : public PresenterTest, public ::testing::WithParamInterface<CookieBurst> {
+protected:
+    // The cookie elements of the shared file, one a line.
+    static std::vector<std::string> CookieLines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (const auto start = line.find("<cookie"); start != std::string::npos) {
+                lines.push_back(line.substr(start));
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_P(CookieSaveTest, ThePagesSharedCookiesAreWrittenOncePerBurstAndItsOwnNever)
+{
+    const CookieBurst& burst = GetParam();
+    auto presenter = CreatePresenter(&gui_);
+    IProduct* product = GetProduct();
+    auto* worker = dynamic_cast<IExecute*>(product);
+    auto* storage = dynamic_cast<IStorage*>(product);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(storage, nullptr);
+    std::string folder;
+    ASSERT_TRUE(storage->GetDataFolder(IStorage::UserDataFolder, folder));
+    const auto mapped = Platform::MapWindowsPath(folder);
+    ASSERT_TRUE(mapped);
+    FileReplacements replaced(*mapped);
+
+    // The page calls while the product's worker is busy, so its saves queue up back to back.
+    std::promise<void> open = Testing::HoldWorkerWith([&](const std::shared_ptr<Testing::GateJob>& gate) {
+        EXPECT_TRUE(worker->ExecuteAsync(Delegate(gate), nullptr, PostKind::Priority));
+    });
+    for (const auto& [name, value] : burst.sets) {
+        EXPECT_EQ(AnswerPresenterCall(presenter.get(), "setCookie", {name, value}), "null") << name;
+    }
+    open.set_value();
+    std::shared_ptr<IWorkToken> drained;
+    ASSERT_TRUE(worker->ExecuteAsync(Delegate(std::make_shared<ActionJob>([](auto&, auto&, auto*) {})), &drained,
+                                     PostKind::Normal));
+    drained->Wait(-1);
+
+    EXPECT_EQ(replaced.Of(Cookies::FileName), burst.writes);
+    const auto file = Platform::ReadWholeFile(*mapped / Cookies::FileName);
+    if (burst.writes == 0) {
+        EXPECT_FALSE(file) << "the page's own cookies are kept in no file";
+    } else {
+        ASSERT_TRUE(file);
+        EXPECT_EQ(CookieLines(*file), burst.saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookieSaveTest,
+    ::testing::Values(
+        CookieBurst{"SharedName", {{"lang", "de"}}, 1, {R"(<cookie key="lang" value="de" />)"}},
+        CookieBurst{"PagesOwnName", {{"this.tab", "2"}, {"this.tab", "3"}}, 0, {}},
+        CookieBurst{"BurstOfSharedNames",
+                    {{"lang", "de"}, {"theme", "dark"}, {"lang", "fr"}},
+                    1,
+                    {R"(<cookie key="lang" value="fr" />)", R"(<cookie key="theme" value="dark" />)"}},
+        CookieBurst{"RemovalAmongThePagesOwn",
+                    {{"lang", "de"}, {"this.tab", "2"}, {"theme", "dark"}, {"lang", ""}},
+                    1,
+                    {R"(<cookie key="theme" value="dark" />)"}},
+        CookieBurst{"SharedOnesCleared", {{"lang", "de"}, {"theme", "dark"}, {"*", ""}}, 1, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace Lumira
