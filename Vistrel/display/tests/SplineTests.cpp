@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -133,8 +134,40 @@ TEST(SplineTest, TheNestedSplineMeetsItsKnotsAndFollowsItsCubicsOutside)
     EXPECT_DOUBLE_EQ(slope, spline.Derivative(2));
     EXPECT_DOUBLE_EQ(slope, m[2]);
     EXPECT_DOUBLE_EQ(second, 2 * c[4 * 2 + 2]);
-    // A NaN position ends in the last segment instead of outside the table.
-    EXPECT_TRUE(std::isnan(spline.Evaluate(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(SplineTest, ANanPositionTakesTheLastSegment)
+{
+    // Every result of a NaN position is NaN whichever segment it takes. The
+    // integral shows the segment: it first sums each complete segment before
+    // it, and here only the full integral of the second-to-last segment
+    // overflows, so the overflow flag is raised exactly when the last segment
+    // (or one past the table) is taken. The table's storage is exactly its
+    // size, so the sanitizer tree sees a read past it.
+    const Vec x = {0, 2, 4, 6, 8, 10};
+    Vec c(4 * (x.size() - 1), 0.0);
+    c[4 * 3] = std::numeric_limits<double>::max(); // c0 of segment 3, two wide
+    SplineInterpolation spline;
+    spline.SetCoefficients(x, c);
+    ASSERT_EQ(spline.Coefficients().capacity(), c.size());
+    ASSERT_EQ(spline.Points().capacity(), x.size());
+    const auto overflows = [&spline](double at) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        static_cast<void>(spline.Integrate(at));
+        return std::fetestexcept(FE_OVERFLOW) != 0;
+    };
+    ASSERT_FALSE(overflows(x[3])) << "segment 3 taken, nothing complete overflows";
+    ASSERT_TRUE(overflows(x.back())) << "the last segment taken, segment 3 is complete";
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(overflows(nan));
+    EXPECT_TRUE(std::isnan(spline.Integrate(nan)));
+    double value = 0, second = 0;
+    EXPECT_TRUE(std::isnan(spline.Evaluate(nan)));
+    EXPECT_TRUE(std::isnan(spline.Derivative(nan)));
+    EXPECT_TRUE(std::isnan(spline.EvaluateWithDerivatives(nan, &value, &second)));
+    EXPECT_TRUE(std::isnan(value));
+    EXPECT_TRUE(std::isnan(second));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -331,6 +332,7 @@ TEST_F(TrayTest, OnOtherComputersTheAllInOnePanelBringsLowBlueLightTwice)
 #include "Vistrel/plugins/testing/DdcWorkerGate.h"
 
 #include "Platform/machine/MachineDdc.h"
+#include "Platform/vendor/igcl/IgclLibrary.h"
 
 #include <atomic>
 
@@ -340,8 +342,9 @@ namespace {
 // A panel named all-in-one on other computers that speaks DDC/CI with
 // display modes and shows `mode`; `ddcModel` is its capabilities' model, and
 // `backlight` adds the backlight code the Tazmir panels list.
+// `modes` are the display-mode values its capabilities list.
 void UseAllInOneDdcMachine(std::uint32_t subSys, std::uint16_t mode, const std::string& ddcModel = "All-in-One",
-                           bool backlight = false)
+                           bool backlight = false, const std::string& modes = "00 03 05 06 07 08 09 0F")
 {
     Platform::SimulatedMachine machine;
     auto& adapter = Simulators::AddAdapter(machine, Simulators::MakeAdapter("gpu", "Graphics", 0x8086, 0x9A49, subSys));
@@ -351,7 +354,7 @@ void UseAllInOneDdcMachine(std::uint32_t subSys, std::uint16_t mode, const std::
     panel.ddc = Platform::MakeSpeakingDdc(ddcModel);
     panel.ddc.capabilities = "(prot(monitor)type(lcd)model(" + ddcModel +
                              ")cmds(01 02 03 0C E3 F3)vcp(02 04 10 12 16 18 1A 60(01 03 11) C8 C9 "
-                             "DC(00 03 05 06 07 08 09 0F) DF" +
+                             "DC(" + modes + ") DF" +
                              (backlight ? std::string(" E5") : std::string()) + ")mccs_ver(2.1))";
     panel.ddc.controls.push_back({0xDC, 0, 0xFF, mode});
     adapter.outputs.push_back(Simulators::MakeOutput(1, RECT{0, 0, 1920, 1080}, panel));
@@ -412,34 +415,49 @@ TEST_F(DdcTrayTest, TheMenuOpensAtOnceWithTheCachedModeWhileAModeWriteWaitsOnThe
 }
 
 // The fuller mode list of the maker's own systems: type 8, Tessup, and a
-// Tazmir platform whose panel is the Marlo monitor.
+// Tazmir platform whose panel is the Marlo monitor. A panel that takes
+// display mode 10 offers Technicolor in place of Standard.
 struct ModeListCase {
     const char* name;
     std::uint32_t subSys;
     const char* ddcModel;
     bool backlight;
     bool fullList;
+    bool takesModeTen = false;
 };
+
+void PrintTo(const ModeListCase& c, std::ostream* os) { *os << c.name; }
 
 class ModeListTest : public DdcTrayTest, public ::testing::WithParamInterface<ModeListCase> {};
 
 TEST_P(ModeListTest, TheMakersOwnSystemsOfferTheFullModeListWithBrivo)
 {
     const ModeListCase& c = GetParam();
-    UseAllInOneDdcMachine(c.subSys, 6, c.ddcModel, c.backlight);
+    // The panel shows mode 6, or Technicolor's 10 when it takes it.
+    UseAllInOneDdcMachine(c.subSys, c.takesModeTen ? 10 : 6, c.ddcModel, c.backlight,
+                          c.takesModeTen ? "00 03 05 06 07 08 09 0A 0F" : "00 03 05 06 07 08 09 0F");
     StartEnumerated();
     RightClick();
     const auto menu = Platform::LastShownMenu();
     ASSERT_EQ(menu.size(), 9u);
     ASSERT_EQ(menu[5].text, "Display Mode");
-    if (c.fullList) {
-        EXPECT_EQ(Texts(menu[5].subItems), (std::vector<std::string>{"Standard", "Vivid", "Movie", "Gaming", "Reading",
-                                                                     "Low Blue Light", "Night", "Norvik Brivo+"}));
-        EXPECT_EQ(Checked(menu[5].subItems), std::vector<UINT>{1044}); // the panel shows mode 6
-    } else {
-        EXPECT_EQ(Texts(menu[5].subItems), (std::vector<std::string>{"Standard", "Reading", "Low Blue Light", "Night"}));
-        EXPECT_EQ(Checked(menu[5].subItems), std::vector<UINT>{});
+    const auto& items = menu[5].subItems;
+    ASSERT_FALSE(items.empty());
+    const std::string first = c.takesModeTen ? "Technicolor" : "Standard";
+    EXPECT_EQ(items[0].id, c.takesModeTen ? 1025u : 1033u);
+    std::vector<UINT> checked;
+    if (c.takesModeTen) {
+        checked = {1025};
+    } else if (c.fullList) {
+        checked = {1044};
     }
+    if (c.fullList) {
+        EXPECT_EQ(Texts(items), (std::vector<std::string>{first, "Vivid", "Movie", "Gaming", "Reading",
+                                                         "Low Blue Light", "Night", "Norvik Brivo+"}));
+    } else {
+        EXPECT_EQ(Texts(items), (std::vector<std::string>{first, "Reading", "Low Blue Light", "Night"}));
+    }
+    EXPECT_EQ(Checked(items), checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -448,8 +466,83 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeListCase{"Tessup", 0x27101E2B, "All-in-One", false, true},
                       ModeListCase{"TazmirWithMarloPanel", 0x27506F1D, "Marlo", true, true},
                       ModeListCase{"TazmirWithAnotherPanel", 0x27506F1D, "All-in-One", true, false},
-                      ModeListCase{"MarloPanelElsewhere", 0x11111E2B, "Marlo", true, false}),
+                      ModeListCase{"MarloPanelElsewhere", 0x11111E2B, "Marlo", true, false},
+                      ModeListCase{"TypeEightTakingModeTen", 0x27001E2B, "All-in-One", false, true, true},
+                      ModeListCase{"OtherComputerTakingModeTen", 0x11111E2B, "All-in-One", false, false, true}),
     [](const ::testing::TestParamInfo<ModeListCase>& info) { return std::string(info.param.name); });
+
+// The product line's default machine with its panel on an adapter of
+// `subSys` and of the given identity. With `threeD` the graphics driver's
+// control library is there, whose displays take three-dimensional tables;
+// without it the panel has none. The second adapter keeps the machine a
+// supported platform.
+void UsePlatformPanelMachine(std::uint32_t subSys, const std::string& pnpId, std::uint16_t productCode, bool threeD)
+{
+    Platform::SimulatedMachine machine = Platform::SimulatedMachine::Default();
+    auto& adapter = machine.adapters.at(0);
+    adapter.subSysId = subSys;
+    auto& panel = adapter.outputs.at(0).monitors.at(0);
+    panel.pnpId = pnpId;
+    panel.productCode = productCode;
+    Platform::RebuildEdid(panel);
+    ASSERT_TRUE(Platform::SetCurrentMachine(machine));
+    ASSERT_TRUE(Simulators::SeedMachineRegistry(machine));
+    if (threeD) {
+        Platform::Igcl::InstallIgclLibrary();
+    }
+}
+
+struct PlatformModesCase {
+    const char* name;
+    std::uint32_t subSys;
+    const char* pnpId;
+    std::uint16_t productCode;
+    bool threeD;
+    std::vector<std::string> texts;
+    std::vector<UINT> commands;
+};
+
+void PrintTo(const PlatformModesCase& c, std::ostream* os) { *os << c.name; }
+
+class PlatformModesTest : public DdcTrayTest, public ::testing::WithParamInterface<PlatformModesCase> {};
+
+TEST_P(PlatformModesTest, TheDisplayModeSubmenuFollowsThePanelAndItsColourTables)
+{
+    const PlatformModesCase& c = GetParam();
+    UsePlatformPanelMachine(c.subSys, c.pnpId, c.productCode, c.threeD);
+    Start();
+    // The colour-mode plug-in answers for the three-dimensional tables once it has started.
+    WaitForPluginReady(app_->GetProduct(), PluginIds::GraphicsColour);
+    WaitForPluginReady(app_->GetProduct(), PluginIds::ColorModes);
+    RightClick();
+    const auto menu = Platform::LastShownMenu();
+    const auto modes = std::find_if(menu.begin(), menu.end(),
+                                    [](const Platform::MenuItem& item) { return item.text == "Display Mode"; });
+    ASSERT_NE(modes, menu.end()) << ::testing::PrintToString(Texts(menu));
+    EXPECT_EQ(Texts(modes->subItems), c.texts);
+    std::vector<UINT> commands;
+    for (const auto& item : modes->subItems) {
+        commands.push_back(item.id);
+    }
+    EXPECT_EQ(commands, c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PlatformModesTest,
+    ::testing::Values(
+        PlatformModesCase{"PanelOfAnotherType", 0x22D81E2B, "XPN", 0x0100, true,
+                          {"Default", "Photos and Videos", "Native"}, {1027, 1026, 1039}},
+        PlatformModesCase{"ProductDisplayWithoutThreeDTables", 0x25001E2B, "NVK", 0x4E21, false,
+                          {"Default", "Native"}, {1027, 1039}},
+        PlatformModesCase{"ProductDisplayWithThreeDTables", 0x25001E2B, "NVK", 0x4E21, true,
+                          {"Default", "Web (sRGB)", "Printing and Imaging (Adobe RGB)", "Photos and Videos (DCI-P3)",
+                           "Native"},
+                          {1027, 1035, 1036, 1037, 1039}},
+        PlatformModesCase{"AllInOnePanel", 0x26011E2B, "NVK", 0x5A11, true,
+                          {"Default", "Web (sRGB)", "Printing and Imaging (Adobe RGB)", "Photos and Videos (DCI-P3)",
+                           "Low Blue Light", "Native"},
+                          {1027, 1035, 1036, 1037, 1038, 1039}}),
+    [](const ::testing::TestParamInfo<PlatformModesCase>& info) { return std::string(info.param.name); });
 
 // An on-screen-display plug-in that knows its mode; asking it to read the
 // monitor is recorded (the menu must not).

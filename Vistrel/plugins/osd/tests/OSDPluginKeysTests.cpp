@@ -23,6 +23,7 @@ using Testing::First;
 using Testing::MonitorCode;
 
 constexpr std::uint32_t Type8Adapter = 0x27001E2B;
+constexpr std::uint32_t TessupAdapter = 0x27101E2B;
 
 // Exposes the handler the main window's messages reach through jobs.
 class KeyedOsd : public OSDPlugin {
@@ -163,6 +164,46 @@ TEST_F(OSDPluginKeysTest, TheOpenKeyShowsTheApplicationAndOtherKeysAreLeft)
     EXPECT_TRUE(Key(0xE00070));
     EXPECT_EQ(Commands(), std::vector<WPARAM>{14214});
     EXPECT_FALSE(Key(0xE00099));
+}
+
+TEST_F(OSDPluginKeysTest, InGameModeOnlyOtherSystemsSendTheMenuKeysToTheMonitor)
+{
+    const struct {
+        const char* name;
+        std::uint32_t subsystem;
+        const char* model; // the monitor's capability model
+        bool forwarded;
+    } cases[] = {
+        {"another computer", Testing::OtherComputer, "", true},
+        {"a type-8 system", Type8Adapter, "", false},
+        {"a Tessup system", TessupAdapter, "", false},
+        {"a Tessup monitor", Testing::OtherComputer, "Tessup 24", false},
+        {"a Marlo monitor", Testing::OtherComputer, "Marlo 27", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.subsystem, 0);
+        ddc_->SetModel(First, c.model);
+        ddc_->SetCode(First, 0xE1, MonitorCode{0, 0xFFFF, 0});
+        // The monitor's own buttons switch it to the HDMI input: game mode.
+        ddc_->SetCode(First, 96, MonitorCode{0, 17, 17, {15, 17}});
+        ddc_->Announce(First, 96);
+        ASSERT_EQ(osd_->CurrentInput(), 17);
+        auto writes = ddc_->Writes();
+        ASSERT_NE(std::find(writes.begin(), writes.end(), DdcCall{First, 0xE1, 0}), writes.end())
+            << "the game menu's keys were reset on entering game mode";
+        const std::size_t before = writes.size();
+        EXPECT_EQ(Key(0xE0007B), c.forwarded);
+        writes = ddc_->Writes();
+        if (c.forwarded) {
+            EXPECT_EQ(std::vector<DdcCall>(writes.begin() + static_cast<std::ptrdiff_t>(before), writes.end()),
+                      std::vector<DdcCall>{DdcCall(First, 0xE1, 0xE07B)});
+        } else {
+            EXPECT_EQ(writes.size(), before) << "the key stays with the plug-in";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(OSDPluginKeysTest, TheToggleMessageWritesTheInputAndRereadsItFifteenSecondsLater)

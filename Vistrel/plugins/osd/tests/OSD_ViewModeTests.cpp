@@ -5,10 +5,13 @@
 #include "Simulators/display_service/GenericPipeService.h"
 
 #include "Platform/devices/ServiceControlManager.h"
+#include "Platform/display/GammaRamps.h"
 #include "Platform/display/DxgiModule.h"
 #include "Platform/shm/MemoryProtection.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace Lumira {
 namespace {
@@ -64,6 +67,55 @@ TEST_F(OSD_ViewModeTest, WithoutItsOwnCodeATypeThreeMonitorGetsTheModesContrastA
     std::vector<std::int32_t> listed;
     EXPECT_TRUE(modes.GetSupportedModes(First, &listed));
     EXPECT_EQ(listed, (std::vector<std::int32_t>{0, 1, 3, 5}));
+}
+
+TEST_F(OSD_ViewModeTest, WhatTheMonitorLacksOfAModeGoesToTheGammaRamp)
+{
+    // Mode 1 of an ordinary monitor: contrast 79, colour preset 5 (gains 1, 251/256, 229/256).
+    const struct {
+        const char* name;
+        bool listsContrast;
+        bool listsPreset;
+        std::vector<DdcCall> monitorWrites;
+        std::int32_t emulatedContrast;
+        // Entry 200 of the red, green and blue ramps: 200 x 257 through gain and contrast.
+        std::array<WORD, 3> at200;
+    } cases[] = {
+        // Contrast 0.79 scales the ramp by 1.145.
+        {"neither", false, false, {}, 79, {58853, 57704, 52646}},
+        {"only the contrast", true, false, {{First, 18, 79}}, 50, {51400, 50396, 45979}},
+        {"only the preset", false, true, {{First, 20, 5}}, 79, {58853, 58853, 58853}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({{}});
+        if (c.listsContrast) {
+            ddc_->SetCode(First, 18, MonitorCode{0, 100, 50});
+        }
+        if (c.listsPreset) {
+            ddc_->SetCode(First, 20, MonitorCode{0, 11, 11});
+        }
+        auto& modes = StartOsd().ViewMode();
+        auto* gdi = dynamic_cast<IGdi*>(product_->GetPlugin(PluginIds::GdiGamma));
+        ASSERT_NE(gdi, nullptr);
+        std::int32_t minimum = 0, maximum = 0, presetBefore = 0;
+        ASSERT_TRUE(gdi->GetVcp(First, 20, minimum, maximum, presetBefore)) << "the display is emulated";
+
+        EXPECT_TRUE(modes.SetMode(First, 1));
+        EXPECT_EQ(ddc_->Writes(), c.monitorWrites);
+        std::int32_t contrast = 0, preset = 0;
+        ASSERT_TRUE(gdi->GetVcp(First, 18, minimum, maximum, contrast));
+        ASSERT_TRUE(gdi->GetVcp(First, 20, minimum, maximum, preset));
+        EXPECT_EQ(contrast, c.emulatedContrast);
+        EXPECT_EQ(preset, c.listsPreset ? presetBefore : 5);
+        const auto ramp = Platform::LastGammaRamp("\\\\.\\DISPLAY1");
+        ASSERT_TRUE(ramp.has_value());
+        EXPECT_EQ((std::array<WORD, 3>{(*ramp)[0][200], (*ramp)[1][200], (*ramp)[2][200]}), c.at200);
+        EXPECT_EQ(Stored(First, "ViewMode"), "1");
+        EXPECT_EQ(modes.GetCurrentMode(First), 1);
+        TearDown();
+        product_ = nullptr;
+    }
 }
 
 TEST_F(OSD_ViewModeTest, AMonitorWithItsOwnCodeTakesTheModeAndNothingIsStored)
