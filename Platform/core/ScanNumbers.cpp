@@ -65,6 +65,26 @@ std::optional<Conversion> Convert(std::string_view text, std::size_t at, bool is
     return Conversion{static_cast<std::uint32_t>(value), at};
 }
 
+struct WordConversion {
+    std::string_view word;
+    std::size_t end = 0;
+};
+
+// One "%s" conversion from `at`: the word up to white space or the text's
+// end (its first zero byte); none when there is no character of it.
+std::optional<WordConversion> ConvertWord(std::string_view text, std::size_t at)
+{
+    at = SkipWhiteSpace(text, at);
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\0' && !IsWhiteSpace(text[end])) {
+        ++end;
+    }
+    if (end == at) {
+        return std::nullopt;
+    }
+    return WordConversion{text.substr(at, end - at), end};
+}
+
 } // namespace
 
 ScannedNumbers ScanNumbers(std::string_view text, std::string_view format)
@@ -75,6 +95,15 @@ ScannedNumbers ScanNumbers(std::string_view text, std::string_view format)
         const char directive = format[f];
         if (directive == '%') {
             const char kind = f + 1 < format.size() ? format[++f] : '\0';
+            if (kind == 's') {
+                const auto word = ConvertWord(text, at);
+                if (!word) {
+                    break;
+                }
+                result.words.push_back(word->word);
+                at = word->end;
+                continue;
+            }
             if (kind != 'd' && kind != 'u') {
                 break;
             }

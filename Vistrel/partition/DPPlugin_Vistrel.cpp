@@ -1,7 +1,6 @@
 #include "Vistrel/partition/DPPlugin_Vistrel.h"
 
 #include "Vistrel/partition/layout/BuiltInLayouts.h"
-#include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
 #include "Vistrel/partition/PartitionFeatures.h"
 #include "Vistrel/partition/windows/DPSCToolBarMetrics.h"
@@ -13,6 +12,7 @@
 #include "Vistrel/core/product/IStorage.h"
 #include "Vistrel/core/system/AppRegistryValues.h"
 
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/files/FileSystem.h"
 #include "Platform/files/WindowsPath.h"
@@ -75,7 +75,7 @@ bool DPPlugin_Vistrel::GetTemplateLayoutTypes(std::vector<std::int32_t>& types)
 bool DPPlugin_Vistrel::GetDefaultGrid(std::uint32_t, DPRects& rects)
 {
     const std::int32_t type =
-        rects.size() == 1 ? static_cast<std::int32_t>(TruncateToLong(rects[0].left)) : LayoutTypes::DefaultGrid;
+        rects.size() == 1 ? static_cast<std::int32_t>(Platform::TruncatedLong(rects[0].left)) : LayoutTypes::DefaultGrid;
     rects.clear();
     if (type != LayoutTypes::DefaultGrid) {
         GetBuiltInLayoutRects(type, rects);

@@ -28,12 +28,11 @@
 #include "Platform/desktop/Menus.h"
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowPosition.h"
 #include "Platform/display/DisplaySettings.h"
 
-#include <algorithm>
-#include <limits>
 #include <string_view>
 
 namespace Lumira {
@@ -42,14 +41,6 @@ namespace {
 
 constexpr std::uint32_t PreviewShowFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
 constexpr std::uint32_t HideFlags = SWP_HIDEWINDOW | SWP_NOZORDER;
-
-// The sum kept inside the 32-bit range: the panel's fractions are not checked.
-LONG ClampedSum(LONG a, LONG b)
-{
-    const std::int64_t sum = std::int64_t{a} + b;
-    return static_cast<LONG>(std::clamp<std::int64_t>(sum, std::numeric_limits<LONG>::min(),
-                                                     std::numeric_limits<LONG>::max()));
-}
 
 bool HasCells(std::uint32_t display) { return display >= 1 && display <= MaxCellDisplay; }
 
@@ -535,8 +526,10 @@ void PartitionMgr::HidePreview()
 
 void PartitionMgr::ShowPreviewAt(const RECT& rect, HWND insertAfter)
 {
-    (void)Platform::SetWindowPos(PartitionOverlay::PreviewWindow(), insertAfter, rect.left, rect.top,
-                                 rect.right - rect.left, rect.bottom - rect.top, PreviewShowFlags);
+    // A rectangle fitted to another application's track sizes may reach the range's end.
+    const SIZE size = Platform::RectSize(rect);
+    (void)Platform::SetWindowPos(PartitionOverlay::PreviewWindow(), insertAfter, rect.left, rect.top, size.cx,
+                                 size.cy, PreviewShowFlags);
 }
 
 void PartitionMgr::PreviewCell(std::uint32_t packedCell, bool show, HWND window)
@@ -608,11 +601,14 @@ RECT PartitionMgr::FractionToWorkRect(const RECT& work, float x, float y, float 
 {
     const LONG w = work.right - work.left;
     const LONG h = work.bottom - work.top;
+    // Held to the 32-bit range: the panel's fractions are not checked.
+    using Platform::SaturatedSum;
+    using Platform::TruncatedLong;
     RECT rect;
-    rect.left = ClampedSum(work.left, TruncateToLong(x * static_cast<float>(w)));
-    rect.top = ClampedSum(work.top, TruncateToLong(y * static_cast<float>(h)));
-    rect.right = ClampedSum(rect.left, TruncateToLong(static_cast<float>(w) * width));
-    rect.bottom = ClampedSum(rect.top, TruncateToLong(static_cast<float>(h) * height));
+    rect.left = SaturatedSum(work.left, TruncatedLong(x * static_cast<float>(w)));
+    rect.top = SaturatedSum(work.top, TruncatedLong(y * static_cast<float>(h)));
+    rect.right = SaturatedSum(rect.left, TruncatedLong(static_cast<float>(w) * width));
+    rect.bottom = SaturatedSum(rect.top, TruncatedLong(static_cast<float>(h) * height));
     return rect;
 }
 

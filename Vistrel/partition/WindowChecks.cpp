@@ -8,6 +8,7 @@
 #include "Platform/desktop/MessageQueue.h"
 #include "Platform/desktop/Monitors.h"
 #include "Platform/desktop/ProcessImages.h"
+#include "Platform/desktop/RectMath.h"
 #include "Platform/desktop/Themes.h"
 #include "Platform/desktop/Window.h"
 #include "Platform/desktop/WindowMessages.h"
@@ -137,6 +138,14 @@ bool HasFrameWindowAncestor(HWND window)
     return false;
 }
 
+// Out by the frame's borders; the top stays. A target at the range's end stays there.
+void Grow(RECT& target, LONG left, LONG right, LONG bottom)
+{
+    target.left = Platform::SaturatedSum(target.left, -std::int64_t{left});
+    target.right = Platform::SaturatedSum(target.right, right);
+    target.bottom = Platform::SaturatedSum(target.bottom, bottom);
+}
+
 // Before Windows 10 the themed frame is transparent only where the theme says so.
 void ExtendForThemedFrame(HWND window, RECT& target)
 {
@@ -153,7 +162,7 @@ void ExtendForThemedFrame(HWND window, RECT& target)
         return;
     }
     if (HasFrameWindowAncestor(window)) {
-        target.left -= 10, target.right += 10, target.bottom += 10;
+        Grow(target, 10, 10, 10);
         return;
     }
     const std::string title = Platform::GetWindowText(window);
@@ -163,7 +172,7 @@ void ExtendForThemedFrame(HWND window, RECT& target)
         }
     }
     if (Platform::IsWindowsVersionOrGreater(6, 2, 0)) {
-        target.left -= 7, target.right += 7, target.bottom += 7;
+        Grow(target, 7, 7, 7);
     }
 }
 
@@ -237,12 +246,15 @@ int GetWindowMonitorDpi(HWND window)
 
 void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_t featureFlags)
 {
+    // Track sizes, the DPI and the window's own rectangle are another
+    // application's: sizes are taken whole in 64 bits, and every edge made
+    // from them is held to the 32-bit range.
     const DWORD style = StyleOf(window);
     if ((style & WS_MAXIMIZEBOX) == 0) {
         RECT own{};
         if (Platform::GetWindowRect(window, &own)) {
-            target.right = target.left + (own.right - own.left);
-            target.bottom = target.top + (own.bottom - own.top);
+            target.right = Platform::SaturatedSum(target.left, std::int64_t{own.right} - own.left);
+            target.bottom = Platform::SaturatedSum(target.top, std::int64_t{own.bottom} - own.top);
         }
     } else {
         MINMAXINFO info{};
@@ -252,8 +264,8 @@ void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_
                                                            reinterpret_cast<LPARAM>(&info), SMTO_ABORTIFHUNG,
                                                            kMinMaxTimeoutMs, &answer) != 0;
         if (answered) {
-            const LONG width = target.right - target.left;
-            const LONG height = target.bottom - target.top;
+            const std::int64_t width = std::int64_t{target.right} - target.left;
+            const std::int64_t height = std::int64_t{target.bottom} - target.top;
             if ((featureFlags & PartitionFeature::BenQLine) != 0 &&
                 (width < info.ptMinTrackSize.x || height < info.ptMinTrackSize.y)) {
                 info.ptMinTrackSize = POINT{100, 100};
@@ -264,31 +276,31 @@ void FitWindowRect(HWND window, RECT& target, const RECT& workArea, std::uint32_
                 MaySizeAsUnaware(window)) {
                 scale = GetWindowMonitorDpi(window) / 96.0;
             }
-            const LONG minWidth = static_cast<LONG>(std::trunc(info.ptMinTrackSize.x * scale));
-            const LONG minHeight = static_cast<LONG>(std::trunc(info.ptMinTrackSize.y * scale));
+            const LONG minWidth = Platform::TruncatedLong(info.ptMinTrackSize.x * scale);
+            const LONG minHeight = Platform::TruncatedLong(info.ptMinTrackSize.y * scale);
             if (width < minWidth) {
-                target.right = target.left + minWidth;
+                target.right = Platform::SaturatedSum(target.left, minWidth);
             } else if (info.ptMaxTrackSize.x > 0 && width > info.ptMaxTrackSize.x) {
-                target.right = target.left + info.ptMaxTrackSize.x;
+                target.right = Platform::SaturatedSum(target.left, info.ptMaxTrackSize.x);
             }
             if (height < minHeight) {
-                target.bottom = target.top + minHeight;
+                target.bottom = Platform::SaturatedSum(target.top, minHeight);
             } else if (info.ptMaxTrackSize.y > 0 && height > info.ptMaxTrackSize.y) {
-                target.bottom = target.top + info.ptMaxTrackSize.y;
+                target.bottom = Platform::SaturatedSum(target.top, info.ptMaxTrackSize.y);
             }
         }
     }
     if (target.right > workArea.right) {
-        const LONG left = workArea.right - (target.right - target.left);
+        const std::int64_t left = std::int64_t{workArea.right} - (std::int64_t{target.right} - target.left);
         if (left >= workArea.left) {
-            target.left = left;
+            target.left = Platform::SaturatedLong(left);
             target.right = workArea.right;
         }
     }
     if (target.bottom > workArea.bottom) {
-        const LONG top = workArea.bottom - (target.bottom - target.top);
+        const std::int64_t top = std::int64_t{workArea.bottom} - (std::int64_t{target.bottom} - target.top);
         if (top >= workArea.top) {
-            target.top = top;
+            target.top = Platform::SaturatedLong(top);
             target.bottom = workArea.bottom;
         }
     }
@@ -312,10 +324,11 @@ void ScaleRectForUnawareProcess(HWND window, RECT& target)
     if (dpi <= 96) {
         return;
     }
-    const LONG width = target.right - target.left;
-    const LONG height = target.bottom - target.top;
-    target.right = target.left + static_cast<LONG>(std::trunc(width * 96.0 / dpi));
-    target.bottom = target.top + static_cast<LONG>(std::trunc(height * 96.0 / dpi));
+    // Whole sizes shrunk, then held to the range with the edge they start from.
+    const double width = static_cast<double>(std::int64_t{target.right} - target.left);
+    const double height = static_cast<double>(std::int64_t{target.bottom} - target.top);
+    target.right = Platform::TruncatedLong(target.left + std::trunc(width * 96.0 / dpi));
+    target.bottom = Platform::TruncatedLong(target.top + std::trunc(height * 96.0 / dpi));
 }
 
 void ExtendForInvisibleFrame(HWND window, RECT& target, const RECT& workArea)
@@ -351,24 +364,24 @@ void ExtendForInvisibleFrame(HWND window, RECT& target, const RECT& workArea)
     } else if (d >= 120) {
         left = 8, right = 8 + er, bottom = 8 + eb;
     }
-    target.left -= left;
-    target.right += right;
-    target.bottom += bottom;
+    Grow(target, left, right, bottom);
 }
 
 bool SplitRect(int span, RECT& rect)
 {
-    const LONG w = (rect.right - rect.left) / 2;
-    const LONG h = (rect.bottom - rect.top) / 2;
+    // Whole halves: every new edge lies between the old ones.
+    const std::int64_t w = (std::int64_t{rect.right} - rect.left) / 2;
+    const std::int64_t h = (std::int64_t{rect.bottom} - rect.top) / 2;
+    const auto at = [](LONG edge, std::int64_t offset) { return Platform::SaturatedSum(edge, offset); };
     switch (span) {
-    case CellParts::TopHalf: rect.bottom = rect.top + h; break;
-    case CellParts::BottomHalf: rect.top = rect.bottom - h; break;
-    case CellParts::LeftHalf: rect.right = rect.left + w; break;
-    case CellParts::RightHalf: rect.left = rect.right - w; break;
-    case CellParts::TopLeft: rect.right = rect.left + w, rect.bottom = rect.top + h; break;
-    case CellParts::TopRight: rect.left = rect.right - w, rect.bottom = rect.top + h; break;
-    case CellParts::BottomLeft: rect.right = rect.left + w, rect.top = rect.bottom - h; break;
-    case CellParts::BottomRight: rect.left = rect.right - w, rect.top = rect.bottom - h; break;
+    case CellParts::TopHalf: rect.bottom = at(rect.top, h); break;
+    case CellParts::BottomHalf: rect.top = at(rect.bottom, -h); break;
+    case CellParts::LeftHalf: rect.right = at(rect.left, w); break;
+    case CellParts::RightHalf: rect.left = at(rect.right, -w); break;
+    case CellParts::TopLeft: rect.right = at(rect.left, w), rect.bottom = at(rect.top, h); break;
+    case CellParts::TopRight: rect.left = at(rect.right, -w), rect.bottom = at(rect.top, h); break;
+    case CellParts::BottomLeft: rect.right = at(rect.left, w), rect.top = at(rect.bottom, -h); break;
+    case CellParts::BottomRight: rect.left = at(rect.right, -w), rect.top = at(rect.bottom, -h); break;
     default: break;
     }
     return span != -1;
@@ -376,9 +389,10 @@ bool SplitRect(int span, RECT& rect)
 
 bool RectWithin(const RECT& rect, const RECT& outer, int tolerance)
 {
-    const auto inside = [&](LONG x, LONG y) {
-        return x >= outer.left - tolerance && x <= outer.right + tolerance && y >= outer.top - tolerance &&
-               y <= outer.bottom + tolerance;
+    // In 64 bits: another application's window may lie at the range's end.
+    const auto inside = [&](std::int64_t x, std::int64_t y) {
+        return x >= std::int64_t{outer.left} - tolerance && x <= std::int64_t{outer.right} + tolerance &&
+               y >= std::int64_t{outer.top} - tolerance && y <= std::int64_t{outer.bottom} + tolerance;
     };
     return inside(rect.left, rect.top) && inside(rect.right, rect.top) && inside(rect.left, rect.bottom) &&
            inside(rect.right, rect.bottom);

@@ -469,9 +469,7 @@ bool HtmlPresenter::SetDropArea(std::string_view arguments, std::string&)
         zoom_->GetScale(scaleX, scaleY);
     }
     // The page gives its area in logical pixels; the window may be scaled.
-    const auto scaled = [](std::int32_t value, double scale) {
-        return static_cast<LONG>(std::clamp(value * scale, -2147483648.0, 2147483647.0));
-    };
+    const auto scaled = [](std::int32_t value, double scale) { return Platform::TruncatedLong(value * scale); };
     dropHelper_->SetArea(scaled(area.Signed(0), scaleX), scaled(area.Signed(1), scaleY),
                          scaled(area.Signed(2), scaleX), scaled(area.Signed(3), scaleY));
     return true;

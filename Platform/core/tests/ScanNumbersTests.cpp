@@ -88,6 +88,85 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"a blank in the format takes any blanks", "%d ;%u", "1 \t ;2", {1, 2}},
         ScanCase{"a blank in the format takes none too", "%d ;%u", "1;2", {1, 2}}));
 
+// What the library's scan stored: numbers, and words in buffers that hold any word of the text.
+struct LibraryScan {
+    explicit LibraryScan(std::size_t textSize) : buffers(2, std::string(textSize + 1, '\0')) {}
+    int count = 0;
+    std::uint32_t numbers[3] = {};
+    std::vector<std::string> buffers;
+    char* Buffer(std::size_t index) { return buffers[index].data(); }
+};
+
+// A format with words, and the library's own scan with it (its literal checked by the compiler).
+struct WordFormat {
+    const char* text;
+    void (*library)(const char* text, LibraryScan& out);
+};
+
+constexpr WordFormat HotKeyFormat{"%u,%u,%u,%s", [](const char* text, LibraryScan& out) {
+    out.count = std::sscanf(text, "%u,%u,%u,%s", &out.numbers[0], &out.numbers[1], &out.numbers[2], out.Buffer(0));
+}};
+constexpr WordFormat WordsFormat{"%s %d,%s", [](const char* text, LibraryScan& out) {
+    out.count = std::sscanf(text, "%s %d,%s", out.Buffer(0), &out.numbers[0], out.Buffer(1));
+}};
+
+struct WordCase {
+    const char* what;
+    const WordFormat* format;
+    std::string text;
+    std::vector<std::uint32_t> stored;
+    std::vector<std::string> words;
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.what; }
+
+class ScanWordsTest : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ScanWordsTest, StoresTheWordsUpToWhiteSpaceAndTheNumbersBeforeThem)
+{
+    const WordCase& c = GetParam();
+    const Platform::ScannedNumbers scanned = Platform::ScanNumbers(c.text, c.format->text);
+    EXPECT_EQ(scanned.stored, c.stored) << c.what;
+    EXPECT_EQ(std::vector<std::string>(scanned.words.begin(), scanned.words.end()), c.words) << c.what;
+    EXPECT_EQ(scanned.Count(), c.stored.size() + c.words.size()) << c.what;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(scanned.Word(i), i < c.words.size() ? c.words[i] : "") << c.what << " " << i;
+    }
+}
+
+TEST_P(ScanWordsTest, TheCLibraryScansTheSame)
+{
+    const WordCase& c = GetParam();
+    LibraryScan library(c.text.size());
+    c.format->library(c.text.c_str(), library);
+    ASSERT_EQ(std::max(library.count, 0), static_cast<int>(c.stored.size() + c.words.size())) << c.what;
+    for (std::size_t i = 0; i < c.stored.size(); ++i) {
+        EXPECT_EQ(library.numbers[i], c.stored[i]) << c.what << " " << i;
+    }
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+        EXPECT_EQ(std::string(library.buffers[i].c_str()), c.words[i]) << c.what << " " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanWordsTest,
+    ::testing::Values(
+        WordCase{"three numbers and a name", &HotKeyFormat, "1,6,82,Ctrl+Alt+R", {1, 6, 82}, {"Ctrl+Alt+R"}},
+        WordCase{"the word takes commas and signs", &HotKeyFormat, "2,4,188,Shift+,-1", {2, 4, 188}, {"Shift+,-1"}},
+        WordCase{"blanks before the word are skipped", &HotKeyFormat, "1,2,3, \tF5", {1, 2, 3}, {"F5"}},
+        WordCase{"the word ends at a blank", &HotKeyFormat, "1,2,3,Ctrl+ Space", {1, 2, 3}, {"Ctrl+"}},
+        WordCase{"no word after the comma", &HotKeyFormat, "1,2,3,", {1, 2, 3}, {}},
+        WordCase{"only blanks after the comma", &HotKeyFormat, "1,2,3,  ", {1, 2, 3}, {}},
+        WordCase{"a missing number stops before the word", &HotKeyFormat, "1,2,x,F5", {1, 2}, {}},
+        WordCase{"numbers only", &HotKeyFormat, "1,2", {1, 2}, {}},
+        WordCase{"a zero byte ends the word", &HotKeyFormat, "1,2,3,ab\0cd"s, {1, 2, 3}, {"ab"}},
+        WordCase{"a zero byte before the word", &HotKeyFormat, "1,2,3,\0cd"s, {1, 2, 3}, {}},
+        WordCase{"a long word", &HotKeyFormat, "1,2,3," + std::string(300, 'k'), {1, 2, 3}, {std::string(300, 'k')}},
+        WordCase{"a word first takes the digits too", &WordsFormat, "7,8", {}, {"7,8"}},
+        WordCase{"words around a number", &WordsFormat, "name 5,rest of it", {5}, {"name", "rest"}},
+        WordCase{"a word then nothing", &WordsFormat, "name", {}, {"name"}},
+        WordCase{"empty", &WordsFormat, "", {}, {}}));
+
 TEST(ScanNumbersFormatTest, AnotherDirectiveEndsTheFormat)
 {
     EXPECT_EQ(Platform::ScanNumbers("1,2", "%d,%x").stored, std::vector<std::uint32_t>{1});

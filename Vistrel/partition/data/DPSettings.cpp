@@ -46,7 +46,8 @@ bool DPSettings::GetEnabled(bool& on)
     if (storage_ == nullptr || !storage_->GetString(IStorage::UserHive, EnabledValue, text, {})) {
         return false;
     }
-    on = Platform::ReadLeadingWholeNumber(text).Exact().value_or(0) != 0;
+    // As the C library converts it: digits past the range are its nearest limit, so on.
+    on = Platform::ReadLeadingWholeNumber(text).value != 0;
     return true;
 }
 

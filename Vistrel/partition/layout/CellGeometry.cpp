@@ -1,44 +1,25 @@
 #include "Vistrel/partition/layout/CellGeometry.h"
 
+#include "Platform/desktop/RectMath.h"
+
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace Lumira {
 
 namespace {
+
+using Platform::TruncatedLong;
 
 constexpr double NearEdge = 0.000001;
 
 // left + offset (+ step), held to the 32-bit range.
 LONG Offset(LONG origin, LONG offset, LONG step = 0)
 {
-    const std::int64_t sum = std::int64_t{origin} + offset + step;
-    if (sum > std::numeric_limits<LONG>::max()) {
-        return std::numeric_limits<LONG>::max();
-    }
-    if (sum < std::numeric_limits<LONG>::min()) {
-        return std::numeric_limits<LONG>::min();
-    }
-    return static_cast<LONG>(sum);
+    return Platform::SaturatedLong(std::int64_t{origin} + offset + step);
 }
 
 } // namespace
-
-LONG TruncateToLong(float value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    // 2^31 is the first float past the range.
-    if (value >= 2147483648.0f) {
-        return std::numeric_limits<LONG>::max();
-    }
-    if (value <= -2147483648.0f) {
-        return std::numeric_limits<LONG>::min();
-    }
-    return static_cast<LONG>(value);
-}
 
 void FractionsToRects(LONG width, LONG height, const DPRects& fractions, std::vector<RECT>& out, LONG left,
                       LONG top)
@@ -50,12 +31,12 @@ void FractionsToRects(LONG width, LONG height, const DPRects& fractions, std::ve
     for (const DPRect& f : fractions) {
         RECT r;
         r.left = static_cast<double>(f.left) < NearEdge || std::isnan(f.left) ? left
-                                                                                : Offset(left, TruncateToLong(w * f.left), 1);
+                                                                                : Offset(left, TruncatedLong(w * f.left), 1);
         r.top = static_cast<double>(f.top) < NearEdge || std::isnan(f.top) ? top
-                                                                             : Offset(top, TruncateToLong(h * f.top), 1);
-        r.right = f.right < 1.0f || std::isnan(f.right) ? Offset(left, TruncateToLong(f.right * w))
+                                                                             : Offset(top, TruncatedLong(h * f.top), 1);
+        r.right = f.right < 1.0f || std::isnan(f.right) ? Offset(left, TruncatedLong(f.right * w))
                                                         : Offset(left, width);
-        r.bottom = f.bottom < 1.0f || std::isnan(f.bottom) ? Offset(top, TruncateToLong(h * f.bottom))
+        r.bottom = f.bottom < 1.0f || std::isnan(f.bottom) ? Offset(top, TruncatedLong(h * f.bottom))
                                                            : Offset(top, height);
         out.push_back(r);
     }

@@ -21,8 +21,4 @@ void FractionsToRects(LONG width, LONG height, const DPRects& fractions, std::ve
 // without width or height.
 [[nodiscard]] bool RectToFraction(LONG width, LONG height, const RECT& rect, DPRect& out, LONG left, LONG top);
 
-// Single-precision product truncated toward zero, kept inside the 32-bit
-// range (0 for a value that is not a number).
-LONG TruncateToLong(float value);
-
 } // namespace Lumira

@@ -4,6 +4,8 @@
 #include "Vistrel/partition/layout/CellGeometry.h"
 #include "Vistrel/partition/layout/LayoutTypes.h"
 
+#include "Platform/desktop/RectMath.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -85,7 +87,7 @@ LONG Reach(const ZoneReach& reach, const AreaAxis& axis, bool exactHalf)
         return static_cast<LONG>(axis.WholeStep());
     }
     const float step = exactHalf ? static_cast<float>(axis.Size()) * 0.5f : static_cast<float>(axis.WholeStep());
-    return TruncateToLong(step * reach.share);
+    return Platform::TruncatedLong(step * reach.share);
 }
 
 void ZoneAlong(const ZoneReach& reach, const AreaAxis& axis, bool exactHalf, LONG& zoneNear, LONG& zoneFar)

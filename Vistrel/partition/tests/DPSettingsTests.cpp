@@ -124,7 +124,8 @@ TEST_F(DPSettingsTest, TheOnSwitchIsItsTextsLeadingNumberAndAbsentLeavesTheCalle
     EXPECT_FALSE(on);
 
     for (const auto& [text, expected] : std::vector<std::pair<std::string, bool>>{
-             {"0", false}, {"1", true}, {" 12abc", true}, {"x", false}, {"-1", true}}) {
+             {"0", false}, {"1", true}, {" 12abc", true}, {"x", false}, {"-1", true},
+             {"99999999999", true}, {"-99999999999", true}, {"000000000000000000000", false}}) {
         storage_.strings[{"", "en_dp"}] = text;
         on = !expected;
         EXPECT_TRUE(settings_.GetEnabled(on)) << text;

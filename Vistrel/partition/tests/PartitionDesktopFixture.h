@@ -92,6 +92,29 @@ protected:
         return Handle(handle);
     }
 
+    // One of the served desktop's windows changed as its application would change it.
+    template <class Change>
+    static void ChangeWindow(HWND window, Change change)
+    {
+        EXPECT_TRUE(Platform::UpdateCurrentDesktop([&](Platform::VirtualDesktop& desktop) {
+            Platform::DesktopWindow* const found = desktop.FindWindow(Bits(window));
+            ASSERT_NE(found, nullptr);
+            change(*found);
+        }));
+    }
+
+    // The second monitor's DPI, 144 unless a test changes it.
+    static void SetSecondMonitorDpi(UINT dpi)
+    {
+        EXPECT_TRUE(Platform::UpdateCurrentDesktop([&](Platform::VirtualDesktop& desktop) {
+            for (Platform::MonitorDpi& monitor : desktop.monitorDpi) {
+                if (monitor.device == "\\\\.\\DISPLAY2") {
+                    monitor.dpi = dpi;
+                }
+            }
+        }));
+    }
+
     HWND taskbar_ = nullptr;
     HWND notepad_ = nullptr;
     HWND dialog_ = nullptr;

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +290,42 @@ TEST_F(PartitionMgrTest, PreviewForAWindowFitsItsTrackSizes)
     EXPECT_EQ(WindowRect(PartitionOverlay::PreviewWindow()), (RECT{2880, 0, 3840, 1080}));
     manager_->PreviewFraction(2, 0.5f, 0, 0.5f, 1, nullptr);
     EXPECT_FALSE(Platform::IsWindowVisible(PartitionOverlay::PreviewWindow()));
+}
+
+// Track sizes and the DPI are another application's and the monitor's: a
+// minimum past the 32-bit range, itself or once scaled, takes the preview to
+// the range's end.
+TEST_F(PartitionMgrTest, PreviewForAWindowWithTrackSizesPastTheRangeEndsAtTheRange)
+{
+    constexpr LONG Max = std::numeric_limits<LONG>::max();
+    const struct {
+        const char* what;
+        HWND window;
+        std::uint32_t display;
+        std::uint32_t cell;
+        POINT minTrack;
+        UINT secondDpi;
+        RECT shown;
+    } cases[] = {
+        {"an aware window's minimum at the range's end", notepad_, 1, 2, {Max, Max}, 144, {961, 0, Max, Max}},
+        {"an unaware window's minimum past the range at 144 DPI", legacy_, 2, 1, {Max, Max}, 144,
+         {1920, 0, Max, Max}},
+        {"an unaware window's minimum past the range once scaled", legacy_, 2, 1, {1500000000, 800000000}, 144,
+         {1920, 0, Max, 1200000000}},
+        {"a DPI that scales a small minimum past the range", legacy_, 2, 1, {500, 400}, 2000000000,
+         {1920, 0, Max, Max}},
+        {"a small minimum at 144 DPI fits the cell", legacy_, 2, 1, {500, 400}, 144, {1920, 0, 2880, 1080}},
+    };
+    for (const std::uint32_t display : {1u, 2u}) {
+        ASSERT_TRUE(manager_->ApplyLayout(display, 1, 0));
+        plugin_->SetLayoutType(display, 1);
+    }
+    for (const auto& c : cases) {
+        ChangeWindow(c.window, [&](Platform::DesktopWindow& w) { w.minTrack = c.minTrack; });
+        SetSecondMonitorDpi(c.secondDpi);
+        manager_->PreviewCell(PackCell(0, c.display, c.cell), true, c.window);
+        EXPECT_EQ(WindowRect(PartitionOverlay::PreviewWindow()), c.shown) << c.what;
+    }
 }
 
 TEST_F(PartitionMgrTest, AClickOrAKeyInThePreviewHidesIt)

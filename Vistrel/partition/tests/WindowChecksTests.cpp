@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace Lumira::WindowChecks;
 
 constexpr RECT kWork1{0, 0, 1920, 1040};
 constexpr RECT kWork2{1920, 0, 3840, 1080};
+constexpr LONG kMax = std::numeric_limits<LONG>::max();
+constexpr LONG kMin = std::numeric_limits<LONG>::min();
 
 bool Same(const RECT& a, const RECT& b)
 {
@@ -88,6 +92,78 @@ TEST_F(WindowChecksTest, FittingKeepsFixedAndUnansweringWindowsToTheirSize)
     RECT wide{100, 0, 2100, 500};
     FitWindowRect(notepad_, wide, kWork1, 0);
     EXPECT_EQ(wide.left, 100);
+}
+
+// Rectangles and track sizes are other applications' answers, and cells may
+// lie anywhere: each edge made from them stays in the 32-bit range. (Huge
+// minimum sizes and DPI go through the preview and the snap.)
+TEST_F(WindowChecksTest, FittingHoldsEveryEdgeToTheRange)
+{
+    const struct {
+        const char* what;
+        HWND window;
+        RECT own;
+        POINT maxTrack;
+        RECT target;
+        RECT work;
+        RECT expected;
+    } cases[] = {
+        {"a target across the range narrowed to the maximum track", notepad_, {100, 100, 900, 700}, {kMax, kMax},
+         {kMin, kMin, kMax, kMax}, kWork1, {kMin, kMin, -1, -1}},
+        {"a fixed window's own size across the range", dialog_, {kMin, kMin, kMax, kMax}, {0, 0},
+         {1800, 900, 1900, 1000}, kWork1, {1800, 900, kMax, kMax}},
+        {"a hung window's cell wider than the range is not moved into the work area", hung_, {0, 0, 400, 300},
+         {0, 0}, {kMin, 0, kMax, 300}, {kMin, kMin, kMax - 200, kMax}, {kMin, 0, kMax, 300}},
+    };
+    for (const auto& c : cases) {
+        ChangeWindow(c.window, [&](Platform::DesktopWindow& w) {
+            w.rect = c.own;
+            w.maxTrack = c.maxTrack;
+        });
+        RECT target = c.target;
+        FitWindowRect(c.window, target, c.work, 0);
+        EXPECT_TRUE(Same(target, c.expected)) << c.what << ": " << Text(target);
+    }
+}
+
+TEST_F(WindowChecksTest, FramesAndUnawareScalingHoldEveryEdgeToTheRange)
+{
+    Platform::SetFunctionAbsentForTest("User32.dll", "GetDpiForWindow", true);
+    const struct {
+        const char* what;
+        HWND window;
+        bool extend;
+        RECT target;
+        RECT work;
+        RECT expected;
+    } cases[] = {
+        {"frame at 96 DPI", notepad_, true, {kMin, 0, kMax, kMax}, kWork1, {kMin, 0, kMax, kMax}},
+        {"frame at 144 DPI", legacy_, true, {kMin + 3, 0, kMax - 3, kMax - 3}, kWork2, {kMin, 0, kMax, kMax}},
+        {"unaware height past the range", legacy_, false, {2000, -2000000000, 2144, 2000000000}, kWork2,
+         {2000, -2000000000, 2096, 666666666}},
+    };
+    for (const auto& c : cases) {
+        RECT target = c.target;
+        if (c.extend) {
+            ExtendForInvisibleFrame(c.window, target, c.work);
+        } else {
+            ScaleRectForUnawareProcess(c.window, target);
+        }
+        EXPECT_TRUE(Same(target, c.expected)) << c.what << ": " << Text(target);
+    }
+}
+
+TEST(WindowChecksGeometry, HalvesAndTheCoverTestOfRectanglesAcrossTheRange)
+{
+    RECT left{kMin, kMin, kMax, kMax};
+    ASSERT_TRUE(SplitRect(3, left));
+    EXPECT_TRUE(Same(left, RECT{kMin, kMin, -1, kMax})) << Text(left);
+    RECT bottomRight{kMin, kMin, kMax, kMax};
+    ASSERT_TRUE(SplitRect(8, bottomRight));
+    EXPECT_TRUE(Same(bottomRight, RECT{0, 0, kMax, kMax})) << Text(bottomRight);
+
+    EXPECT_TRUE(RectWithin(RECT{kMin, kMin, kMax, kMax}, RECT{kMin + 2, kMin + 2, kMax - 2, kMax - 2}, 2));
+    EXPECT_FALSE(RectWithin(RECT{kMin, kMin, kMax, kMax}, RECT{kMin + 3, kMin, kMax, kMax}, 2));
 }
 
 TEST_F(WindowChecksTest, InvisibleFrameFollowsTheMonitorDpi)

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <thread>
@@ -319,6 +320,33 @@ TEST_F(WindowsMgrTest, AProcessThatRefusesTheAwarenessQueryGetsItsMinimumSizeSca
         }));
         tracker_->SnapToCell(guarded_, PackCell(0, 2, 1), false);
         EXPECT_EQ(NormalRect(guarded_), c.placed) << c.name;
+    }
+}
+
+// A minimum size past the 32-bit range, itself or once scaled for an unaware
+// process, places the window to the range's end; its frame goes no further.
+TEST_F(WindowsMgrTest, TrackSizesPastTheRangePlaceTheWindowToTheRangesEnd)
+{
+    constexpr LONG Max = std::numeric_limits<LONG>::max();
+    const struct {
+        const char* name;
+        HWND window;
+        std::uint32_t cell;
+        POINT minTrack;
+        UINT secondDpi;
+        RECT placed;
+    } cases[] = {
+        {"aware, the minimum at the range's end", notepad_, PackCell(0, 1, 2), {Max, Max}, 144, {954, 0, Max, Max}},
+        {"unaware, the minimum past the range at 144 DPI", legacy_, PackCell(0, 2, 1), {Max, Max}, 144,
+         {1911, 0, Max, Max}},
+        {"unaware, a DPI that scales a small minimum past the range", legacy_, PackCell(0, 2, 1), {500, 400},
+         2000000000, {1896, 0, Max, Max}},
+    };
+    for (const auto& c : cases) {
+        ChangeWindow(c.window, [&](Platform::DesktopWindow& w) { w.minTrack = c.minTrack; });
+        SetSecondMonitorDpi(c.secondDpi);
+        tracker_->SnapToCell(c.window, c.cell, false);
+        EXPECT_EQ(NormalRect(c.window), c.placed) << c.name;
     }
 }
 

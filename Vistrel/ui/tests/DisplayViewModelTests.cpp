@@ -1,3 +1,4 @@
+#include "Vistrel/core/containers/DisplayHotKey.h"
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/features/IDisplay_NorvikAIO.h"
 #include "Vistrel/core/tests/DdcStub.h"
@@ -38,7 +39,15 @@ public:
         primaries.push_back(display);
         return 0;
     }
+    bool SetHotKey(std::uint32_t type, std::uint32_t modifiers, std::uint32_t virtualKey,
+                   std::string_view name) override
+    {
+        hotKeys.push_back({std::to_string(type), std::to_string(modifiers), std::to_string(virtualKey),
+                           std::string(name)});
+        return true;
+    }
     std::vector<std::vector<std::int64_t>> changes;
+    std::vector<std::vector<std::string>> hotKeys; // type, modifiers, key, name
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rotations;
     std::vector<std::uint32_t> primaries;
 };
@@ -311,7 +320,7 @@ TEST_F(DisplayViewModelTest, CommandsAnswerTheirOwnTextsAndUnknownOnesAreDecline
     } cases[] = {
         {"getinfo", "desc", true, "Alpha"},   {"getinfo", "is_digital", true, "1"},
         {"getinfo", "other", true, ""},       {"change_setting", "1920,1080,75", true, "0"},
-        {"change_setting", "1920,1080", true, "0"}, {"set_hotkey", "1,2", true, "0"},
+        {"set_hotkey", "1,2,82,Ctrl+R", true, "1"},
         {"identify", "", true, ""},           {"Identify", "", false, ""},
     };
     for (const auto& c : cases) {
@@ -319,8 +328,60 @@ TEST_F(DisplayViewModelTest, CommandsAnswerTheirOwnTextsAndUnknownOnesAreDecline
         EXPECT_EQ(model_->Call(c.command, c.argument, out), c.result) << c.command << " " << c.argument;
         EXPECT_EQ(out, c.answer) << c.command << " " << c.argument;
     }
-    // Only the whole setting reached the plug-in.
     EXPECT_EQ(displays_->changes, (std::vector<std::vector<std::int64_t>>{{A, 1920, 1080, 75}}));
+}
+
+// As the C library's scan reads "%u,%u,%u" and "%u,%u,%u,%s": it stops at the
+// first text that does not fit, and what follows stays 0 or an empty name.
+TEST_F(DisplayViewModelTest, ModeAndHotKeyArgumentsAreReadAsTheCLibraryScansThem)
+{
+    const struct {
+        const char* argument;
+        std::vector<std::int64_t> asked; // display, width, height, rate
+    } modes[] = {
+        {"1920,1080,75", {A, 1920, 1080, 75}},
+        {"1920,1080", {A, 1920, 1080, 0}},
+        {"1920,x,75", {A, 1920, 0, 0}},
+        {" 1280, 720,60Hz", {A, 1280, 720, 60}},
+        {"1920 ,1080,60", {A, 1920, 0, 0}},
+        {"", {A, 0, 0, 0}},
+        {"-1,4294967296,99999999999", {A, -1, 0, 1215752191}},
+    };
+    for (const auto& c : modes) {
+        displays_->changes.clear();
+        std::string out;
+        EXPECT_TRUE(model_->Call("change_setting", c.argument, out)) << c.argument;
+        EXPECT_EQ(out, "0") << c.argument;
+        EXPECT_EQ(displays_->changes, (std::vector<std::vector<std::int64_t>>{c.asked})) << c.argument;
+    }
+
+    const std::string longest(DisplayHotKey::MaxName + 1, 'K');
+    const struct {
+        std::string argument;
+        const char* answer;
+        std::vector<std::string> asked; // type, modifiers, key, name; empty: nothing asked
+    } hotKeys[] = {
+        {"1,6,82,Ctrl+Alt+R", "1", {"1", "6", "82", "Ctrl+Alt+R"}},
+        {"2,4,188,Shift+,", "1", {"2", "4", "188", "Shift+,"}},
+        {"1,2,32,Ctrl+ ", "1", {"1", "2", "32", "Ctrl+"}},
+        {"1,2,3, Page Up", "1", {"1", "2", "3", "Page"}},
+        {"1,2", "1", {"1", "2", "0", ""}},
+        {"1,2,x,Ctrl+X", "1", {"1", "2", "0", ""}},
+        {"1,2,3,", "1", {"1", "2", "3", ""}},
+        {"-1,2,3,F5", "1", {"4294967295", "2", "3", "F5"}},
+        {"1,2,3," + longest, "1", {"1", "2", "3", longest}},
+        // The page's name buffer holds 100 characters: a longer name is refused.
+        {"1,2,3," + longest + "K", "0", {}},
+    };
+    for (const auto& c : hotKeys) {
+        displays_->hotKeys.clear();
+        std::string out;
+        EXPECT_TRUE(model_->Call("set_hotkey", c.argument, out)) << c.argument;
+        EXPECT_EQ(out, c.answer) << c.argument;
+        EXPECT_EQ(displays_->hotKeys, c.asked.empty() ? std::vector<std::vector<std::string>>{}
+                                                      : std::vector<std::vector<std::string>>{c.asked})
+            << c.argument;
+    }
 }
 
 TEST(DisplayViewModelBareTest, WithoutDisplaysOnlySupportedAnswers)

@@ -9,6 +9,7 @@
 #include "Vistrel/ui/KeyTable.h"
 #include "Vistrel/ui/viewmodels/DisplayUtil.h"
 
+#include "Platform/core/ScanNumbers.h"
 #include "Platform/core/WholeNumber.h"
 
 #include <algorithm>
@@ -34,30 +35,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> NumberPair(std::string_view
                           Platform::ReadLeadingWholeNumber(text.substr(at + 1)).value);
 }
 
-// The numbers of "a,b,c,..." before the first `count` commas, and the rest.
-std::vector<std::string_view> Fields(std::string_view text, std::size_t count)
-{
-    std::vector<std::string_view> fields;
-    while (fields.size() + 1 < count) {
-        const std::size_t at = text.find(',');
-        if (at == std::string_view::npos) {
-            break;
-        }
-        fields.push_back(text.substr(0, at));
-        text.remove_prefix(at + 1);
-    }
-    fields.push_back(text);
-    return fields;
-}
-
-std::optional<std::uint32_t> Unsigned(std::string_view text)
-{
-    const auto value = Platform::ReadLeadingWholeNumber(text).Exact();
-    if (!value || *value < 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*value);
-}
+// The page's "change_setting" and "set_hotkey" arguments, read as the C
+// library's scan reads them: what is missing stays 0 (or an empty name).
+constexpr std::string_view ModeFormat = "%u,%u,%u";
+constexpr std::string_view HotKeyFormat = "%u,%u,%u,%s";
 
 std::vector<std::string> RateTexts(const std::vector<std::uint32_t>& rates)
 {
@@ -479,25 +460,24 @@ bool Display_VM::SwitchToPreferredResolution(std::string_view, std::string& out)
 
 bool Display_VM::ChangeSetting(std::string_view argument, std::string& out)
 {
-    const auto fields = Fields(argument, 3);
-    const auto width = fields.size() == 3 ? Unsigned(fields[0]) : std::nullopt;
-    const auto height = fields.size() == 3 ? Unsigned(fields[1]) : std::nullopt;
-    const auto rate = fields.size() == 3 ? Unsigned(fields[2]) : std::nullopt;
-    const bool changed = width && height && rate && settings_ != nullptr &&
-                         settings_->ChangeModeAsync(displays_->GetCurrentDisplay(), static_cast<std::int32_t>(*width),
-                                                    static_cast<std::int32_t>(*height), static_cast<std::int32_t>(*rate));
+    const Platform::ScannedNumbers mode = Platform::ScanNumbers(argument, ModeFormat);
+    // The displays plug-in takes the unsigned values as its signed ones.
+    const bool changed = settings_ != nullptr &&
+                         settings_->ChangeModeAsync(displays_->GetCurrentDisplay(),
+                                                    static_cast<std::int32_t>(mode.Unsigned(0)),
+                                                    static_cast<std::int32_t>(mode.Unsigned(1)),
+                                                    static_cast<std::int32_t>(mode.Unsigned(2)));
     out = changed ? "1" : "0";
     return true;
 }
 
 bool Display_VM::SetHotKey(std::string_view argument, std::string& out)
 {
-    const auto fields = Fields(argument, 4);
-    const auto type = fields.size() == 4 ? Unsigned(fields[0]) : std::nullopt;
-    const auto modifiers = fields.size() == 4 ? Unsigned(fields[1]) : std::nullopt;
-    const auto key = fields.size() == 4 ? Unsigned(fields[2]) : std::nullopt;
-    const bool set = type && modifiers && key && fields[3].size() <= DisplayHotKey::MaxName + 1 &&
-                     settings_ != nullptr && settings_->SetHotKey(*type, *modifiers, *key, fields[3]);
+    const Platform::ScannedNumbers hotKey = Platform::ScanNumbers(argument, HotKeyFormat);
+    const std::string_view name = hotKey.Word(0);
+    // The name's buffer holds 100 characters: a longer one is refused, not cut.
+    const bool set = name.size() <= DisplayHotKey::MaxName + 1 && settings_ != nullptr &&
+                     settings_->SetHotKey(hotKey.Unsigned(0), hotKey.Unsigned(1), hotKey.Unsigned(2), name);
     out = set ? "1" : "0";
     return true;
 }

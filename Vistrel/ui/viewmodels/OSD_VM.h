@@ -7,9 +7,12 @@
 // a few platforms through the former too). Writes are never confirmed; the
 // page learns values from the events that follow them.
 //
-// Input: codes outside 0..255 (but the pseudo control 999) and values
-// outside 0..65535 or without a number are refused, never cut to fit. A
-// plug-in part the product lacks answers false, or "supported" 0.
+// Input: a code or value is read as the C library converts it, so a text
+// without a number is 0 and digits past the 32-bit range are its nearest
+// limit. Codes outside 0..255 (but the pseudo control 999) and values
+// outside 0..65535 are refused, never cut to fit, as is a comma list with a
+// piece that holds no number or one past the 32-bit range. A plug-in part
+// the product lacks answers false, or "supported" 0.
 //
 // Threads: page calls on the page's thread, events on the plug-ins'
 // threads; the selected display and the brightness write tick are atomics.
