@@ -182,7 +182,13 @@ void GenericPipeService::Serve()
             }
             const std::size_t size = Lumira::PipeMessage::FrameSize(record.size());
             if (answerKnob_.load() == AnswerKnob::BadChecksum) {
-                answer[size - 1] ^= 0x5A; // still protected, so only the sum is off once unprotected
+                // The sum is changed in the clear: a changed protected byte would scramble its
+                // whole block, whose sum then comes out right one time in 256.
+                static_cast<void>(Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size),
+                                                                 Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
+                answer[size - 1] ^= 0x5A;
+                static_cast<void>(Platform::CryptProtectMemory(answer.data(), static_cast<DWORD>(size),
+                                                               Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
             } else if (answerKnob_.load() == AnswerKnob::ProtectionMissing) {
                 // The knob wants the answer sent unprotected; a refusal leaves it protected, which the test sees.
                 static_cast<void>(Platform::CryptUnprotectMemory(answer.data(), static_cast<DWORD>(size),

@@ -103,7 +103,15 @@ TEST_F(GenericPipeServiceTest, TheProfileToolIsRecordedAndAnswered)
 TEST_F(GenericPipeServiceTest, AFrameThatIsNoMessageIsDroppedUnanswered)
 {
     ASSERT_TRUE(service_.Start());
-    std::vector<std::uint8_t> noise(528, 0x33);
+    // A protected frame whose sum is off. Plain noise would not do: it is
+    // unprotected with this run's key, and one time in 256 its sum comes out right.
+    std::vector<std::uint8_t> noise = Lumira::PipeMessage::Encode(WriteRequest(""));
+    noise.resize(Lumira::PipeMessage::FrameSize(520));
+    ASSERT_TRUE(Platform::CryptUnprotectMemory(noise.data(), static_cast<DWORD>(noise.size()),
+                                               Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
+    noise.back() ^= 0x5A;
+    ASSERT_TRUE(Platform::CryptProtectMemory(noise.data(), static_cast<DWORD>(noise.size()),
+                                             Platform::CRYPTPROTECTMEMORY_CROSS_PROCESS));
     std::vector<std::uint8_t> reply(544);
     std::size_t read = 0;
     EXPECT_FALSE(Platform::CallNamedPipe("\\\\.\\pipe\\Tarvo_REQ_GENERIC_Service_NKVL", noise, reply, read,
