@@ -250,14 +250,28 @@ TEST_F(PartitionTest, TheMainWindowLivesOnThePluginsWindowThread)
     EXPECT_FALSE(Platform::IsWindow(window));
 }
 
+// Runs its action when the thread that made it ends.
+struct AtThreadEnd {
+    std::function<void()> action;
+    ~AtThreadEnd()
+    {
+        if (action) {
+            action();
+        }
+    }
+};
+
 TEST_F(PartitionTest, AWindowJobStillRunningWhenThePluginGoesKeepsItUntilTheJobEnds)
 {
     product_.postToThreads = true;
     std::promise<void> entered;
     std::promise<void> release;
-    product_.readingAppPath = [&entered, released = release.get_future().share(),
+    auto threadEnded = std::make_shared<std::promise<void>>();
+    product_.readingAppPath = [&entered, released = release.get_future().share(), threadEnded,
                                first = std::make_shared<std::atomic<bool>>(true)] {
         if (first->exchange(false)) {
+            thread_local AtThreadEnd end;
+            end.action = [threadEnded] { threadEnded->set_value(); };
             entered.set_value();
             released.wait();
         }
@@ -279,7 +293,10 @@ TEST_F(PartitionTest, AWindowJobStillRunningWhenThePluginGoesKeepsItUntilTheJobE
     EXPECT_FALSE(gone.load());
     release.set_value();
     goer.join();
+    // The window thread, left to end on its own, is let end before the test.
+    threadEnded->get_future().wait();
     TestClock().SetAutoAdvance(false);
+    product_.readingAppPath = nullptr;
     EXPECT_TRUE(gone.load());
     EXPECT_EQ(DPMainWindow::Get(), nullptr) << "the late job published its window";
 }

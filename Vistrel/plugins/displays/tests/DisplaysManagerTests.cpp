@@ -402,6 +402,7 @@ TEST_F(DisplaysManagerTest, AReEnumerationStillQueuedWhenThePlugInGoesFindsItGon
         }
     };
     product_.DeletePlugins();
+    product_.removing = nullptr;
     manager_ = nullptr;
     EXPECT_TRUE(opened);
     EXPECT_EQ(events_.Names(), reported);
