@@ -23,6 +23,7 @@
 #include "Vistrel/core/features/IDisplay.h"
 #include "Vistrel/core/features/ILumiraService.h"
 #include "Vistrel/core/jobs/ActionJob.h"
+#include "Vistrel/core/jobs/MemberFuncJob.h"
 #include "Vistrel/core/plugins/PluginAs.h"
 #include "Vistrel/core/product/IProduct.h"
 #include "Vistrel/core/product/IStorage.h"
@@ -143,7 +144,8 @@ void DesktopPartitonPlugin::StartWork()
     LoadDisplayLayouts();
 
     std::shared_ptr<IWorkToken> token;
-    auto job = std::make_shared<ActionJob>([this](ActionJob&, JobResult&, IWorkToken*) { CreateMainWindow(); });
+    auto job = std::make_shared<MemberFuncJob<DesktopPartitonPlugin>>(link_.Link(),
+                                                                      &DesktopPartitonPlugin::CreateMainWindow);
     IExecute* executor = GetExecutor();
     // No window thread (the plug-in was stopped): the window is not made elsewhere.
     if (!windowThread_ || executor == nullptr ||
@@ -171,6 +173,12 @@ void DesktopPartitonPlugin::CreateMainWindow()
     }
     Platform::SetWindowLongPtr(window, GWL_EXSTYLE, Platform::GetWindowLongPtr(window, GWL_EXSTYLE) | WS_EX_TOPMOST);
     Platform::ShowWindow(window, SW_HIDE);
+    // A stop that gave up waiting for this job has dropped the job that
+    // destroys the window: it must not outlive the plug-in.
+    if (stopped_.load()) {
+        Platform::DestroyWindow(window);
+        return;
+    }
     mainWindow_.store(window);
     DPMainWindow::Set(window);
     DPMsgDispatcher::Hooks hooks;
@@ -216,7 +224,8 @@ void DesktopPartitonPlugin::OnStop()
     }
     if (windowThread_) {
         std::shared_ptr<IWorkToken> token;
-        auto job = std::make_shared<ActionJob>([this](ActionJob&, JobResult&, IWorkToken*) { DestroyWindowSide(); });
+        auto job = std::make_shared<MemberFuncJob<DesktopPartitonPlugin>>(link_.Link(),
+                                                                          &DesktopPartitonPlugin::DestroyWindowSide);
         IExecute* executor = GetExecutor();
         if (executor != nullptr && executor->ExecuteOn(windowThread_.get(), Delegate(job), &token, PostKind::InlineOrPriority) && token) {
             token->Wait(MainWindowWaitMs);
@@ -224,6 +233,7 @@ void DesktopPartitonPlugin::OnStop()
         windowThread_->Stop(ThreadStopWaitMs);
         windowThread_.reset();
     }
+    link_.Cut();
     // The model points at this plug-in and the displays plug-in.
     DPCustomGrid::Release();
 }

@@ -17,6 +17,7 @@
 #include "Vistrel/core/features/IDesktopPartition.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/core/plugins/PluginID.h"
+#include "Vistrel/core/threads/WeakLink.h"
 
 #include <atomic>
 #include <memory>
@@ -151,6 +152,10 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<bool> stopped_{false};
     EventListener listener_;
+    // The window jobs' way back, cut once the window thread has stopped: the
+    // jobs queued at the stop run first, one still running on a thread the
+    // stop gave up on is waited for.
+    WeakLinkOwner<DesktopPartitonPlugin> link_{this};
 };
 
 } // namespace Lumira

@@ -31,10 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Lumira {
@@ -78,6 +82,16 @@ public:
         std::copy(found->second.begin(), found->second.end(), buffer.begin());
         size = static_cast<DWORD>(found->second.size());
         return true;
+    }
+    // Called at each read of "AppPath", the folder of the window class's icon,
+    // on the thread making the main window; set before the plug-in starts.
+    std::function<void()> readingAppPath;
+    bool GetString(std::int32_t hive, std::string_view name, std::string& text, std::string_view subKey) override
+    {
+        if (name == "AppPath" && readingAppPath) {
+            readingAppPath();
+        }
+        return PluginTestProduct::GetString(hive, name, text, subKey);
     }
 };
 
@@ -234,6 +248,57 @@ TEST_F(PartitionTest, TheMainWindowLivesOnThePluginsWindowThread)
     plugin.Stop();
     EXPECT_EQ(DPMainWindow::Get(), nullptr);
     EXPECT_FALSE(Platform::IsWindow(window));
+}
+
+// Runs its action when the thread that made it ends.
+struct AtThreadEnd {
+    std::function<void()> action;
+    ~AtThreadEnd()
+    {
+        if (action) {
+            action();
+        }
+    }
+};
+
+TEST_F(PartitionTest, AWindowJobStillRunningWhenThePluginGoesKeepsItUntilTheJobEnds)
+{
+    product_.postToThreads = true;
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto threadEnded = std::make_shared<std::promise<void>>();
+    product_.readingAppPath = [&entered, released = release.get_future().share(), threadEnded,
+                               first = std::make_shared<std::atomic<bool>>(true)] {
+        if (first->exchange(false)) {
+            thread_local AtThreadEnd end;
+            end.action = [threadEnded] { threadEnded->set_value(); };
+            entered.set_value();
+            released.wait();
+        }
+    };
+    // Every wait runs out at once: the plug-in is ready while its main window
+    // is still being made, and its window thread's stop gives up on that job.
+    TestClock().SetAutoAdvance(true);
+    Start();
+    entered.get_future().wait();
+    std::atomic<bool> gone{false};
+    std::thread goer([&] {
+        product_.DeletePlugins();
+        gone = true;
+    });
+    // A plug-in that did not wait for the job would be gone by now.
+    for (int i = 0; i < 10000 && !gone.load(); ++i) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(gone.load());
+    release.set_value();
+    goer.join();
+    // The window thread, left to end on its own, is let end before the test.
+    threadEnded->get_future().wait();
+    TestClock().SetAutoAdvance(false);
+    product_.readingAppPath = nullptr;
+    EXPECT_TRUE(gone.load());
+    EXPECT_EQ(DPMainWindow::Get(), nullptr) << "the late job published its window";
 }
 
 // A plug-in whose screens without a stored layout take the columns, so that a

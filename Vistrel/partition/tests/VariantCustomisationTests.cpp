@@ -74,6 +74,9 @@ TEST_F(VariantCustomisationTest, WithoutAToolbarNothingChangesAndTheResetRestore
 
     RecordingToolbar toolbar;
     custom_.LayoutToolbar(1, &toolbar);
+    // As a new process would find it: the plug-in's threads have ended (a
+    // reset under a running one takes its window, so its stop never reaches it).
+    plugin_.Stop();
     Platform::ResetProcessState();
     const DPSCToolBarMetrics metrics = DPSCToolBarMetrics::Get();
     EXPECT_EQ(metrics.width, 214);

@@ -129,6 +129,9 @@ DisplaysManager::DisplaysManager(IProduct* owner)
 
 DisplaysManager::~DisplaysManager()
 {
+    // A re-enumeration still queued behind the stop finds the plug-in gone;
+    // one running (its thread's stop may give up on it) is waited for.
+    link_.Cut();
     systemListener_.UnlistenAll();
     TakeIdentifyWindow(this).reset();
     LumiraThread::StopAndDelete(worker_);
@@ -441,7 +444,7 @@ void DisplaysManager::ScheduleReEnumeration(std::uint32_t delayMs)
                             PostKind::InlineOrPriority);
     }
     std::shared_ptr<IWorkToken> token;
-    executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<ReEnumDisplayJob>(this)), &token,
+    executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<ReEnumDisplayJob>(LinkTo<IDisplay>(this))), &token,
                         PostKind::InlineOrPriority);
     std::lock_guard lock(jobMutex_);
     --schedules_;
@@ -801,9 +804,11 @@ bool DisplaysManager::GetModelId(std::span<const std::uint8_t> edid, std::string
 
 JobResult ReEnumDisplayJob::Execute(IWorkToken*)
 {
-    if (display_) {
-        display_->RefreshAndReport();
+    const auto display = display_.Hold();
+    if (!display) {
+        return {nullptr, JobResult::Cancelled};
     }
+    display->RefreshAndReport();
     return {nullptr, JobResult::Done};
 }
 

@@ -15,6 +15,7 @@
 #include "Vistrel/core/features/IDisplaySettings.h"
 #include "Vistrel/core/jobs/LumiraJobBase.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/plugins/displays/DisplayTopologyCache.h"
 
 #include <array>
@@ -135,6 +136,16 @@ protected:
     bool SetCurrentScreenId(std::uint32_t display);
     void BuildModeList(const DisplayInfo& record);
 
+    // The way back of the plug-in's jobs, ticks and polls, cut first when it
+    // goes; a derived plug-in whose overrides they call cuts it first in its
+    // own destructor.
+    template <class Part>
+    WeakLink<Part> LinkTo(Part* part) const
+    {
+        return link_.LinkTo(part);
+    }
+    void CutLink() { link_.Cut(); }
+
 private:
     void RaiseEvent(const DataEventArgs& args);
 
@@ -152,19 +163,21 @@ private:
     int schedules_ = 0;
     std::unique_ptr<DisplaySettingManager> settingManager_;
     EventListener systemListener_;
+    WeakLinkOwner<DisplaysManager> link_{this};
 };
 
-// Re-enumerates the displays plug-in; a re-enumeration queued right behind
-// another supersedes it.
+// Re-enumerates the displays plug-in through its link, held for the
+// enumeration; a re-enumeration queued right behind another supersedes it.
 class ReEnumDisplayJob : public LumiraJobBase {
 public:
-    explicit ReEnumDisplayJob(IDisplay* display) : display_(display) {}
+    explicit ReEnumDisplayJob(WeakLink<IDisplay> display) : display_(std::move(display)) {}
 
+    // Cancelled, without enumerating, once the plug-in has gone.
     JobResult Execute(IWorkToken* token) override;
     bool IsSameJob(const ILumiraJob* other) const override;
 
 private:
-    IDisplay* display_;
+    WeakLink<IDisplay> display_;
 };
 
 } // namespace Lumira

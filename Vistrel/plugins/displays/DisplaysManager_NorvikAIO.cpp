@@ -50,7 +50,7 @@ DisplaysManager_NorvikAIO::~DisplaysManager_NorvikAIO()
 {
     readyTrigger_.Stop();
     // Waits for a re-enumeration, tick or poll still using the plug-in.
-    link_.Cut();
+    CutLink();
     for (Poll* poll : {&hdrPoll_, &profilePoll_}) {
         std::unique_ptr<LumiraThread> thread;
         {
@@ -142,7 +142,7 @@ void DisplaysManager_NorvikAIO::Enumerate()
 
 void DisplaysManager_NorvikAIO::ScheduleReEnumeration(std::uint32_t delayMs)
 {
-    RunOnDisplayThread(Delegate(std::make_shared<ReEnumDisplayJob_Vistrel>(link_.Link(), delayMs)), nullptr);
+    RunOnDisplayThread(Delegate(std::make_shared<ReEnumDisplayJob_Vistrel>(LinkTo<IDisplay>(this), delayMs)), nullptr);
 }
 
 std::uint32_t DisplaysManager_NorvikAIO::GetDefaultDisplay()
@@ -193,7 +193,7 @@ void DisplaysManager_NorvikAIO::StartPollThread(Poll& poll)
 
 std::shared_ptr<ActionJob> DisplaysManager_NorvikAIO::LinkedJob(Work work)
 {
-    return std::make_shared<ActionJob>([link = link_.Link(), work](ActionJob&, JobResult&, IWorkToken*) {
+    return std::make_shared<ActionJob>([link = LinkTo(this), work](ActionJob&, JobResult&, IWorkToken*) {
         if (const auto plugin = link.Hold()) {
             (plugin.Get()->*work)();
         }

@@ -12,7 +12,6 @@
 #include "Vistrel/core/detection/TestSystemInfo.h"
 #include "Vistrel/core/plugins/PluginReadyTrigger.h"
 #include "Vistrel/core/system/DXGI_API.h"
-#include "Vistrel/core/threads/WeakLink.h"
 #include "Vistrel/core/timers/TimerToken.h"
 #include "Vistrel/plugins/displays/DisplaysManager.h"
 
@@ -95,9 +94,6 @@ private:
     // A job that runs `work` while the plug-in exists.
     std::shared_ptr<ActionJob> LinkedJob(Work work);
 
-    // Cut first thing in the destructor: it waits for a re-enumeration, tick
-    // or poll still in the plug-in.
-    WeakLinkOwner<DisplaysManager_NorvikAIO> link_{this};
     PluginReadyTrigger readyTrigger_;
     HMODULE dxgiModule_;
     DXGI_API dxgi_;

@@ -4,17 +4,12 @@
 
 namespace Lumira {
 
-JobResult ReEnumDisplayJob_Vistrel::Execute(IWorkToken*)
+JobResult ReEnumDisplayJob_Vistrel::Execute(IWorkToken* token)
 {
     if (delayMs_ != 0) {
         Platform::GetClock().SleepFor(Platform::Milliseconds(delayMs_));
     }
-    const auto display = link_.Hold();
-    if (!display) {
-        return {nullptr, JobResult::Cancelled};
-    }
-    display->RefreshAndReport();
-    return {nullptr, JobResult::Done};
+    return ReEnumDisplayJob::Execute(token);
 }
 
 } // namespace Lumira

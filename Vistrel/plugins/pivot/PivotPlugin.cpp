@@ -295,7 +295,7 @@ void PivotPlugin::StartPolling()
         pollLink_ = std::make_unique<WeakLinkOwner<PivotPlugin>>(this);
         auto tick = std::make_shared<ActionJob>([link = pollLink_->Link()](ActionJob&, JobResult&, IWorkToken*) {
             if (const auto plugin = link.Hold()) {
-                plugin->PostPoll();
+                plugin->PostPoll(link);
             }
         });
         polling_ = executor->SetTimer(PollTimerId, pollingIntervalMs_, true, tick, &timer_);
@@ -303,10 +303,10 @@ void PivotPlugin::StartPolling()
     }
 }
 
-void PivotPlugin::PostPoll()
+void PivotPlugin::PostPoll(const WeakLink<PivotPlugin>& link)
 {
     if (IExecute* executor = GetExecutor(); executor && worker_) {
-        executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<AutoPivotPollingJob>(this)), nullptr,
+        executor->ExecuteOn(worker_.get(), Delegate(std::make_shared<AutoPivotPollingJob>(link)), nullptr,
                             PostKind::InlineOrPriority);
     }
 }
@@ -362,9 +362,11 @@ void PivotPlugin::PollOnce()
 
 JobResult AutoPivotPollingJob::Execute(IWorkToken*)
 {
-    if (pivot_) {
-        pivot_->PollOnce();
+    const auto pivot = pivot_.Hold();
+    if (!pivot) {
+        return {nullptr, JobResult::Cancelled};
     }
+    pivot->PollOnce();
     return {nullptr, JobResult::Done};
 }
 

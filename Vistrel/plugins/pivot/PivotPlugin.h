@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace Lumira {
 
@@ -95,7 +96,8 @@ private:
     bool ReadSetting(std::uint32_t display, std::string_view name, int& value);
     void WriteSetting(std::uint32_t display, std::string_view name, bool on);
     std::uint16_t ReadSensor(std::uint32_t display);
-    void PostPoll();
+    // A poll for the worker, through the polling's link (the tick's own).
+    void PostPoll(const WeakLink<PivotPlugin>& link);
     void StopPolling();
 
     IDisplay* displays_ = nullptr;
@@ -103,23 +105,27 @@ private:
     std::unique_ptr<LumiraThread> worker_;
     std::mutex timerMutex_;
     TimerToken timer_;
-    // The timer's way back to the plug-in: one for each start of the polling,
-    // cut when it stops (a cut is final). Under timerMutex_, as is the flag.
+    // The way back of the timer and of its polls: one for each start of the
+    // polling, cut when it stops (a cut is final), so a poll still queued then
+    // touches nothing, nor the plug-ins it reads, which may go first. Under
+    // timerMutex_, as is the flag.
     std::unique_ptr<WeakLinkOwner<PivotPlugin>> pollLink_;
     bool polling_ = false;
     EventListener dataListener_;
 };
 
-// One poll of the plug-in's sensors; a poll queued right behind another is dropped.
+// One poll of the plug-in's sensors, held through its link for the poll; a
+// poll queued right behind another is dropped, one whose link was cut is
+// cancelled.
 class AutoPivotPollingJob : public LumiraJobBase {
 public:
-    explicit AutoPivotPollingJob(IPivot* pivot) : pivot_(pivot) {}
+    explicit AutoPivotPollingJob(WeakLink<IPivot> pivot) : pivot_(std::move(pivot)) {}
 
     JobResult Execute(IWorkToken*) override;
     bool IsSameJob(const ILumiraJob* other) const override;
 
 private:
-    IPivot* pivot_;
+    WeakLink<IPivot> pivot_;
 };
 
 } // namespace Lumira

@@ -6,6 +6,7 @@
 #include "Vistrel/core/jobs/WorkResultImpl.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
 #include "Vistrel/plugins/ddc/DdcChannel.h"
+#include "Vistrel/plugins/displays/DisplaysManager_NorvikAIO.h"
 #include "Vistrel/plugins/testing/DdcWorkerGate.h"
 #include "Vistrel/plugins/testing/DdcMachines.h"
 #include "Platform/machine/CurrentMachine.h"
@@ -455,6 +456,86 @@ TEST_F(DdcPluginTest, InterfacesByExactName)
     EXPECT_TRUE(ddc_->QueryInterface("IMccs", &part));
     EXPECT_EQ(part, &ddc_->Mccs());
     EXPECT_FALSE(ddc_->QueryInterface("iddc", &part));
+}
+
+// The DDC plug-in, telling the displays plug-in's state at each enumeration
+// it is asked for, and keeping the enumerations' tokens.
+class EnumerationsSeen : public TestDdcPlugin {
+public:
+    using TestDdcPlugin::TestDdcPlugin;
+    static constexpr std::int32_t NoDisplays = -100;
+
+    bool Enumerate(Token* token, std::uint32_t delayMs) override
+    {
+        const IPlugin* displays = GetOwner()->FindPlugin(PluginIds::Displays);
+        Token posted;
+        const bool done = TestDdcPlugin::Enumerate(&posted, delayMs);
+        {
+            std::lock_guard lock(mutex_);
+            displaysStates_.push_back(displays != nullptr ? displays->GetState() : NoDisplays);
+            tokens_.push_back(posted);
+        }
+        if (token != nullptr) {
+            *token = std::move(posted);
+        }
+        return done;
+    }
+    std::vector<std::int32_t> DisplaysStates()
+    {
+        std::lock_guard lock(mutex_);
+        return displaysStates_;
+    }
+    Token Last()
+    {
+        std::lock_guard lock(mutex_);
+        return tokens_.empty() ? Token() : tokens_.back();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::int32_t> displaysStates_;
+    std::vector<Token> tokens_;
+};
+
+class DdcPluginStartTest : public Platform::Testing::PlatformTest {
+protected:
+    WriteLog writes_;
+    Testing::PluginTestProduct product_;
+};
+
+TEST_F(DdcPluginStartTest, StartedByTheDisplaysPlugInBeforeItIsReadyItEnumeratesOnceWhenItIs)
+{
+    ASSERT_TRUE(Platform::SetCurrentMachine(Testing::DdcMachine(true)));
+    product_.Register(PluginIds::Displays, Testing::MakePluginFactory([](IProduct* owner) -> IPlugin* {
+        return new DisplaysManager_NorvikAIO(owner);
+    }));
+    product_.Register(PluginIds::Ddc, Testing::MakePluginFactory([this](IProduct* owner) -> IPlugin* {
+        return new EnumerationsSeen(owner, writes_);
+    }));
+    // As the product starts them: the displays plug-in first, which asks for
+    // the DDC plug-in while it enumerates, before it is ready itself.
+    ASSERT_NE(product_.GetPlugin(PluginIds::Displays), nullptr);
+    auto* ddc = dynamic_cast<EnumerationsSeen*>(product_.FindPlugin(PluginIds::Ddc));
+    ASSERT_NE(ddc, nullptr) << "the displays plug-in did not start the DDC plug-in";
+    ASSERT_EQ(ddc->DisplaysStates(), std::vector<std::int32_t>{IPlugin::Ready})
+        << "one enumeration, asked for once the displays plug-in was ready";
+
+    const IDdc::Token token = ddc->Last();
+    ASSERT_TRUE(token);
+    token->Wait(-1);
+    EXPECT_EQ(ddc->GetState(), IPlugin::Ready);
+    EXPECT_TRUE(ddc->IsDisplaySupported(A));
+    EXPECT_TRUE(ddc->IsDisplaySupported(B));
+    std::int32_t minimum = 0, maximum = 0, current = 0;
+    EXPECT_TRUE(ddc->Cache().Get(A, 0xC9, minimum, maximum, current));
+    // Not ready from its start until that enumeration's end, announced twice.
+    std::vector<std::int32_t> announced;
+    for (const auto& [id, state] : product_.PluginEvents()) {
+        if (id == PluginIds::Ddc) {
+            announced.push_back(state);
+        }
+    }
+    EXPECT_EQ(announced, (std::vector<std::int32_t>{IPlugin::Starting, IPlugin::Ready, IPlugin::Ready}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Vistrel/core/events/WmNotificationArgs.h"
 #include "Vistrel/core/jobs/ActionJob.h"
 #include "Vistrel/plugins/displays/DisplayChangeEventArgs.h"
+#include "Vistrel/plugins/testing/DdcWorkerGate.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 
 #include "Platform/desktop/HotKeys.h"
@@ -62,6 +63,19 @@ public:
     DisplaysManager::ChangeList changes;
 };
 
+// The plug-ins' product, telling the test when a listener goes.
+class Product : public Lumira::Testing::PluginTestProduct {
+public:
+    std::function<void(EventType type, std::uint32_t id)> removing;
+    void RemoveListener(EventType type, std::uint32_t id, IEvent* listener) override
+    {
+        if (removing) {
+            removing(type, id);
+        }
+        PluginTestProduct::RemoveListener(type, id, listener);
+    }
+};
+
 class DisplaysManagerTest : public Platform::Testing::PlatformTest {
 protected:
     ~DisplaysManagerTest() override
@@ -105,7 +119,7 @@ protected:
     }
 
     SimulatedMachine machine_;
-    Lumira::Testing::PluginTestProduct product_;
+    Product product_;
     EventRecorder events_;
     // Owned by the product.
     DisplaysManager* manager_ = nullptr;
@@ -364,6 +378,34 @@ TEST_F(DisplaysManagerTest, DisplayChangesInQuickSuccessionAreOneReEnumeration)
 
     EXPECT_EQ(events_.Names(), std::vector<std::string>{"SettingChanged"});
     EXPECT_EQ(TestClock().Sleeps(), std::vector<Milliseconds>{Milliseconds(500)});
+}
+
+TEST_F(DisplaysManagerTest, AReEnumerationStillQueuedWhenThePlugInGoesFindsItGone)
+{
+    UseTwoMonitors();
+    product_.postToThreads = true;
+    auto& manager = Start();
+    std::promise<void> open = Lumira::Testing::HoldWorkerWith([&](const auto& gate) {
+        ASSERT_TRUE(manager.RunOnDisplayThread(Delegate(gate), nullptr));
+    });
+    const WmNotificationArgs change(0x007E, 32, 0);
+    product_.OnSystemEvent(SystemEventId::DisplayChange, &change);
+    ASSERT_TRUE(UpdateCurrentMachine([](SimulatedMachine& m) { m.adapters[0].outputs[1].monitors[0].active = false; }));
+    const auto reported = events_.Names();
+    // The thread goes on once the plug-in, going, stops listening: its stop
+    // then finds the re-enumeration still queued.
+    bool opened = false;
+    product_.removing = [&](EventType type, std::uint32_t id) {
+        if (type == EventType::System && id == SystemEventId::DisplayChange && !opened) {
+            opened = true;
+            open.set_value();
+        }
+    };
+    product_.DeletePlugins();
+    product_.removing = nullptr;
+    manager_ = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(events_.Names(), reported);
 }
 
 // Who asks again once the re-enumeration job has read the displays and reports.

@@ -493,7 +493,7 @@ TEST_F(AllInOneDisplaysTest, AReEnumerationWaitingWhenThePlugInGoesNeverReachesI
     EXPECT_EQ(job.Execute(nullptr).status, JobResult::Cancelled);
     EXPECT_EQ(displays.refreshes, 1);
     // Queued behind any other re-enumeration, the earlier one is dropped.
-    const ReEnumDisplayJob plain(nullptr);
+    const ReEnumDisplayJob plain{WeakLink<IDisplay>()};
     EXPECT_TRUE(plain.IsSameJob(&job));
     EXPECT_TRUE(job.IsSameJob(&plain));
 }

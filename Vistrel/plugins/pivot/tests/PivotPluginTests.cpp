@@ -2,6 +2,7 @@
 
 #include "Vistrel/core/tests/DdcStub.h"
 #include "Vistrel/core/plugins/PlugInBase.h"
+#include "Vistrel/plugins/testing/DdcWorkerGate.h"
 #include "Vistrel/plugins/testing/PluginTestProduct.h"
 #include "Vistrel/plugins/testing/TopologyMachines.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace Lumira {
 namespace {
@@ -23,12 +25,19 @@ constexpr std::uint32_t B = 0x10002;
 class SensorDdc : public Testing::DdcStub {
 public:
     explicit SensorDdc(IProduct* owner) : DdcStub(owner) {}
+    ~SensorDdc() override
+    {
+        if (gone) {
+            gone();
+        }
+    }
 
     std::map<std::uint32_t, std::deque<std::uint16_t>> reads;
     std::map<std::uint32_t, int> readCount;
     bool listsOrientation = true;
     // Otherwise it is not ready until BecomeReady.
     bool readyAtStart = true;
+    std::function<void()> gone;
 
     std::int32_t SetReady() override { return readyAtStart ? DdcStub::SetReady() : GetState(); }
     void BecomeReady() { ChangeState(Ready); }
@@ -89,6 +98,19 @@ protected:
         return found == product_.strings.end() ? "<none>" : found->second;
     }
 
+    // As the product shuts down: every plug-in stops, in id order, before any goes.
+    void ShutDown()
+    {
+        for (PluginID id : {PluginIds::Ddc, PluginIds::Displays, PluginIds::Pivot}) {
+            if (auto* plugin = dynamic_cast<PlugInBase*>(product_.FindPlugin(id))) {
+                plugin->Stop();
+            }
+        }
+        product_.DeletePlugins();
+        ddc_ = nullptr;
+        pivot_ = nullptr;
+    }
+
     static int Rotation(int output) { return CurrentMachine()->FindOutput("\\\\.\\DISPLAY" + std::to_string(output))->rotation; }
 
     Lumira::Testing::PluginTestProduct product_;
@@ -142,6 +164,22 @@ TEST_F(PivotPluginTest, APluginStoppedAndStartedAgainPollsOnceItsDdcIsReady)
     ddc_->reads[A] = {2, 2};
     product_.timers[0].job->Execute(nullptr);
     EXPECT_EQ(Rotation(1), 2) << "the stop's cut reached the later polling";
+}
+
+TEST_F(PivotPluginTest, APollStillQueuedAtTheShutDownTouchesNoneOfThePlugInsThatWent)
+{
+    product_.postToThreads = true;
+    PivotPlugin& pivot = Start();
+    // The plug-in's worker is busy until the DDC plug-in has gone.
+    std::promise<void> open = Testing::HoldWorkerWith([&](const std::shared_ptr<Testing::GateJob>& gate) {
+        ASSERT_TRUE(pivot.RunOnPivotThread(Delegate(gate), nullptr));
+    });
+    ddc_->reads[A] = {2, 2};
+    ddc_->gone = [&open] { open.set_value(); };
+    product_.timers.at(0).job->Execute(nullptr); // the tick queues a poll
+    ShutDown();
+    EXPECT_EQ(Rotation(1), 1);
+    EXPECT_TRUE(SetDisplayConfigCallsForTest().empty());
 }
 
 TEST_F(PivotPluginTest, AChangeBetweenPollsRaisesTheEventOnceThenRotates)
