@@ -14,14 +14,17 @@ ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> entrie
 }
 
 ScriptedAppServicePeer::ScriptedAppServicePeer(std::shared_ptr<AppServiceConnection> end, Answer answer)
-    : answer_(std::move(answer)), end_(std::move(end))
+    : end_(std::move(end)), shared_(std::make_shared<Shared>())
 {
-    token_ = end_->AddRequestReceived([this](const std::shared_ptr<AppServiceRequest>& request) {
+    shared_->answer = std::move(answer);
+    // The handler holds the shared part, not the peer: removing it does not wait
+    // for a delivery already running on another thread.
+    token_ = end_->AddRequestReceived([shared = shared_](const std::shared_ptr<AppServiceRequest>& request) {
         {
-            std::lock_guard lock(mutex_);
-            received_.push_back(request->Message());
+            std::lock_guard lock(shared->mutex);
+            shared->received.push_back(request->Message());
         }
-        if (auto reply = answer_(request->Message())) {
+        if (auto reply = shared->answer(request->Message())) {
             (void)request->SendResponseAsync(*reply).get();
         }
     });
@@ -35,8 +38,8 @@ ScriptedAppServicePeer::~ScriptedAppServicePeer()
 
 std::vector<ValueSet> ScriptedAppServicePeer::Received() const
 {
-    std::lock_guard lock(mutex_);
-    return received_;
+    std::lock_guard lock(shared_->mutex);
+    return shared_->received;
 }
 
 } // namespace Platform::WinRT::Testing

@@ -33,11 +33,14 @@ public:
     void Close() { end_->Close(); }
 
 private:
-    Answer answer_;
+    struct Shared {
+        Answer answer;
+        std::mutex mutex;
+        std::vector<ValueSet> received;
+    };
     std::shared_ptr<AppServiceConnection> end_;
+    std::shared_ptr<Shared> shared_;
     AppServiceEventToken token_ = 0;
-    mutable std::mutex mutex_;
-    std::vector<ValueSet> received_;
 };
 
 } // namespace Platform::WinRT::Testing

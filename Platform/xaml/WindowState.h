@@ -14,6 +14,8 @@ class ContentDialog;
 class Element;
 
 struct WindowState {
+    ~WindowState();
+
     std::mutex mutex;
     Rect bounds{0, 0, 1280, 800};
     CoreCursorType cursor = CoreCursorType::Arrow;
