@@ -21,6 +21,7 @@
 #include "Platform/xaml/Window.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <chrono>
 
@@ -33,6 +34,16 @@ using Helpers::ResourceHandler;
 // How far above the system splash's image centre line the image sits, as a
 // share of half the window's height: where the system splash shows it.
 constexpr double kImageLift = 0.12999501;
+
+std::atomic<int> g_runningValidations{0};
+
+// Counts a validation from its start to its last step.
+struct RunningValidation {
+    RunningValidation() { ++g_runningValidations; }
+    ~RunningValidation() { --g_runningValidations; }
+    RunningValidation(const RunningValidation&) = delete;
+    RunningValidation& operator=(const RunningValidation&) = delete;
+};
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
@@ -177,8 +188,12 @@ Platform::Task<void> ExtendedSplash::Dismiss(std::weak_ptr<void> alive, Extended
     co_await shown;
 }
 
+int ExtendedSplash::RunningValidationsForTest() { return g_runningValidations.load(); }
+
 Platform::Task<void> ExtendedSplash::Reported(Platform::Task<void> task)
 {
+    // Goes last, after the error's hand-over to the window's dispatcher.
+    const RunningValidation running;
     try {
         co_await task;
     } catch (...) {
