@@ -278,6 +278,10 @@ TEST_F(ChargeManagerPageTest, ARefusedChoiceWhoseReadBackCannotReachThePageIsLog
     const auto hidden = ViewModel::CommonViewModel::LoadingBarDeactivated.Add([&] { ended = true; });
     page->Named("MaxHealthGrid")->UserPointer(PointerAction::Pressed);
     ASSERT_TRUE(PumpUntil([&] { return ended.load(); })) << "the choice never ended";
+    // The choice lets go of its view model on the worker it ended on.
+    const std::weak_ptr<HelperViewModels::BatteryChargeHelperViewModel> model = page->ViewModel();
+    page.reset();
+    ASSERT_TRUE(PumpUntil([&] { return model.expired(); }));
     EXPECT_NE(SavedLog().find("Maximize battery health: reading the mode in force back failed: "
                               "the caller's thread stopped"),
               std::string::npos);
