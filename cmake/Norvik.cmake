@@ -56,11 +56,19 @@ function(norvik_add_activation_library name core)
   endif()
 endfunction()
 
-# norvik_add_browser_test(<name> SCRIPT <script.py> ARGS <arguments...>)
+# norvik_add_browser_test(<name> SCRIPT <script.py> ARGS <arguments...> [CASES <case...>])
 # A page test in headless Chromium: a Python script of its own that imports
-# the shared helper page_browser.py.
+# the shared helper page_browser.py. With CASES, each case is a test of its
+# own, <name>.<case>, the case's name the script's last argument, so ctest
+# can run them side by side.
 function(norvik_add_browser_test name)
-  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS;CASES" ${ARGN})
+  foreach(case IN LISTS ARG_CASES)
+    norvik_add_browser_test(${name}.${case} SCRIPT ${ARG_SCRIPT} ARGS ${ARG_ARGS} ${case})
+  endforeach()
+  if(ARG_CASES)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND /usr/bin/python3 ${ARG_SCRIPT} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120
     ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/Vistrel/core/shell/tests;PYTHONDONTWRITEBYTECODE=1")

@@ -9,6 +9,7 @@
 #include "Norvik.AmporaClientLibrary/KRELAccess/PowerAccesser.h"
 #include "Platform/async/CallerContext.h"
 #include "Platform/async/FireAndForget.h"
+#include "Platform/core/FailureText.h"
 #include "Platform/winrt/ResourceLoader.h"
 #include "Platform/xaml/UnhandledErrors.h"
 #include "Platform/xaml/Window.h"
@@ -401,6 +402,7 @@ Platform::Task<void> BatteryChargeHelperViewModel::HealthChoice(bool maximize)
 {
     const auto alive = shared_from_this();
     const Platform::CallerContext caller;
+    const std::string choice = maximize ? "Maximize battery health" : "Minimize battery health management";
     ShowLoading();
     StoreFlags(maximize, !maximize, false, false);
     ICSToggledState("");
@@ -420,11 +422,15 @@ Platform::Task<void> BatteryChargeHelperViewModel::HealthChoice(bool maximize)
             GridPointerExitedHelper();
             UpdatePublicProperties();
         } else {
-            Platform::Task<void> shown =
-                ShowModeInForce(maximize ? "Maximize battery health" : "Minimize battery health management");
+            Platform::Task<void> shown = ShowModeInForce(choice);
             co_await std::move(shown);
         }
     } catch (...) {
+        // The page may be gone, so only the log can tell what it failed to show.
+        Helpers::FileLogger::Log(
+            Platform::FailureText(choice + (written ? ": showing it" : ": reading the mode in force back"),
+                                  std::current_exception()),
+            Platform::Tracing::LoggingLevel::Error);
     }
     HideLoading();
 }

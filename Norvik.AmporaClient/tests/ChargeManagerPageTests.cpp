@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Norvik::AmporaClient {
 namespace {
@@ -261,6 +262,29 @@ TEST_F(ChargeManagerPageTest, AHealthChoiceRefusedAfterItsPreparationsShowsTheMo
         EXPECT_NE(log.find(std::string(c.logged) + " by the firmware; the page shows the mode it holds, 2"),
                   std::string::npos)
             << c.logged;
+}
+
+// The application closes while a refused choice reads the mode back: the
+// page never hears of it, so the log must.
+TEST_F(ChargeManagerPageTest, ARefusedChoiceWhoseReadBackCannotReachThePageIsLogged)
+{
+    OpenInProcessRoad();
+    HealthManagerValues({Maximize(), LetNorvik()}, LetNorvik());
+    auto page = Open();
+    service.Firmware().RefuseSetting("Battery Health Manager", kRefused);
+    // The UI thread stops as the read-back asks the firmware for its value.
+    Bios().OnNextCall("WMIService", 16, [] { Platform::Xaml::Window::Dispatcher()->Stop(); });
+    std::atomic<bool> ended = false;
+    const auto hidden = ViewModel::CommonViewModel::LoadingBarDeactivated.Add([&] { ended = true; });
+    page->Named("MaxHealthGrid")->UserPointer(PointerAction::Pressed);
+    ASSERT_TRUE(PumpUntil([&] { return ended.load(); })) << "the choice never ended";
+    // The choice lets go of its view model on the worker it ended on.
+    const std::weak_ptr<HelperViewModels::BatteryChargeHelperViewModel> model = page->ViewModel();
+    page.reset();
+    ASSERT_TRUE(PumpUntil([&] { return model.expired(); }));
+    EXPECT_NE(SavedLog().find("Maximize battery health: reading the mode in force back failed: "
+                              "the caller's thread stopped"),
+              std::string::npos);
 }
 
 TEST_F(ChargeManagerPageTest, ASchedulerSwitchTheFirmwareRefusesStaysOffAndIsLogged)

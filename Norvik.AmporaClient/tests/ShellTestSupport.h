@@ -47,7 +47,8 @@ inline constexpr int kBiosRead = 1;
 inline constexpr int kBiosWrite = 2;
 
 // Answers chosen BIOS WMI commands (by command and command type) itself and
-// passes every other call to the simulated service.
+// passes every other call to the simulated service; a hook set for a module's
+// command runs once, on the thread of the next such call, before it is answered.
 class BiosFilter final : public Platform::Rpc::RpcServer {
 public:
     explicit BiosFilter(std::shared_ptr<Simulators::Service::ServiceCore> core) : inner_(std::move(core)) {}
@@ -66,6 +67,12 @@ public:
         return found == calls_.end() ? 0 : found->second;
     }
 
+    void OnNextCall(std::string module, std::uint32_t command, std::function<void()> hook)
+    {
+        std::lock_guard lock(mutex_);
+        hook_ = {std::move(module), command, std::move(hook)};
+    }
+
     Platform::Rpc::OpenReply Open(const std::string& endpoint, const std::string& clientId) override
     {
         return inner_.Open(endpoint, clientId);
@@ -73,6 +80,14 @@ public:
     Platform::Rpc::CommandReply Execute(const Platform::Rpc::CommandCall& call,
                                         const Platform::Rpc::ProgressSink& progress) override
     {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(mutex_);
+            if (hook_.run && call.module == hook_.module && call.command == hook_.command)
+                hook = std::exchange(hook_.run, nullptr);
+        }
+        if (hook)
+            hook();
         if (call.module == "WMIService" && call.command == 2) {
             const auto request = nlohmann::json::parse(call.request, nullptr, false);
             if (request.is_object() && request.contains("command") && request.contains("commandType")) {
@@ -94,6 +109,11 @@ private:
     mutable std::mutex mutex_;
     std::map<std::pair<int, int>, std::string> answers_;
     std::map<std::pair<int, int>, int> calls_;
+    struct {
+        std::string module;
+        std::uint32_t command = 0;
+        std::function<void()> run;
+    } hook_;
 };
 
 using Platform::WinRT::Testing::Texts;

@@ -3,13 +3,14 @@ system service shows the splash picture from its package, placed where the
 system splash had it, with the progress ring below it and no error screen,
 until the validation passes; then the home page of the theme opens under the
 consent dialog. Done closes it and the flag is stored in the package's local
-settings; a second start on the same state root shows no consent dialog, each
-of the six menu entries opens its page or dialog and the hamburger folds the
-pane. The dark theme gives the dark background.
+settings; a later start on a state root holding that flag shows no consent
+dialog, each of the six menu entries opens its page or dialog and the
+hamburger folds the pane. The dark theme gives the dark background.
 The program ends cleanly.
 
 Usage: ampora_splash_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library>
-                             <screenshot folder>"""
+                             <screenshot folder> [case ...]
+  case  Light, Dark or SecondStart (by default all)"""
 
 import json
 import os
@@ -19,23 +20,23 @@ import tempfile
 from selenium.common.exceptions import JavascriptException, StaleElementReferenceException
 
 from home_page_test import click, overlay_shown, walk_menu
-from page_browser import Fixture, Session, browser, named, save_screenshot, text_of, wait_until
+from page_browser import Fixture, Session, browser, named, run_cases, save_screenshot, text_of, wait_until
 
 PACKAGE_FAMILY = "ZK4M9T3P.NorvikAmpora_q7m2xk8rtb3wd"
 
 
-def main():
-    fixture, ampora, service, telmora, screenshots = sys.argv[1:6]
-    backgrounds = {}
-    for theme in ("light", "dark"):
-        with Session([fixture, ampora, service, telmora, "--theme", theme], width=1100, height=800) as session:
+def first_start(theme):
+    """ampora's first start in `theme`: the splash, then the home page under the consent dialog; Done stores the flag."""
+    def check(command, screenshots):
+        with Session(command + ["--theme", theme], width=1100, height=800) as session:
             driver = session.driver
             # The simulated service answers at once, so the validation may pass before the
             # browser's first look or during it: the splash is checked while it shows.
             wait_until(driver, lambda d: splash_shown(d) or home_under_consent(d),
                        lambda d: "the splash or the home page; the page shows: %r" % d.page_source[:2000])
             try:
-                check_splash(driver, screenshots, theme, backgrounds)
+                if check_splash(driver, screenshots, theme):
+                    print("ampora start %s: the splash seen" % theme)
             except (AssertionError, AttributeError, StaleElementReferenceException, JavascriptException):
                 if not home_under_consent(driver):
                     raise
@@ -49,11 +50,27 @@ def main():
             output = session.fixture.finish()
             assert "exit 0" in output, output
             assert consent_flag(session.root.name) is True, local_settings(session.root.name)
-            if theme == "light":
-                second_start(session.root.name, [fixture, ampora, service, telmora, "--theme", theme], screenshots)
-    if len(backgrounds) == 2:
-        assert backgrounds["light"] != backgrounds["dark"], backgrounds
-    print("ampora start: ok, the splash seen in %r, screenshots in %s" % (sorted(backgrounds), screenshots))
+    return check
+
+
+def again_after_consent(command, screenshots):
+    """ampora on a root where an earlier start stored the consent flag (as the first starts check it is)."""
+    with tempfile.TemporaryDirectory() as root:
+        path = local_settings_path(root)
+        os.makedirs(os.path.dirname(path))
+        with open(path, "w") as f:
+            json.dump({"true": {"type": "Boolean", "value": True}}, f)
+        second_start(root, command + ["--theme", "light"], screenshots)
+
+
+# Each case starts the programs afresh, so ctest runs them side by side.
+CASES = {"Light": first_start("light"), "Dark": first_start("dark"), "SecondStart": again_after_consent}
+
+
+def main():
+    fixture, ampora, service, telmora, screenshots = sys.argv[1:6]
+    chosen = run_cases(CASES, sys.argv[6:], [fixture, ampora, service, telmora], screenshots)
+    print("ampora start %s: ok, screenshots in %s" % (", ".join(chosen), screenshots))
 
 
 def close_consent(driver):
@@ -65,8 +82,12 @@ def close_consent(driver):
                lambda d: "the consent dialog closed; the page shows: %r" % d.page_source[:2000])
 
 
+def local_settings_path(root):
+    return os.path.join(root, "winrt", "settings", PACKAGE_FAMILY, "local.json")
+
+
 def local_settings(root):
-    path = os.path.join(root, "winrt", "settings", PACKAGE_FAMILY, "local.json")
+    path = local_settings_path(root)
     if not os.path.exists(path):
         return {}
     with open(path) as f:
@@ -79,7 +100,7 @@ def consent_flag(root):
 
 
 def second_start(root, command, screenshots):
-    """ampora again on the same root: the stored flag keeps the consent dialog away."""
+    """ampora on a root that holds the flag: it keeps the consent dialog away."""
     with Fixture(command[0], root, *command[1:]) as again, tempfile.TemporaryDirectory() as profile:
         driver = browser(profile, 1100, 800)
         try:
@@ -120,6 +141,12 @@ def menu_entries(driver, screenshots):
               close_consent)
 
 
+def dark(colour):
+    """Whether a CSS colour, "rgb(r, g, b)" or "rgba(r, g, b, a)", is a dark one."""
+    red, green, blue = (int(float(part)) for part in colour[colour.index("(") + 1:].split(",")[:3])
+    return red + green + blue < 3 * 128
+
+
 def splash_shown(driver):
     return bool(named(driver, "extendedSplashImage") and named(driver, "splashProgressRing"))
 
@@ -128,9 +155,10 @@ def home_under_consent(driver):
     return bool(named(driver, "done_button") and named(driver, "MenuListView"))
 
 
-def check_splash(driver, screenshots, theme, backgrounds):
+def check_splash(driver, screenshots, theme):
+    """Whether the splash was there to check."""
     if not splash_shown(driver):
-        return
+        return False
     wait_until(driver, lambda d: d.execute_script(
         'const i = document.querySelector(\'[data-name="extendedSplashImage"]\');'
         ' return i.complete && i.naturalWidth;'), "the splash picture from the package")
@@ -150,10 +178,12 @@ def check_splash(driver, screenshots, theme, backgrounds):
     assert abs((ring["x"] + ring["width"] / 2) - (image["x"] + image["width"] / 2)) <= 4, (image, ring)
     panel = named(driver, "errorPanel")
     assert panel is None or not panel.is_displayed(), "the error screen shows"
-    backgrounds[theme] = driver.execute_script(
+    background = driver.execute_script(
         'return getComputedStyle(document.querySelector(\'[data-name="extentedSplashBackground"]\'))'
         '.backgroundColor')
+    assert dark(background) == (theme == "dark"), "the %s splash's background is %s" % (theme, background)
     save_screenshot(driver, os.path.join(screenshots, "ampora_splash_%s.png" % theme))
+    return True
 
 
 if __name__ == "__main__":

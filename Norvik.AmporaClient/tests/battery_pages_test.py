@@ -10,7 +10,9 @@ Black" and in the dark theme under "High Contrast White" the same pages are
 shot, each with the page pictures that stand out from its pages. With no power supply in the machine file the
 battery status page shows the on-battery picture.
 
-Usage: battery_pages_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library> <screenshot folder>"""
+Usage: battery_pages_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library> <screenshot folder>
+                             [case ...]
+  case  Light, MaximizeKept, Dark, HighContrastBlack, DarkContrastWhite or OnBattery (by default all)"""
 
 import base64
 import glob
@@ -22,7 +24,7 @@ import tempfile
 
 from ampora_splash_test import close_consent
 from home_page_test import click, click_entry, overlay_shown
-from page_browser import Fixture, browser, named, save_screenshot, text_of, wait_until
+from page_browser import Fixture, browser, named, run_cases, save_screenshot, text_of, wait_until
 
 
 def picture(driver):
@@ -164,44 +166,52 @@ def help_and_about(driver, shot):
     wait_until(driver, lambda d: not overlay_shown(d), "the About dialog closed")
 
 
-def main():
-    fixture, ampora, service, telmora, screenshots = sys.argv[1:6]
-    command = [fixture, ampora, service, telmora]
+def shooter(screenshots, driver, kind):
+    return lambda name: save_screenshot(driver, os.path.join(screenshots, "battery_%s_%s.png" % (name, kind)))
 
-    def shooter(driver, kind):
-        return lambda name: save_screenshot(driver, os.path.join(screenshots, "battery_%s_%s.png" % (name, kind)))
 
+def light(command, screenshots):
     with tempfile.TemporaryDirectory() as root:
         run = Run(command, root)
-        shot = shooter(run.driver, "light")
+        shot = shooter(screenshots, run.driver, "light")
         battery_status(run.driver, True, shot)
         battery_details(run.driver, root)
         shot("battery_status")
+        charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
+        help_and_about(run.driver, shot)
+        run.finish()
+
+
+def maximize_kept(command, screenshots):
+    """Maximize lands in the firmware, and after ampora and the service start again the page shows it."""
+    with tempfile.TemporaryDirectory() as root:
+        run = Run(command, root)
+        shot = shooter(screenshots, run.driver, "first_start")
         charge_manager(run.driver, "letNorvikManageMyBatteryRadioButton", shot)
         click(run.driver, lambda d: named(d, "MaxHealthGrid"), "the maximize option")
         wait_until(run.driver, lambda d: option_selected(d, "maximizeMyBatteryHealthRadioButton")
                    and not overlay_shown(d) and "Maximize my battery health" in firmware_mode(root),
                    lambda d: "maximize chosen; the firmware holds %s" % firmware_mode(root)[:400], timeout=40)
         shot("charge_manager_maximize")
-        help_and_about(run.driver, shot)
         run.finish()
 
         # Both programs again on the same root: the firmware kept the choice.
         again = Run(command, root)
-        battery_status(again.driver, True, shooter(again.driver, "second_start"), note=False)
-        charge_manager(again.driver, "maximizeMyBatteryHealthRadioButton", shooter(again.driver, "second_start"))
+        battery_status(again.driver, True, shooter(screenshots, again.driver, "second_start"), note=False)
+        charge_manager(again.driver, "maximizeMyBatteryHealthRadioButton",
+                       shooter(screenshots, again.driver, "second_start"))
         again.finish()
 
-    # The pages' pictures stand out from them: the dark ones only on the white scheme's pages.
-    for kind, extra, contrast, ink in (("dark", ["--theme", "dark"], None, "white"),
-                                       ("high_contrast_black", [], "High Contrast Black", "white"),
-                                       ("dark_contrast_white", ["--theme", "dark"], "High Contrast White", "black")):
+
+def looks(kind, extra, contrast, ink):
+    """The pages' pictures stand out from them: the dark ones only on the white scheme's pages."""
+    def check(command, screenshots):
         if contrast:
             os.environ["AMPORA_CONTRAST"] = contrast
         try:
             with tempfile.TemporaryDirectory() as root:
                 run = Run(command + extra, root)
-                shot = shooter(run.driver, kind)
+                shot = shooter(screenshots, run.driver, kind)
                 battery_status(run.driver, True, shot)
                 battery_details(run.driver, root)
                 shot("battery_status")
@@ -212,15 +222,34 @@ def main():
                 run.finish()
         finally:
             os.environ.pop("AMPORA_CONTRAST", None)
+    return check
 
-    # A machine without a power supply: the on-battery picture, no charging note.
+
+def on_battery(command, screenshots):
+    """A machine without a power supply: the on-battery picture, no charging note."""
     with tempfile.TemporaryDirectory() as root:
         with open(os.path.join(root, "machine.json"), "w") as f:
             json.dump({"power": {"supply": "NotPresent"}}, f)
         run = Run(command, root)
-        battery_status(run.driver, False, shooter(run.driver, "on_battery"))
+        battery_status(run.driver, False, shooter(screenshots, run.driver, "on_battery"))
         run.finish()
-    print("battery pages: ok, screenshots in " + screenshots)
+
+
+# Each case starts the programs afresh, so ctest runs them side by side.
+CASES = {
+    "Light": light,
+    "MaximizeKept": maximize_kept,
+    "Dark": looks("dark", ["--theme", "dark"], None, "white"),
+    "HighContrastBlack": looks("high_contrast_black", [], "High Contrast Black", "white"),
+    "DarkContrastWhite": looks("dark_contrast_white", ["--theme", "dark"], "High Contrast White", "black"),
+    "OnBattery": on_battery,
+}
+
+
+def main():
+    fixture, ampora, service, telmora, screenshots = sys.argv[1:6]
+    chosen = run_cases(CASES, sys.argv[6:], [fixture, ampora, service, telmora], screenshots)
+    print("battery pages %s: ok, screenshots in %s" % (", ".join(chosen), screenshots))
 
 
 if __name__ == "__main__":

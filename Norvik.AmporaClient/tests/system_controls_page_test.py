@@ -7,7 +7,8 @@ the cards. Screenshots in light, dark, "High Contrast Black" and dark under
 "High Contrast White".
 
 Usage: system_controls_page_test.py <ampora_fixture.py> <ampora> <service simulator> <Telmora library>
-                                    <screenshot folder>"""
+                                    <screenshot folder> [case ...]
+  case  Light, Dark, HighContrastBlack or DarkContrastWhite (by default all)"""
 
 import base64
 import json
@@ -16,7 +17,7 @@ import sys
 
 from ampora_splash_test import close_consent
 from home_page_test import click, click_entry, entry
-from page_browser import Session, named, save_screenshot, wait_until
+from page_browser import Session, named, run_cases, save_screenshot, wait_until
 
 
 def read_json(path):
@@ -75,9 +76,7 @@ def open_page(driver, shots, name):
     save_screenshot(driver, os.path.join(shots, "system_controls_%s.png" % name))
 
 
-def main():
-    fixture, ampora, service, telmora, shots = sys.argv[1:6]
-    command = [fixture, ampora, service, telmora]
+def light(command, shots):
     with Session(command, width=1100, height=900) as session:
         driver, root = session.driver, session.root.name
         open_page(driver, shots, "light")
@@ -116,19 +115,35 @@ def main():
         output = session.fixture.finish()
         assert "exit 0" in output, output
 
-    # The header stands out from the page: the dark one only on the white scheme's page.
-    for name, extra, header in (("dark", ["--theme", "dark"], "SystemControls_White.png"),
-                                ("high_contrast_black", ["--contrast", "High Contrast Black"], "SystemControls_White.png"),
-                                ("dark_contrast_white", ["--theme", "dark", "--contrast", "High Contrast White"],
-                                 "SystemControls_Black.png")):
+
+def header(name, extra, picture):
+    """The header stands out from the page: the dark one only on the white scheme's page."""
+    def check(command, shots):
         with Session(command + extra, width=1100, height=900) as session:
             open_page(session.driver, shots, name)
             source = image_source(session.driver, "SystemControlHeaderImage")
-            assert source.split("?")[0].endswith("/Image/" + header), "%s: the header is %r" % (name, source)
+            assert source.split("?")[0].endswith("/Image/" + picture), "%s: the header is %r" % (name, source)
             session.driver.quit()
             session.driver = None
             session.fixture.finish()
-    print("system controls page: ok, screenshots in " + shots)
+    return check
+
+
+# Each case starts the programs afresh, so ctest runs them side by side.
+CASES = {
+    "Light": light,
+    "Dark": header("dark", ["--theme", "dark"], "SystemControls_White.png"),
+    "HighContrastBlack": header("high_contrast_black", ["--contrast", "High Contrast Black"],
+                                "SystemControls_White.png"),
+    "DarkContrastWhite": header("dark_contrast_white", ["--theme", "dark", "--contrast", "High Contrast White"],
+                                "SystemControls_Black.png"),
+}
+
+
+def main():
+    fixture, ampora, service, telmora, shots = sys.argv[1:6]
+    chosen = run_cases(CASES, sys.argv[6:], [fixture, ampora, service, telmora], shots)
+    print("system controls page %s: ok, screenshots in %s" % (", ".join(chosen), shots))
 
 
 if __name__ == "__main__":

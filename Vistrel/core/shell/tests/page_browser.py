@@ -123,6 +123,18 @@ def click(driver, find, what):
     wait_until(driver, attempt, what)
 
 
+def run_cases(cases, names, *arguments):
+    """Runs the cases named (every one when none is) as `case(*arguments)`, in
+    order, and returns their names: each one alone can be a test of its own."""
+    unknown = [name for name in names if name not in cases]
+    if unknown:
+        raise SystemExit("no case %s; the cases are %s" % (", ".join(unknown), ", ".join(cases)))
+    chosen = list(names) or list(cases)
+    for name in chosen:
+        cases[name](*arguments)
+    return chosen
+
+
 def named(driver, name):
     """The element whose data-name is `name`, or None."""
     found = driver.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
