@@ -5,6 +5,7 @@
 #include "Norvik.AmporaClient/Helpers/BackgroundHelper.h"
 #include "Norvik.AmporaClient/Helpers/FileLogger.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
+#include "Norvik.AmporaClient/Helpers/RunningPageWork.h"
 #include "Norvik.AmporaClient/Helpers/ThemeConstants.h"
 #include "Norvik.AmporaClient/KRELAccess/AppServiceAccess.h"
 #include "Norvik.AmporaClient/KRELAccess/ValidationAccesser.h"
@@ -21,7 +22,6 @@
 #include "Platform/xaml/Window.h"
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <chrono>
 
@@ -34,16 +34,6 @@ using Helpers::ResourceHandler;
 // How far above the system splash's image centre line the image sits, as a
 // share of half the window's height: where the system splash shows it.
 constexpr double kImageLift = 0.12999501;
-
-std::atomic<int> g_runningValidations{0};
-
-// Counts a validation from its start to its last step.
-struct RunningValidation {
-    RunningValidation() { ++g_runningValidations; }
-    ~RunningValidation() { --g_runningValidations; }
-    RunningValidation(const RunningValidation&) = delete;
-    RunningValidation& operator=(const RunningValidation&) = delete;
-};
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
@@ -188,12 +178,10 @@ Platform::Task<void> ExtendedSplash::Dismiss(std::weak_ptr<void> alive, Extended
     co_await shown;
 }
 
-int ExtendedSplash::RunningValidationsForTest() { return g_runningValidations.load(); }
-
 Platform::Task<void> ExtendedSplash::Reported(Platform::Task<void> task)
 {
     // Goes last, after the error's hand-over to the window's dispatcher.
-    const RunningValidation running;
+    const Helpers::RunningPageWork running;
     try {
         co_await task;
     } catch (...) {

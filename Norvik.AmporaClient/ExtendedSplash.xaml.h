@@ -48,10 +48,6 @@ public:
     Platform::Task<void> DismissExtendedSplashAsync();
     // The validation started by the constructor or a connection; none before.
     Platform::Task<void>* PendingValidation() { return validation_ ? &*validation_ : nullptr; }
-    // Validations of any page still running, those of pages let go or
-    // replaced by a later connection's among them: a test waits for none
-    // before the process's state goes, or they reach the next test's window.
-    static int RunningValidationsForTest();
 
     void DismissedEventHandler();
     void ExtendedSplash_OnResize();

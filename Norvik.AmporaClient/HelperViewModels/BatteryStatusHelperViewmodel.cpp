@@ -3,6 +3,7 @@
 #include "Norvik.AmporaClient/AppState.h"
 #include "Norvik.AmporaClient/Helpers/HighContrastFollower.h"
 #include "Norvik.AmporaClient/Helpers/ResourceHandler.h"
+#include "Norvik.AmporaClient/Helpers/RunningPageWork.h"
 #include "Norvik.AmporaClient/Helpers/ThemeResources.h"
 #include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Platform/async/CallerContext.h"
@@ -82,6 +83,8 @@ Platform::Task<void> BatteryStatusHelperViewmodel::GetBatteryDetails()
     const auto self = weak.lock();
     if (!wanted || !self)
         co_return;
+    // The readings hold the view model; they run on after the page went.
+    const Helpers::RunningPageWork running;
     AppSignals::LoadingBarActivatedOnlyFirstTextVisible = false;
     AppSignals::LoadingBarActivated.Raise();
     try {

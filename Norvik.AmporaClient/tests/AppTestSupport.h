@@ -2,12 +2,11 @@
 // fixture with the application started from the package's App.xaml, a small
 // home page of each theme under the home pages' names (made with the start
 // page's text, which is recorded), the UI thread pumped until a condition
-// holds, and no splash validation left running when a test ends.
+// holds, and no page's background work left running when a test ends.
 #pragma once
 
 #include "Norvik.AmporaClient/tests/PumpUiUntil.h"
 #include "Norvik.AmporaClient/App.xaml.h"
-#include "Norvik.AmporaClient/ExtendedSplash.xaml.h"
 #include "Norvik.AmporaClient/tests/ShellTestSupport.h"
 #include "Platform/xaml/Page.h"
 #include "Platform/xaml/Window.h"
@@ -56,10 +55,7 @@ protected:
     {
         // A connection starts a validation on every splash, the application's
         // own too: each must end while this test's window still stands.
-        if (ExtendedSplash::RunningValidationsForTest() > 0) {
-            EXPECT_TRUE(PumpUntil([] { return ExtendedSplash::RunningValidationsForTest() == 0; }))
-                << "a splash's validation still runs";
-        }
+        EXPECT_TRUE(EndRunningPageWork()) << "a page's background work still runs";
         MadeHomePages().clear();
         Base::TearDown();
     }

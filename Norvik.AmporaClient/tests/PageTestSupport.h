@@ -1,10 +1,12 @@
 // Fixture of the application's page tests: a fresh package folder holding
 // the application's built markup and a small English string table, so each
-// page loads as in the package and its texts are known to the test. This
-// thread is the window's UI thread.
+// page loads as in the package and its texts are known to the test, and no
+// page's readings left running when a test ends. This thread is the window's
+// UI thread.
 #pragma once
 
 #include "Norvik.AmporaClient/AppState.h"
+#include "Norvik.AmporaClient/tests/PumpUiUntil.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Platform/testsupport/TempStateRoot.h"
 #include "Platform/xaml/Window.h"
@@ -38,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        // A page's readings run on after the page went, on this test's state.
+        EXPECT_TRUE(EndRunningPageWork()) << "a page's background work still runs";
         Reset();
         ::unsetenv("NORVIK_PACKAGE_CONTENT");
         Base::TearDown();
