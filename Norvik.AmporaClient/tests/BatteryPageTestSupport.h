@@ -53,15 +53,6 @@ protected:
     {
         return PumpUiUntil(done);
     }
-
-    // Counts the loading notices, so a test can wait until each one opened has closed.
-    struct LoadingNotices {
-        int opened = 0;
-        int closed = 0;
-        Platform::EventToken open = ViewModel::CommonViewModel::LoadingBarActivated.Add([this] { ++opened; });
-        Platform::EventToken close = ViewModel::CommonViewModel::LoadingBarDeactivated.Add([this] { ++closed; });
-        bool Settled(int atLeast = 1) const { return opened >= atLeast && opened == closed; }
-    };
 };
 
 } // namespace Norvik::AmporaClient::Testing

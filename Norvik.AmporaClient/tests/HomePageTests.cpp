@@ -160,9 +160,11 @@ TEST_F(HomePageTest, AConsentStepThatCannotShowItsDialogStillLetsTheReadingsStar
     AppState::IsBraxisAccess = true;
     AppState::IsAnalyticAvailable = true;
     Platform::ApplicationData::LocalSettings().Insert(ConsentDoneSettingKey, true);
+    const LoadingNotices notices;
     auto page = Open();
-    // The start-up readings may have shown the loading dialog: the About dialog is to hold the one place.
-    PumpUiThread();
+    // The start-up readings show the loading dialog on a worker's time: the
+    // About dialog is to hold the one place once they have ended.
+    ASSERT_TRUE(Testing::PumpUiUntil([&] { return notices.Settled(); }));
     if (auto* shown = ContentDialog::OpenDialog())
         shown->Hide();
     PumpUiThread();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Norvik.AmporaClient/AppState.h"
+#include "Norvik.AmporaClient/ViewModel/CommonViewModel.h"
 #include "Norvik.AmporaClient/tests/PumpUiUntil.h"
 #include "Norvik.AmporaClientLibrary/ViewModel/CommonViewModel.h"
 #include "Platform/testsupport/TempStateRoot.h"
@@ -74,6 +75,15 @@ protected:
     }
 
     static void PumpUiThread() { Platform::Xaml::Window::Dispatcher()->RunPending(); }
+
+    // Counts the loading notices, so a test can wait until each one opened has closed.
+    struct LoadingNotices {
+        int opened = 0;
+        int closed = 0;
+        Platform::EventToken open = ViewModel::CommonViewModel::LoadingBarActivated.Add([this] { ++opened; });
+        Platform::EventToken close = ViewModel::CommonViewModel::LoadingBarDeactivated.Add([this] { ++closed; });
+        bool Settled(int atLeast = 1) const { return opened >= atLeast && opened == closed; }
+    };
 };
 
 using PageTest = PageFixture<Platform::Testing::PlatformTest>;
