@@ -173,12 +173,6 @@ void DesktopPartitonPlugin::CreateMainWindow()
     }
     Platform::SetWindowLongPtr(window, GWL_EXSTYLE, Platform::GetWindowLongPtr(window, GWL_EXSTYLE) | WS_EX_TOPMOST);
     Platform::ShowWindow(window, SW_HIDE);
-    // A stop that gave up waiting for this job has dropped the job that
-    // destroys the window: it must not outlive the plug-in.
-    if (stopped_.load()) {
-        Platform::DestroyWindow(window);
-        return;
-    }
     mainWindow_.store(window);
     DPMainWindow::Set(window);
     DPMsgDispatcher::Hooks hooks;
@@ -198,6 +192,13 @@ void DesktopPartitonPlugin::CreateMainWindow()
         return std::make_shared<WindowsMgr>(displays_, this, service_);
     };
     dispatcher_.Start(std::move(hooks));
+    // Checked last, once all is published: a stop that began before this
+    // check may give up waiting for this job and drop the job that destroys
+    // the window side, so it is destroyed here; a stop after it posts that
+    // job behind this one's end.
+    if (stopped_.load()) {
+        DestroyWindowSide();
+    }
 }
 
 void DesktopPartitonPlugin::DestroyWindowSide()
