@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -88,6 +89,25 @@ protected:
     std::shared_ptr<ILumiraJob> Job(std::string step)
     {
         return std::make_shared<ActionJob>([this, step](auto&, auto&, auto*) { log_.Add(step); });
+    }
+
+    // Plug-in `id`, whose start says it began and then waits for the release,
+    // holding the creation lock meanwhile; `then` runs once released.
+    void AddStartThatWaits(PluginID id, std::promise<void>& entered, std::promise<void>& release,
+                           std::function<void()> then = {})
+    {
+        product_->AddFactory(id, MakeFactory([this, id, &entered, released = release.get_future().share(),
+                                              then](IProduct* owner) -> IPlugin* {
+            auto* plugin = new LoggingPlugin(owner, id, log_);
+            plugin->onStart = [&entered, released, then](LoggingPlugin&) {
+                entered.set_value();
+                released.wait();
+                if (then) {
+                    then();
+                }
+            };
+            return plugin;
+        }));
     }
 
     StepLog log_;
@@ -238,15 +258,7 @@ TEST_F(ProductBaseTest, OtherThreadsGetAPlugInOnlyOnceItsStartReturnedAndMakeNon
     std::promise<void> entered;
     std::promise<void> release;
     std::atomic<bool> started{false};
-    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
-        auto* plugin = new LoggingPlugin(owner, 5, log_);
-        plugin->onStart = [&](LoggingPlugin&) {
-            entered.set_value();
-            release.get_future().wait();
-            started = true;
-        };
-        return plugin;
-    }));
+    AddStartThatWaits(5, entered, release, [&started] { started = true; });
     bool startedBeforeSix = false;
     product_->AddFactory(6, MakeFactory([&](IProduct* owner) -> IPlugin* {
         startedBeforeSix = started.load();
@@ -278,14 +290,7 @@ TEST_F(ProductBaseTest, ARequestForAPlugInWithoutAFactoryDoesNotWaitForAMakingOn
 {
     std::promise<void> entered;
     std::promise<void> release;
-    product_->AddFactory(5, MakeFactory([&](IProduct* owner) -> IPlugin* {
-        auto* plugin = new LoggingPlugin(owner, 5, log_);
-        plugin->onStart = [&](LoggingPlugin&) {
-            entered.set_value();
-            release.get_future().wait();
-        };
-        return plugin;
-    }));
+    AddStartThatWaits(5, entered, release);
     product_->Initialize();
     std::thread maker([&] { product_->GetPlugin(5); });
     entered.get_future().wait();
@@ -336,14 +341,7 @@ TEST_P(ThrowingMakingTest, FailsItsIdForGoodAndKeepsWhatItMadeUntilTheShutDown)
     // A start in progress on another thread holds the creation lock.
     std::promise<void> entered;
     std::promise<void> release;
-    product_->AddFactory(7, MakeFactory([&](IProduct* owner) -> IPlugin* {
-        auto* plugin = new LoggingPlugin(owner, 7, log_);
-        plugin->onStart = [&](LoggingPlugin&) {
-            entered.set_value();
-            release.get_future().wait();
-        };
-        return plugin;
-    }));
+    AddStartThatWaits(7, entered, release);
     product_->Initialize();
 
     EXPECT_EQ(product_->GetPlugin(5), nullptr);
